@@ -1,0 +1,36 @@
+// Money as stored: a signed 64-bit integer in units of 1/10000.
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+struct Currency {
+  int64_t raw = 0;  // amount × 10000
+
+  static constexpr int64_t kScale = 10000;
+  static constexpr Currency fromRaw(int64_t r) { return Currency{r}; }
+  static constexpr Currency fromYen(int64_t yen) { return Currency{yen * kScale}; }
+  // The nearest value to d, ties to even (as a stored Currency taken from a floating value).
+  static Currency fromDouble(double d);
+  // Exact decimal text ("-1234.56789", "1,234" is no number here): the number × 10000 rounded
+  // to the nearest integer, ties to even. Leading and trailing blanks are allowed; anything else
+  // that is not a decimal number gives nullopt.
+  static std::optional<Currency> parse(std::string_view text);
+
+  double toDouble() const { return static_cast<double>(raw) / kScale; }
+  // Plain decimal text: as many decimals as needed, no grouping ("1234.5", "-3", "0").
+  std::string toPlainText() const;
+
+  friend constexpr auto operator<=>(Currency, Currency) = default;
+  friend constexpr Currency operator+(Currency a, Currency b) { return {a.raw + b.raw}; }
+  friend constexpr Currency operator-(Currency a, Currency b) { return {a.raw - b.raw}; }
+  friend constexpr Currency operator-(Currency a) { return {-a.raw}; }
+  Currency& operator+=(Currency b) { raw += b.raw; return *this; }
+  Currency& operator-=(Currency b) { raw -= b.raw; return *this; }
+};
+
+}  // namespace vm

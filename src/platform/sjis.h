@@ -1,0 +1,38 @@
+// Shift-JIS (CP932) text. Files, records, grid cells and business logic hold CP932 bytes in
+// std::string; widgets convert at their boundary through these functions only.
+#pragma once
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// CP932 bytes to Unicode. Byte 0x5C is the yen sign in this program's world and decodes as
+// U+00A5. Invalid sequences decode as U+FFFD; a lone lead byte left at the very end is dropped
+// (a value cut at 200 bytes may end in one).
+QString fromSjis(std::string_view bytes);
+
+// Unicode to CP932. Both U+005C and U+00A5 encode as 0x5C; characters CP932 lacks become '?'.
+std::string toSjis(const QString& text);
+
+// A literal written in UTF-8 source, as CP932 bytes: sj("外税").
+std::string sj(std::string_view utf8);
+
+// CP932 bytes as UTF-8 (for test messages and diagnostics).
+std::string utf8(std::string_view sjis);
+
+// Character structure of CP932.
+bool isLeadByte(unsigned char b);   // 0x81-0x9F, 0xE0-0xFC
+bool isTrailByte(unsigned char b);  // 0x40-0x7E, 0x80-0xFC
+// Length in bytes of the character starting at pos: 2 for a lead byte followed by any byte,
+// else 1 (a lone lead byte at the end counts as 1).
+size_t charLength(std::string_view s, size_t pos);
+// True when pos is 0, s.size(), or the start of a character when walking from the front.
+bool isCharBoundary(std::string_view s, size_t pos);
+// Finds needle in hay at character boundaries only (a match starting or ending inside a
+// double-byte character is no match). Returns npos when absent.
+size_t findOnBoundary(std::string_view hay, std::string_view needle, size_t from = 0);
+// Cuts s to at most n bytes without splitting a character.
+std::string_view cutBytes(std::string_view s, size_t n);
+
+}  // namespace vm

@@ -1,0 +1,63 @@
+// The headless string grid: cells of CP932 text addressed (column, row) as the system's
+// Cells[ACol, ARow], fixed rows and columns, cursor, widths and heights. Windows own one per
+// grid and show it through GridView; painting never changes a cell.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vm {
+
+class StringGrid {
+ public:
+  StringGrid(int cols = 5, int rows = 5);
+
+  int colCount() const { return cols_; }
+  int rowCount() const { return rows_; }
+  // Resizing keeps the cells that remain; new cells are empty. Counts below 1 become 1 and the
+  // fixed counts shrink to stay below them.
+  void setColCount(int n);
+  void setRowCount(int n);
+  int fixedCols() const { return fixedCols_; }
+  int fixedRows() const { return fixedRows_; }
+  void setFixedCols(int n);
+  void setFixedRows(int n);
+
+  // Out-of-range reads give the empty text; out-of-range writes are ignored.
+  const std::string& cell(int col, int row) const;
+  void setCell(int col, int row, std::string text);
+  std::vector<std::string> rowCells(int row) const;
+  void setRowCells(int row, const std::vector<std::string>& cells);  // missing cells emptied
+  void clearRow(int row);
+  void moveRow(int from, int to);  // as the system's MoveRow: rows between shift by one
+
+  int row() const { return row_; }
+  int col() const { return col_; }
+  void setRow(int r);  // clamped to the data rows
+  void setCol(int c);
+  int topRow() const { return topRow_; }
+  void setTopRow(int r);
+
+  int colWidth(int c) const;
+  void setColWidth(int c, int w);
+  int rowHeight(int r) const;
+  void setRowHeight(int r, int h);
+  int defaultColWidth() const { return defaultColWidth_; }
+  void setDefaultColWidth(int w);
+  int defaultRowHeight() const { return defaultRowHeight_; }
+  void setDefaultRowHeight(int h);
+
+  // Called after every change so a view can refresh (no argument: everything may have changed).
+  std::function<void()> onChanged;
+
+ private:
+  void changed();
+  int cols_, rows_;
+  int fixedCols_ = 1, fixedRows_ = 1;
+  int row_ = 1, col_ = 1, topRow_ = 1;
+  int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+  std::vector<std::string> cells_;  // row-major, rows_ × cols_
+  std::vector<int> colWidths_, rowHeights_;
+};
+
+}  // namespace vm
