@@ -1,0 +1,168 @@
+#include "settings/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace vm {
+
+namespace {
+
+ReplaceFault g_fault = ReplaceFault::None;
+
+std::string SysError(const char* what, const std::filesystem::path& p, int err) {
+  return std::string(what) + " " + PathToSjis(p) + ": " + std::strerror(err);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+void SetReplaceFaultForTest(ReplaceFault fault) { g_fault = fault; }
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(bytes.substr(start, i - start));
+      ++i;
+      if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      throw SettingsIoError(SysError("cannot read", path, ec.value()));
+    return std::nullopt;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SettingsIoError(SysError("cannot open", path, errno));
+  std::string out;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw SettingsIoError(SysError("cannot read", path, err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::vector<std::string>> ReadLinesPath(const std::filesystem::path& path) {
+  auto bytes = ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  return SplitLines(*bytes);
+}
+
+std::optional<std::vector<std::string>> ReadLines(std::string_view sjisName) {
+  return ReadLinesPath(ProgramFile(sjisName));
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                        std::string* error) {
+  const ReplaceFault fault = g_fault;
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = fault == ReplaceFault::CreateTemp ? (errno = EACCES, -1) : ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    SetError(error, SysError("cannot create a temporary file for", path, errno));
+    return false;
+  }
+  const std::filesystem::path tmp = tmpl;
+  auto fail = [&](const char* what, int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    SetError(error, SysError(what, path, err));
+    return false;
+  };
+
+  // Keep the old file's permissions; a new file gets the usual ones.
+  struct stat old{};
+  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  ::fchmod(fd, mode);
+
+  if (fault == ReplaceFault::Write) {
+    WriteAll(fd, bytes.substr(0, bytes.size() / 2));
+    return fail("cannot write", ENOSPC);
+  }
+  if (!WriteAll(fd, bytes)) return fail("cannot write", errno);
+  if (fault == ReplaceFault::Sync || ::fsync(fd) != 0)
+    return fail("cannot write", fault == ReplaceFault::Sync ? EIO : errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    SetError(error, SysError("cannot write", path, err));
+    return false;
+  }
+  if (fault == ReplaceFault::Rename || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = fault == ReplaceFault::Rename ? EACCES : errno;
+    ::unlink(tmp.c_str());
+    SetError(error, SysError("cannot replace", path, err));
+    return false;
+  }
+  // Make the rename itself durable; a failure here no longer endangers the old contents.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool WriteLinesPath(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                    std::string* error) {
+  std::string bytes;
+  size_t total = 0;
+  for (const auto& l : lines) total += l.size() + 2;
+  bytes.reserve(total);
+  for (const auto& l : lines) {
+    bytes += l;
+    bytes += "\r\n";
+  }
+  return WriteFileReplacing(path, bytes, error);
+}
+
+bool WriteLines(std::string_view sjisName, const std::vector<std::string>& lines,
+                std::string* error) {
+  return WriteLinesPath(ProgramFile(sjisName), lines, error);
+}
+
+}  // namespace vm
