@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 namespace vm {
+
+// The application title: caption of every message box and of the main window (CP932).
+std::string ProductTitle();
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -61,5 +66,11 @@ void ShowWarning(const std::string& text);        // warning icon, OK
 bool AskYesNo(const std::string& text);           // information icon, Yes/No; true for Yes
 MsgResult AskYesNoCancel(const std::string& text);
 void Beep();
+
+// A filter as the system writes it ("説明|*.a;*.b|説明2|*.c", CP932) in Qt's syntax
+// ("説明 (*.a *.b);;説明2 (*.c)"). A description without its pattern is dropped.
+QString QtFileFilter(const std::string& sjisFilter);
+// Message text for the screen: "\r\n" (and a lone "\r") become line breaks.
+QString ScreenText(const std::string& sjisText);
 
 }  // namespace vm

@@ -1,6 +1,10 @@
 // Data-file streams. Every open takes an exclusive flock, so a second open of the same file,
 // in this process or another, fails like a sharing violation. Reads are buffered; a write goes
 // to the file at once (one record is converted in memory and written in one call).
+//
+// flock belongs to the open file description: two opens of one file in the same process
+// exclude each other just as two processes do. Descriptors are close-on-exec, so a started
+// program never inherits a lock.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +22,12 @@ enum class OpenMode {
 
 class FileStream {
  public:
+  // Size of the read-ahead buffer: a walk over fields costs one system call per this many bytes.
+  static constexpr size_t kReadAhead = 64 * 1024;
+
   // nullptr when the file cannot be opened or is held by another open; *error then says why.
+  // Create empties an existing file only after its lock is taken, so a file held by another
+  // open is never truncated. Only regular files open.
   static std::unique_ptr<FileStream> open(const std::filesystem::path& path, OpenMode mode,
                                           std::string* error = nullptr);
   ~FileStream();
@@ -34,22 +43,32 @@ class FileStream {
   // Reads exactly n bytes or fails (position then unspecified).
   bool readExact(void* buf, size_t n);
   // Writes n bytes at the position in one call; false on failure (nothing is retried).
+  // The position advances by n on success. After a failure some bytes may have reached the
+  // file; the caller truncates back to where its record began.
   bool write(const void* buf, size_t n);
+  // Sets the file size; the position is left where it was.
   bool truncate(int64_t size);
   bool sync();
   const std::filesystem::path& path() const { return path_; }
+  bool writable() const { return writable_; }
+  // The reason of the last failed operation (empty when none failed yet).
+  const std::string& lastError() const { return lastError_; }
 
  private:
   FileStream(int fd, std::filesystem::path path, bool writable);
   void dropBuffer();
+  bool fill(int64_t at);
+  void fail(const char* what, int err) const;
   int fd_ = -1;
   std::filesystem::path path_;
   bool writable_ = false;
+  bool shared_ = false;  // unlocked: another writer may change the size under us
   int64_t pos_ = 0;
   // read buffer: bytes [bufStart_, bufStart_ + buf_.size()) of the file
   std::string buf_;
   int64_t bufStart_ = 0;
   mutable int64_t cachedSize_ = -1;
+  mutable std::string lastError_;
 };
 
 }  // namespace vm

@@ -9,10 +9,10 @@
 namespace vm {
 
 struct RecordedBox {
-  std::string text;     // CP932, as passed
+  std::string text;     // CP932: the message, the input prompt, a file filter, a font name
   MsgIcon icon;
   MsgButtons buttons;
-  std::string caption;
+  std::string caption;  // as passed (empty: the application title); a file dialog's title
   std::string kind;     // "message", "input", "open", "save", "picture", "color", "font", "printer"
 };
 

@@ -26,10 +26,12 @@ class StringGrid {
   // Out-of-range reads give the empty text; out-of-range writes are ignored.
   const std::string& cell(int col, int row) const;
   void setCell(int col, int row, std::string text);
-  std::vector<std::string> rowCells(int row) const;
+  std::vector<std::string> rowCells(int row) const;  // colCount() texts; none out of range
   void setRowCells(int row, const std::vector<std::string>& cells);  // missing cells emptied
   void clearRow(int row);
-  void moveRow(int from, int to);  // as the system's MoveRow: rows between shift by one
+  // As the system's MoveRow: rows between shift by one; the row keeps its height, and the
+  // cursor stays on the row it was on. Out-of-range indices are ignored.
+  void moveRow(int from, int to);
 
   int row() const { return row_; }
   int col() const { return col_; }
@@ -43,9 +45,9 @@ class StringGrid {
   int rowHeight(int r) const;
   void setRowHeight(int r, int h);
   int defaultColWidth() const { return defaultColWidth_; }
-  void setDefaultColWidth(int w);
+  void setDefaultColWidth(int w);  // also forgets the widths set column by column
   int defaultRowHeight() const { return defaultRowHeight_; }
-  void setDefaultRowHeight(int h);
+  void setDefaultRowHeight(int h);  // also forgets the heights set row by row
 
   // Called after every change so a view can refresh (no argument: everything may have changed).
   std::function<void()> onChanged;
@@ -57,7 +59,7 @@ class StringGrid {
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
   std::vector<std::string> cells_;  // row-major, rows_ × cols_
-  std::vector<int> colWidths_, rowHeights_;
+  std::vector<int> colWidths_, rowHeights_;  // -1: the default
 };
 
 }  // namespace vm

@@ -1,0 +1,253 @@
+#include "platform/filestream.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vm {
+
+namespace {
+
+std::string describe(const std::filesystem::path& path, const char* what, int err) {
+  std::string s = path.string();
+  s += ": ";
+  s += what;
+  if (err != 0) {
+    s += ": ";
+    s += std::strerror(err);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, OpenMode mode,
+                                             std::string* error) {
+  int flags = O_CLOEXEC;
+  bool writable = false;
+  switch (mode) {
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT; writable = true; break;  // no O_TRUNC: lock first
+    case OpenMode::ReadWrite: flags |= O_RDWR; writable = true; break;
+    case OpenMode::ReadOnly:
+    case OpenMode::ReadShared: flags |= O_RDONLY; break;
+  }
+  auto report = [&](const char* what, int err) {
+    if (error) *error = describe(path, what, err);
+    return nullptr;
+  };
+
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return report("cannot open", errno);
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno;
+    ::close(fd);
+    return report("not a regular file", S_ISREG(st.st_mode) ? err : 0);
+  }
+  if (mode != OpenMode::ReadShared) {
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) return report("file is in use by another open", 0);
+      return report("cannot lock", err);
+    }
+  }
+  if (mode == OpenMode::Create && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return report("cannot empty", err);
+  }
+
+  std::unique_ptr<FileStream> s(new FileStream(fd, path, writable));
+  s->shared_ = mode == OpenMode::ReadShared;
+  s->cachedSize_ = mode == OpenMode::Create ? 0 : static_cast<int64_t>(st.st_size);
+  if (error) error->clear();
+  return s;
+}
+
+FileStream::FileStream(int fd, std::filesystem::path path, bool writable)
+    : fd_(fd), path_(std::move(path)), writable_(writable) {}
+
+FileStream::~FileStream() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+void FileStream::fail(const char* what, int err) const { lastError_ = describe(path_, what, err); }
+
+int64_t FileStream::size() const {
+  // A locked file changes only through this stream, so its size is known without asking.
+  if (cachedSize_ < 0 || shared_) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      fail("cannot get size", errno);
+      return cachedSize_ < 0 ? 0 : cachedSize_;
+    }
+    cachedSize_ = st.st_size;
+  }
+  return cachedSize_;
+}
+
+int64_t FileStream::position() const { return pos_; }
+
+bool FileStream::seek(int64_t pos) {
+  if (pos < 0) {
+    fail("seek before the start", 0);
+    return false;
+  }
+  pos_ = pos;
+  return true;
+}
+
+bool FileStream::seekEnd() { return seek(size()); }
+
+void FileStream::dropBuffer() {
+  buf_.clear();
+  bufStart_ = 0;
+}
+
+bool FileStream::fill(int64_t at) {
+  buf_.resize(kReadAhead);
+  size_t got = 0;
+  while (got < kReadAhead) {
+    ssize_t r = ::pread(fd_, buf_.data() + got, kReadAhead - got, at + static_cast<int64_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fail("read error", errno);
+      dropBuffer();
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  buf_.resize(got);
+  bufStart_ = at;
+  return true;
+}
+
+size_t FileStream::read(void* buf, size_t n) {
+  auto* out = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    int64_t off = pos_ - bufStart_;
+    if (off >= 0 && off < static_cast<int64_t>(buf_.size())) {
+      size_t take = std::min(n - done, buf_.size() - static_cast<size_t>(off));
+      std::memcpy(out + done, buf_.data() + off, take);
+      done += take;
+      pos_ += static_cast<int64_t>(take);
+      continue;
+    }
+    if (n - done >= kReadAhead) {
+      // A large block goes straight into the caller's memory.
+      ssize_t r = ::pread(fd_, out + done, n - done, pos_);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        fail("read error", errno);
+        break;
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+      pos_ += r;
+      continue;
+    }
+    if (!fill(pos_) || buf_.empty()) break;
+  }
+  return done;
+}
+
+bool FileStream::readExact(void* buf, size_t n) {
+  lastError_.clear();
+  if (read(buf, n) == n) return true;
+  if (lastError_.empty()) fail("unexpected end of file", 0);
+  return false;
+}
+
+bool FileStream::write(const void* buf, size_t n) {
+  if (!writable_) {
+    fail("write to a read-only stream", EBADF);
+    return false;
+  }
+  const auto* in = static_cast<const char*>(buf);
+  size_t done = 0;
+  bool ok = true;
+  while (done < n) {
+    ssize_t w = ::pwrite(fd_, in + done, n - done, pos_ + static_cast<int64_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      fail("write error", errno);
+      ok = false;
+      break;
+    }
+    if (w == 0) {
+      fail("write error", ENOSPC);
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (done > 0) {
+    // Keep the read buffer true to the file: patch the bytes it holds.
+    int64_t from = std::max(pos_, bufStart_);
+    int64_t to = std::min(pos_ + static_cast<int64_t>(done), bufStart_ + static_cast<int64_t>(buf_.size()));
+    if (from < to)
+      std::memcpy(buf_.data() + (from - bufStart_), in + (from - pos_), static_cast<size_t>(to - from));
+    if (cachedSize_ >= 0) cachedSize_ = std::max(cachedSize_, pos_ + static_cast<int64_t>(done));
+  }
+  if (!ok) {
+    dropBuffer();
+    cachedSize_ = -1;  // ask the file next time
+    return false;
+  }
+  pos_ += static_cast<int64_t>(done);
+  return true;
+}
+
+bool FileStream::truncate(int64_t newSize) {
+  if (!writable_) {
+    fail("truncate a read-only stream", EBADF);
+    return false;
+  }
+  if (newSize < 0) {
+    fail("negative size", EINVAL);
+    return false;
+  }
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, newSize);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    fail("cannot set the size", errno);
+    cachedSize_ = -1;
+    return false;
+  }
+  cachedSize_ = newSize;
+  if (bufStart_ + static_cast<int64_t>(buf_.size()) > newSize) {
+    if (bufStart_ >= newSize)
+      dropBuffer();
+    else
+      buf_.resize(static_cast<size_t>(newSize - bufStart_));
+  }
+  return true;
+}
+
+bool FileStream::sync() {
+  if (::fsync(fd_) != 0) {
+    fail("cannot flush", errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vm

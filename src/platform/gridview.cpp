@@ -1,0 +1,294 @@
+#include "platform/gridview.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/sjis.h"
+
+namespace vm {
+
+namespace {
+
+// The grid line belongs to the cell's section in the view; the grid's widths and heights
+// count the cell alone, as the system's do.
+constexpr int kLine = 1;
+const QColor kButtonFace(0xF0, 0xF0, 0xF0);
+
+void paintCell(QPainter* p, const QRect& r, const CellStyle& s, const QFont& base) {
+  p->save();
+  p->setClipRect(r);
+  p->fillRect(r, s.background);
+  if (s.fixed) {
+    // The raised look of fixed cells.
+    p->setPen(QColor(0xFF, 0xFF, 0xFF));
+    p->drawLine(r.topLeft(), r.topRight());
+    p->drawLine(r.topLeft(), r.bottomLeft());
+    p->setPen(QColor(0xA0, 0xA0, 0xA0));
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->drawLine(r.topRight(), r.bottomRight());
+  }
+  QFont f = base;
+  f.setBold(s.bold);
+  p->setFont(f);
+  p->setPen(s.textColor);
+  p->drawText(r.adjusted(2, 0, -2, 0), static_cast<int>(s.align) | Qt::TextSingleLine, s.text);
+  p->restore();
+}
+
+}  // namespace
+
+// ---- model
+
+StringGridModel::StringGridModel(StringGrid* grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid) {
+  sync();
+}
+
+bool StringGridModel::sync() {
+  int hr = std::min(grid_->fixedRows(), 1), hc = std::min(grid_->fixedCols(), 1);
+  int rows = grid_->rowCount() - hr, cols = grid_->colCount() - hc;
+  if (rows == rows_ && cols == cols_ && hr == headerRows_ && hc == headerCols_) return false;
+  beginResetModel();
+  rows_ = rows;
+  cols_ = cols;
+  headerRows_ = hr;
+  headerCols_ = hc;
+  endResetModel();
+  return true;
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : cols_;
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return fromSjis(grid_->cell(index.column() + headerCols_, index.row() + headerRows_));
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (o == Qt::Horizontal)
+    return headerRows_ ? fromSjis(grid_->cell(section + headerCols_, 0)) : QVariant();
+  return headerCols_ ? fromSjis(grid_->cell(0, section + headerRows_)) : QVariant();
+}
+
+// ---- painting
+
+class GridHeader : public QHeaderView {
+ public:
+  GridHeader(Qt::Orientation o, GridView* view) : QHeaderView(o, view), view_(view) {
+    setMinimumSectionSize(0);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+  }
+  QSize sizeHint() const override {
+    const StringGrid* g = view_->grid();
+    if (orientation() == Qt::Horizontal) return QSize(length(), g->rowHeight(0) + kLine);
+    return QSize(g->colWidth(0) + kLine, length());
+  }
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int section) const override {
+    const StringGridModel* m = view_->gridModel();
+    if (orientation() == Qt::Horizontal)
+      view_->paintFixed(p, rect, section + m->headerCols(), 0);
+    else
+      view_->paintFixed(p, rect, 0, section + m->headerRows());
+  }
+
+ private:
+  GridView* view_;
+};
+
+class GridCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridCellDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    const StringGridModel* m = view_->gridModel();
+    paintCell(p, opt.rect, view_->styleFor(index.column() + m->headerCols(), index.row() + m->headerRows()),
+              opt.font);
+  }
+
+ private:
+  GridView* view_;
+};
+
+void GridView::paintFixed(QPainter* p, const QRect& rect, int col, int row) const {
+  paintCell(p, rect, styleFor(col, row), font());
+}
+
+CellStyle GridView::styleFor(int col, int row) const {
+  CellStyle s;
+  s.text = fromSjis(grid_->cell(col, row));
+  s.fixed = col < grid_->fixedCols() || row < grid_->fixedRows();
+  s.current = !s.fixed && col == grid_->col() && row == grid_->row();
+  if (s.fixed) {
+    s.background = kButtonFace;
+  } else if (s.current) {
+    s.background = palette().color(QPalette::Highlight);
+    s.textColor = palette().color(QPalette::HighlightedText);
+  }
+  if (styler_) {
+    CellStyle asked = s;
+    styler_(col, row, s);
+    s.fixed = asked.fixed;
+    s.current = asked.current;
+  }
+  return s;
+}
+
+// ---- view
+
+GridView::GridView(StringGrid* grid, QWidget* parent)
+    : QTableView(parent), grid_(grid), model_(new StringGridModel(grid, this)) {
+  setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+  setVerticalHeader(new GridHeader(Qt::Vertical, this));
+  setModel(model_);
+  setItemDelegate(new GridCellDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  setTabKeyNavigation(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // The corner cell is fixed cell (0, 0): paint it like the others.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->installEventFilter(this);
+
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (!syncing_) grid_->setColWidth(section + model_->headerCols(), std::max(size - kLine, 0));
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (syncing_) return;
+    grid_->setTopRow(value + model_->headerRows());
+    shownTopRow_ = grid_->topRow();
+  });
+
+  previousOnChanged_ = grid_->onChanged;
+  grid_->onChanged = [this] { gridChanged(); };
+  refresh();
+}
+
+GridView::~GridView() { grid_->onChanged = previousOnChanged_; }
+
+void GridView::setCellStyler(CellStyler styler) {
+  styler_ = std::move(styler);
+  viewport()->update();
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+}
+
+void GridView::gridChanged() {
+  if (previousOnChanged_) previousOnChanged_();
+  if (pending_) return;
+  // A fill of many cells costs one refresh, after the handler that made it.
+  pending_ = true;
+  QMetaObject::invokeMethod(this, [this] { if (pending_) refresh(); }, Qt::QueuedConnection);
+}
+
+void GridView::refresh() {
+  pending_ = false;
+  syncing_ = true;
+  const bool reset = model_->sync();
+  const int hr = model_->headerRows(), hc = model_->headerCols();
+  const int rows = model_->rowCount(), cols = model_->columnCount();
+  if (!reset && rows > 0 && cols > 0)
+    emit model_->dataChanged(model_->index(0, 0), model_->index(rows - 1, cols - 1));
+
+  horizontalHeader()->setVisible(hr > 0);
+  verticalHeader()->setVisible(hc > 0);
+  for (int c = 0; c < cols; ++c) {
+    int w = grid_->colWidth(c + hc);
+    if (isColumnHidden(c) != (w <= 0)) setColumnHidden(c, w <= 0);
+    if (w > 0 && horizontalHeader()->sectionSize(c) != w + kLine)
+      horizontalHeader()->resizeSection(c, w + kLine);
+  }
+  verticalHeader()->setDefaultSectionSize(grid_->defaultRowHeight() + kLine);
+  for (int r = 0; r < rows; ++r) {
+    int h = grid_->rowHeight(r + hr);
+    if (isRowHidden(r) != (h <= 0)) setRowHidden(r, h <= 0);
+    if (h > 0 && verticalHeader()->sectionSize(r) != h + kLine)
+      verticalHeader()->resizeSection(r, h + kLine);
+  }
+  updateGeometries();
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+
+  if (grid_->topRow() != shownTopRow_ || reset) {
+    verticalScrollBar()->setValue(grid_->topRow() - hr);
+    shownTopRow_ = grid_->topRow();
+  }
+  QModelIndex want = model_->index(grid_->row() - hr, grid_->col() - hc);
+  if (want.isValid() && want != currentIndex())
+    selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
+  viewport()->update();
+  syncing_ = false;
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (syncing_ || !current.isValid()) return;
+  grid_->setRow(current.row() + model_->headerRows());
+  grid_->setCol(current.column() + model_->headerCols());
+  viewport()->update();
+}
+
+QRect GridView::cellRect(int col, int row) const {
+  const int hr = model_->headerRows(), hc = model_->headerCols();
+  auto toWidget = [](const QWidget* from, const QRect& r, const QWidget* to) {
+    return QRect(from->mapTo(to, r.topLeft()), r.size());
+  };
+  auto header = [](const QHeaderView* h, int section) {
+    return std::pair(h->sectionViewportPosition(section), h->sectionSize(section) - kLine);
+  };
+  if (col < 0 || col >= grid_->colCount() || row < 0 || row >= grid_->rowCount()) return {};
+  int x, w, y, hgt;
+  const QWidget* xs;
+  if (col < hc) {
+    x = 0;
+    w = verticalHeader()->width() - kLine;
+    xs = verticalHeader();
+  } else {
+    std::tie(x, w) = header(horizontalHeader(), col - hc);
+    xs = viewport();
+  }
+  const QWidget* ys;
+  if (row < hr) {
+    y = 0;
+    hgt = horizontalHeader()->height() - kLine;
+    ys = horizontalHeader();
+  } else {
+    std::tie(y, hgt) = header(verticalHeader(), row - hr);
+    ys = viewport();
+  }
+  if (w <= 0 || hgt <= 0) return {};
+  QPoint px = toWidget(xs, QRect(x, 0, 1, 1), this).topLeft();
+  QPoint py = toWidget(ys, QRect(0, y, 1, 1), this).topLeft();
+  return QRect(px.x(), py.y(), w, hgt);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
+      QPainter p(b);
+      paintFixed(&p, b->rect(), 0, 0);
+      return true;
+    }
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+}  // namespace vm

@@ -1,0 +1,88 @@
+// A StringGrid on screen: a table view over the grid's cells. The first fixed row and the first
+// fixed column are the view's headers, so they stay in place when the grid scrolls, as the
+// system's fixed cells do; further fixed rows or columns are ordinary rows painted as fixed.
+// The grid's counts, widths, heights, cursor and top row are followed (after the changes of
+// one event have been made, or at once by refresh()); the cursor, top row and column widths
+// the user changes go back into the grid. Painting reads the grid and never changes it.
+// The grid must outlive the view.
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+#include <functional>
+
+#include "platform/stringgrid.h"
+
+namespace vm {
+
+struct CellStyle {
+  QString text;                                         // the cell's text, decoded
+  QColor textColor = Qt::black;
+  QColor background = Qt::white;                        // fixed cells: the button face grey
+  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+  bool bold = false;
+  // What the painter is asked to draw (read by a styler, changing them does nothing):
+  bool fixed = false;    // a fixed cell
+  bool current = false;  // the grid cursor's cell (drawn highlighted unless the styler says else)
+};
+
+// Called before each cell is painted with (column, row) of the grid and the default style.
+using CellStyler = std::function<void(int col, int row, CellStyle& style)>;
+
+// The grid as a Qt table model: model (row, column) = grid (row - header rows, column -
+// header columns); the header rows and columns come back as header data.
+class StringGridModel : public QAbstractTableModel {
+ public:
+  explicit StringGridModel(StringGrid* grid, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+  int headerRows() const { return headerRows_; }  // 1 when the grid has a fixed row, else 0
+  int headerCols() const { return headerCols_; }
+  // Takes over the grid's counts; true when they changed (the model was reset).
+  bool sync();
+  StringGrid* grid() const { return grid_; }
+
+ private:
+  StringGrid* grid_;
+  int rows_ = 0, cols_ = 0, headerRows_ = 0, headerCols_ = 0;
+};
+
+class GridView : public QTableView {
+ public:
+  explicit GridView(StringGrid* grid, QWidget* parent = nullptr);
+  ~GridView() override;
+
+  StringGrid* grid() const { return grid_; }
+  StringGridModel* gridModel() const { return model_; }
+  void setCellStyler(CellStyler styler);
+  // The default look of a cell, then the styler's changes.
+  CellStyle styleFor(int col, int row) const;
+  // Follows the grid now rather than after the current event.
+  void refresh();
+  // The rectangle of a grid cell in this widget's coordinates (empty when not shown): where a
+  // floating editor is laid.
+  QRect cellRect(int col, int row) const;
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void gridChanged();
+  void paintFixed(QPainter* p, const QRect& rect, int col, int row) const;
+  friend class GridHeader;
+  friend class GridCellDelegate;
+
+  StringGrid* grid_;
+  StringGridModel* model_;
+  CellStyler styler_;
+  std::function<void()> previousOnChanged_;
+  bool pending_ = false;
+  bool syncing_ = false;
+  int shownTopRow_ = -1;
+};
+
+}  // namespace vm

@@ -1,0 +1,176 @@
+#include "platform/stringgrid.h"
+
+#include <algorithm>
+
+namespace vm {
+
+namespace {
+const std::string kEmpty;
+}
+
+StringGrid::StringGrid(int cols, int rows) : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)) {
+  fixedCols_ = std::min(fixedCols_, cols_ - 1);
+  fixedRows_ = std::min(fixedRows_, rows_ - 1);
+  row_ = fixedRows_;
+  col_ = fixedCols_;
+  topRow_ = fixedRows_;
+  cells_.resize(static_cast<size_t>(cols_) * rows_);
+  colWidths_.assign(cols_, -1);
+  rowHeights_.assign(rows_, -1);
+}
+
+void StringGrid::changed() {
+  if (onChanged) onChanged();
+}
+
+void StringGrid::setColCount(int n) {
+  n = std::max(n, 1);
+  if (n == cols_) return;
+  std::vector<std::string> next(static_cast<size_t>(n) * rows_);
+  int keep = std::min(n, cols_);
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < keep; ++c)
+      next[static_cast<size_t>(r) * n + c] = std::move(cells_[static_cast<size_t>(r) * cols_ + c]);
+  cells_ = std::move(next);
+  cols_ = n;
+  colWidths_.resize(n, -1);
+  fixedCols_ = std::min(fixedCols_, cols_ - 1);
+  col_ = std::clamp(col_, fixedCols_, cols_ - 1);
+  changed();
+}
+
+void StringGrid::setRowCount(int n) {
+  n = std::max(n, 1);
+  if (n == rows_) return;
+  cells_.resize(static_cast<size_t>(cols_) * n);
+  rows_ = n;
+  rowHeights_.resize(n, -1);
+  fixedRows_ = std::min(fixedRows_, rows_ - 1);
+  row_ = std::clamp(row_, fixedRows_, rows_ - 1);
+  topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
+  changed();
+}
+
+void StringGrid::setFixedCols(int n) {
+  fixedCols_ = std::clamp(n, 0, cols_ - 1);
+  col_ = std::clamp(col_, fixedCols_, cols_ - 1);
+  changed();
+}
+
+void StringGrid::setFixedRows(int n) {
+  fixedRows_ = std::clamp(n, 0, rows_ - 1);
+  row_ = std::clamp(row_, fixedRows_, rows_ - 1);
+  topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
+  changed();
+}
+
+const std::string& StringGrid::cell(int col, int row) const {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return kEmpty;
+  return cells_[static_cast<size_t>(row) * cols_ + col];
+}
+
+void StringGrid::setCell(int col, int row, std::string text) {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
+  cells_[static_cast<size_t>(row) * cols_ + col] = std::move(text);
+  changed();
+}
+
+std::vector<std::string> StringGrid::rowCells(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row) * cols_;
+  return std::vector<std::string>(first, first + cols_);
+}
+
+void StringGrid::setRowCells(int row, const std::vector<std::string>& cells) {
+  if (row < 0 || row >= rows_) return;
+  for (int c = 0; c < cols_; ++c)
+    cells_[static_cast<size_t>(row) * cols_ + c] =
+        c < static_cast<int>(cells.size()) ? cells[c] : std::string();
+  changed();
+}
+
+void StringGrid::clearRow(int row) { setRowCells(row, {}); }
+
+void StringGrid::moveRow(int from, int to) {
+  if (from < 0 || from >= rows_ || to < 0 || to >= rows_ || from == to) return;
+  auto rowBegin = [this](int r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
+  if (from < to)
+    std::rotate(rowBegin(from), rowBegin(from + 1), rowBegin(to + 1));
+  else
+    std::rotate(rowBegin(to), rowBegin(from), rowBegin(from + 1));
+  if (from < to)
+    std::rotate(rowHeights_.begin() + from, rowHeights_.begin() + from + 1, rowHeights_.begin() + to + 1);
+  else
+    std::rotate(rowHeights_.begin() + to, rowHeights_.begin() + from, rowHeights_.begin() + from + 1);
+  // The cursor stays on the row it was on, wherever that row went.
+  if (row_ == from)
+    row_ = to;
+  else if (from < to && row_ > from && row_ <= to)
+    --row_;
+  else if (to < from && row_ >= to && row_ < from)
+    ++row_;
+  row_ = std::clamp(row_, fixedRows_, rows_ - 1);
+  changed();
+}
+
+void StringGrid::setRow(int r) {
+  r = std::clamp(r, fixedRows_, rows_ - 1);
+  if (r == row_) return;
+  row_ = r;
+  changed();
+}
+
+void StringGrid::setCol(int c) {
+  c = std::clamp(c, fixedCols_, cols_ - 1);
+  if (c == col_) return;
+  col_ = c;
+  changed();
+}
+
+void StringGrid::setTopRow(int r) {
+  r = std::clamp(r, fixedRows_, rows_ - 1);
+  if (r == topRow_) return;
+  topRow_ = r;
+  changed();
+}
+
+int StringGrid::colWidth(int c) const {
+  if (c < 0 || c >= cols_ || colWidths_[c] < 0) return defaultColWidth_;
+  return colWidths_[c];
+}
+
+void StringGrid::setColWidth(int c, int w) {
+  if (c < 0 || c >= cols_) return;
+  w = std::max(w, 0);
+  if (colWidth(c) == w && colWidths_[c] >= 0) return;
+  colWidths_[c] = w;
+  changed();
+}
+
+int StringGrid::rowHeight(int r) const {
+  if (r < 0 || r >= rows_ || rowHeights_[r] < 0) return defaultRowHeight_;
+  return rowHeights_[r];
+}
+
+void StringGrid::setRowHeight(int r, int h) {
+  if (r < 0 || r >= rows_) return;
+  h = std::max(h, 0);
+  if (rowHeight(r) == h && rowHeights_[r] >= 0) return;
+  rowHeights_[r] = h;
+  changed();
+}
+
+void StringGrid::setDefaultColWidth(int w) {
+  // As the system's grid: a new default replaces every width set one by one.
+  defaultColWidth_ = std::max(w, 0);
+  std::fill(colWidths_.begin(), colWidths_.end(), -1);
+  changed();
+}
+
+void StringGrid::setDefaultRowHeight(int h) {
+  defaultRowHeight_ = std::max(h, 0);
+  std::fill(rowHeights_.begin(), rowHeights_.end(), -1);
+  changed();
+}
+
+}  // namespace vm

@@ -1,0 +1,264 @@
+#include "platform/stringgrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+
+#include "platform/gridview.h"
+#include "platform/sjis.h"
+
+namespace vm {
+namespace {
+
+// Fills cell (c, r) with "c,r" so moved and kept cells are recognisable.
+void label(StringGrid& g) {
+  for (int r = 0; r < g.rowCount(); ++r)
+    for (int c = 0; c < g.colCount(); ++c) g.setCell(c, r, std::to_string(c) + "," + std::to_string(r));
+}
+
+std::vector<std::string> column(const StringGrid& g, int c) {
+  std::vector<std::string> out;
+  for (int r = 0; r < g.rowCount(); ++r) out.push_back(g.cell(c, r));
+  return out;
+}
+
+TEST(StringGrid, ResizeKeepsRemainingCells) {
+  StringGrid g(3, 4);
+  label(g);
+  g.setColCount(5);
+  g.setRowCount(6);
+  EXPECT_EQ(g.cell(2, 3), "2,3");
+  EXPECT_EQ(g.cell(4, 5), "");
+  EXPECT_EQ(g.cell(3, 0), "");
+  g.setColCount(2);
+  g.setRowCount(2);
+  EXPECT_EQ(g.cell(1, 1), "1,1");
+  g.setColCount(4);  // cells cut off do not come back
+  EXPECT_EQ(g.cell(2, 1), "");
+  EXPECT_EQ(g.rowCells(1), (std::vector<std::string>{"0,1", "1,1", "", ""}));
+}
+
+TEST(StringGrid, CountsBelowOneAndFixedCountsClamped) {
+  StringGrid g(5, 5);
+  g.setRow(4);
+  g.setRowCount(0);
+  EXPECT_EQ(g.rowCount(), 1);
+  EXPECT_EQ(g.fixedRows(), 0);
+  EXPECT_EQ(g.row(), 0);
+  g.setColCount(-3);
+  EXPECT_EQ(g.colCount(), 1);
+  EXPECT_EQ(g.fixedCols(), 0);
+  g.setRowCount(3);
+  g.setFixedRows(7);
+  EXPECT_EQ(g.fixedRows(), 2);
+  EXPECT_EQ(g.row(), 2);  // the cursor stays on a data row
+}
+
+TEST(StringGrid, OutOfRangeIsHarmless) {
+  StringGrid g(3, 3);
+  label(g);
+  int changes = 0;
+  g.onChanged = [&] { ++changes; };
+  const int bad[][2] = {{-1, 0}, {0, -1}, {3, 0}, {0, 3}, {100000, 100000}};
+  for (auto& b : bad) {
+    EXPECT_EQ(g.cell(b[0], b[1]), "");
+    g.setCell(b[0], b[1], "x");
+  }
+  g.setColWidth(-1, 10);
+  g.setColWidth(3, 10);
+  g.setRowHeight(3, 10);
+  g.setRowCells(-1, {"a"});
+  g.setRowCells(3, {"a"});
+  g.clearRow(9);
+  g.moveRow(-1, 1);
+  g.moveRow(1, 3);
+  EXPECT_TRUE(g.rowCells(3).empty());
+  EXPECT_EQ(changes, 0);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(g.cell(c, r), std::to_string(c) + "," + std::to_string(r));
+}
+
+struct MoveCase {
+  int from, to;
+  std::vector<const char*> col1;  // column 1 of rows 0..5 afterwards
+  int cursorBefore, cursorAfter;
+};
+
+class MoveRow : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveRow, RowsBetweenShiftByOne) {
+  const auto& m = GetParam();
+  StringGrid g(2, 6);
+  label(g);
+  g.setRowHeight(m.from, 40);
+  g.setRow(m.cursorBefore);
+  g.moveRow(m.from, m.to);
+  std::vector<std::string> expect(m.col1.begin(), m.col1.end());
+  EXPECT_EQ(column(g, 1), expect);
+  EXPECT_EQ(g.cell(0, m.to), "0," + std::to_string(m.from));  // the whole row moved
+  EXPECT_EQ(g.rowHeight(m.to), 40);
+  EXPECT_EQ(g.row(), m.cursorAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveRow,
+    ::testing::Values(
+        MoveCase{1, 4, {"1,0", "1,2", "1,3", "1,4", "1,1", "1,5"}, 1, 4},
+        MoveCase{4, 1, {"1,0", "1,4", "1,1", "1,2", "1,3", "1,5"}, 2, 3},
+        MoveCase{1, 4, {"1,0", "1,2", "1,3", "1,4", "1,1", "1,5"}, 3, 2},
+        MoveCase{5, 1, {"1,0", "1,5", "1,1", "1,2", "1,3", "1,4"}, 5, 1},
+        MoveCase{2, 3, {"1,0", "1,1", "1,3", "1,2", "1,4", "1,5"}, 5, 5}));
+
+TEST(StringGrid, SetRowCellsEmptiesMissingAndIgnoresExtra) {
+  StringGrid g(3, 2);
+  label(g);
+  g.setRowCells(1, {"a"});
+  EXPECT_EQ(g.rowCells(1), (std::vector<std::string>{"a", "", ""}));
+  g.setRowCells(1, {"a", "b", "c", "d"});
+  EXPECT_EQ(g.rowCells(1), (std::vector<std::string>{"a", "b", "c"}));
+  g.clearRow(1);
+  EXPECT_EQ(g.rowCells(1), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(g.cell(2, 0), "2,0");
+}
+
+TEST(StringGrid, WidthsAndDefaults) {
+  StringGrid g(3, 3);
+  g.setDefaultColWidth(80);
+  g.setColWidth(1, 0);
+  g.setColWidth(2, 413);
+  EXPECT_EQ(g.colWidth(0), 80);
+  EXPECT_EQ(g.colWidth(1), 0);
+  EXPECT_EQ(g.colWidth(2), 413);
+  g.setRowHeight(2, 30);
+  g.setDefaultRowHeight(20);  // a new default replaces the heights set one by one
+  EXPECT_EQ(g.rowHeight(2), 20);
+  g.setColCount(5);
+  EXPECT_EQ(g.colWidth(4), 80);
+  EXPECT_EQ(g.colWidth(2), 413);
+}
+
+// ---- the view
+
+class GridViewTest : public ::testing::Test {
+ protected:
+  GridViewTest() : grid(4, 6) {
+    grid.setDefaultRowHeight(20);
+    label(grid);
+    grid.setCell(1, 0, sj("品名"));
+    grid.setCell(2, 3, sj("ﾃｽﾄ\\"));
+    view = std::make_unique<GridView>(&grid);
+    view->resize(400, 300);
+    view->show();
+    view->refresh();
+  }
+  StringGrid grid;
+  std::unique_ptr<GridView> view;
+};
+
+TEST_F(GridViewTest, ShowsCellsAndFixedCellsAsHeaders) {
+  QAbstractItemModel* m = view->model();
+  ASSERT_EQ(m->rowCount(), 5);
+  ASSERT_EQ(m->columnCount(), 3);
+  EXPECT_EQ(m->index(2, 1).data().toString().toStdString(), "ﾃｽﾄ¥");  // grid (2, 3)
+  EXPECT_EQ(m->index(0, 0).data().toString().toStdString(), "1,1");
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString().toStdString(), "品名");
+  EXPECT_EQ(m->headerData(4, Qt::Vertical).toString().toStdString(), "0,5");
+  EXPECT_TRUE(view->horizontalHeader()->isVisible());
+  EXPECT_TRUE(view->verticalHeader()->isVisible());
+}
+
+TEST_F(GridViewTest, FollowsGridChangesAfterTheEvent) {
+  grid.setRowCount(10);
+  grid.setCell(3, 9, "new");
+  grid.setColWidth(3, 0);
+  grid.setColWidth(2, 120);
+  grid.setFixedCols(0);
+  QCoreApplication::processEvents();
+  QAbstractItemModel* m = view->model();
+  ASSERT_EQ(m->rowCount(), 9);
+  ASSERT_EQ(m->columnCount(), 4);
+  EXPECT_EQ(m->index(8, 3).data().toString(), QStringLiteral("new"));
+  EXPECT_TRUE(view->isColumnHidden(3));
+  EXPECT_EQ(view->horizontalHeader()->sectionSize(2), 121);  // width plus the grid line
+  EXPECT_FALSE(view->verticalHeader()->isVisible());
+}
+
+TEST_F(GridViewTest, CursorSyncedBothWays) {
+  grid.setRow(4);
+  grid.setCol(2);
+  view->refresh();
+  EXPECT_EQ(view->currentIndex().row(), 3);
+  EXPECT_EQ(view->currentIndex().column(), 1);
+  view->setCurrentIndex(view->model()->index(1, 2));
+  EXPECT_EQ(grid.row(), 2);
+  EXPECT_EQ(grid.col(), 3);
+  // The user widening a column reaches the grid (the saved widths come from there).
+  view->horizontalHeader()->resizeSection(0, 91);
+  EXPECT_EQ(grid.colWidth(1), 90);
+}
+
+TEST_F(GridViewTest, KeepsAnOnChangedInstalledBefore) {
+  int calls = 0;
+  view.reset();
+  grid.onChanged = [&] { ++calls; };
+  view = std::make_unique<GridView>(&grid);
+  grid.setCell(1, 1, "x");
+  EXPECT_EQ(calls, 1);
+  view.reset();
+  grid.setCell(1, 1, "y");
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(GridViewTest, StylerPaintsButNeverChangesCells) {
+  std::vector<std::pair<int, int>> seen;
+  view->setCellStyler([&](int col, int row, CellStyle& s) {
+    seen.push_back({col, row});
+    s.text = QStringLiteral("painted");
+    if (col == 2 && row == 3) s.background = QColor(255, 0, 0);
+    if (col == 1 && row == 0) s.background = QColor(0, 0, 255);
+  });
+  QImage img = view->grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  auto has = [&](int c, int r) { return std::find(seen.begin(), seen.end(), std::pair(c, r)) != seen.end(); };
+  EXPECT_TRUE(has(2, 3));
+  EXPECT_TRUE(has(1, 0));  // fixed cells go through the styler too
+  EXPECT_TRUE(has(0, 2));
+  EXPECT_EQ(grid.cell(2, 3), sj("ﾃｽﾄ\\"));
+  EXPECT_EQ(grid.cell(1, 1), "1,1");
+  QRect cellRect = view->cellRect(2, 3);
+  ASSERT_FALSE(cellRect.isEmpty());
+  EXPECT_EQ(img.pixelColor(cellRect.left() + 1, cellRect.bottom() - 1), QColor(255, 0, 0));
+  QRect headRect = view->cellRect(1, 0);
+  ASSERT_FALSE(headRect.isEmpty());
+  EXPECT_EQ(img.pixelColor(headRect.left() + 1, headRect.center().y()), QColor(0, 0, 255));
+}
+
+TEST_F(GridViewTest, DefaultStyleMarksFixedAndCurrent) {
+  grid.setRow(2);
+  grid.setCol(1);
+  CellStyle fixed = view->styleFor(0, 3), current = view->styleFor(1, 2), plain = view->styleFor(2, 2);
+  EXPECT_TRUE(fixed.fixed);
+  EXPECT_NE(fixed.background, QColor(Qt::white));
+  EXPECT_TRUE(current.current);
+  EXPECT_FALSE(plain.fixed || plain.current);
+  EXPECT_EQ(plain.background, QColor(Qt::white));
+  EXPECT_EQ(plain.textColor, QColor(Qt::black));
+  EXPECT_EQ(plain.text.toStdString(), "2,2");
+  EXPECT_EQ(plain.align, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+TEST_F(GridViewTest, TopRowFollowsScrolling) {
+  grid.setRowCount(200);
+  view->refresh();
+  grid.setTopRow(50);
+  view->refresh();
+  EXPECT_EQ(view->verticalScrollBar()->value(), 49);
+  view->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(grid.topRow(), 11);
+}
+
+}  // namespace
+}  // namespace vm
