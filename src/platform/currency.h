@@ -14,11 +14,13 @@ struct Currency {
   static constexpr int64_t kScale = 10000;
   static constexpr Currency fromRaw(int64_t r) { return Currency{r}; }
   static constexpr Currency fromYen(int64_t yen) { return Currency{yen * kScale}; }
-  // The nearest value to d, ties to even (as a stored Currency taken from a floating value).
+  // The nearest value to d × 10000, ties to even (as a stored Currency taken from a floating
+  // value). NaN gives 0; a value beyond the range stops at its end.
   static Currency fromDouble(double d);
-  // Exact decimal text ("-1234.56789", "1,234" is no number here): the number × 10000 rounded
-  // to the nearest integer, ties to even. Leading and trailing blanks are allowed; anything else
-  // that is not a decimal number gives nullopt.
+  // Exact decimal text ("-1234.56789", "+5", ".5", "5."; "1,234" and "1e3" are no number
+  // here): the number × 10000 rounded to the nearest integer, ties to even, with no floating
+  // point on the way ("-0.00005" is 0). Leading and trailing blanks are allowed; anything else
+  // that is not a decimal number, and a number beyond the 64-bit range, gives nullopt.
   static std::optional<Currency> parse(std::string_view text);
 
   double toDouble() const { return static_cast<double>(raw) / kScale; }

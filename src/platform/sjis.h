@@ -8,14 +8,17 @@
 namespace vm {
 
 // CP932 bytes to Unicode. Byte 0x5C is the yen sign in this program's world and decodes as
-// U+00A5. Invalid sequences decode as U+FFFD; a lone lead byte left at the very end is dropped
-// (a value cut at 200 bytes may end in one).
+// U+00A5. Invalid sequences decode as U+FFFD: an undefined single byte (0x80, 0xA0,
+// 0xFD-0xFF) or double-byte pair gives one each; a lead byte followed by a byte that cannot
+// be a trail byte gives one and the next byte is decoded on its own (a line end survives).
+// A lone lead byte left at the very end is dropped (a value cut at 200 bytes may end in one).
 QString fromSjis(std::string_view bytes);
 
 // Unicode to CP932. Both U+005C and U+00A5 encode as 0x5C; characters CP932 lacks become '?'.
 std::string toSjis(const QString& text);
 
-// A literal written in UTF-8 source, as CP932 bytes: sj("外税").
+// A literal written in UTF-8 source, as CP932 bytes: sj("外税"). Converted once per distinct
+// text and cached, so it is cheap to call anywhere.
 std::string sj(std::string_view utf8);
 
 // CP932 bytes as UTF-8 (for test messages and diagnostics).
@@ -30,7 +33,7 @@ size_t charLength(std::string_view s, size_t pos);
 // True when pos is 0, s.size(), or the start of a character when walking from the front.
 bool isCharBoundary(std::string_view s, size_t pos);
 // Finds needle in hay at character boundaries only (a match starting or ending inside a
-// double-byte character is no match). Returns npos when absent.
+// double-byte character is no match). Returns npos when absent; an empty needle is never found.
 size_t findOnBoundary(std::string_view hay, std::string_view needle, size_t from = 0);
 // Cuts s to at most n bytes without splitting a character.
 std::string_view cutBytes(std::string_view s, size_t n);

@@ -1,0 +1,99 @@
+#include "platform/currency.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vm {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+Currency Currency::fromDouble(double d) {
+  if (std::isnan(d)) return Currency{0};
+  // The product in extended precision and rounded to nearest-even, as the FPU stores it.
+  const long double scaled = static_cast<long double>(d) * kScale;
+  constexpr long double kLimit = 9223372036854775807.0L;
+  if (scaled >= kLimit) return Currency{std::numeric_limits<int64_t>::max()};
+  if (scaled <= -kLimit) return Currency{std::numeric_limits<int64_t>::min()};
+  return Currency{static_cast<int64_t>(std::nearbyintl(scaled))};
+}
+
+std::optional<Currency> Currency::parse(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+
+  bool negative = false;
+  if (text.front() == '-' || text.front() == '+') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+
+  // Magnitude in units of 1/10000, kept below 2^64 while reading.
+  constexpr uint64_t kMaxMagnitude = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
+  uint64_t magnitude = 0;
+  bool anyDigit = false;
+  bool overflow = false;
+  size_t i = 0;
+  auto addDigit = [&](int digit) {
+    if (magnitude > (kMaxMagnitude - digit) / 10) overflow = true;
+    else magnitude = magnitude * 10 + digit;
+  };
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    anyDigit = true;
+    addDigit(text[i] - '0');
+  }
+  int decimals = 0;
+  // Beyond the fourth decimal only the rounding matters: the first dropped digit and
+  // whether anything non-zero follows it.
+  int firstDropped = -1;
+  bool restNonZero = false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      anyDigit = true;
+      const int digit = text[i] - '0';
+      if (decimals < 4) {
+        addDigit(digit);
+        ++decimals;
+      } else if (firstDropped < 0) {
+        firstDropped = digit;
+      } else if (digit != 0) {
+        restNonZero = true;
+      }
+    }
+  }
+  if (!anyDigit || i != text.size()) return std::nullopt;
+  for (; decimals < 4; ++decimals) addDigit(0);
+  if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || (magnitude & 1)))) {
+    if (magnitude >= kMaxMagnitude) overflow = true;
+    else ++magnitude;
+  }
+  if (overflow) return std::nullopt;
+  if (negative) {
+    if (magnitude == kMaxMagnitude) return Currency{std::numeric_limits<int64_t>::min()};
+    return Currency{-static_cast<int64_t>(magnitude)};
+  }
+  if (magnitude >= kMaxMagnitude) return std::nullopt;
+  return Currency{static_cast<int64_t>(magnitude)};
+}
+
+std::string Currency::toPlainText() const {
+  const bool negative = raw < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  std::string whole = std::to_string(magnitude / kScale);
+  uint64_t frac = magnitude % kScale;
+  std::string text = negative ? "-" + whole : whole;
+  if (frac != 0) {
+    std::string digits = std::to_string(frac);
+    digits.insert(0, 4 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    text += '.';
+    text += digits;
+  }
+  return text;
+}
+
+}  // namespace vm
