@@ -1,0 +1,215 @@
+#include "store/datastore.h"
+
+#include <filesystem>
+#include <system_error>
+#include <type_traits>
+
+#include "platform/paths.h"
+#include "store/recordio.h"
+
+namespace vm {
+
+namespace {
+
+std::unique_ptr<FileStream> OpenHeld(std::string_view name, bool create, bool* created) {
+  if (created) *created = false;
+  if (DataFileExists(name)) return OpenDataFile(name, OpenMode::ReadWrite);
+  if (!create) return nullptr;
+  auto s = OpenDataFile(name, OpenMode::Create);
+  if (s && created) *created = true;
+  return s;
+}
+
+template <class Entry>
+bool ReadIndex(FileStream& s, size_t entrySize, std::vector<Entry>& out) {
+  out.clear();
+  const int64_t size = s.size();
+  if (size < 0 || !s.seek(0)) return false;
+  const size_t whole = static_cast<size_t>(size) / entrySize * entrySize;
+  std::string bytes(whole, '\0');
+  if (whole && !s.readExact(bytes.data(), whole)) return false;
+  out.reserve(whole / entrySize);
+  SpanReader r(bytes);
+  Entry e;
+  while (r.remaining() > 0 && Decode(r, e)) out.push_back(e);
+  return true;
+}
+
+template <class Entry>
+int FindLive(const std::vector<Entry>& entries, int32_t key) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    int32_t k;
+    if constexpr (std::is_same_v<Entry, SlipIndexEntry>) k = e.BANGOU; else k = e.K_CODE;
+    if (k == key && e.Deleted == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+template <class Rec>
+int FlagLiveRecords(FileStream& s, int32_t key, int64_t before,
+                    bool (*reader)(FileStream&, Rec&)) {
+  int flagged = 0;
+  bool flagFailed = false;
+  bool ok = WalkRecords<Rec>(s, 0, reader, [&](int64_t at, const Rec& r) {
+    if (at >= before) return false;
+    const int64_t next = s.position();
+    if (r.Deleted == 0 && RecordKey(r) == key) {
+      if (FlagDeleted(s, at, key) == FlagResult::Flagged) ++flagged;
+      else flagFailed = true;
+      if (!s.seek(next)) { flagFailed = true; return false; }
+    }
+    return !flagFailed && next < before;
+  });
+  return ok && !flagFailed ? flagged : -1;
+}
+
+}  // namespace
+
+FileStream* DataStore::slipIndex(bool create, bool* created) {
+  if (created) *created = false;
+  if (!slipIndex_) slipIndex_ = OpenHeld(kMainIdx, create, created);
+  return slipIndex_.get();
+}
+
+FileStream* DataStore::customerIndex(bool create, bool* created) {
+  if (created) *created = false;
+  if (!customerIndex_) customerIndex_ = OpenHeld(kKokyakuIdx, create, created);
+  return customerIndex_.get();
+}
+
+FileStream* DataStore::openCustomerIndex(std::string_view prefix) {
+  customerIndex_.reset();
+  customerIndex_ = OpenDataFile(std::string(prefix) + std::string(kKokyakuIdx), OpenMode::ReadWrite);
+  return customerIndex_.get();
+}
+
+FileStream* DataStore::openSetDb(bool* created) {
+  if (created) *created = false;
+  if (setDb_) return setDb_.get();
+  if (DataFileExists(kSetDb)) {
+    setDb_ = OpenDataFile(kSetDb, OpenMode::ReadWrite);
+    return setDb_.get();
+  }
+  auto s = OpenDataFile(kSetDb, OpenMode::Create);
+  if (!s) return nullptr;
+  if (!WriteWholeRecord(*s, Encode(NewSetRec()))) {
+    // A set.db without its counters would fail every later start: leave none behind.
+    std::filesystem::path p = s->path();
+    s.reset();
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+    return nullptr;
+  }
+  setDb_ = std::move(s);
+  if (created) *created = true;
+  return setDb_.get();
+}
+
+void DataStore::closeAll() {
+  slipIndex_.reset();
+  customerIndex_.reset();
+  setDb_.reset();
+}
+
+SetRec NewSetRec() {
+  SetRec s;
+  s.FiscalYearStart = Now();
+  return s;
+}
+
+bool DataFileExists(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ProgramFile(name), ec);
+}
+
+std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode) {
+  return FileStream::open(ProgramFile(name), mode);
+}
+
+std::unique_ptr<FileStream> OpenOrCreateDataFile(std::string_view name) {
+  return OpenDataFile(name, DataFileExists(name) ? OpenMode::ReadWrite : OpenMode::Create);
+}
+
+bool ReadInt32At(FileStream& s, int64_t offset, int32_t& value) {
+  char b[4];
+  if (offset < 0 || !s.seek(offset) || !s.readExact(b, 4)) return false;
+  value = LoadI32(b);
+  return true;
+}
+
+bool WriteInt32At(FileStream& s, int64_t offset, int32_t value) {
+  char b[4];
+  StoreI32(b, value);
+  return offset >= 0 && s.seek(offset) && s.write(b, 4);
+}
+
+FlagResult FlagDeleted(FileStream& s, int64_t offset, int32_t key) {
+  int32_t found;
+  if (!ReadInt32At(s, offset, found)) return FlagResult::IoError;
+  if (found != key) return FlagResult::KeyDiffers;
+  const uint8_t one = 1;
+  if (!s.seek(offset + kDeletedOffset) || !s.write(&one, 1)) return FlagResult::IoError;
+  return FlagResult::Flagged;
+}
+
+bool ReadSlipIndex(FileStream& s, std::vector<SlipIndexEntry>& out) {
+  return ReadIndex(s, kSlipIndexEntrySize, out);
+}
+
+bool ReadCustomerIndex(FileStream& s, std::vector<CustomerIndexEntry>& out) {
+  return ReadIndex(s, kCustomerIndexEntrySize, out);
+}
+
+int FindLiveEntry(const std::vector<SlipIndexEntry>& entries, int32_t number) {
+  return FindLive(entries, number);
+}
+
+int FindLiveEntry(const std::vector<CustomerIndexEntry>& entries, int32_t code) {
+  return FindLive(entries, code);
+}
+
+int64_t AppendRecordBytes(FileStream& s, std::string_view bytes) {
+  if (!s.seekEnd()) return -1;
+  const int64_t at = s.position();
+  return WriteWholeRecord(s, bytes) ? at : -1;
+}
+
+int64_t AppendIndexEntry(FileStream& idx, const SlipIndexEntry& e) {
+  return AppendRecordBytes(idx, Encode(e));
+}
+
+int64_t AppendIndexEntry(FileStream& idx, const CustomerIndexEntry& e) {
+  return AppendRecordBytes(idx, Encode(e));
+}
+
+int FlagLiveIndexEntries(FileStream& idx, size_t entrySize, int32_t key, int64_t before) {
+  if (entrySize < 5) return -1;
+  const int64_t size = idx.size();
+  if (size < 0 || !idx.seek(0)) return -1;
+  const size_t whole = static_cast<size_t>(size) / entrySize * entrySize;
+  std::string bytes(whole, '\0');
+  if (whole && !idx.readExact(bytes.data(), whole)) return -1;
+  int flagged = 0;
+  for (size_t at = 0; at < whole && static_cast<int64_t>(at) < before; at += entrySize) {
+    if (LoadI32(bytes.data() + at) != key || bytes[at + kDeletedOffset] != 0) continue;
+    if (FlagDeleted(idx, static_cast<int64_t>(at), key) != FlagResult::Flagged) return -1;
+    ++flagged;
+  }
+  return flagged;
+}
+
+int FlagLiveDataRecs(FileStream& s, int32_t number, int64_t before) {
+  return FlagLiveRecords<DataRec>(s, number, before, &SEQ1_READ_Rec);
+}
+int FlagLiveSeqRecs(FileStream& s, int32_t number, int64_t before) {
+  return FlagLiveRecords<SeqRec>(s, number, before, &SEQ2_READ_Rec);
+}
+int FlagLiveKyakuRecs(FileStream& s, int32_t code, int64_t before) {
+  return FlagLiveRecords<KyakuRec>(s, code, before, &KOKYAKU_ReadRec);
+}
+int FlagLiveNewkinRecs(FileStream& s, int32_t paymentNo, int64_t before) {
+  return FlagLiveRecords<NewkinRec>(s, paymentNo, before, &NEWKIN_READ_Rec);
+}
+
+}  // namespace vm

@@ -1,0 +1,111 @@
+// The data files of the program folder: the three streams the main window holds for the life of
+// the program, the per-operation opens of the record files, index walks and the flagging of
+// records and entries deleted.
+//
+// Every open is exclusive (platform/filestream.h). Records and entries are only appended; the
+// Deleted byte at offset 4 is the only byte ever rewritten, and only after the key at that
+// offset was read back and found equal.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/filestream.h"
+#include "store/records.h"
+
+namespace vm {
+
+// The held streams: SlipIndexStream (main.idx), CustomerIndexStream (kokyaku.idx, or a past
+// year's archive index while a statement or ledger window shows that year) and SetDbStream
+// (set.db). The main window owns one; other windows reach it through the main window.
+class DataStore {
+ public:
+  DataStore() = default;
+  ~DataStore() = default;
+  DataStore(const DataStore&) = delete;
+  DataStore& operator=(const DataStore&) = delete;
+
+  // main.idx, opened read/write on first use and left open. When it is missing: nullptr, or with
+  // create it is made now and *created is set. nullptr too when another open holds it.
+  FileStream* slipIndex(bool create = false, bool* created = nullptr);
+  bool slipIndexOpen() const { return slipIndex_ != nullptr; }
+
+  // kokyaku.idx, the same way. While an archive index is switched in, that one is returned.
+  FileStream* customerIndex(bool create = false, bool* created = nullptr);
+  bool customerIndexOpen() const { return customerIndex_ != nullptr; }
+  // Switches CustomerIndexStream to prefix + "kokyaku.idx" (a past year's archive, or the current
+  // index for an empty prefix). nullptr when it cannot be opened; the stream is then closed.
+  FileStream* openCustomerIndex(std::string_view prefix);
+  // Frees CustomerIndexStream so that the next user reopens kokyaku.idx.
+  void releaseCustomerIndex() { customerIndex_.reset(); }
+
+  // set.db, opened read/write by start-up; when missing it is created holding a new SetRec
+  // (1001, 1001, now, 1001, 1001) written in one write; *created is then set. nullptr when it
+  // cannot be opened or created (a creation that failed leaves no set.db behind).
+  FileStream* openSetDb(bool* created = nullptr);
+  // SetDbStream as it stands: nullptr while closed (after a database deletion).
+  FileStream* setDb() const { return setDb_.get(); }
+
+  // Frees all three (the main window's destruction, the database deletion).
+  void closeAll();
+
+ private:
+  std::unique_ptr<FileStream> slipIndex_;
+  std::unique_ptr<FileStream> customerIndex_;
+  std::unique_ptr<FileStream> setDb_;
+};
+
+// A new set.db's record: counters 1001 and the fiscal year starting now.
+SetRec NewSetRec();
+
+// True when the program folder holds the file (name in CP932).
+bool DataFileExists(std::string_view name);
+// A per-operation stream of a data file in the program folder (exclusive; close it at the end
+// of the operation by dropping it). nullptr when it cannot be opened.
+std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode);
+// Read/write, created when missing.
+std::unique_ptr<FileStream> OpenOrCreateDataFile(std::string_view name);
+
+// The int32 at offset; false when fewer than 4 bytes are there.
+bool ReadInt32At(FileStream& s, int64_t offset, int32_t& value);
+// Writes the int32 at offset in one write.
+bool WriteInt32At(FileStream& s, int64_t offset, int32_t value);
+
+enum class FlagResult { Flagged, KeyDiffers, IoError };
+// Seeks to the record or entry at offset, reads its int32 key and, only when it equals key,
+// writes the single byte 1 into its Deleted byte.
+FlagResult FlagDeleted(FileStream& s, int64_t offset, int32_t key);
+
+// The whole of main.idx / kokyaku.idx in one read. A trailing fragment shorter than one entry
+// (an interrupted append) is ignored. Entry i begins at offset i × entry size. False when the
+// file cannot be read.
+bool ReadSlipIndex(FileStream& s, std::vector<SlipIndexEntry>& out);
+bool ReadCustomerIndex(FileStream& s, std::vector<CustomerIndexEntry>& out);
+
+// The first live entry with the key, walking from the start; -1 when none.
+int FindLiveEntry(const std::vector<SlipIndexEntry>& entries, int32_t number);
+int FindLiveEntry(const std::vector<CustomerIndexEntry>& entries, int32_t code);
+
+// Appends a whole entry at the end of the index in one write (never a fragment); returns its
+// offset, or -1 when the write failed and the index was cut back.
+int64_t AppendIndexEntry(FileStream& idx, const SlipIndexEntry& e);
+int64_t AppendIndexEntry(FileStream& idx, const CustomerIndexEntry& e);
+
+// Appends a record's bytes at the end of a record file in one write; its offset, or -1.
+int64_t AppendRecordBytes(FileStream& s, std::string_view bytes);
+
+// Flags every live index entry with the key that begins before `before` (so entries just
+// appended for the new version stay live). Returns the number flagged, -1 on a read failure.
+int FlagLiveIndexEntries(FileStream& idx, size_t entrySize, int32_t key, int64_t before);
+
+// Walks a record file from 0 and flags every live record with the key that begins before
+// `before`. Stops at the first record that fails to read (the reader reports it). Returns the
+// number flagged, or -1 when the walk stopped at such a record or a flag could not be written.
+int FlagLiveDataRecs(FileStream& s, int32_t number, int64_t before);
+int FlagLiveSeqRecs(FileStream& s, int32_t number, int64_t before);
+int FlagLiveKyakuRecs(FileStream& s, int32_t code, int64_t before);
+int FlagLiveNewkinRecs(FileStream& s, int32_t paymentNo, int64_t before);
+
+}  // namespace vm

@@ -1,0 +1,331 @@
+#include "store/recordio.h"
+
+#include <QDate>
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "platform/dialogs.h"
+#include "platform/sjis.h"
+#include "store/taxmath.h"
+
+namespace vm {
+
+int64_t StreamFieldReader::remaining() const {
+  return std::max<int64_t>(0, s_.size() - s_.position());
+}
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
+const std::string& Cell(const std::vector<std::string>& row, size_t col) {
+  static const std::string kEmpty;
+  return col < row.size() ? row[col] : kEmpty;
+}
+
+bool ParseUnsigned(std::string_view t, int& out) {
+  if (t.empty() || t.size() > 4) return false;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  return ec == std::errc() && p == t.data() + t.size();
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+  std::string_view t = TrimBlanks(text);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty()) return std::nullopt;
+  int64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+std::optional<DateTime> ParseDate(std::string_view text) {
+  std::string_view t = TrimBlanks(text);
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    if (i == t.size() || t[i] == '/' || t[i] == '-' || t[i] == '.') {
+      parts.push_back(t.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  int y = 0, m = 0, d = 0;
+  const QDate today = QDate::currentDate();
+  if (parts.size() == 3) {
+    if (!ParseUnsigned(parts[0], y) || !ParseUnsigned(parts[1], m) || !ParseUnsigned(parts[2], d))
+      return std::nullopt;
+    if (parts[0].size() <= 2) {
+      // Two-digit years fall within 50 years either side of this year.
+      int pivot = today.year() - 50;
+      y += pivot / 100 * 100;
+      if (y < pivot) y += 100;
+    }
+  } else if (parts.size() == 2) {
+    y = today.year();
+    if (!ParseUnsigned(parts[0], m) || !ParseUnsigned(parts[1], d)) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (y < 1 || y > 9999 || !QDate::isValid(y, m, d)) return std::nullopt;
+  return EncodeDate(y, m, d);
+}
+
+std::optional<Currency> ParseMoneyCell(std::string_view text) {
+  std::string_view t = TrimBlanks(text);
+  if (t.empty()) return Currency{};
+  return Currency::parse(t);
+}
+
+uint8_t TaxKindOf(bool utizei, bool hikazei) {
+  if (utizei) return kTaxIncluded;
+  if (hikazei) return kTaxExempt;
+  return kTaxAdded;
+}
+
+std::optional<DataRec> MakeDataRec(int32_t number, const SlipHeaderInput& in,
+                                   const SlipTotals& t) {
+  auto code = ParseInt32(in.KCODE);
+  if (!code) return std::nullopt;
+  DataRec r;
+  r.BANGOU = number;
+  r.SlipDate = in.slipDate;
+  r.RoundingMode = t.CurrentRoundingMode;
+  r.TaxKind = TaxKindOf(in.UTIZEI, in.HIKAZEI);
+  SlipMoney m = ComputeSlipMoney(r.TaxKind, r.RoundingMode, t.SlipAmountTotal, t.SlipTaxableTotal);
+  r.NetAmount = m.net;
+  r.TaxableAmount = m.taxable;
+  r.TaxAmount = m.tax;
+  r.GrossAmount = m.gross;
+  r.CostTotal = t.SlipCostTotal;
+  r.K_CODE = *code;
+  r.NAME1 = in.NAME1;
+  r.NAME2 = in.NAME2;
+  r.YUBIN = in.YUBIN;
+  r.ADD1 = in.ADD1;
+  r.ADD2 = in.ADD2;
+  r.KEISYOU = in.KEISYOU;
+  r.KTANTO = in.KTANTO;
+  r.Tel = in.Tel;
+  r.FAX = in.FAX;
+  r.FURI = in.FURI;
+  r.Tanto = in.Tanto;
+  r.IKKATU = in.IKKATU == 1 ? 1 : 0;
+  r.OLD_NUM = in.OLD_NUM;
+  return r;
+}
+
+std::optional<SeqRec> MakeSeqRec(int32_t number, const SlipHeaderInput& in,
+                                 const std::vector<std::string>& row) {
+  auto code = ParseInt32(in.KCODE);
+  if (!code) return std::nullopt;
+  SeqRec r;
+  r.BANGOU = number;
+  r.K_CODE = *code;
+  r.SlipDate = WholeDays(in.slipDate);
+  r.CategoryMark = Cell(row, 1);
+  r.ItemName = Cell(row, 2);
+  r.ExemptMark = Cell(row, 3);
+  r.Shape = Cell(row, 4);
+  r.Unit = Cell(row, 6);
+  r.RateText = Cell(row, 11);
+  struct { size_t col; Currency* field; } money[] = {
+      {5, &r.Quantity}, {7, &r.UnitPrice}, {8, &r.UnitCost}, {9, &r.Amount}, {10, &r.CostAmount}};
+  for (auto& m : money) {
+    auto v = ParseMoneyCell(Cell(row, m.col));
+    if (!v) return std::nullopt;
+    *m.field = *v;
+  }
+  return r;
+}
+
+std::optional<KyakuRec> MakeKyakuRec(int32_t code, const CustomerInput& in) {
+  KyakuRec r;
+  r.K_CODE = code;
+  r.FURI = in.FURI;
+  r.NAME1 = in.NAME1;
+  r.NAME2 = in.NAME2;
+  r.YUBIN = in.YUBIN;
+  r.ADD1 = in.ADD1;
+  r.ADD2 = in.ADD2;
+  r.KEISYOU = in.KEISYOU;
+  r.KTANTO = in.KTANTO;
+  r.Tel = in.Tel;
+  r.FAX = in.FAX;
+  r.RoundingMode = in.CurrentRoundingMode;
+  r.TaxKind = TaxKindOf(in.UTIZEI, in.HIKAZEI);
+  if (in.SIMEBI.empty()) {
+    r.SIMEBI = kSimebiMonthEnd;
+  } else {
+    auto day = ParseInt32(in.SIMEBI);
+    if (!day) return std::nullopt;
+    r.SIMEBI = static_cast<uint8_t>(static_cast<uint32_t>(*day) & 0xFF);  // its low eight bits
+  }
+  auto kzan = ParseMoneyCell(in.KZAN);
+  auto szan = ParseMoneyCell(in.SZAN);
+  if (!kzan || !szan) return std::nullopt;
+  r.KZAN = *kzan;
+  r.SZAN = *szan;
+  if (!TrimBlanks(in.KAISIBI).empty()) {
+    auto d = ParseDate(in.KAISIBI);
+    if (!d) return std::nullopt;
+    r.KAISIBI = *d;
+  }
+  r.IKKATU = in.IKKATU == 1 ? 1 : 0;
+  r.Reserved = 0;
+  return r;
+}
+
+std::optional<NewkinRec> MakeNewkinRec(int32_t number, const std::vector<std::string>& row,
+                                       PaymentRowError* error) {
+  auto fail = [&](PaymentRowError e) -> std::optional<NewkinRec> {
+    if (error) *error = e;
+    return std::nullopt;
+  };
+  if (error) *error = PaymentRowError::None;
+  NewkinRec r;
+  r.PaymentNo = number;
+  auto code = ParseInt32(Cell(row, kPayCode));
+  if (!code) return fail(PaymentRowError::Other);
+  r.K_CODE = *code;
+  r.CustomerName = Cell(row, kPayName);
+  auto paid = ParseDate(Cell(row, kPayDate));
+  if (!paid) return fail(PaymentRowError::PaymentDate);
+  r.PaymentDate = *paid;
+  auto amount = ParseMoneyCell(Cell(row, kPayAmount));
+  if (!amount) return fail(PaymentRowError::Other);
+  r.PaymentAmount = *amount;
+  r.Classification = Cell(row, kPayClassName);
+  if (!TrimBlanks(Cell(row, kPayDueDate)).empty()) {
+    auto due = ParseDate(Cell(row, kPayDueDate));
+    if (!due) return fail(PaymentRowError::DueDate);
+    r.DueDate = *due;
+  }
+  r.Note = Cell(row, kPayNote);
+  return r;
+}
+
+bool WriteWholeRecord(FileStream& s, std::string_view bytes) {
+  const int64_t start = s.position();
+  const int64_t oldSize = s.size();
+  if (s.write(bytes.data(), bytes.size())) return true;
+  // Leave no partial record behind: cut off whatever this write added.
+  if (s.size() > oldSize) s.truncate(oldSize);
+  s.seek(start);
+  return false;
+}
+
+bool SEQ1_WRITE(FileStream& s, int32_t number, const SlipHeaderInput& in, const SlipTotals& t,
+                uint8_t& RecordWriteError) {
+  RecordWriteError = 0;
+  auto rec = MakeDataRec(number, in, t);
+  if (rec && WriteWholeRecord(s, Encode(*rec))) return true;
+  RecordWriteError = 1;
+  ShowWarning(sj("書込みError(1)です。\r\n"));
+  return false;
+}
+
+bool SEQ2_WRITE(FileStream& s, int32_t number, const SlipHeaderInput& in,
+                const std::vector<std::string>& row, uint8_t& RecordWriteError) {
+  auto rec = MakeSeqRec(number, in, row);
+  if (rec && WriteWholeRecord(s, Encode(*rec))) return true;
+  RecordWriteError = 1;
+  ShowWarning(sj("書込みError(010)です。\r\n"));
+  return false;
+}
+
+bool KOKYAKU_WRITE(FileStream& s, int32_t code, const CustomerInput& in,
+                   uint8_t& RecordWriteError) {
+  RecordWriteError = 0;
+  auto rec = MakeKyakuRec(code, in);
+  if (rec && WriteWholeRecord(s, Encode(*rec))) return true;
+  RecordWriteError = 1;
+  ShowWarning(sj("書込みError(31)です。\r\n"));
+  return false;
+}
+
+bool NYUUKIN_WRITE(FileStream& s, int32_t number, const std::vector<std::string>& row) {
+  PaymentRowError err = PaymentRowError::None;
+  auto rec = MakeNewkinRec(number, row, &err);
+  if (rec && WriteWholeRecord(s, Encode(*rec))) return true;
+  if (err == PaymentRowError::PaymentDate) ShowWarning(sj("入金日変換Error(012)です。\r\n"));
+  if (err == PaymentRowError::DueDate) ShowWarning(sj("期日変換Error(015)です。\r\n"));
+  ShowWarning(sj("書込みError(010)です。\r\n"));
+  return false;
+}
+
+namespace {
+
+// Decodes into a scratch record so a failed read leaves the caller's buffer as it was.
+template <class Rec>
+bool ReadRecord(FileStream& s, Rec& rec) {
+  StreamFieldReader r(s);
+  Rec scratch;
+  if (!Decode(r, scratch)) return false;
+  rec = std::move(scratch);
+  return true;
+}
+
+}  // namespace
+
+bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
+  if (ReadRecord(s, rec)) return true;
+  ShowWarning(sj("Read Error(102)"));
+  return false;
+}
+
+bool SEQ2_READ_Rec(FileStream& s, SeqRec& rec) {
+  if (ReadRecord(s, rec)) return true;
+  ShowWarning(sj("Read Error(172)"));
+  return false;
+}
+
+bool KOKYAKU_ReadRec(FileStream& s, KyakuRec& rec) { return ReadRecord(s, rec); }
+
+bool NEWKIN_READ_Rec(FileStream& s, NewkinRec& rec) {
+  if (ReadRecord(s, rec)) return true;
+  ShowWarning(sj("Read Error(112)"));
+  return false;
+}
+
+bool Set_READ_Rec(FileStream* s, SetRec& rec) {
+  if (s && s->seek(0) && ReadRecord(*s, rec)) return true;
+  ShowWarning(sj("Read Error(122)"));
+  return false;
+}
+
+bool UKE_KENSAKU(FileStream& s, int32_t number, DataRec& rec) {
+  bool found = false;
+  WalkRecords<DataRec>(s, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
+    if (r.BANGOU != number) return true;
+    rec = r;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vector<SeqRec>& out) {
+  return WalkRecords<SeqRec>(s, lineOffset, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& r) {
+    if (r.BANGOU != number) return false;
+    if (!r.Deleted) out.push_back(r);
+    return true;
+  });
+}
+
+}  // namespace vm

@@ -1,0 +1,150 @@
+// The record readers and writers: one record at a time between a data-file stream and memory.
+//
+// Writers take plain values filled by the windows (never widgets). Each converts the whole
+// record in memory first and writes it in one write, so a failure leaves no partial record:
+// a text that is no number or no date writes nothing, a failed write is truncated back to where
+// the record began. Failures show the writer's coded warning.
+//
+// Readers fill the caller's buffer only when the whole record was read; on failure they show
+// their coded warning (the customer reader stays silent) and the buffer keeps its last record.
+// Readers do not test for the end of the file: walks compare the position with the size before
+// every record (WalkRecords below does).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/filestream.h"
+#include "store/records.h"
+
+namespace vm {
+
+// FieldReader over a data-file stream: fields come out of FileStream's read buffer.
+class StreamFieldReader final : public FieldReader {
+ public:
+  explicit StreamFieldReader(FileStream& s) : s_(s) {}
+  bool readBytes(void* out, size_t n) override { return s_.readExact(out, n); }
+  int64_t remaining() const override;
+
+ private:
+  FileStream& s_;
+};
+
+// Header fields of the slip window as the header writer reads them.
+struct SlipHeaderInput {
+  DateTime slipDate = 0;  // DTP1, time of day included
+  std::string KCODE;      // customer code as typed
+  std::string NAME1, NAME2, YUBIN, ADD1, ADD2, KEISYOU, KTANTO, Tel, FAX, FURI, Tanto;
+  std::string OLD_NUM;
+  bool UTIZEI = false;   // 内税 checked
+  bool HIKAZEI = false;  // 非課税 checked
+  int IKKATU = 0;        // item index of the bulk-tax combo; 1 = bulk tax
+};
+
+// The slip totals left by the calculation.
+struct SlipTotals {
+  Currency SlipAmountTotal;
+  Currency SlipTaxableTotal;
+  Currency SlipCostTotal;
+  uint8_t CurrentRoundingMode = 0;
+};
+
+// Customer fields of the slip window as the customer writer reads them.
+struct CustomerInput {
+  std::string FURI, NAME1, NAME2, YUBIN, ADD1, ADD2, KEISYOU, KTANTO, Tel, FAX;
+  std::string SIMEBI;   // closing day text; empty = month end
+  std::string KZAN;     // opening balance, plain decimal text; empty = 0
+  std::string SZAN;     // billing balance, plain decimal text; empty = 0
+  std::string KAISIBI;  // opening date text ("yyyy/MM/dd"); empty = none
+  bool UTIZEI = false;
+  bool HIKAZEI = false;
+  int IKKATU = 0;
+  uint8_t CurrentRoundingMode = 0;
+};
+
+// Columns of a payment-grid row.
+enum PaymentColumn {
+  kPayNo = 0, kPayCode = 1, kPayName = 2, kPayDate = 3, kPayAmount = 4, kPayClassCode = 5,
+  kPayClassName = 6, kPayDueDate = 7, kPayNote = 8
+};
+
+// Text conversions as the writers need them.
+// Integer value of a text: optional blanks, sign, decimal digits, within 32 bits.
+std::optional<int32_t> ParseInt32(std::string_view text);
+// A date typed in the Japanese short form: "yyyy/M/d" (two-digit years within 50 years of
+// today), "M/d" (this year); '-' and '.' also separate. Whole days; nullopt when no valid date.
+std::optional<DateTime> ParseDate(std::string_view text);
+// A numeric cell: empty (or blank) is 0, a decimal number is taken × 10000 ties to even.
+std::optional<Currency> ParseMoneyCell(std::string_view text);
+
+// TaxKind from the radio buttons: 内税 1, else 非課税 2, else 外税 0.
+uint8_t TaxKindOf(bool utizei, bool hikazei);
+
+// Record conversion, nothing written: nullopt when a field does not convert.
+std::optional<DataRec> MakeDataRec(int32_t number, const SlipHeaderInput& in, const SlipTotals& t);
+// row: the cells of one slip-grid row, column 0 (row number) to 11.
+std::optional<SeqRec> MakeSeqRec(int32_t number, const SlipHeaderInput& in,
+                                 const std::vector<std::string>& row);
+std::optional<KyakuRec> MakeKyakuRec(int32_t code, const CustomerInput& in);
+enum class PaymentRowError { None, PaymentDate, DueDate, Other };
+// row: the cells of one payment-grid row (PaymentColumn); column 5 is not stored.
+std::optional<NewkinRec> MakeNewkinRec(int32_t number, const std::vector<std::string>& row,
+                                       PaymentRowError* error = nullptr);
+
+// Writes bytes at the stream position in one write; on failure the file is cut back to its
+// size before the write and the position restored. True when written.
+bool WriteWholeRecord(FileStream& s, std::string_view bytes);
+
+// The writers. RecordWriteError is the main window's byte: SEQ1_WRITE and KOKYAKU_WRITE clear
+// it when they start, every slip and customer writer sets it to 1 on failure (so after the lines
+// of a slip it tells whether any failed). Each returns true when its record was written.
+bool SEQ1_WRITE(FileStream& s, int32_t number, const SlipHeaderInput& in, const SlipTotals& t,
+                uint8_t& RecordWriteError);
+bool SEQ2_WRITE(FileStream& s, int32_t number, const SlipHeaderInput& in,
+                const std::vector<std::string>& row, uint8_t& RecordWriteError);
+bool KOKYAKU_WRITE(FileStream& s, int32_t code, const CustomerInput& in,
+                   uint8_t& RecordWriteError);
+bool NYUUKIN_WRITE(FileStream& s, int32_t number, const std::vector<std::string>& row);
+
+// The readers: stream at the start of a record, left at the start of the next.
+bool SEQ1_READ_Rec(FileStream& s, DataRec& rec);
+bool SEQ2_READ_Rec(FileStream& s, SeqRec& rec);
+bool KOKYAKU_ReadRec(FileStream& s, KyakuRec& rec);
+bool NEWKIN_READ_Rec(FileStream& s, NewkinRec& rec);
+// Seeks to 0 and reads the 24 bytes of set.db. A closed stream (nullptr) fails the same way.
+bool Set_READ_Rec(FileStream* s, SetRec& rec);
+// From offset 0, the first header carrying the number, live or deleted; false at the end of the
+// file or when a header cannot be read (the walk stops there after the reader's message).
+bool UKE_KENSAKU(FileStream& s, int32_t number, DataRec& rec);
+
+// Keys of the records (what flagging compares).
+inline int32_t RecordKey(const DataRec& r) { return r.BANGOU; }
+inline int32_t RecordKey(const SeqRec& r) { return r.BANGOU; }
+inline int32_t RecordKey(const KyakuRec& r) { return r.K_CODE; }
+inline int32_t RecordKey(const NewkinRec& r) { return r.PaymentNo; }
+
+// Reads record after record from `from` while the position is below the size, calling
+// visit(offset, record) for each; visit returns false to stop. A record that fails to read
+// stops the walk (its reader has reported it). Returns false when the walk stopped at such a
+// record or a seek failed, true when it ended at the end of the file or by visit.
+template <class Rec, class Visit>
+bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Visit&& visit) {
+  if (!s.seek(from)) return false;
+  const int64_t size = s.size();
+  Rec rec;
+  while (s.position() < size) {
+    const int64_t at = s.position();
+    if (!reader(s, rec)) return false;
+    if (!visit(at, static_cast<const Rec&>(rec))) return true;
+  }
+  return true;
+}
+
+// The lines of one slip version from lineOffset: the contiguous records carrying the number;
+// deleted ones of that number are passed over. Stops at another number or the end of the file.
+// False when a line could not be read (after the reader's message); out holds those before it.
+bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vector<SeqRec>& out);
+
+}  // namespace vm

@@ -1,0 +1,210 @@
+// The stored records and index entries of the seven data files, and their byte encodings.
+//
+// Every field is little-endian and written back to back, with no padding:
+//   CountedString  int32 byte count n, then n CP932 bytes (an empty text is the count 0 alone)
+//   Currency       int64, amount × 10000
+//   DateTime       8-byte IEEE double, days since 1899-12-30
+//   Deleted        one byte at offset 4 of every record and entry: 0 live, 1 deleted
+//   FieldCountMarker  one byte holding the number of stored fields; readers skip it
+//
+// This file is pure conversion between structs and bytes: encoders return the whole record as
+// one buffer (so it can be written in one write), decoders read from a FieldReader and fail
+// as a value (false), never by exception. A CountedString whose count is negative or larger
+// than the bytes left fails the decode before anything is allocated.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/currency.h"
+#include "platform/datetime.h"
+
+namespace vm {
+
+// File names in the program folder.
+inline constexpr std::string_view kMainIdx = "main.idx";
+inline constexpr std::string_view kSeikyuu1Db = "seikyuu1.db";
+inline constexpr std::string_view kSeikyuu2Db = "seikyuu2.db";
+inline constexpr std::string_view kKokyakuIdx = "kokyaku.idx";
+inline constexpr std::string_view kKokyakuDb = "kokyaku.db";
+inline constexpr std::string_view kNyuukinDb = "nyuukin.db";
+inline constexpr std::string_view kSetDb = "set.db";
+
+// Field counts stored in each record's FieldCountMarker.
+inline constexpr uint8_t kDataRecFields = 26;
+inline constexpr uint8_t kSeqRecFields = 16;
+inline constexpr uint8_t kKyakuRecFields = 21;
+inline constexpr uint8_t kNewkinRecFields = 11;
+
+inline constexpr size_t kSlipIndexEntrySize = 17;
+inline constexpr size_t kCustomerIndexEntrySize = 9;
+inline constexpr size_t kSetRecSize = 24;
+inline constexpr int64_t kDeletedOffset = 4;  // of every record and index entry
+inline constexpr int32_t kFormatVersion = 7;  // written into every new slip index entry
+inline constexpr int32_t kOldestGoodFormat = 5;  // below this a walk beeps (and goes on)
+inline constexpr int32_t kNoLines = -1;       // LineOffset of a slip without lines
+inline constexpr uint8_t kSimebiMonthEnd = 31;
+
+// One slip header in seikyuu1.db.
+struct DataRec {
+  int32_t BANGOU = 0;
+  uint8_t Deleted = 0;
+  DateTime SlipDate = 0;
+  std::string TITLE;
+  uint8_t RoundingMode = 0;
+  uint8_t TaxKind = 0;
+  Currency NetAmount, TaxableAmount, TaxAmount, GrossAmount, CostTotal;
+  int32_t K_CODE = 0;
+  std::string NAME1, NAME2, YUBIN, ADD1, ADD2, KEISYOU, KTANTO, Tel, FAX, FURI, Tanto;
+  uint8_t IKKATU = 0;
+  std::string OLD_NUM;
+  bool operator==(const DataRec&) const = default;
+};
+
+// One slip line in seikyuu2.db: the cells of one slip-grid row.
+struct SeqRec {
+  int32_t BANGOU = 0;
+  uint8_t Deleted = 0;
+  int32_t K_CODE = 0;
+  DateTime SlipDate = 0;
+  std::string CategoryMark, ItemName, ExemptMark, Shape;
+  Currency Quantity;
+  std::string Unit;
+  Currency UnitPrice, UnitCost, Amount, CostAmount;
+  std::string RateText;
+  bool operator==(const SeqRec&) const = default;
+};
+
+// One customer in kokyaku.db.
+struct KyakuRec {
+  int32_t K_CODE = 0;
+  uint8_t Deleted = 0;
+  std::string FURI, NAME1, NAME2, YUBIN, ADD1, ADD2, KEISYOU, KTANTO, Tel, FAX;
+  uint8_t RoundingMode = 0;
+  uint8_t TaxKind = 0;
+  uint8_t SIMEBI = kSimebiMonthEnd;  // closing day, 31 = month end
+  Currency KZAN, SZAN;
+  DateTime KAISIBI = 0;  // 0 when none
+  uint8_t IKKATU = 0;
+  uint8_t Reserved = 0;
+  bool operator==(const KyakuRec&) const = default;
+};
+
+// One payment received in nyuukin.db.
+struct NewkinRec {
+  int32_t PaymentNo = 0;
+  uint8_t Deleted = 0;
+  int32_t K_CODE = 0;
+  std::string CustomerName;
+  DateTime PaymentDate = 0;
+  Currency PaymentAmount;
+  uint8_t Reserved = 0;
+  std::string Classification;
+  DateTime DueDate = 0;  // 0 when none
+  std::string Note;
+  bool operator==(const NewkinRec&) const = default;
+};
+
+// One 17-byte entry of main.idx.
+struct SlipIndexEntry {
+  int32_t BANGOU = 0;
+  uint8_t Deleted = 0;
+  int32_t FormatVersion = kFormatVersion;
+  int32_t HeaderOffset = 0;
+  int32_t LineOffset = kNoLines;
+  bool operator==(const SlipIndexEntry&) const = default;
+};
+
+// One 9-byte entry of kokyaku.idx.
+struct CustomerIndexEntry {
+  int32_t K_CODE = 0;
+  uint8_t Deleted = 0;
+  int32_t RecordOffset = 0;
+  bool operator==(const CustomerIndexEntry&) const = default;
+};
+
+// The 24 bytes of set.db.
+struct SetRec {
+  int32_t NextSlipNo = 1001;
+  int32_t NextCustomerCode = 1001;
+  DateTime FiscalYearStart = 0;
+  int32_t NextStatementNo = 1001;
+  int32_t NextPaymentNo = 1001;
+  bool operator==(const SetRec&) const = default;
+};
+// Byte offsets of the counters inside set.db.
+inline constexpr int64_t kSetNextSlipNoOffset = 0;
+inline constexpr int64_t kSetNextCustomerCodeOffset = 4;
+inline constexpr int64_t kSetFiscalYearStartOffset = 8;
+inline constexpr int64_t kSetNextStatementNoOffset = 16;
+inline constexpr int64_t kSetNextPaymentNoOffset = 20;
+
+// Where a decoder takes its bytes from. readBytes either fills all n bytes or fails;
+// remaining() bounds every CountedString before it is allocated.
+class FieldReader {
+ public:
+  virtual ~FieldReader() = default;
+  virtual bool readBytes(void* out, size_t n) = 0;
+  virtual int64_t remaining() const = 0;
+};
+
+// Bytes in memory (an index read whole, a fuzz input).
+class SpanReader final : public FieldReader {
+ public:
+  explicit SpanReader(std::string_view bytes) : bytes_(bytes) {}
+  bool readBytes(void* out, size_t n) override;
+  int64_t remaining() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
+  size_t position() const { return pos_; }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+// Appends encoded fields to a buffer.
+class FieldWriter {
+ public:
+  void u8(uint8_t v) { buf_.push_back(static_cast<char>(v)); }
+  void i32(int32_t v);
+  void i64(int64_t v);
+  void currency(Currency c) { i64(c.raw); }
+  void dateTime(DateTime d);
+  void countedString(std::string_view s);
+  const std::string& bytes() const { return buf_; }
+  std::string take() { return std::move(buf_); }
+
+ private:
+  std::string buf_;
+};
+
+// Field decoders: false when the bytes run out or a count is impossible.
+bool ReadU8(FieldReader& r, uint8_t& v);
+bool ReadI32(FieldReader& r, int32_t& v);
+bool ReadCurrency(FieldReader& r, Currency& v);
+bool ReadDateTime(FieldReader& r, DateTime& v);
+bool ReadCountedString(FieldReader& r, std::string& v);
+
+std::string Encode(const DataRec& rec);
+std::string Encode(const SeqRec& rec);
+std::string Encode(const KyakuRec& rec);
+std::string Encode(const NewkinRec& rec);
+std::string Encode(const SlipIndexEntry& e);
+std::string Encode(const CustomerIndexEntry& e);
+std::string Encode(const SetRec& s);
+
+// Decoders fill rec field by field and skip the FieldCountMarker. The customer decoder turns a
+// closing day of 32 or more into 31. On failure rec is left partly filled.
+bool Decode(FieldReader& r, DataRec& rec);
+bool Decode(FieldReader& r, SeqRec& rec);
+bool Decode(FieldReader& r, KyakuRec& rec);
+bool Decode(FieldReader& r, NewkinRec& rec);
+bool Decode(FieldReader& r, SlipIndexEntry& e);
+bool Decode(FieldReader& r, CustomerIndexEntry& e);
+bool Decode(FieldReader& r, SetRec& s);
+
+// The int32 key at the start of a little-endian buffer (bytes must hold at least 4).
+int32_t LoadI32(const char* bytes);
+void StoreI32(char* bytes, int32_t v);
+
+}  // namespace vm
