@@ -1,6 +1,23 @@
-// The program entry: single-instance check, the main window and the message loop.
+// The program entry: the single-instance check on the program folder, the main window and the
+// message loop.
 #pragma once
+#include <filesystem>
 
 namespace vm {
+
+// The application title; also the name by which a second copy finds the first.
+inline constexpr const char* kProductTitle = "VELMORAN販売管理2007";  // UTF-8
+
+enum class InstanceCheck {
+  First,       // this copy runs; it holds the folder lock until the process ends
+  SecondCopy,  // another copy runs (or set.db is refused): beeped, raise asked, nothing touched
+};
+
+// Takes the exclusive lock on the program folder and, when set.db exists, opens and releases
+// it exclusively. A refused lock or a refused set.db is a second copy: one beep, the running copy
+// is asked to restore and raise its window, and no file is created or changed.
+InstanceCheck CheckSingleInstance(const std::filesystem::path& folder);
+
 int RunProgram(int argc, char** argv);
-}
+
+}  // namespace vm

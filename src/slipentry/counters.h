@@ -1,0 +1,60 @@
+// The counters of set.db: slip numbers and customer codes, issued through BANGOU_DB_CALL on
+// the main window's held SetDbStream, and the start-up checks that keep them above every number
+// already stored.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+class FileStream;
+class StringGrid;
+
+// Slip numbers from this value up are never issued.
+inline constexpr int32_t kSlipNoLimit = 998000;
+// What a new set.db holds in its four counters.
+inline constexpr int32_t kFirstNumber = 1001;
+
+// The main window's state the counter routines work on.
+struct CounterFile {
+  std::unique_ptr<FileStream>& stream;  // SetDbStream; opened (or created) on first use, kept open
+  uint8_t& newNumberPending;            // NewNumberPending
+  std::function<void()> emptyBangou;    // empties the slip-number field
+};
+
+// Raised when set.db or main.idx exists but cannot be opened (held elsewhere, no rights); the
+// caller reports it as an unexpected error.
+struct CounterOpenError : std::runtime_error {
+  using std::runtime_error::runtime_error;  // CP932 message
+};
+
+// kind "SEQ" or "KOKYAKU"; op "CALL", "REPLACE" or "NEW"; value is used by "NEW" only.
+// result receives the answer as text and is left unchanged when the slip limit refuses.
+// Any other kind does nothing. Throws CounterOpenError when set.db cannot be opened or created.
+void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view op,
+                    std::string& result, int32_t value = 0);
+
+// The largest slip number of main.idx, deleted entries included; 0 when main.idx is missing or
+// empty. Beeps once for every entry whose format number is below 5. A trailing fragment shorter
+// than an entry is not an entry. Throws CounterOpenError when main.idx cannot be opened.
+int32_t DB_MAX_KENSAKU();
+
+// The start-up raise: issues the next slip number into bangou and raises the counter above the
+// largest stored number. Returns false when the raise failed (the caller marks the database
+// abnormal); "Error(7073)\r\n" has then been shown.
+bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou);
+
+// Raises the customer counter above the largest code in column 0 of the customer list (rows 1 on).
+// Returns true when it failed ("顧客コードの設定ができませんでした。" has been shown).
+bool KCODE_CHK(CounterFile& file, const StringGrid& customerList);
+
+// Reads the four-byte counter at offset off; false when it cannot be read.
+bool ReadCounter(FileStream& s, int64_t off, int32_t& out);
+// Writes the counter at offset off in one write; false when it fails.
+bool WriteCounter(FileStream& s, int64_t off, int32_t v);
+
+}  // namespace vm

@@ -1,0 +1,112 @@
+// The single-instance start: the folder lock, the set.db check and the raise request.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "app/entry.h"
+#include "platform/filestream.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/singleinstance.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+constexpr const char* kChildEnv = "VM_SECOND_COPY_FOLDER";
+
+// Runs only as the second process started by RunningCopy.SecondCopyBeepsRaisesTheFirstAndLeaves.
+TEST(SecondCopyChild, LeavesAtOnce) {
+  const char* folder = std::getenv(kChildEnv);
+  if (!folder) GTEST_SKIP() << "runs only as the second copy";
+  ScriptedDialogs dialogs;
+  const auto before = FilesIn(folder);
+  EXPECT_EQ(CheckSingleInstance(folder), InstanceCheck::SecondCopy);
+  EXPECT_EQ(dialogs.beeps, 1);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(FilesIn(folder), before);
+}
+
+class RunningCopy : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); folder_ = dir_.path().toStdString(); }
+  void TearDown() override { UnlockProgramFolder(); }
+  QTemporaryDir dir_;
+  fs::path folder_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(RunningCopy, SecondCopyBeepsRaisesTheFirstAndLeaves) {
+  ASSERT_EQ(CheckSingleInstance(folder_), InstanceCheck::First);
+  EXPECT_TRUE(FilesIn(folder_).empty());  // the check creates nothing
+  int raised = 0;
+  InstanceServer server(folder_, [&raised] { ++raised; });
+  ASSERT_TRUE(server.listening());
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildEnv, QString::fromStdString(folder_.string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SecondCopyChild.*"});
+  ASSERT_TRUE(child.waitForStarted());
+  // The first copy must keep serving its socket while the second asks.
+  while (child.state() != QProcess::NotRunning) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    child.waitForFinished(20);
+  }
+  // The request may still wait in the socket: let it through.
+  for (int i = 0; i < 250 && raised == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_NE(child.readAllStandardOutput().indexOf("[  PASSED  ] 1 test"), -1);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(dialogs_.beeps, 0);
+}
+
+TEST_F(RunningCopy, FreshFolderPassesWithoutCreatingAnything) {
+  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::First);
+  EXPECT_TRUE(FilesIn(folder_).empty());
+  EXPECT_EQ(dialogs_.beeps, 0);
+}
+
+TEST_F(RunningCopy, FreeCounterFileIsReleasedAfterTheCheck) {
+  { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
+  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::First);
+  EXPECT_NE(FileStream::open(folder_ / "set.db", OpenMode::ReadWrite), nullptr);
+  EXPECT_EQ(dialogs_.beeps, 0);
+}
+
+TEST_F(RunningCopy, CounterFileHeldElsewhereEndsTheStartWithABeep) {
+  { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
+  auto holder = FileStream::open(folder_ / "set.db", OpenMode::ReadWrite);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::SecondCopy);
+  EXPECT_EQ(dialogs_.beeps, 1);
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(RunningCopy, ReadOnlyCounterFileEndsTheStart) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write a read-only file";
+  { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
+  fs::permissions(folder_ / "set.db", fs::perms::owner_read);
+  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::SecondCopy);
+  EXPECT_EQ(dialogs_.beeps, 1);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,334 @@
+// The main window on temporary program folders: start-up, closing and destruction.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/filestream.h"
+#include "platform/gridview.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "slipentry/mainwindow.h"
+#include "slipentry/sessioncopies.h"
+#include "store/records.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    folder_ = dir_.path().toStdString();
+    SetProgramFolder(folder_);
+    ResetUnderscoreCopies();
+  }
+  SetRec readSetDb() {
+    const std::string bytes = ReadAll(folder_ / "set.db");
+    SpanReader r(bytes);
+    SetRec rec;
+    EXPECT_TRUE(Decode(r, rec));
+    return rec;
+  }
+  void writeSetDb(int32_t slip, int32_t customer) {
+    SetRec rec;
+    rec.NextSlipNo = slip;
+    rec.NextCustomerCode = customer;
+    rec.FiscalYearStart = 39000;
+    WriteAll(folder_ / "set.db", Encode(rec));
+  }
+
+  QTemporaryDir dir_;
+  fs::path folder_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(MainWindowTest, FreshFolderGetsOnlyTheCounterFile) {
+  {
+    TVELMORAN w;
+    EXPECT_EQ(VELMORAN, &w);
+    EXPECT_EQ(w.Bangou->text(), "1001");
+    EXPECT_EQ(w.NewNumberPending, 1);
+    EXPECT_EQ(w.DatabaseAbnormal, 0);
+    EXPECT_EQ(FilesIn(folder_), std::set<std::string>{"set.db"});
+    // held for the life of the window
+    EXPECT_EQ(FileStream::open(folder_ / "set.db", OpenMode::ReadWrite), nullptr);
+    const SetRec rec = readSetDb();
+    EXPECT_EQ(rec.NextSlipNo, 1001);
+    EXPECT_EQ(rec.NextCustomerCode, 1001);
+    EXPECT_EQ(rec.NextStatementNo, 1001);
+    EXPECT_EQ(rec.NextPaymentNo, 1001);
+    EXPECT_NEAR(rec.FiscalYearStart, fromQDateTime(QDateTime::currentDateTime()), 1.0);
+  }
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.texts()[0];
+  EXPECT_EQ(VELMORAN, nullptr);
+  // Destruction released set.db.
+  EXPECT_NE(FileStream::open(folder_ / "set.db", OpenMode::ReadWrite), nullptr);
+}
+
+TEST_F(MainWindowTest, StoredSlipNumberRaisesTheCounter) {
+  writeSetDb(1200, 1001);
+  std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1500, 1, 7, 10, -1}) +
+                    Encode(SlipIndexEntry{1400, 0, 7, 20, -1});
+  WriteAll(folder_ / "main.idx", idx);
+  {
+    TVELMORAN w;
+    EXPECT_EQ(w.Bangou->text(), "1501");
+    EXPECT_EQ(w.DatabaseAbnormal, 0);
+  }
+  EXPECT_EQ(readSetDb().NextSlipNo, 1501);
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(MainWindowTest, StoredCustomerRaisesTheCustomerCounter) {
+  writeSetDb(1200, 1001);
+  KyakuRec old;
+  old.K_CODE = 2050;
+  old.NAME1 = sj("旧商店");
+  old.Deleted = 1;
+  KyakuRec live = old;
+  live.Deleted = 0;
+  live.NAME1 = sj("山田商店");
+  live.FURI = sj("ﾔﾏﾀﾞ");
+  KyakuRec other;
+  other.K_CODE = 1005;
+  other.NAME1 = sj("鈴木");
+  WriteAll(folder_ / "kokyaku.db", Encode(old) + Encode(live) + Encode(other));
+  {
+    TVELMORAN w;
+    EXPECT_EQ(w.SG_K.cell(0, 1), "2050");
+    EXPECT_EQ(utf8(w.SG_K.cell(2, 1)), "山田商店");
+    EXPECT_EQ(w.SG_K.cell(1, 1), sj("ﾔﾏ"));
+    EXPECT_EQ(w.SG_K.cell(0, 2), "1005");
+    EXPECT_EQ(w.SG_K.cell(0, 3), "");
+  }
+  EXPECT_EQ(readSetDb().NextCustomerCode, 2051);
+  EXPECT_EQ(dialogs_.texts(),
+            std::vector<std::string>{"顧客コードの使用最大値は [ 2050 ] です。\r\n\r\n顧客コードの開始コード設定を [ 2051 ] に設定しました。"});
+  dialogs_.clear();
+  { TVELMORAN again; }
+  EXPECT_TRUE(dialogs_.boxes.empty());  // already above: nothing shown
+}
+
+TEST_F(MainWindowTest, CounterAtTheLimitMarksTheDatabaseAbnormal) {
+  writeSetDb(998000, 1001);
+  {
+    TVELMORAN w;
+    EXPECT_EQ(w.Bangou->text(), "");
+    EXPECT_EQ(w.DatabaseAbnormal, 1);
+    WriteAll(folder_ / "_main.idx", "copy");
+  }
+  ASSERT_FALSE(dialogs_.texts().empty());
+  EXPECT_EQ(dialogs_.texts().back(), "Error(7073)\r\n");
+  // Copies of a session in which the database went wrong stay for restoring.
+  EXPECT_TRUE(fs::exists(folder_ / "_main.idx"));
+}
+
+TEST_F(MainWindowTest, DestructionRemovesTheSessionCopies) {
+  {
+    TVELMORAN w;
+    WriteAll(folder_ / "main.idx", "");
+    ASSERT_TRUE(MakeUnderscoreCopies());
+    EXPECT_TRUE(fs::exists(folder_ / "_set.db"));
+    EXPECT_TRUE(fs::exists(folder_ / "_main.idx"));
+  }
+  for (const char* name : kDataFiles) EXPECT_FALSE(fs::exists(folder_ / (std::string("_") + name))) << name;
+  EXPECT_TRUE(fs::exists(folder_ / "set.db"));
+}
+
+TEST_F(MainWindowTest, UnopenableIndexIsReportedAndRefusesSaves) {
+  fs::create_directory(folder_ / "main.idx");  // exists but is no file
+  TVELMORAN w;
+  EXPECT_EQ(w.DatabaseAbnormal, 1);
+  EXPECT_EQ(dialogs_.boxes.size(), 1u);
+  // The rest of start-up still ran.
+  EXPECT_EQ(w.SG1.cell(0, 30), "30");
+  EXPECT_EQ(w.SG_K.cell(2, 0), sj("顧客名"));
+}
+
+TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
+  TVELMORAN w;
+  EXPECT_EQ(w.windowTitle(), QString::fromUtf8("VELMORAN販売管理2007"));
+  EXPECT_EQ(w.SG1.colCount(), 12);
+  EXPECT_EQ(w.SG1.rowCount(), 31);
+  const char* titles[12] = {"№", "類", "品名", "", "形状・寸法", "数量", "単位", "単価", "原単価", "金額", "原価計", "原価率"};
+  // the grid keeps a hidden column as width 0
+  const int widths[12] = {25, 20, 305, 0, 210, 50, 40, 60, 60, 70, 70, 39};
+  for (int c = 0; c < 12; ++c) {
+    EXPECT_EQ(utf8(w.SG1.cell(c, 0)), titles[c]) << c;
+    EXPECT_EQ(w.SG1.colWidth(c), widths[c]) << c;
+  }
+  EXPECT_EQ(w.SG1.cell(0, 1), "1");
+  EXPECT_EQ(w.SG1View->geometry().top(), 264);
+  EXPECT_EQ(w.SG1View->height(), 380);
+  for (const char* name : {"SpeedButton4", "SpeedButton25", "Bangou", "NAME1", "KCODE", "Panel9", "SOTOZEI",
+                           "PRN_S", "SG1", "SG2", "SG_K", "DG1", "StaticText18", "StatusBar1", "Path"})
+    EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_FALSE(w.SG2View->isVisibleTo(&w));
+  EXPECT_FALSE(w.SG_KView->isVisibleTo(&w));
+  EXPECT_EQ(w.KEISYOU->count(), 3);
+  EXPECT_EQ(w.StatusPanels[2]->text(), "Rev.1.2.6");
+  EXPECT_EQ(w.StatusPanels[5]->text(), QString::fromUtf8("VELMORAN販売管理2007"));
+  EXPECT_EQ(w.Label7->y(), 79);
+}
+
+TEST_F(MainWindowTest, PrintSettingsReplaceTitlesAndCaptions) {
+  WriteAll(folder_ / "PRINT.INI", sj("[品名の変更]=商品名\r\n[数量]=個数\r\n[利益率]=1\r\n[納品書]=納品伝票\r\n[端数処理]=2\r\n"));
+  TVELMORAN w;
+  EXPECT_EQ(utf8(w.SG1.cell(2, 0)), "商品名");
+  EXPECT_EQ(utf8(w.SG1.cell(5, 0)), "個数");
+  EXPECT_EQ(utf8(w.SG1.cell(11, 0)), "利益率");
+  EXPECT_EQ(utf8(w.SG2.cell(2, 0)), "商品名");
+  EXPECT_EQ(w.NOUHIN->text(), QString::fromUtf8("納品伝票"));
+  EXPECT_EQ(w.SEIKYUU->text(), QString::fromUtf8("請求書"));
+  EXPECT_EQ(w.CurrentRoundingMode, 2);
+  EXPECT_EQ(w.ProfitRateMode, 1);
+}
+
+TEST_F(MainWindowTest, HonorificsComeFromTheListFile) {
+  WriteAll(folder_ / "Joken.LST", sj("様\r\n\r\n先生\r\n"));
+  TVELMORAN w;
+  ASSERT_EQ(w.KEISYOU->count(), 3);
+  EXPECT_EQ(w.KEISYOU->itemText(2), QString::fromUtf8("先生"));
+}
+
+// Records the order in which the close handler writes the state files.
+class RecordingWindow : public TVELMORAN {
+ public:
+  std::vector<std::string> steps;
+
+ protected:
+  bool COMBO_KAKIDASI(QComboBox* box, std::string_view fileName) override {
+    steps.push_back(std::string(fileName));
+    return TVELMORAN::COMBO_KAKIDASI(box, fileName);
+  }
+  bool SET2_KAKIDASI() override { return record("SET2.INI"); }
+  bool BUHIN_KAKIDASI() override { return record("parts"); }
+  bool SEIKYUU_KAKIDASI() override { return record("SEIKYUU.INI"); }
+  bool KOKYAKU_KAKIDASI() override {
+    steps.push_back("KOKYAKU.LST");
+    return TVELMORAN::KOKYAKU_KAKIDASI();
+  }
+  bool DIR_HOZON() override { return record("DIR.LST"); }
+
+ private:
+  bool record(const char* s) {
+    steps.push_back(s);
+    return true;
+  }
+};
+
+TEST_F(MainWindowTest, CloseWritesTheStateFilesInOrder) {
+  RecordingWindow w;
+  w.Tanto->addItem(QString::fromUtf8("佐藤"));
+  w.close();
+  EXPECT_EQ(w.steps, (std::vector<std::string>{"Basyo.LST", "KEISYOU.LST", "Kigen.LST", "Tanto.LST", "SET2.INI",
+                                               "parts", "SEIKYUU.INI", "KOKYAKU.LST", "DIR.LST"}));
+  EXPECT_EQ(ReadAll(folder_ / "KEISYOU.LST"), sj("様\r\n御中\r\n殿\r\n"));
+  EXPECT_EQ(ReadAll(folder_ / "Tanto.LST"), sj("佐藤\r\n"));
+  EXPECT_FALSE(fs::exists(folder_ / "KOKYAKU.LST"));  // an empty list leaves no file
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(MainWindowTest, OneStateFileFailingDoesNotLoseTheOthers) {
+  fs::create_directory(folder_ / "Basyo.LST");  // cannot be replaced by a file
+  RecordingWindow w;
+  w.Tanto->addItem(QString::fromUtf8("佐藤"));
+  w.close();
+  EXPECT_EQ(w.steps.size(), 9u);
+  EXPECT_EQ(ReadAll(folder_ / "Tanto.LST"), sj("佐藤\r\n"));
+  EXPECT_TRUE(fs::exists(folder_ / "KEISYOU.LST"));
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"設定ファイルは保存できませんでした。\r\n"});
+}
+
+TEST_F(MainWindowTest, CustomerListIsSavedWithoutEmptyRowsOrMarks) {
+  RecordingWindow w;
+  w.SG_K.setRowCells(1, {"1001", "ﾔﾏ", sj("山田"), "", "", "", "", "", "1", ""});
+  w.SG_K.setRowCells(3, {"1002", "", "", "", "", "", "", "", "1", ""});  // columns 1-5 empty: skipped
+  w.close();
+  EXPECT_EQ(ReadAll(folder_ / "KOKYAKU.LST"), "1001,ﾔﾏ," + sj("山田") + ",,,,,,,\r\n");
+  EXPECT_EQ(w.SG_K.cell(8, 1), "");
+}
+
+TEST_F(MainWindowTest, NewNumberButtonIssuesTheNextNumber) {
+  writeSetDb(1300, 1001);
+  TVELMORAN w;
+  w.OLD_NUM->setText("1200");
+  w.NAME1->setText(QString::fromUtf8("山田"));
+  w.NewNumberPending = 0;
+  dialogs_.answers.push_back(MsgResult::Yes);
+  w.SpeedButton12Click();
+  EXPECT_EQ(w.Bangou->text(), "1300");
+  EXPECT_EQ(w.OLD_NUM->text(), "");
+  EXPECT_EQ(w.NAME1->text(), QString::fromUtf8("山田"));
+  EXPECT_EQ(w.NewNumberPending, 1);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"表示データを新規請求№に変換移行します。"});
+
+  w.OLD_NUM->setText("1200");
+  dialogs_.answers.push_back(MsgResult::No);
+  w.SpeedButton12Click();
+  EXPECT_EQ(w.OLD_NUM->text(), "1200");
+}
+
+struct EnterCase {
+  const char* name;
+  const char* from;
+  Qt::KeyboardModifiers mods;
+  const char* expectFocus;
+};
+
+class EnterKeyTest : public MainWindowTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterKeyTest, MovesBetweenHeaderFields) {
+  const EnterCase& c = GetParam();
+  TVELMORAN w;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();  // activation puts the focus on NAME1 first
+  auto* from = w.findChild<QWidget*>(c.from);
+  ASSERT_NE(from, nullptr);
+  from->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), from);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, c.mods);
+  QApplication::sendEvent(from, &press);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.expectFocus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EnterKeyTest,
+    ::testing::Values(EnterCase{"NextFromName", "NAME1", Qt::NoModifier, "NAME2"},
+                      EnterCase{"ShiftEnterStaysInName", "NAME1", Qt::ShiftModifier, "NAME1"},
+                      EnterCase{"PreviousFromSecondName", "NAME2", Qt::ShiftModifier, "NAME1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vm
