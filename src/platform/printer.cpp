@@ -1,0 +1,306 @@
+#include "platform/printer.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/paths.h"
+#include "platform/sjis.h"
+
+namespace vm {
+
+namespace {
+
+// Resolution of the PDF printer that stands in when the system has no print queue.
+constexpr int kPdfDpi = 600;
+
+// The sizes the PDF printer (and the virtual one) offer, in this order.
+std::vector<QPageSize> PdfPaperSizes() {
+  return {QPageSize(QPageSize::A4),     QPageSize(QPageSize::A5),
+          QPageSize(QPageSize::A3),     QPageSize(QPageSize::B4),
+          QPageSize(QPageSize::B5),     QPageSize(QPageSize::JisB4),
+          QPageSize(QPageSize::JisB5),  QPageSize(QPageSize::Letter),
+          QPageSize(QPageSize::Legal),  QPageSize(QPageSize::Postcard),
+          QPageSize(QPageSize::EnvelopeChou3), QPageSize(QPageSize::EnvelopeKaku2)};
+}
+
+QStringList SortedQueueNames() {
+  QStringList names = QPrinterInfo::availablePrinterNames();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+double Mm(int px, int dpi) { return dpi > 0 ? px / static_cast<double>(dpi) * 25.4 : 0.0; }
+
+}  // namespace
+
+void FillPrinterMetrics(const PrinterGeometry& g, PrinterMetrics& m, int scalePercent) {
+  m = PrinterMetrics{};
+  m.DpiX = g.dpiX;
+  m.DpiY = g.dpiY;
+  m.PrintableWidth = g.printableWidth;
+  m.PrintableHeight = g.printableHeight;
+  m.PhysicalWidth = g.physicalWidth;
+  m.PhysicalHeight = g.physicalHeight;
+  m.OffsetX = g.offsetX;
+  m.OffsetY = g.offsetY;
+  m.PrintableWidthMm = Mm(m.PrintableWidth, m.DpiX);
+  m.PrintableHeightMm = Mm(m.PrintableHeight, m.DpiY);
+  m.PhysicalWidthMm = Mm(m.PhysicalWidth, m.DpiX);
+  m.PhysicalHeightMm = Mm(m.PhysicalHeight, m.DpiY);
+  m.RightMargin = m.PhysicalWidth - m.PrintableWidth - m.OffsetX;
+  m.BottomMargin = m.PhysicalHeight - m.PrintableHeight - m.OffsetY;
+  m.LeftMarginMm = Mm(m.OffsetX, m.DpiX);
+  m.TopMarginMm = Mm(m.OffsetY, m.DpiY);
+  m.RightMarginMm = Mm(m.RightMargin, m.DpiX);
+  m.BottomMarginMm = Mm(m.BottomMargin, m.DpiY);
+  m.ScalePercent = scalePercent;
+  const double s = scalePercent / 100.0;
+  m.ScaledPrintableWidthMm = s * m.PrintableWidthMm;
+  m.ScaledPrintableHeightMm = s * m.PrintableHeightMm;
+  m.ScaledPhysicalWidthMm = s * m.PhysicalWidthMm;
+  m.ScaledPhysicalHeightMm = s * m.PhysicalHeightMm;
+  m.ScaledLeftMarginMm = s * m.LeftMarginMm;
+  m.ScaledTopMarginMm = s * m.TopMarginMm;
+  m.ScaledRightMarginMm = s * m.RightMarginMm;
+  m.ScaledBottomMarginMm = s * m.BottomMarginMm;
+}
+
+void GetPrinterMetrics(PrinterMetrics& m) { FillPrinterMetrics(Printer::instance().Geometry(), m); }
+
+// --- Printer --------------------------------------------------------------------------------
+
+Printer::Printer() { rebuild(); }
+
+Printer::~Printer() { Abort(); }
+
+Printer& Printer::instance() {
+  static Printer p;
+  return p;
+}
+
+PrinterGeometry Printer::VirtualA4() {
+  PrinterGeometry g;
+  g.dpiX = g.dpiY = 360;
+  g.physicalWidth = 2976;
+  g.physicalHeight = 4209;
+  g.offsetX = 49;
+  g.offsetY = 71;
+  g.printableWidth = 2878;
+  g.printableHeight = 4066;
+  return g;
+}
+
+void Printer::setVirtualGeometry(std::optional<PrinterGeometry> g) {
+  Abort();
+  virtual_ = g;
+  rebuild();
+}
+
+void Printer::rebuild() {
+  Abort();
+  const QStringList names = SortedQueueNames();
+  const bool pdf = virtual_.has_value() || names.isEmpty();
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (pdf) {
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(virtual_ ? virtual_->dpiX : kPdfDpi);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  } else if (index_ >= 0 && index_ < names.size()) {
+    printer_->setPrinterName(names[index_]);
+  } else {
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull()) printer_->setPrinterName(def.printerName());
+  }
+  printer_->setPageOrientation(orientation_ == PrinterOrientation::Landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+  color_ = true;
+}
+
+std::vector<std::string> Printer::Printers() const {
+  std::vector<std::string> out;
+  for (const QString& n : SortedQueueNames()) out.push_back(toSjis(n));
+  return out;
+}
+
+bool Printer::SetIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(SortedQueueNames().size())) return false;
+  index_ = index;
+  rebuild();
+  return true;
+}
+
+std::string Printer::PrinterName() const {
+  if (virtual_) return "VirtualPrinter";
+  if (printer_->outputFormat() == QPrinter::PdfFormat) return "PDF";
+  return toSjis(printer_->printerName());
+}
+
+std::vector<QPageSize> Printer::PaperSizes() const {
+  if (virtual_ || printer_->outputFormat() == QPrinter::PdfFormat) return PdfPaperSizes();
+  const QList<QPageSize> l = QPrinterInfo(*printer_).supportedPageSizes();
+  return std::vector<QPageSize>(l.begin(), l.end());
+}
+
+std::vector<std::string> Printer::PaperNames() const {
+  std::vector<std::string> out;
+  for (const QPageSize& s : PaperSizes()) out.push_back(toSjis(s.name()));
+  return out;
+}
+
+int Printer::GetPaperSizeIndex() const {
+  const QPageSize cur = printer_->pageLayout().pageSize();
+  const std::vector<QPageSize> sizes = PaperSizes();
+  for (size_t i = 0; i < sizes.size(); ++i)
+    if (sizes[i].isEquivalentTo(cur)) return static_cast<int>(i);
+  return -1;
+}
+
+bool Printer::SetPaperSizeIndex(int index) {
+  const std::vector<QPageSize> sizes = PaperSizes();
+  if (index < 0 || index >= static_cast<int>(sizes.size())) return false;
+  return printer_->setPageSize(sizes[index]);
+}
+
+void Printer::SetOrientation(PrinterOrientation o) {
+  orientation_ = o;
+  printer_->setPageOrientation(o == PrinterOrientation::Landscape ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
+}
+
+uint32_t Printer::AvailableSettings() const {
+  if (virtual_ || printer_->outputFormat() == QPrinter::PdfFormat) return kSettingColor;
+  const QList<QPrinter::ColorMode> modes = QPrinterInfo(*printer_).supportedColorModes();
+  return modes.contains(QPrinter::Color) ? kSettingColor : 0;
+}
+
+PrinterGeometry Printer::Geometry() const {
+  if (virtual_) {
+    PrinterGeometry g = *virtual_;
+    if (orientation_ == PrinterOrientation::Landscape) {
+      std::swap(g.dpiX, g.dpiY);
+      std::swap(g.physicalWidth, g.physicalHeight);
+      std::swap(g.offsetX, g.offsetY);
+      std::swap(g.printableWidth, g.printableHeight);
+    }
+    return g;
+  }
+  PrinterGeometry g;
+  const int res = printer_->resolution();
+  QPageLayout layout = printer_->pageLayout();
+  layout.setMode(QPageLayout::StandardMode);
+  const QRect full = layout.fullRectPixels(res);
+  const QRect paint = layout.paintRectPixels(res);
+  g.dpiX = g.dpiY = res;
+  g.physicalWidth = full.width();
+  g.physicalHeight = full.height();
+  g.offsetX = paint.x();
+  g.offsetY = paint.y();
+  g.printableWidth = paint.width();
+  g.printableHeight = paint.height();
+  return g;
+}
+
+std::filesystem::path Printer::OutputFile() const {
+  if (!outputFile_.empty()) return outputFile_;
+  return ProgramFolder() / "print.pdf";
+}
+
+void Printer::BeginDoc(const std::string& title) {
+  if (painter_) throw EPrinterError("Printing in progress");
+  const PrinterGeometry g = Geometry();
+  savedLayout_ = printer_->pageLayout();
+  if (virtual_) {
+    // The virtual sheet as a PDF page of the same physical size, drawn at the same resolution.
+    printer_->setPageOrientation(QPageLayout::Portrait);
+    printer_->setPageSize(QPageSize(QSizeF(g.physicalWidth * 25.4 / g.dpiX,
+                                           g.physicalHeight * 25.4 / g.dpiY),
+                                    QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    printer_->setResolution(g.dpiX);
+  }
+  if (printer_->outputFormat() == QPrinter::PdfFormat)
+    printer_->setOutputFileName(QString::fromStdString(OutputFile().string()));
+  printer_->setDocName(fromSjis(title));
+  printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
+  printer_->setFullPage(true);
+  auto painter = std::make_unique<QPainter>();
+  if (!painter->begin(printer_.get())) {
+    finishJob();
+    throw EPrinterError("Cannot start printing: " + PrinterName());
+  }
+  painter_ = std::move(painter);
+  canvas_.setDevice(painter_.get(), g.dpiX, g.dpiY);
+  // Device pixels of the canvas count from the printable area's corner.
+  const double sx = printer_->resolution() / static_cast<double>(g.dpiX);
+  const double sy = printer_->resolution() / static_cast<double>(g.dpiY);
+  painter_->setTransform(QTransform(sx, 0, 0, sy, g.offsetX * sx, g.offsetY * sy));
+}
+
+void Printer::NewPage() {
+  if (!painter_) throw EPrinterError("Printer is not currently printing");
+  const QTransform t = painter_->transform();
+  if (!printer_->newPage()) throw EPrinterError("Cannot start a new page: " + PrinterName());
+  painter_->setTransform(t);
+}
+
+void Printer::EndDoc() {
+  if (!painter_) throw EPrinterError("Printer is not currently printing");
+  const bool ok = painter_->end();
+  finishJob();
+  if (!ok) throw EPrinterError("Cannot finish printing: " + PrinterName());
+}
+
+void Printer::Abort() {
+  if (!painter_) return;
+  printer_->abort();
+  if (painter_->isActive()) painter_->end();
+  finishJob();
+}
+
+void Printer::finishJob() {
+  painter_.reset();
+  canvas_.setDevice(nullptr, canvas_.dpiX(), canvas_.dpiY());
+  printer_->setFullPage(false);
+  if (virtual_) {
+    printer_->setPageLayout(savedLayout_);
+    printer_->setResolution(virtual_->dpiX);
+  }
+}
+
+Canvas& Printer::canvas() {
+  if (!painter_) {
+    const PrinterGeometry g = Geometry();
+    canvas_.setDevice(nullptr, g.dpiX, g.dpiY);
+  }
+  return canvas_;
+}
+
+QPrinter& Printer::qprinter() { return *printer_; }
+
+void Printer::AdoptDialogChoice() {
+  const QStringList names = SortedQueueNames();
+  if (printer_->outputFormat() == QPrinter::PdfFormat) {
+    index_ = -1;
+  } else {
+    const qsizetype i = names.indexOf(printer_->printerName());
+    index_ = i < 0 ? -1 : static_cast<int>(i);
+  }
+  orientation_ = printer_->pageLayout().orientation() == QPageLayout::Landscape
+                     ? PrinterOrientation::Landscape
+                     : PrinterOrientation::Portrait;
+}
+
+bool RunPrinterSetupDialog(Printer& printer) {
+  if (printer.isVirtual()) return true;  // the tests' printer has nothing to choose
+  QPrintDialog dlg(&printer.qprinter());
+  if (dlg.exec() != QDialog::Accepted) return false;
+  printer.AdoptDialogChoice();
+  return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,185 @@
+// The printer object of the printouts: the choice of printer, paper and orientation, the page
+// geometry in device pixels, and the print job with its canvas. One instance serves the whole
+// program (Printer::instance()); the page recorder takes its geometry as reference device.
+//
+// Printers are the system's print queues in name order; index -1 is the default printer. With
+// no queue installed the default printer is a PDF printer writing into the program folder.
+// Tests switch the instance to a virtual printer with a fixed geometry, so that the coordinates
+// the layouts compute are the numbers the layouts are written in.
+#pragma once
+#include <QPageLayout>
+#include <QPageSize>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+
+class QPrinter;
+class QPainter;
+
+namespace vm {
+
+class Printer;
+
+// The printer set-up dialog on the given printer; false when cancelled.
+bool RunPrinterSetupDialog(Printer& printer);
+
+// A failed print job (the output cannot be opened, a page cannot be started).
+class EPrinterError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Page geometry of a printer in its device pixels.
+struct PrinterGeometry {
+  int dpiX = 0, dpiY = 0;
+  int physicalWidth = 0, physicalHeight = 0;
+  int offsetX = 0, offsetY = 0;  // top-left corner of the printable area on the sheet
+  int printableWidth = 0, printableHeight = 0;
+};
+
+// The measurements the page renderers place a page by.
+struct PrinterMetrics {
+  int32_t PrintableWidth = 0;
+  int32_t PrintableHeight = 0;
+  double PrintableWidthMm = 0;
+  double PrintableHeightMm = 0;
+  int32_t PhysicalWidth = 0;
+  int32_t PhysicalHeight = 0;
+  double PhysicalWidthMm = 0;
+  double PhysicalHeightMm = 0;
+  int32_t DpiX = 0;
+  int32_t DpiY = 0;
+  int32_t OffsetX = 0;
+  int32_t OffsetY = 0;
+  int32_t RightMargin = 0;
+  int32_t BottomMargin = 0;
+  double LeftMarginMm = 0;
+  double TopMarginMm = 0;
+  double RightMarginMm = 0;
+  double BottomMarginMm = 0;
+  int32_t ScalePercent = 100;
+  double ScaledPrintableWidthMm = 0;
+  double ScaledPrintableHeightMm = 0;
+  double ScaledPhysicalWidthMm = 0;
+  double ScaledPhysicalHeightMm = 0;
+  double ScaledLeftMarginMm = 0;
+  double ScaledTopMarginMm = 0;
+  double ScaledRightMarginMm = 0;
+  double ScaledBottomMarginMm = 0;
+};
+
+// Fills m from a geometry; our printers keep no print scale, so ScalePercent is 100.
+void FillPrinterMetrics(const PrinterGeometry& g, PrinterMetrics& m, int scalePercent = 100);
+// Fills m from the program's printer.
+void GetPrinterMetrics(PrinterMetrics& m);
+
+enum class PrinterOrientation { Portrait, Landscape };
+
+class Printer {
+ public:
+  // Bit of AvailableSettings() set when the printer prints in colour.
+  static constexpr uint32_t kSettingColor = 1u << 8;
+
+  Printer();
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  static Printer& instance();
+
+  // The virtual printer of the tests: A4 at 360 dpi, a printable area of exactly 2878 × 4066
+  // pixels at (49, 71) on a 2976 × 4209 sheet (portrait).
+  static PrinterGeometry VirtualA4();
+  // Fixes the geometry (portrait; landscape swaps it); nullopt returns to the real printer.
+  // A job of the virtual printer is written as PDF to the output file.
+  void setVirtualGeometry(std::optional<PrinterGeometry> g);
+  bool isVirtual() const { return virtual_.has_value(); }
+
+  // Printer names (CP932), sorted; empty when the system has no print queue.
+  std::vector<std::string> Printers() const;
+  // The selected printer's place in Printers(), -1 for the default printer.
+  int GetIndex() const { return index_; }
+  // False, changing nothing, for an index the list does not have; -1 selects the default.
+  bool SetIndex(int index);
+  std::string PrinterName() const;  // CP932; the PDF printer when there is no queue
+
+  // Paper sizes the selected printer offers, and the selected one's place among them.
+  std::vector<QPageSize> PaperSizes() const;
+  std::vector<std::string> PaperNames() const;  // CP932
+  int GetPaperSizeIndex() const;  // -1 when the current paper is not in the list
+  bool SetPaperSizeIndex(int index);  // false, changing nothing, for -1 or an unknown index
+
+  PrinterOrientation GetOrientation() const { return orientation_; }
+  bool IsLandscape() const { return orientation_ == PrinterOrientation::Landscape; }
+  void SetOrientation(PrinterOrientation o);
+
+  uint32_t AvailableSettings() const;
+  bool Color() const { return color_; }
+  void SetColor(bool on) { color_ = on; }
+  // Settings take effect at once; kept so the print runs read as written.
+  void ApplySettings() {}
+
+  // Geometry in device pixels of the selected printer, paper and orientation.
+  PrinterGeometry Geometry() const;
+  int PageWidth() const { return Geometry().printableWidth; }
+  int PageHeight() const { return Geometry().printableHeight; }
+  int DpiX() const { return Geometry().dpiX; }
+  int DpiY() const { return Geometry().dpiY; }
+
+  // Where a PDF job goes (the PDF printer and the virtual printer).
+  std::filesystem::path OutputFile() const;
+  void SetOutputFile(const std::filesystem::path& p) { outputFile_ = p; }
+
+  // The print job. BeginDoc throws EPrinterError when the output cannot be opened (or a job is
+  // already open) and NewPage when the next page cannot be started; EndDoc ends the job and the
+  // printer prints it; Abort ends a job, open or not, and throws nothing.
+  void BeginDoc(const std::string& title = {});
+  void NewPage();
+  void EndDoc();
+  void Abort();
+  bool Printing() const { return painter_ != nullptr; }
+  // The canvas of the current page; font, pen and brush keep their values across pages.
+  // Outside a job it measures but draws nothing.
+  Canvas& canvas();
+
+  // The Qt printer behind the object (the set-up dialog works on it).
+  QPrinter& qprinter();
+  // Reads back the printer, paper and orientation the set-up dialog left on qprinter().
+  void AdoptDialogChoice();
+
+ private:
+  void rebuild();
+  void finishJob();
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  QPageLayout savedLayout_;
+  PainterCanvas canvas_;
+  std::optional<PrinterGeometry> virtual_;
+  std::filesystem::path outputFile_;
+  int index_ = -1;
+  PrinterOrientation orientation_ = PrinterOrientation::Portrait;
+  bool color_ = false;
+};
+
+// Ends a job that is still open when the scope is left by an error, before the error is shown,
+// so the next job starts.
+class PrintJobGuard {
+ public:
+  explicit PrintJobGuard(Printer& p) : p_(p) {}
+  ~PrintJobGuard() {
+    if (p_.Printing()) p_.Abort();
+  }
+  PrintJobGuard(const PrintJobGuard&) = delete;
+  PrintJobGuard& operator=(const PrintJobGuard&) = delete;
+
+ private:
+  Printer& p_;
+};
+
+}  // namespace vm

@@ -1,0 +1,231 @@
+// The canvas: state captured per call, measuring, and playing a recorded page on a painter.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QRegion>
+#include <array>
+
+#include "platform/canvas.h"
+#include "platform/sjis.h"
+
+namespace vm {
+namespace {
+
+// Bounding box of the pixels darker than mid grey.
+QRect DarkBox(const QImage& img) {
+  int l = img.width(), t = img.height(), r = -1, b = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+      }
+  return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+QImage White(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return img;
+}
+
+struct Recorder {
+  DisplayList list;
+  RecordingCanvas canvas;
+  explicit Recorder(int dpi = 360, int w = 2878, int h = 4066) {
+    list.dpiX = list.dpiY = dpi;
+    list.width = w;
+    list.height = h;
+    canvas.setTarget(&list);
+  }
+};
+
+struct PixelCase {
+  int points, dpi, pixels;
+};
+
+TEST(CanvasFont, PixelSizeIsPointsAtTheVerticalResolution) {
+  const PixelCase cases[] = {{9, 360, 45}, {12, 600, 100}, {7, 96, 9}, {15, 348, 73}, {18, 360, 90}};
+  for (const PixelCase& c : cases)
+    EXPECT_EQ(FontPixels(c.points, c.dpi), c.pixels) << c.points << "pt at " << c.dpi;
+}
+
+TEST(RecordingCanvas, EachCallKeepsItsCoordinatesAndTheStateItWasDrawnIn) {
+  Recorder r;
+  Canvas& c = r.canvas;
+  c.font.name = sj("ＭＳ ゴシック");
+  c.font.size = 18;
+  c.font.color = 0x800000;
+  c.pen.width = 8;
+  c.pen.color = 0x008000;
+  c.RoundRect(100, 200, 1300, 600, 30, 30);
+  c.TextOut(250, 300, sj("納品書"));
+  c.pen.width = 1;
+  c.pen.style = PenStyle::Dot;
+  c.MoveTo(0, 1016);
+  c.LineTo(110, 1016);
+
+  ASSERT_EQ(r.list.ops.size(), 4u);
+  const DrawOp& frame = r.list.ops[0];
+  EXPECT_EQ(frame.kind, DrawKind::RoundRect);
+  EXPECT_EQ((std::array{frame.x1, frame.y1, frame.x2, frame.y2, frame.x3, frame.y3}),
+            (std::array{100, 200, 1300, 600, 30, 30}));
+  EXPECT_EQ(frame.pen.width, 8);
+  EXPECT_EQ(frame.brush.color, 0xFFFFFFu);
+  EXPECT_EQ(frame.brush.style, BrushStyle::Solid);
+
+  const DrawOp& title = r.list.ops[1];
+  EXPECT_EQ(title.kind, DrawKind::TextOut);
+  EXPECT_EQ(title.text, sj("納品書"));
+  EXPECT_EQ(title.fontPixels, 90);
+  EXPECT_EQ(title.font.color, 0x800000u);
+
+  const DrawOp& line = r.list.ops[3];
+  EXPECT_EQ(line.kind, DrawKind::LineTo);
+  EXPECT_EQ((std::array{line.x1, line.y1, line.x2, line.y2}), (std::array{0, 1016, 110, 1016}));
+  EXPECT_EQ(line.pen.style, PenStyle::Dot);
+  EXPECT_EQ(line.pen.width, 1);
+  EXPECT_EQ(c.penX(), 110);
+}
+
+TEST(RecordingCanvas, NullImageDrawsNothing) {
+  Recorder r;
+  r.canvas.Draw(10, 10, QImage());
+  r.canvas.StretchDraw(0, 0, 10, 10, QImage());
+  EXPECT_TRUE(r.list.ops.empty());
+}
+
+TEST(CanvasMeasure, BothDevicesMeasureAlikeAndWidthFollowsTheFontSize) {
+  Recorder r(360);
+  QImage img = White(100, 100);
+  QPainter p(&img);
+  PainterCanvas pc;
+  pc.setDevice(&p, 360, 360);
+  const std::string text = sj("株式会社 テスト 123");
+  for (int size : {9, 12, 18}) {
+    r.canvas.font.size = pc.font.size = size;
+    r.canvas.font.name = pc.font.name = sj("ＭＳ ゴシック");
+    EXPECT_EQ(r.canvas.TextWidth(text), pc.TextWidth(text)) << size;
+    EXPECT_EQ(r.canvas.TextHeight(text), pc.TextHeight(text)) << size;
+    EXPECT_GT(r.canvas.TextHeight(text), FontPixels(size, 360) * 9 / 10);
+  }
+  r.canvas.font.size = 10;
+  const int w10 = r.canvas.TextWidth(text);
+  r.canvas.font.size = 20;
+  EXPECT_NEAR(r.canvas.TextWidth(text), 2 * w10, 3);
+  EXPECT_EQ(r.canvas.TextWidth(""), 0);
+  // 0x5C is the yen sign of the program's texts.
+  EXPECT_EQ(r.canvas.TextWidth("\\1,000"), r.canvas.TextWidth(sj("¥1,000")));
+}
+
+TEST(PlayDisplayList, ReplaysAtAnyScaleWithTheRecordedGeometry) {
+  Recorder r(360, 1000, 1400);
+  r.canvas.pen.width = 10;
+  r.canvas.Rectangle(100, 200, 900, 1200);
+  struct Case {
+    double scale;
+  } cases[] = {{1.0}, {0.5}, {0.25}};
+  for (const Case& c : cases) {
+    QImage img = White(int(1000 * c.scale), int(1400 * c.scale));
+    QPainter p(&img);
+    PlayDisplayList(p, r.list, QRectF(0, 0, img.width(), img.height()));
+    p.end();
+    const QRect box = DarkBox(img);
+    const double half = 5 * c.scale;  // half the pen width lies outside the edge
+    EXPECT_NEAR(box.left(), 100 * c.scale - half, 2) << c.scale;
+    EXPECT_NEAR(box.top(), 200 * c.scale - half, 2) << c.scale;
+    EXPECT_NEAR(box.right(), 900 * c.scale + half, 2) << c.scale;
+    EXPECT_NEAR(box.bottom(), 1200 * c.scale + half, 2) << c.scale;
+  }
+}
+
+TEST(PlayDisplayList, PlaysUnclippedAndLeavesTheClipRegionAsItWas) {
+  Recorder r(96, 200, 200);
+  r.canvas.brush.color = 0;
+  r.canvas.FillRect(0, 0, 200, 200);
+  QImage img = White(200, 200);
+  QPainter p(&img);
+  const QRegion clip(QRect(0, 0, 50, 50));
+  p.setClipRegion(clip);
+  PlayDisplayList(p, r.list, QRectF(0, 0, 200, 200));
+  EXPECT_TRUE(p.hasClipping());
+  EXPECT_EQ(p.clipRegion(), clip);
+  p.end();
+  EXPECT_EQ(qGray(img.pixel(150, 150)), 0);
+}
+
+TEST(PaintOp, TextStandsOnTheBrushUnlessTheBrushIsClear) {
+  struct Case {
+    BrushStyle brush;
+    bool backgroundWhite;
+  } cases[] = {{BrushStyle::Solid, true}, {BrushStyle::Clear, false}};
+  for (const Case& c : cases) {
+    Recorder r(96, 300, 100);
+    r.canvas.brush.color = 0;
+    r.canvas.FillRect(0, 0, 300, 100);
+    r.canvas.brush = CanvasBrush{};
+    r.canvas.brush.style = c.brush;
+    r.canvas.font.size = 20;
+    r.canvas.font.color = 0x0000FF;
+    r.canvas.TextOut(10, 10, "i i");
+    QImage img = White(300, 100);
+    QPainter p(&img);
+    PlayDisplayList(p, r.list, QRectF(0, 0, 300, 100));
+    p.end();
+    // Between the two letters, inside the text cell.
+    const int w = r.canvas.TextWidth("i i");
+    const QRgb px = img.pixel(10 + w / 2, 10 + r.canvas.TextHeight("i") / 2);
+    EXPECT_EQ(qGray(px) > 200, c.backgroundWhite) << int(c.brush);
+  }
+}
+
+TEST(PaintOp, TextRectDrawsOnlyInsideItsRectangle) {
+  Recorder r(96, 400, 100);
+  r.canvas.font.size = 30;
+  r.canvas.TextRect(0, 0, 40, 100, 0, 10, "MMMMMMMM");
+  QImage img = White(400, 100);
+  QPainter p(&img);
+  PlayDisplayList(p, r.list, QRectF(0, 0, 400, 100));
+  p.end();
+  const QRect box = DarkBox(img);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_LT(box.right(), 41);
+}
+
+TEST(PaintOp, DrawPlacesAnImageAtItsPixelSize) {
+  QImage logo(60, 30, QImage::Format_RGB32);
+  logo.fill(Qt::black);
+  Recorder r(360, 400, 400);
+  r.canvas.Draw(100, 50, logo);
+  r.canvas.StretchDraw(0, 300, 400, 320, logo);
+  QImage img = White(400, 400);
+  QPainter p(&img);
+  PlayDisplayList(p, r.list, QRectF(0, 0, 400, 400));
+  p.end();
+  EXPECT_EQ(DarkBox(img.copy(0, 0, 400, 200)), QRect(100, 50, 60, 30));
+  EXPECT_EQ(DarkBox(img.copy(0, 250, 400, 150)), QRect(0, 50, 400, 20));
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(PlayDisplayList, ThinLinesStayVisibleWhenAPagePlaysSmall) {
+  for (PenStyle style : {PenStyle::Solid, PenStyle::Dot}) {
+    Recorder r(600, 4000, 4000);
+    r.canvas.pen.style = style;
+    r.canvas.MoveTo(0, 2000);
+    r.canvas.LineTo(4000, 2000);
+    QImage img = White(400, 400);
+    QPainter p(&img);
+    PlayDisplayList(p, r.list, QRectF(0, 0, 400, 400));
+    p.end();
+    int dark = 0;
+    for (int x = 0; x < 400; ++x) dark += qGray(img.pixel(x, 200)) < 128;
+    EXPECT_GT(dark, 100) << int(style);
+  }
+}
+
+}  // namespace
+}  // namespace vm
