@@ -1,0 +1,47 @@
+// Shared helpers of the small-slip drawing and its run: settings access and device positions.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "slipprint/smallslip.h"
+
+namespace vm::slip {
+
+inline constexpr const char* kPrintIni = "PRINT.INI";
+
+// Cut toward zero to a device pixel; values beyond 32 bits (absurd settings) stop at the ends.
+inline int Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// A PRINT.INI value by a key written in UTF-8.
+std::string Ini(std::string_view utf8Key);
+// On only for the value "1".
+bool IniOn(std::string_view utf8Key);
+// A whole number (StrToIntDef), def when empty or no number.
+int IniNumber(std::string_view utf8Key, int def);
+// "ＭＳ ゴシック", or "[固定文字ﾌｫﾝﾄFONT]=" when set.
+std::string FixedTextFont();
+// The colour of a kind from its key, with the kind's default.
+uint32_t KindColour(int kind);
+// "[データ文字色]=", falling back to "[DATA色]=" (the key the settings dialog writes); black.
+uint32_t DataColour();
+
+// Device positions of slip points: x across from OriginX, y down from SlipTop.
+struct Px {
+  const SmallSlipRun& r;
+  double sx() const { return static_cast<double>(r.ScaleX); }
+  double sy() const { return static_cast<double>(r.ScaleY); }
+  int X(double x) const { return Trunc(x * sx() + r.OriginX); }
+  int Y(double y) const { return Trunc(y * sy() + r.SlipTop); }
+  // Right-aligned at R for a text of width w.
+  int RX(double R, int w) const { return Trunc(R * sx() - w + r.OriginX); }
+};
+
+}  // namespace vm::slip
