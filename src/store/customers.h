@@ -1,0 +1,83 @@
+// The customer files: kokyaku.db (one KyakuRec per registered version) and its index
+// kokyaku.idx (one 9-byte entry per registration), looked up by code, registered and deleted.
+//
+// The index is the held CustomerIndexStream of the main window; kokyaku.db is opened per
+// operation. A past fiscal year's copies carry a "yyyyMMdd_" prefix before the file names and
+// are only read.
+//
+// A registration never flags the earlier version of a code before the new one is safe: the
+// question comes first, the record is converted whole, appended and read back, the entry
+// appended, and only then the earlier entries and records are flagged deleted. A failure after
+// the append cuts off what was appended, so the earlier version stays live.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/filestream.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+#include "store/records.h"
+
+namespace vm {
+
+// What the customer routines use of the main window.
+struct CustomerFiles {
+  DataStore& store;  // CustomerIndexStream: opened (or created) on first use, left open
+  uint8_t& DatabaseAbnormal;                         // set by any failed registration step
+  uint8_t& RecordWriteError;                         // the customer writer's byte
+  // Advances the customer counter of set.db (BANGOU_DB_CALL "KOKYAKU" "REPLACE"); answers
+  // "0" when done and "-1" when the counter could not be advanced.
+  std::function<std::string()> advanceCustomerCounter;
+};
+
+// The main window's lookup: false without a message when kokyaku.idx does not exist. Opens
+// kokyaku.idx as CustomerIndexStream when it is closed. True when a live entry of the code was found and its record
+// read into rec; rec is left as it was otherwise. Any error: warning "Error(601)", false.
+bool KOKYAKU_DB_KENSAKU(DataStore& store, int32_t code, KyakuRec& rec);
+bool KOKYAKU_DB_KENSAKU(std::unique_ptr<FileStream>& idx, int32_t code, KyakuRec& rec);
+// The lookup of the statement and ledger windows in prefix + "kokyaku.idx" / "kokyaku.db"
+// (empty prefix: the current year). Missing files are errors ("Error(601)"). A window passing a
+// prefix has switched CustomerIndexStream to the matching index, or left it closed (it is then
+// opened from the prefix and held).
+bool KOKYAKU_DB_KENSAKU(DataStore& store, int32_t code, std::string_view prefix, KyakuRec& rec);
+bool KOKYAKU_DB_KENSAKU(std::unique_ptr<FileStream>& idx, int32_t code, std::string_view prefix,
+                        KyakuRec& rec);
+
+enum class RegisterOutcome {
+  Registered,  // record and entry stored (a counter or flagging failure has still been shown)
+  Refused,     // the overwrite question was answered No: nothing written
+  Failed,      // a coded message has been shown; nothing a lookup or the list sees changed
+  Unexpected,  // a file could not be opened; nothing written; the caller reports "Error(501)"
+};
+
+// Registers the customer fields under code (run after the registration's own question).
+// A live earlier version asks "既存データがあります。…顧客CODE [ code ] を上書きします。" first.
+RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const CustomerInput& in);
+
+// Flags the earlier versions of code: every live entry of the index that begins before
+// entriesBefore, and the record of every entry of the code found there (when its key matches),
+// except the record at keepRecord (the version just written). db may be null (no kokyaku.db).
+// False when a flag could not be written.
+bool KOKYAKU_DELETE(FileStream& idx, FileStream* db, int32_t code, int64_t entriesBefore,
+                    int64_t keepRecord);
+
+// The customer delete: flags the first live entry of the code and its record (beeping when it
+// finds one). True when a live entry was found and flagged; a code without one gives false and
+// shows nothing. Any error (kokyaku.idx missing included): warning "Error(701)".
+bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code);
+
+// "K_CODE": true when a live slip header of seikyuu1.db carries the customer code. Payments and
+// deleted slips do not count; no seikyuu1.db means not in use. A file that cannot be opened or
+// read to its end counts as in use, so a customer is never deleted on a guess.
+bool SEQ_USE_CHK(std::string_view kind, int32_t number);
+
+enum class CustomerListRead { Missing, Empty, Read, Failed };
+// The live customers of prefix + "kokyaku.db" in file order. Failed: a record could not be read
+// (the walk stops there; out holds the ones before it) or the file could not be opened.
+CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out);
+
+}  // namespace vm

@@ -1,0 +1,367 @@
+// The customer master over the header and SG_K: registration with its checks and the counter of
+// set.db, loading, deletion refused while a live slip uses the customer, 諸口, the list, the
+// marks and KOKYAKU.LST.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/filestream.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "settings/textfile.h"
+#include "slipentry/counters.h"
+#include "slipentry/customermaster.h"
+#include "store/customers.h"
+#include "store/datastore.h"
+
+namespace vm {
+namespace {
+
+class CustomerMasterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SetProgramFolder(dir_.path().toStdString());
+    LayoutCustomerListGrid(SG_K_);
+  }
+
+  // Fills the header as a user would type a new customer.
+  void Type(const char* name, const char* furi) {
+    KOKYAKU_CLEAR(h_);
+    h_.NAME1 = sj(name);
+    h_.FURI = sj(furi);
+    h_.KEISYOU = sj("様");
+    h_.KAISIBI = "2024/04/01";
+  }
+  RegisterResult Register(MsgResult answer = MsgResult::Yes) {
+    boxes_.answers.push_back(answer);
+    return SpeedButton50Click(m_);
+  }
+  int32_t NextCustomerCode() {
+    int32_t v = 0;
+    EXPECT_TRUE(store_.setDb() && ReadCounter(*store_.setDb(), kSetNextCustomerCodeOffset, v));
+    return v;
+  }
+  KyakuRec Stored(int32_t code) {
+    KyakuRec rec;
+    EXPECT_TRUE(KOKYAKU_DB_KENSAKU(store_, code, rec)) << code;
+    return rec;
+  }
+  std::vector<std::string> Codes() {
+    std::vector<std::string> out;
+    for (int r = 1; r < SG_K_.rowCount(); ++r)
+      if (!SG_K_.cell(kKCode, r).empty()) out.push_back(SG_K_.cell(kKCode, r));
+    return out;
+  }
+  void WriteSlip(int32_t number, const char* code, bool deleted) {
+    auto s = OpenOrCreateDataFile(kSeikyuu1Db);
+    ASSERT_TRUE(s && s->seekEnd());
+    const int64_t at = s->position();
+    SlipHeaderInput in;
+    in.KCODE = code;
+    uint8_t err = 0;
+    ASSERT_TRUE(SEQ1_WRITE(*s, number, in, SlipTotals{}, err));
+    if (deleted) {
+      ASSERT_EQ(FlagDeleted(*s, at, number), FlagResult::Flagged);
+    }
+  }
+
+  QTemporaryDir dir_;
+  ScriptedDialogs boxes_;
+  CustomerHeader h_;
+  StringGrid SG_K_{10, 24};
+  DataStore store_;
+  uint8_t abnormal_ = 0, writeError_ = 0, rounding_ = 0, conversion_ = 0, pending_ = 0;
+  CounterFile counters_{store_, pending_, [] {}};
+  CustomerMaster m_{h_, SG_K_, store_, abnormal_, writeError_, rounding_, conversion_,
+                    [this](std::string_view op) {
+                      std::string result;
+                      BANGOU_DB_CALL(counters_, "KOKYAKU", op, result);
+                      return result;
+                    }};
+};
+
+TEST_F(CustomerMasterTest, NewCustomerTakesTheNextCodeAndAdvancesTheCounter) {
+  Type("山田商店", "ヤマダ");
+  h_.RoundingItem = 2;
+  rounding_ = 2;
+  EXPECT_EQ(Register(), RegisterResult::Registered);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0],
+            "顧客名 [ 山田商店 ] を登録します。\r\n\r\n課税方法 [ 伝票毎課税 ]\r\n\r\n"
+            "税 処 理 [ 外税 ]\r\n\r\n端数処理 [ 四捨五入 ]\r\n\r\n締め日 [ 31 日 ]");
+  EXPECT_EQ(h_.KCODE, "1001");
+  EXPECT_EQ(h_.FURI, sj("ﾔﾏﾀﾞ"));
+  EXPECT_EQ(h_.SIMEBI, "31");
+  EXPECT_EQ(h_.KZAN, "0");
+  EXPECT_EQ(NextCustomerCode(), 1002);
+  EXPECT_EQ(abnormal_, 0);
+
+  const KyakuRec rec = Stored(1001);
+  EXPECT_EQ(rec.NAME1, sj("山田商店"));
+  EXPECT_EQ(rec.RoundingMode, 2);
+  EXPECT_EQ(Codes(), std::vector<std::string>{"1001"});
+  EXPECT_EQ(SG_K_.cell(kKIdx, 1), sj("ﾔﾏ"));
+  EXPECT_EQ(utf8(SG_K_.cell(kKName, 0)), "顧客名　　　[ 1 件 ]");
+
+  // Registering it again rewrites the same code: listed once, latest data, counter + 1.
+  h_.NAME2 = sj("本店");
+  boxes_.answers = {MsgResult::Yes, MsgResult::Yes};
+  EXPECT_EQ(SpeedButton50Click(m_), RegisterResult::Registered);
+  EXPECT_EQ(boxes_.texts().back(), "既存データがあります。\r\n\r\n顧客CODE [ 1001 ] を上書きします。");
+  EXPECT_EQ(NextCustomerCode(), 1003);
+  EXPECT_EQ(Codes(), std::vector<std::string>{"1001"});
+  EXPECT_EQ(SG_K_.cell(kKName2, 1), sj("本店"));
+}
+
+TEST_F(CustomerMasterTest, AnsweringNoStoresNothing) {
+  Type("山田商店", "ﾔﾏﾀﾞ");
+  EXPECT_EQ(Register(MsgResult::No), RegisterResult::Refused);
+  EXPECT_FALSE(DataFileExists(kKokyakuDb));
+  EXPECT_FALSE(DataFileExists(kSetDb));
+  EXPECT_EQ(h_.KCODE, "");
+}
+
+TEST_F(CustomerMasterTest, ClosingDayAsStored) {
+  struct Case { const char* typed; int stored; } cases[] = {
+      {"29", 31}, {"30", 31}, {"", 31}, {"45", 31}, {"15", 15}, {"31", 31}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type("客", "ｷｬｸ");
+    h_.SIMEBI = c.typed;
+    ASSERT_EQ(Register(), RegisterResult::Registered);
+    EXPECT_EQ(Stored(std::stoi(h_.KCODE)).SIMEBI, c.stored);
+  }
+}
+
+TEST_F(CustomerMasterTest, BulkTaxNeedsExemptSlipsAlsoInConversionMode) {
+  struct Case { bool utizei, hikazei; uint8_t conversion; RegisterResult result; } cases[] = {
+      {false, false, 0, RegisterResult::Refused},
+      {true, false, 0, RegisterResult::Refused},
+      {true, false, 1, RegisterResult::Refused},
+      {false, true, 1, RegisterResult::Registered},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    Type("一括の客", "ｲｯｶﾂ");
+    h_.IKKATU = 1;
+    h_.UTIZEI = c.utizei;
+    h_.HIKAZEI = c.hikazei;
+    h_.SOTOZEI = !c.utizei && !c.hikazei;
+    conversion_ = c.conversion;
+    EXPECT_EQ(SpeedButton50Click(m_), c.result);
+    if (c.result == RegisterResult::Refused) {
+      EXPECT_EQ(boxes_.texts(),
+                std::vector<std::string>{"一括消費税の場合は必ず [ 非課税 ] をチェックして下さい。"});
+    } else {
+      EXPECT_TRUE(boxes_.boxes.empty());  // conversion mode asks nothing
+    }
+  }
+  EXPECT_EQ(Codes().size(), 1u);
+}
+
+TEST_F(CustomerMasterTest, OneOffCustomerIsCreatedOnceAndDropsTypedFields) {
+  Type("誰か", "ﾀﾞﾚｶ");
+  h_.ADD1 = sj("住所");
+  boxes_.answers = {MsgResult::Yes};
+  ASSERT_TRUE(N96Click(m_));
+  EXPECT_EQ(h_.KCODE, "999");
+  EXPECT_EQ(h_.NAME1, sj("諸口"));
+  EXPECT_EQ(h_.ADD1, "");
+  EXPECT_FALSE(RoundingRuleLocked(h_, SG_K_));  // not registered yet
+
+  h_.NAME1 = sj("手入力");
+  h_.Tel = "03-1234";
+  CompoString1CompositionStr(h_, sj("ﾃﾆｭｳﾘｮｸ"));
+  EXPECT_EQ(h_.FURI, sj("ｼｮｸﾁ"));  // no reading capture for 諸口
+  ASSERT_EQ(Register(), RegisterResult::Registered);
+  const KyakuRec rec = Stored(999);
+  EXPECT_EQ(rec.NAME1, sj("諸口"));
+  EXPECT_EQ(rec.Tel, "");
+  EXPECT_EQ(NextCustomerCode(), 1002);  // a registration advances the counter all the same
+
+  boxes_.clear();
+  EXPECT_FALSE(N96Click(m_));
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{
+                                "「諸口」はすでに存在します。\r\n「諸口」を削除してからやり直してください。"});
+  EXPECT_TRUE(RoundingRuleLocked(h_, SG_K_));
+}
+
+TEST_F(CustomerMasterTest, RoundingLock) {
+  SG_K_.setCell(kKCode, 3, "999");
+  struct Case { const char* kcode; bool oneOffListed; bool locked; } cases[] = {
+      {"", true, false}, {"1001", false, true}, {"999", true, true}, {"999", false, false}};
+  for (const Case& c : cases) {
+    SG_K_.setCell(kKCode, 3, c.oneOffListed ? "999" : "");
+    h_.KCODE = c.kcode;
+    boxes_.clear();
+    EXPECT_EQ(ComboBox1Enter(h_, SG_K_), c.locked) << c.kcode;
+    EXPECT_EQ(boxes_.boxes.size(), c.locked ? 1u : 0u);
+  }
+  // After 顧客新規登録に変換する the combo is free again.
+  h_.KCODE = "1001";
+  boxes_.answers = {MsgResult::Yes};
+  EXPECT_TRUE(N93Click(h_));
+  EXPECT_FALSE(RoundingRuleLocked(h_, SG_K_));
+}
+
+TEST_F(CustomerMasterTest, LoadingShowsTheStoredCustomer) {
+  Type("読込み先", "ﾖﾐｺﾐ");
+  h_.UTIZEI = true;
+  h_.SOTOZEI = false;
+  h_.IKKATU = 0;
+  h_.KZAN = "12345.5";
+  rounding_ = 1;
+  ASSERT_EQ(Register(), RegisterResult::Registered);
+  KOKYAKU_CLEAR(h_);
+  h_.UTIZEI = false;
+  h_.SOTOZEI = true;
+  rounding_ = 0;
+
+  EXPECT_EQ(SG_KDblClick(m_, 1), LoadOutcome::Loaded);
+  EXPECT_EQ(h_.KCODE, "1001");
+  EXPECT_EQ(h_.NAME1, sj("読込み先"));
+  EXPECT_TRUE(h_.UTIZEI);
+  EXPECT_FALSE(h_.SOTOZEI);
+  EXPECT_EQ(h_.RoundingItem, 1);
+  EXPECT_EQ(rounding_, 1);
+  EXPECT_EQ(h_.KZAN, "12345.5");
+  EXPECT_EQ(h_.KAISIBI, "2024/04/01");
+
+  // An opening date of 0 leaves KAISIBI empty.
+  KyakuRec zero;
+  zero.KAISIBI = 0;
+  h_.KAISIBI = "";
+  ShowCustomerInHeader(zero, h_, rounding_);
+  EXPECT_EQ(h_.KAISIBI, "");
+
+  SG_K_.setCell(kKCode, 2, "4711");
+  boxes_.clear();
+  EXPECT_EQ(SG_KDblClick(m_, 2), LoadOutcome::NotFound);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"顧客コード [ 4711 ] の読込みができませんでした。"});
+  EXPECT_EQ(h_.NAME1, "");
+  EXPECT_EQ(SG_KDblClick(m_, 5), LoadOutcome::Nothing);
+}
+
+TEST_F(CustomerMasterTest, DeletionRefusedWhileALiveSlipUsesTheCustomer) {
+  const char* names[][2] = {{"甲", "ｱ"}, {"乙", "ｲ"}, {"丙", "ｳ"}};
+  for (const auto& n : names) {
+    Type(n[0], n[1]);
+    ASSERT_EQ(Register(), RegisterResult::Registered);
+  }
+  WriteSlip(1, "1001", false);  // live slip of 1001
+  WriteSlip(2, "1002", true);   // deleted slip of 1002
+  for (int r = 1; r <= 3; ++r) ASSERT_EQ(SG_K_.cell(kKCode, r), std::to_string(1000 + r));
+
+  boxes_.clear();
+  boxes_.answers = {MsgResult::Yes};
+  h_.KCODE = "1003";
+  EXPECT_FALSE(MenuItem6Click(m_, 1));
+  EXPECT_EQ(boxes_.beeps, 1);
+  ASSERT_EQ(boxes_.texts().size(), 2u);
+  EXPECT_EQ(boxes_.texts()[0], "顧客名[ (1001)甲 ]を削除します。");
+  EXPECT_EQ(boxes_.texts()[1], "顧客名[ (1001)甲 ]は使用中です。\r\n\r\n削除を中止します。");
+  EXPECT_EQ(h_.KCODE, "1003");
+
+  boxes_.clear();
+  boxes_.answers = {MsgResult::Yes};
+  EXPECT_TRUE(MenuItem6Click(m_, 2));  // only a deleted slip refers to 1002
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"1001", "1003"}));
+  EXPECT_EQ(h_.KCODE, "");  // deleting any customer empties the header's code
+  EXPECT_EQ(SG_K_.row(), 2);
+  KyakuRec rec;
+  EXPECT_FALSE(KOKYAKU_DB_KENSAKU(store_, 1002, rec));
+
+  boxes_.clear();
+  boxes_.answers = {MsgResult::No};
+  EXPECT_FALSE(MenuItem6Click(m_, 2));
+  EXPECT_EQ(Codes().size(), 2u);
+}
+
+TEST_F(CustomerMasterTest, ListIsSortedByTheReadingsFirstTwoBytes) {
+  struct Row { const char* name; const char* furi; } rows[] = {
+      {"佐藤", "ｻﾄｳ"}, {"読みなし", ""}, {"安藤", "ｱﾝﾄﾞｳ"}, {"全角", "ア"}, {"加藤", "ｶﾄｳ"}};
+  for (const Row& r : rows) {
+    Type(r.name, "");
+    h_.FURI = sj(r.furi);
+    ASSERT_EQ(Register(), RegisterResult::Registered);
+  }
+  std::vector<std::string> names, idx;
+  for (int r = 1; r <= 5; ++r) {
+    names.push_back(utf8(SG_K_.cell(kKName, r)));
+    idx.push_back(utf8(SG_K_.cell(kKIdx, r)));
+  }
+  // The full-width reading was made half-width at registration; the empty one sorts last.
+  EXPECT_EQ(names, (std::vector<std::string>{"全角", "安藤", "加藤", "佐藤", "読みなし"}));
+  EXPECT_EQ(idx, (std::vector<std::string>{"ｱ", "ｱﾝ", "ｶﾄ", "ｻﾄ", ""}));
+}
+
+TEST_F(CustomerMasterTest, ListFromDamagedOrDeletedOnlyFiles) {
+  KyakuRec a, b;
+  a.K_CODE = 1001;
+  a.FURI = sj("ｻﾄｳ");
+  b.K_CODE = 1002;
+  b.FURI = sj("ｱﾝﾄﾞｳ");
+  auto put = [](const std::string& bytes) {
+    std::ofstream(ProgramFile(kKokyakuDb), std::ios::binary | std::ios::trunc) << bytes;
+  };
+
+  // Missing file: the list keeps what it shows.
+  SG_K_.setCell(kKCode, 1, "keep");
+  KYAKU_ITIRAN(SG_K_);
+  EXPECT_EQ(SG_K_.cell(kKCode, 1), "keep");
+
+  // Damaged tail: the rows before it stay, unsorted, under the old title.
+  put(Encode(a) + Encode(b) + Encode(a).substr(0, 9));
+  KYAKU_ITIRAN(SG_K_);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"読み込みができませんでした。(Error=67)"});
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"1001", "1002"}));
+  EXPECT_EQ(utf8(SG_K_.cell(kKName, 0)), "顧客名");
+
+  // Only deleted records: empty list, no number in the title.
+  a.Deleted = 1;
+  put(Encode(a));
+  KYAKU_ITIRAN(SG_K_);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(utf8(SG_K_.cell(kKName, 0)), "顧客名　　　[  件 ]");
+  EXPECT_EQ(SG_K_.rowCount(), 24);
+}
+
+TEST_F(CustomerMasterTest, MarksToggleOnRowsWithAReading) {
+  SG_K_.setCell(kKIdx, 1, sj("ｱｲ"));
+  SG_K_.setCell(kKName, 2, sj("読みなし"));
+  SG_K_.setRow(1);
+  ToggleCustomerMark(SG_K_);
+  EXPECT_EQ(SG_K_.cell(kKMark, 1), "1");
+  EXPECT_EQ(SG_K_.row(), 2);
+  ToggleCustomerMark(SG_K_);
+  EXPECT_EQ(SG_K_.cell(kKMark, 2), "");  // an empty IDX is never marked
+  SG_K_.setRow(1);
+  ToggleCustomerMark(SG_K_);
+  EXPECT_EQ(SG_K_.cell(kKMark, 1), "");
+  SG_K_.setRow(23);
+  SG_K_.setCell(kKIdx, 23, sj("ｶ"));
+  ToggleCustomerMark(SG_K_);
+  EXPECT_EQ(SG_K_.row(), 23);  // the last row stays
+}
+
+TEST_F(CustomerMasterTest, KokyakuLstWritesListedRowsAndClearsMarks) {
+  ASSERT_TRUE(WriteLines("KOKYAKU.LST", {"old"}));
+  EXPECT_TRUE(KOKYAKU_KAKIDASI(SG_K_));  // an empty list leaves the old file
+  EXPECT_EQ(*ReadLines("KOKYAKU.LST"), std::vector<std::string>{"old"});
+
+  SG_K_.setRowCells(1, {"1001", sj("ｱｲ"), sj("相田 商店"), "", "", "", "", "", "1", ""});
+  SG_K_.setRowCells(3, {"1002", sj("ｶｷ"), sj("柿本"), "", "", "", "", "", "", ""});
+  EXPECT_TRUE(KOKYAKU_KAKIDASI(SG_K_));
+  EXPECT_EQ(*ReadLines("KOKYAKU.LST"),
+            (std::vector<std::string>{"1001," + sj("ｱｲ") + ",\"" + sj("相田 商店") + "\",,,,,,,",
+                                      "1002," + sj("ｶｷ") + "," + sj("柿本") + ",,,,,,,"}));
+  EXPECT_EQ(SG_K_.cell(kKMark, 1), "");
+}
+
+}  // namespace
+}  // namespace vm
