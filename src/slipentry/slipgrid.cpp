@@ -1,0 +1,410 @@
+#include "slipentry/slipgrid.h"
+
+#include <algorithm>
+
+#include "controls/tohalfwidth.h"
+#include "platform/datetime.h"
+#include "platform/filestream.h"
+#include "platform/sjis.h"
+#include "settings/cellpaint.h"
+#include "settings/commatext.h"
+#include "settings/gridhelpers.h"
+#include "store/recordio.h"
+#include "store/records.h"
+
+namespace vm {
+
+namespace {
+
+// The system's Trim: blanks and control characters at both ends (a full-width space stays).
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool StructuralMark(std::string_view m) { return m == "@" || m == "\\" || m == "#"; }
+
+}  // namespace
+
+SlipEditor EditorForColumn(int col) {
+  switch (col) {
+    case kSlipColCategoryMark:
+    case kSlipColItemName:
+    case kSlipColExemptMark:
+    case kSlipColShape:
+    case kSlipColUnit:
+      return SlipEditor::Text;
+    case kSlipColQuantity:
+    case kSlipColUnitPrice:
+    case kSlipColUnitCost:
+      return SlipEditor::Numeric;
+    default:
+      return SlipEditor::None;
+  }
+}
+
+int NumericDecimalLength(int col) { return col == kSlipColQuantity ? 3 : 2; }
+
+bool SelectableColumn(int col) { return col < kSlipColAmount; }
+
+bool TextWritableColumn(int col) {
+  return col == kSlipColCategoryMark || col == kSlipColItemName || col == kSlipColShape ||
+         col == kSlipColUnit;
+}
+
+// ---------------------------------------------------------------- keys
+
+namespace {
+
+SlipMove CellMove(int col, int row) {
+  SlipMove m;
+  m.kind = SlipMove::Cell;
+  m.col = col;
+  m.row = row;
+  return m;
+}
+
+// Up, Down, Page Up and Page Down move the row and keep the column in both editors.
+std::optional<SlipMove> RowKey(SlipKey key, int col, int row, int rowCount) {
+  SlipMove m;
+  m.col = col;
+  m.kind = SlipMove::Row;
+  const int last = rowCount - 1;
+  switch (key) {
+    case SlipKey::Up:
+      if (row <= 1) return SlipMove{SlipMove::Swallow, col, row};
+      m.row = row - 1;
+      return m;
+    case SlipKey::Down:
+      if (row >= last) return SlipMove{SlipMove::Swallow, col, row};
+      m.row = row + 1;
+      return m;
+    case SlipKey::PageDown:
+      m.row = std::min(row + kPageRows, last);
+      return m;
+    case SlipKey::PageUp:
+      m.row = std::max(row - kPageRows, 1);
+      return m;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+SlipMove TextEditorKey(SlipKey key, int col, int row, int rowCount, bool shapeShown,
+                       bool caretAtEnd, bool caretAtStart) {
+  if (auto m = RowKey(key, col, row, rowCount)) return *m;
+  switch (key) {
+    case SlipKey::Right:
+      if (!caretAtEnd) return {};
+      [[fallthrough]];
+    case SlipKey::Enter:
+      if (col == kSlipColItemName) return CellMove(shapeShown ? kSlipColShape : kSlipColQuantity, row);
+      return CellMove(col + 1, row);
+    case SlipKey::Left:
+      if (!caretAtStart) return {};
+      if (col == kSlipColCategoryMark) {
+        if (row <= 1) return {SlipMove::Swallow, col, row};
+        return CellMove(kSlipColUnitCost, row - 1);
+      }
+      if (col == kSlipColShape) return CellMove(kSlipColItemName, row);
+      return CellMove(col - 1, row);
+    case SlipKey::Alt:
+      if (col == kSlipColItemName || col == kSlipColShape) return {SlipMove::Search, col, row};
+      return {};
+    default:
+      return {};
+  }
+}
+
+SlipMove NumericEditorKey(SlipKey key, int col, int row, int rowCount, bool shapeShown) {
+  if (auto m = RowKey(key, col, row, rowCount)) return *m;
+  const int last = rowCount - 1;
+  SlipMove m;
+  switch (key) {
+    case SlipKey::Enter:
+    case SlipKey::Right:
+      if (col != kSlipColUnitCost) {
+        m = CellMove(col + 1, row);
+      } else if (row < last) {
+        m = CellMove(kSlipColCategoryMark, row + 1);
+      } else if (key == SlipKey::Enter) {
+        m = CellMove(kSlipColCategoryMark, row + 1);
+        m.appendRow = true;
+      } else {
+        m = CellMove(col, row);  // Right on the last line stays
+      }
+      m.afterUnitCost = col == kSlipColUnitCost;
+      m.writeBack = true;
+      return m;
+    case SlipKey::Left:
+      if (col == kSlipColQuantity)
+        m = CellMove(shapeShown ? kSlipColShape : kSlipColItemName, row);
+      else
+        m = CellMove(col - 1, row);
+      m.writeBack = true;
+      return m;
+    case SlipKey::Delete:
+      return {SlipMove::Clear, col, row};
+    case SlipKey::Backspace:
+      return {SlipMove::ClearCellThenType, col, row};
+    default:
+      return {};
+  }
+}
+
+SlipMove GridEnterKey(int col, int row, int rowCount) {
+  if (col == kSlipColUnitCost || col == kSlipColRateText) {
+    SlipMove m = CellMove(kSlipColCategoryMark, row + 1);
+    m.appendRow = row >= rowCount - 1;
+    return m;
+  }
+  int next = col + 1;
+  if (next == kSlipColExemptMark) next = kSlipColShape;
+  return CellMove(next, row);
+}
+
+void AppendNumberedRow(StringGrid& sg1) {
+  sg1.setRowCount(sg1.rowCount() + 1);
+  sg1.setCell(kSlipColNo, sg1.rowCount() - 1, std::to_string(sg1.rowCount() - 1));
+}
+
+// ---------------------------------------------------------------- painting
+
+SlipCellLook LookOfSlipCell(const StringGrid& sg1, int col, int row, const SlipGridColors& colors,
+                            int editorDecimalLength) {
+  SlipCellLook look;
+  const std::string& cell = sg1.cell(col, row);
+  if (col < sg1.fixedCols() || row < sg1.fixedRows()) {
+    look.text = cell;
+    look.textColor = colors.fixedFont;
+    look.background = colors.fixed;
+    look.align = CellAlign::Centre;
+    return look;
+  }
+  if (sg1.cell(kSlipColExemptMark, row) == "1")
+    look.background = kColorLime;
+  else if (row % 2 == 0)
+    look.background = colors.stripe;
+  look.selected = col == sg1.col() && row == sg1.row();
+  look.textColor = col > 0 && col < kSlipColumns ? colors.columnFont[col] : colors.fixedFont;
+  switch (col) {
+    case kSlipColQuantity:
+    case kSlipColUnitPrice:
+    case kSlipColUnitCost:
+    case kSlipColAmount:
+    case kSlipColCostAmount: {
+      look.align = CellAlign::Right;
+      const auto shown = STR_COMMA(cell, editorDecimalLength);
+      if (!shown) break;  // no number: painted empty, repaired by the window
+      look.text = *shown;
+      if (const auto c = MIGIYOSE(CellRect{}, look.text, 0).fontColor) look.textColor = *c;
+      break;
+    }
+    case kSlipColCategoryMark:
+    case kSlipColUnit:
+      look.align = CellAlign::Centre;
+      look.text = cell;
+      break;
+    case kSlipColRateText:
+      look.align = CellAlign::Centre;
+      if (const auto p = CENTERPAR_TEXT(cell)) look.text = *p;
+      break;
+    default:
+      look.text = cell;
+      break;
+  }
+  return look;
+}
+
+bool RepairNumberCells(StringGrid& sg1) {
+  bool changed = false;
+  auto empty = [&](int col, int row) {
+    if (sg1.cell(col, row).empty()) return;
+    sg1.setCell(col, row, std::string());
+    changed = true;
+  };
+  for (int row = sg1.fixedRows(); row < sg1.rowCount(); ++row) {
+    for (int col : {kSlipColQuantity, kSlipColUnitPrice, kSlipColUnitCost, kSlipColAmount,
+                    kSlipColCostAmount}) {
+      if (STR_COMMA(sg1.cell(col, row), 2)) continue;
+      empty(col, row);
+      if (col == kSlipColQuantity || col == kSlipColUnitPrice) empty(kSlipColAmount, row);
+      if (col == kSlipColQuantity || col == kSlipColUnitCost) empty(kSlipColCostAmount, row);
+    }
+    if (!CENTERPAR_TEXT(sg1.cell(kSlipColRateText, row))) empty(kSlipColRateText, row);
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------- line operations
+
+void InsertLine(StringGrid& sg1) {
+  const int at = sg1.row();
+  const int oldLast = sg1.rowCount() - 1;
+  sg1.setRowCount(sg1.rowCount() + 1);
+  for (int r = oldLast; r >= at; --r) {
+    std::vector<std::string> cells = sg1.rowCells(r);
+    cells[kSlipColNo] = std::to_string(r + 1);
+    sg1.setRowCells(r + 1, cells);
+  }
+  sg1.clearRow(at);
+  sg1.setCell(kSlipColNo, at, std::to_string(at));
+}
+
+void DeleteLine(StringGrid& sg1) {
+  const int last = sg1.rowCount() - 1;
+  for (int r = sg1.row(); r < last; ++r) {
+    for (int c = 0; c <= kSlipColAmount; ++c) sg1.setCell(c, r, sg1.cell(c, r + 1));
+    sg1.setCell(kSlipColNo, r, std::to_string(r));
+  }
+  sg1.clearRow(last);
+  if (sg1.rowCount() <= kSlipDataRows + 1) {
+    sg1.setRowCount(kSlipDataRows + 1);
+    sg1.setCell(kSlipColNo, kSlipDataRows, std::to_string(kSlipDataRows));
+  } else {
+    sg1.setRowCount(sg1.rowCount() - 1);
+    sg1.setCell(kSlipColNo, sg1.rowCount() - 1, std::to_string(sg1.rowCount() - 1));
+  }
+}
+
+std::string LineClipboardText(const StringGrid& sg1, int row) {
+  std::vector<std::string> cells = sg1.rowCells(row);
+  cells.resize(kSlipColumns);
+  return CommaTextLine(cells);
+}
+
+void PasteLine(StringGrid& sg1, int row, std::string_view clipText) {
+  sg1.clearRow(row);
+  const std::vector<std::string> fields = SplitCommaTextLine(clipText);
+  for (int c = 0; c < kSlipColumns && c < static_cast<int>(fields.size()); ++c)
+    sg1.setCell(c, row, fields[c]);
+  sg1.setCell(kSlipColNo, row, std::to_string(row));
+}
+
+void ToggleExemptMark(StringGrid& sg1, int row) {
+  if (!sg1.cell(kSlipColExemptMark, row).empty())
+    sg1.setCell(kSlipColExemptMark, row, std::string());
+  else if (!sg1.cell(kSlipColAmount, row).empty())
+    sg1.setCell(kSlipColExemptMark, row, "1");
+}
+
+void RenumberLines(StringGrid& sg1) {
+  for (int r = 1; r < sg1.rowCount(); ++r) sg1.setCell(kSlipColNo, r, std::to_string(r));
+}
+
+namespace {
+const std::string& FullWidthSpace() {
+  static const std::string s = sj("　");
+  return s;
+}
+}  // namespace
+
+void IndentItemNames(StringGrid& sg1) {
+  End_Hantei(sg1);
+  for (int r = LastDataRow; r >= 1; --r) {
+    if (!Trim(sg1.cell(kSlipColCategoryMark, r)).empty()) continue;
+    sg1.setCell(kSlipColItemName, r, FullWidthSpace() + sg1.cell(kSlipColItemName, r));
+  }
+}
+
+void UnindentItemNames(StringGrid& sg1) {
+  End_Hantei(sg1);
+  const std::string& space = FullWidthSpace();
+  for (int r = LastDataRow; r >= 1; --r) {
+    if (!Trim(sg1.cell(kSlipColCategoryMark, r)).empty()) continue;
+    const std::string& name = sg1.cell(kSlipColItemName, r);
+    if (name.compare(0, space.size(), space) != 0) continue;
+    sg1.setCell(kSlipColItemName, r, std::string(cutBytes(std::string_view(name).substr(space.size()), 200)));
+  }
+}
+
+void NumberItemNames(StringGrid& sg1) {
+  static const std::string point = sj("．");
+  static const std::pair<std::string, std::string> wide[] = {
+      {sj("＠"), "@"}, {sj("￥"), "\\"}, {sj("＃"), "#"}};
+  bool ordinaryMarks = false;
+  for (int r = 1; r < sg1.rowCount(); ++r) {
+    std::string mark = Trim(sg1.cell(kSlipColCategoryMark, r));
+    std::string name = Trim(sg1.cell(kSlipColItemName, r));
+    // An earlier number or mark before the point is taken off, so numbering twice is numbering once.
+    const size_t at = findOnBoundary(name, point);
+    if (at != std::string::npos && at < 5)
+      name = std::string(cutBytes(std::string_view(name).substr(at + point.size()), 200));
+    for (const auto& [from, to] : wide)
+      if (mark == from) mark = to;
+    if (!mark.empty() && !StructuralMark(mark)) ordinaryMarks = true;
+    sg1.setCell(kSlipColCategoryMark, r, mark);
+    sg1.setCell(kSlipColItemName, r, name);
+  }
+  int number = 0;
+  for (int r = 1; r < sg1.rowCount(); ++r) {
+    const std::string mark = sg1.cell(kSlipColCategoryMark, r);
+    if (mark == "@" || mark == "\\") break;
+    const std::string& name = sg1.cell(kSlipColItemName, r);
+    if (Trim(name).empty()) continue;
+    if (ordinaryMarks) {
+      if (!Trim(mark).empty() && !StructuralMark(mark))
+        sg1.setCell(kSlipColItemName, r, mark + point + name);
+    } else if (!StructuralMark(mark)) {
+      sg1.setCell(kSlipColItemName, r, std::to_string(++number) + point + name);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- item-name search
+
+std::string SearchKeyText(std::string_view sjis) {
+  const std::string half = ToHalfWidth(sjis);
+  static const std::string wideSpace = sj("　");
+  std::string out;
+  out.reserve(half.size());
+  for (size_t i = 0; i < half.size();) {
+    const size_t n = charLength(half, i);
+    std::string_view ch(half.data() + i, n);
+    i += n;
+    if (ch == " " || ch == wideSpace) continue;
+    if (n == 1 && ch[0] >= 'a' && ch[0] <= 'z')
+      out.push_back(static_cast<char>(ch[0] - 'a' + 'A'));
+    else
+      out.append(ch);
+  }
+  return out;
+}
+
+void ClearSearchGrid(StringGrid& sgs) {
+  for (int r = 1; r < sgs.rowCount(); ++r) sgs.clearRow(r);
+  sgs.setRowCount(17);
+  for (int r = 1; r < sgs.rowCount(); ++r) sgs.setCell(0, r, std::to_string(r));
+}
+
+SearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
+                             bool shapeShown, StringGrid& sgs) {
+  ClearSearchGrid(sgs);
+  std::error_code ec;
+  if (!std::filesystem::exists(seikyuu2, ec)) return SearchOutcome::NoFile;
+  auto stream = FileStream::open(seikyuu2, OpenMode::ReadOnly);
+  if (!stream) return SearchOutcome::Failed;
+  const std::string k = SearchKeyText(key);
+  int row = 1;
+  const bool complete = WalkRecords<SeqRec>(*stream, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& rec) {
+    if (rec.Deleted != 0) return true;
+    const std::string text = SearchKeyText(shapeShown ? rec.ItemName + rec.Shape : rec.ItemName);
+    if (k.empty() || findOnBoundary(text, k) == std::string::npos) return true;
+    if (row >= sgs.rowCount()) sgs.setRowCount(row + 1);
+    sgs.setRowCells(row, {std::to_string(row), FormatDateTime("yyyy/MM/dd", rec.SlipDate), rec.ItemName,
+                          rec.Shape, rec.Unit, rec.UnitPrice.toPlainText(), rec.UnitCost.toPlainText(),
+                          std::to_string(rec.BANGOU)});
+    ++row;
+    return true;
+  });
+  if (!complete) return SearchOutcome::Failed;
+  SORT2(sgs, 1);
+  sgs.setRow(1);
+  return SearchOutcome::Done;
+}
+
+}  // namespace vm

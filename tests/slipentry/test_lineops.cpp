@@ -1,0 +1,255 @@
+// Line operations of the slip grid and the item-name search over stored slip lines.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "settings/commatext.h"
+#include "slipentry/slipgrid.h"
+#include "store/records.h"
+
+namespace vm {
+namespace {
+
+StringGrid SlipGrid(int rows = 31) {
+  StringGrid g(kSlipColumns, rows);
+  for (int r = 1; r < rows; ++r) g.setCell(0, r, std::to_string(r));
+  return g;
+}
+
+void ExpectNumbered(const StringGrid& g) {
+  for (int r = 1; r < g.rowCount(); ++r) EXPECT_EQ(g.cell(0, r), std::to_string(r)) << "row " << r;
+}
+
+TEST(InsertLine, MovesTheLinesBelowDownRenumbered) {
+  StringGrid g = SlipGrid();
+  for (int r = 1; r <= 30; ++r) g.setCell(2, r, "item" + std::to_string(r));
+  g.setRow(5);
+  InsertLine(g);
+  EXPECT_EQ(g.rowCount(), 32);
+  ExpectNumbered(g);
+  EXPECT_EQ(g.cell(2, 4), "item4");
+  EXPECT_EQ(g.cell(2, 5), "");
+  EXPECT_EQ(g.cell(2, 6), "item5");
+  EXPECT_EQ(g.cell(2, 31), "item30");
+  EXPECT_EQ(g.row(), 5);
+}
+
+TEST(DeleteLine, KeepsThirtyDataLinesAndShrinksLongerGrids) {
+  struct Case {
+    int rows;       // RowCount before
+    int rowsAfter;  // RowCount after
+  } cases[] = {{31, 31}, {33, 32}, {32, 31}};
+  for (const Case& c : cases) {
+    StringGrid g = SlipGrid(c.rows);
+    for (int r = 1; r < c.rows; ++r) g.setCell(2, r, "item" + std::to_string(r));
+    g.setRow(3);
+    DeleteLine(g);
+    EXPECT_EQ(g.rowCount(), c.rowsAfter) << c.rows;
+    ExpectNumbered(g);
+    EXPECT_EQ(g.cell(2, 3), "item4");
+    EXPECT_EQ(g.cell(2, g.rowCount() - 1), c.rows == 31 ? "" : "item" + std::to_string(c.rows - 1))
+        << c.rows;
+  }
+  // The last line of a 30-line slip comes back empty and numbered 30.
+  StringGrid g = SlipGrid();
+  g.setCell(2, 30, "last");
+  g.setRow(30);
+  DeleteLine(g);
+  EXPECT_EQ(g.rowCount(), 31);
+  EXPECT_EQ(g.cell(2, 30), "");
+  EXPECT_EQ(g.cell(0, 30), "30");
+}
+
+TEST(ClipboardLines, CopiedLinePastesIntoAnotherLine) {
+  StringGrid g = SlipGrid();
+  const std::vector<std::string> line = {"4", "A", sj("ボルト, 六角"), "1", "M8", "2", sj("本"), "150", "100",
+                                         "300", "200", "66.6"};
+  g.setRowCells(4, line);
+  const std::string clip = LineClipboardText(g, 4);
+  g.setRowCells(9, {"9", "x", "y", "z", "w", "1", "u", "1", "1", "1", "1", "1"});
+  PasteLine(g, 9, clip);
+  std::vector<std::string> expected = line;
+  expected[0] = "9";
+  EXPECT_EQ(g.rowCells(9), expected);
+  // Fewer fields leave the rest empty; an empty clipboard empties the line.
+  PasteLine(g, 9, "1,B,name");
+  EXPECT_EQ(g.rowCells(9), (std::vector<std::string>{"9", "B", "name", "", "", "", "", "", "", "", "", ""}));
+  PasteLine(g, 9, "");
+  EXPECT_EQ(g.rowCells(9), (std::vector<std::string>{"9", "", "", "", "", "", "", "", "", "", "", ""}));
+}
+
+TEST(ExemptMark, OnlyALineWithAnAmountIsMarked) {
+  StringGrid g = SlipGrid();
+  ToggleExemptMark(g, 2);
+  EXPECT_EQ(g.cell(3, 2), "");
+  g.setCell(9, 2, "300");
+  ToggleExemptMark(g, 2);
+  EXPECT_EQ(g.cell(3, 2), "1");
+  ToggleExemptMark(g, 2);
+  EXPECT_EQ(g.cell(3, 2), "");
+}
+
+TEST(Indent, IndentThenUnindentRestoresEveryName) {
+  StringGrid g = SlipGrid();
+  g.setCell(2, 1, sj("見出し"));
+  g.setCell(1, 1, "A");  // a category line is left alone
+  g.setCell(2, 2, sj("部品"));
+  g.setCell(2, 4, "bolt");  // row 3 is an empty line within the data
+  const StringGrid before = g;
+  IndentItemNames(g);
+  EXPECT_EQ(g.cell(2, 1), sj("見出し"));
+  EXPECT_EQ(g.cell(2, 2), sj("　部品"));
+  EXPECT_EQ(g.cell(2, 3), sj("　"));
+  EXPECT_EQ(g.cell(2, 4), sj("　bolt"));
+  EXPECT_EQ(g.cell(2, 5), "");  // below the last data line
+  UnindentItemNames(g);
+  for (int r = 1; r < g.rowCount(); ++r) EXPECT_EQ(g.rowCells(r), before.rowCells(r)) << r;
+  UnindentItemNames(g);  // nothing left to take away
+  EXPECT_EQ(g.cell(2, 2), sj("部品"));
+}
+
+TEST(Numbering, RunningNumbersUpToTheEndMark) {
+  StringGrid g = SlipGrid();
+  g.setCell(2, 1, sj("りんご"));
+  g.setCell(2, 2, "  pear ");
+  g.setCell(1, 3, sj("＃"));
+  g.setCell(2, 3, sj("注記"));
+  g.setCell(2, 4, sj("みかん"));
+  g.setCell(1, 5, sj("＠"));
+  g.setCell(2, 5, sj("以下余白"));
+  g.setCell(2, 6, sj("後ろ"));
+  NumberItemNames(g);
+  EXPECT_EQ(g.cell(2, 1), sj("1．りんご"));
+  EXPECT_EQ(g.cell(2, 2), sj("2．pear"));
+  EXPECT_EQ(g.cell(1, 3), "#");
+  EXPECT_EQ(g.cell(2, 3), sj("注記"));
+  EXPECT_EQ(g.cell(2, 4), sj("3．みかん"));
+  EXPECT_EQ(g.cell(1, 5), "@");
+  EXPECT_EQ(g.cell(2, 5), sj("以下余白"));
+  EXPECT_EQ(g.cell(2, 6), sj("後ろ"));
+  const StringGrid once = g;
+  NumberItemNames(g);  // the old numbers are taken off first
+  for (int r = 1; r < g.rowCount(); ++r) EXPECT_EQ(g.rowCells(r), once.rowCells(r)) << r;
+}
+
+TEST(Numbering, CategoryMarksInsteadOfNumbers) {
+  StringGrid g = SlipGrid();
+  g.setCell(1, 1, sj("Ａ"));
+  g.setCell(2, 1, sj("工事"));
+  g.setCell(2, 2, sj("材料"));
+  g.setCell(1, 3, "B");
+  g.setCell(2, 3, sj("運搬"));
+  NumberItemNames(g);
+  EXPECT_EQ(g.cell(2, 1), sj("Ａ．工事"));
+  EXPECT_EQ(g.cell(2, 2), sj("材料"));
+  EXPECT_EQ(g.cell(2, 3), sj("B．運搬"));
+  NumberItemNames(g);
+  EXPECT_EQ(g.cell(2, 1), sj("Ａ．工事"));
+  EXPECT_EQ(g.cell(2, 3), sj("B．運搬"));
+}
+
+TEST(Numbering, APointFurtherInIsPartOfTheName) {
+  StringGrid g = SlipGrid();
+  g.setCell(2, 1, sj("商品名は．ここ"));  // the point starts at byte 8
+  NumberItemNames(g);
+  EXPECT_EQ(g.cell(2, 1), sj("1．商品名は．ここ"));
+}
+
+TEST(RenumberLines, ColumnZeroFollowsThePosition) {
+  StringGrid g = SlipGrid();
+  g.moveRow(2, 6);
+  RenumberLines(g);
+  ExpectNumbered(g);
+}
+
+// ---- item-name search
+
+class ItemNameSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    path_ = std::filesystem::path(dir_.path().toStdString()) / "seikyuu2.db";
+  }
+  static SeqRec Line(int32_t number, int day, std::string_view itemUtf8, std::string_view shapeUtf8 = "",
+                     uint8_t deleted = 0) {
+    SeqRec r;
+    r.BANGOU = number;
+    r.Deleted = deleted;
+    r.SlipDate = EncodeDate(2024, 3, day);
+    r.ItemName = sj(itemUtf8);
+    r.Shape = sj(shapeUtf8);
+    r.Unit = sj("個");
+    r.UnitPrice = *Currency::parse("1200.5");
+    r.UnitCost = *Currency::parse("800");
+    return r;
+  }
+  void Write(const std::string& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  QTemporaryDir dir_;
+  std::filesystem::path path_;
+  StringGrid sgs_{8, 17};
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(ItemNameSearchTest, FullWidthKeyWithBlanksFindsHalfWidthNamesOfEitherCase) {
+  Write(Encode(Line(1001, 1, "ballvalve 20A")) + Encode(Line(1002, 5, "Ball Valve")) +
+        Encode(Line(1003, 9, "BALLVALVE", "", 1)) + Encode(Line(1004, 3, "gate valve")));
+  ASSERT_EQ(ItemNameSearch(path_, sj("ＢＡＬＬ　ｖａｌ"), false, sgs_), SearchOutcome::Done);
+  // newest first, renumbered; the deleted line is not found
+  EXPECT_EQ(sgs_.rowCells(1), (std::vector<std::string>{"1", "2024/03/05", "Ball Valve", "", sj("個"), "1200.5",
+                                                         "800", "1002"}));
+  EXPECT_EQ(sgs_.cell(7, 2), "1001");
+  EXPECT_EQ(sgs_.cell(0, 2), "2");
+  EXPECT_EQ(sgs_.cell(7, 3), "");
+  EXPECT_EQ(sgs_.rowCount(), 17);
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(ItemNameSearchTest, ShapeCountsOnlyWhileShown) {
+  Write(Encode(Line(1001, 1, "flange", "SUS304")));
+  EXPECT_EQ(ItemNameSearch(path_, "sus", false, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(sgs_.cell(7, 1), "");
+  EXPECT_EQ(ItemNameSearch(path_, "sus", true, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(sgs_.cell(7, 1), "1001");
+}
+
+TEST_F(ItemNameSearchTest, ManyMatchesGrowTheGridAndNoMatchEmptiesIt) {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += Encode(Line(2000 + i, 1 + i, "pipe"));
+  Write(bytes);
+  ASSERT_EQ(ItemNameSearch(path_, "PIPE", false, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(sgs_.rowCount(), 21);
+  EXPECT_EQ(sgs_.cell(7, 1), "2019");
+  ASSERT_EQ(ItemNameSearch(path_, "nothing", false, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(sgs_.rowCount(), 17);
+  EXPECT_EQ(sgs_.cell(7, 1), "");
+  EXPECT_EQ(sgs_.cell(0, 16), "16");
+}
+
+TEST_F(ItemNameSearchTest, MissingFileAndBrokenRecord) {
+  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), SearchOutcome::NoFile);
+  // One good line, then a record cut short: the walk stops there.
+  const std::string good = Encode(Line(1001, 1, "pipe"));
+  Write(good + good.substr(0, 9));
+  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), SearchOutcome::Failed);
+  EXPECT_FALSE(dialogs_.boxes.empty());  // the reader's own message
+}
+
+TEST(SearchKeyText, HalfWidthWithoutBlanksUpperCase) {
+  EXPECT_EQ(SearchKeyText(sj("ａｂ　c d")), "ABCD");
+  EXPECT_EQ(SearchKeyText(sj("ﾎﾞﾙﾄ")), sj("ﾎﾞﾙﾄ"));
+  // 英 is 0x89 0x70: its second byte is no letter to raise.
+  EXPECT_EQ(SearchKeyText(sj("英語")), sj("英語"));
+}
+
+}  // namespace
+}  // namespace vm
