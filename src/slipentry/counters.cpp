@@ -13,48 +13,30 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
+#include "store/datastore.h"
 #include "store/records.h"
 
 namespace vm {
 
 namespace {
 
-// The 24 bytes of a new set.db: 1001, 1001, now, 1001, 1001.
-std::string NewSetRec() {
-  SetRec rec;
-  rec.NextSlipNo = rec.NextCustomerCode = rec.NextStatementNo = rec.NextPaymentNo = kFirstNumber;
-  rec.FiscalYearStart = Now();
-  return Encode(rec);
-}
-
 std::string OpenFailure(const std::filesystem::path& p, const std::string& why) {
   return sj("ファイル ") + PathToSjis(p) + sj(" を開けません。") + (why.empty() ? "" : " " + why);
 }
 
-// Opens set.db into the held stream (creating it with the initial counters when missing).
-// Returns false when the initial write failed; the message has then been shown.
+// Opens set.db into the held stream of the data store (which creates it with the initial
+// counters when missing). Returns false when the creation failed; the message has then been
+// shown and no half-made set.db is left behind.
 bool EnsureOpen(CounterFile& file) {
-  if (file.stream) return true;
+  if (file.store.setDb()) return true;
   const auto path = ProgramFile(kSetDb);
   std::error_code ec;
-  std::string why;
-  if (std::filesystem::exists(path, ec)) {
-    file.stream = FileStream::open(path, OpenMode::ReadWrite, &why);
-    if (!file.stream) throw CounterOpenError(OpenFailure(path, why));
-    return true;
-  }
-  file.stream = FileStream::open(path, OpenMode::Create, &why);
-  if (!file.stream) throw CounterOpenError(OpenFailure(path, why));
-  const std::string rec = NewSetRec();
-  if (!file.stream->seek(0) || !file.stream->write(rec.data(), rec.size()) || !file.stream->sync()) {
-    // A half-made counter file would be taken for a real one at the next call: drop it, so the
-    // next call creates it again.
-    file.stream.reset();
-    std::filesystem::remove(path, ec);
-    ShowWarning(sj("書き込みに失敗しました。Error(992)"));
-    return false;
-  }
-  return true;
+  const bool existed = std::filesystem::exists(path, ec);
+  bool created = false;
+  if (file.store.openSetDb(&created)) return true;
+  if (existed) throw CounterOpenError(OpenFailure(path, {}));
+  ShowWarning(sj("書き込みに失敗しました。Error(992)"));
+  return false;
 }
 
 void ShowSlipLimit(bool issuing) {
@@ -102,7 +84,7 @@ void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view o
     result.clear();
     return;
   }
-  FileStream& s = *file.stream;
+  FileStream& s = *file.store.setDb();
   try {
     if (seq) {
       if (op == "CALL") {
@@ -196,7 +178,7 @@ bool KCODE_CHK(CounterFile& file, const StringGrid& customerList) {
     return true;
   }
   int32_t next = 0;
-  if (!ReadCounter(*file.stream, kSetNextCustomerCodeOffset, next)) {
+  if (!ReadCounter(*file.store.setDb(), kSetNextCustomerCodeOffset, next)) {
     ShowInfo(sj("顧客コードの設定ができませんでした。"));
     return true;
   }
@@ -204,7 +186,7 @@ bool KCODE_CHK(CounterFile& file, const StringGrid& customerList) {
   for (int r = 1; r < customerList.rowCount(); ++r)
     max = std::max(max, StrToIntDef(customerList.cell(0, r), 0));
   if (next > max) return false;
-  if (!WriteCounter(*file.stream, kSetNextCustomerCodeOffset, NextAbove(max))) {
+  if (!WriteCounter(*file.store.setDb(), kSetNextCustomerCodeOffset, NextAbove(max))) {
     ShowInfo(sj("顧客コードの設定ができませんでした。"));
     return true;
   }

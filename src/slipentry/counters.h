@@ -11,6 +11,7 @@
 
 namespace vm {
 
+class DataStore;
 class FileStream;
 class StringGrid;
 
@@ -21,7 +22,7 @@ inline constexpr int32_t kFirstNumber = 1001;
 
 // The main window's state the counter routines work on.
 struct CounterFile {
-  std::unique_ptr<FileStream>& stream;  // SetDbStream; opened (or created) on first use, kept open
+  DataStore& store;                     // holds SetDbStream; opened (or created) on first use, kept open
   uint8_t& newNumberPending;            // NewNumberPending
   std::function<void()> emptyBangou;    // empties the slip-number field
 };

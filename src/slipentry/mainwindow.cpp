@@ -70,6 +70,9 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
   BuildRightSide();
   BuildGrids();
   BuildBottom();
+  WireSlipIo();
+  WireLists();
+  WireContinuousPrint();
   resize(1024, 740);
   qApp->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
@@ -86,9 +89,7 @@ TVELMORAN::~TVELMORAN() {
   qApp->removeEventFilter(this);
   // FormDestroy
   LogoBitmap = QImage();
-  SlipIndexStream.reset();
-  CustomerIndexStream.reset();
-  SetDbStream.reset();
+  Store.closeAll();
   if (DatabaseAbnormal == 0) RemoveUnderscoreCopies();
   if (VELMORAN == this) VELMORAN = nullptr;
 }
@@ -427,6 +428,7 @@ void TVELMORAN::BuildGrids() {
   Panel10 = new QFrame(p);
   Panel10->setObjectName("Panel10");
   Panel10->hide();
+  BuildSlipGrid();
 }
 
 void TVELMORAN::BuildBottom() {
@@ -550,9 +552,9 @@ void TVELMORAN::FormCreate() {
       BUNRUI_LAY2();
   });
   RunGuarded([this] {
-    FileListRead();
-    Panel1->move(5, 92);
     Path->setText(QStringLiteral("DataPath = ") + fromSjis(PathToSjis(ProgramFolder())));
+    FileListRead();  // shows the browse folder in Path
+    Panel1->move(5, 92);
   });
   RunGuarded([this] { LayoutCustomerList(); });
   RunGuarded([this] { KYAKU_ITIRAN(); });
@@ -751,14 +753,11 @@ void TVELMORAN::KYAKU_ITIRAN() {
   SG_K.setCell(2, 0, sj("顧客名　　　[ ") + (filled > 0 ? FormatFloat("###,###", double(filled)) : "") + sj(" 件 ]"));
   SG_K.setRow(std::min(std::max(remembered, 1), SG_K.rowCount() - 1));
 }
-void TVELMORAN::DIR_READ() {}
 void TVELMORAN::BUNRUI_LAY1() {}
 void TVELMORAN::BUNRUI_LAY2() {}
-void TVELMORAN::FileListRead() {}
 bool TVELMORAN::SET2_KAKIDASI() { return true; }
 bool TVELMORAN::BUHIN_KAKIDASI() { return true; }
 bool TVELMORAN::SEIKYUU_KAKIDASI() { return true; }
-bool TVELMORAN::DIR_HOZON() { return true; }
 
 void TVELMORAN::COMBO_YOMIKOMI(QComboBox* box, std::string_view fileName) {
   const auto lines = ReadLines(fileName);
@@ -796,7 +795,7 @@ bool TVELMORAN::KOKYAKU_KAKIDASI() {
 // ---------------------------------------------------------------- counters
 
 CounterFile TVELMORAN::Counters() {
-  return CounterFile{SetDbStream, NewNumberPending, [this] { Bangou->clear(); }};
+  return CounterFile{Store, NewNumberPending, [this] { Bangou->clear(); }};
 }
 
 void TVELMORAN::BANGOU_DB_CALL(std::string_view kind, std::string_view op, std::string& result,
@@ -878,6 +877,10 @@ bool TVELMORAN::FormKeyPress(QKeyEvent* e, QWidget* focus) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
   // The numeric entry control handles its own Enter.
   if (focus->inherits("vm::TSaNumEdit")) return false;
+  // The slip grid's text editor moves the grid cursor on Enter itself.
+  if (focus->objectName() == QLatin1String("Edit1")) return false;
+  // The slip searches act on Enter themselves.
+  if (focus->objectName() == QLatin1String("S_BAN") || focus->objectName() == QLatin1String("Edit4")) return false;
   QWidget* target = focus;
   // The line edit inside an editable combo box or date picker counts as the box.
   if (auto* parent = focus->parentWidget(); parent && (qobject_cast<QComboBox*>(parent) || qobject_cast<QDateEdit*>(parent)))

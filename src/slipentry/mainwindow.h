@@ -5,12 +5,17 @@
 #include <QImage>
 #include <QMainWindow>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/currency.h"
 #include "platform/stringgrid.h"
 #include "slipentry/counters.h"
+#include "slipentry/slipio.h"
+#include "store/datastore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,8 +34,13 @@ class QWidget;
 
 namespace vm {
 
+class FilePanel;
 class FileStream;
 class GridView;
+class TLeftEdit;
+class TSaNumEdit;
+struct SlipMove;
+struct TaxSettings;
 
 class TVELMORAN : public QMainWindow {
   Q_OBJECT
@@ -42,9 +52,9 @@ class TVELMORAN : public QMainWindow {
   ~TVELMORAN() override;
 
   // --- state shared with the other windows ---
-  std::unique_ptr<FileStream> SlipIndexStream;      // main.idx
-  std::unique_ptr<FileStream> CustomerIndexStream;  // kokyaku.idx
-  std::unique_ptr<FileStream> SetDbStream;          // set.db
+  // The held streams SlipIndexStream (main.idx), CustomerIndexStream (kokyaku.idx) and
+  // SetDbStream (set.db).
+  DataStore Store;
   uint8_t DatabaseAbnormal = 0;
   uint8_t ConversionMode = 0;
   uint8_t NewNumberPending = 0;
@@ -126,6 +136,133 @@ class TVELMORAN : public QMainWindow {
   int PrnSIndex() const;
   void SetPrnSIndex(int i);
 
+  // --- slip grid and calculation ---
+  // Totals of the last `Keisan`; the record writer and the printouts read them.
+  Currency SlipAmountTotal, SlipTaxableTotal, SlipNetTotal, SlipTaxTotal, SlipCostTotal;
+  // Colours (0x00BBGGRR) of the slip grid and the focused field.
+  uint32_t FocusColor = 65535;
+  uint32_t GridFixedColor = 16744576;
+  uint32_t GridStripeColor = 16700369;
+  uint32_t GridFixedFontColor = 16777215;
+  uint32_t ColumnFontColor[12] = {};  // index 1 .. 11 = column
+  uint8_t PartsPanelOpen = 0;
+  bool SG1EditorMode = true;
+  // The floating editors over the slip grid.
+  QFrame *EditP = nullptr, *NumP = nullptr;
+  TLeftEdit* Edit1 = nullptr;
+  TSaNumEdit* NumEdit1 = nullptr;
+  QMenu *PopupMenu1 = nullptr, *PopupMenu5 = nullptr;
+  // Called after the parts catalogue took the keyboard after the unit-cost column (set by it).
+  std::function<void()> ShowPartsAfterUnitCost;
+
+  // Recomputes the slip from SG1 and shows the totals (TOTALKIN, status panels 2 to 6).
+  void Keisan();
+  void INP_EDIT(int col = 0, int row = 0);
+  void INP_NUMERIC(int col = 0, int row = 0);
+  void ReLayEditor();       // re-lays the open editor, if any
+  void LayEditorForCell();  // the current cell's editor (as painting the focused cell does)
+  bool EditorOpen() const;  // one of the two editor panels is shown
+  void INS_SG1();
+  void DEL_SG1();
+  void SG11Click();
+  void SG1MouseUp();
+  void SG1RowMoved();
+  void SunpouClick();
+  void N24Click();
+  void KAKERITU_ALL();
+  void HINMEI_KENSAKU();
+  void N2Click();   // 行挿入 (grid menu)
+  void N13Click();  // 行挿入 (editor menu)
+  void N1Click();   // 行削除 (grid menu)
+  void N14Click();  // 行削除 (editor menu)
+  void N5Click();   // 行複写 (grid menu)
+  void N16Click();  // 行複写 (editor menu)
+  void N6Click();   // 行貼り付け (grid menu)
+  void N15Click();  // 行貼り付け (editor menu)
+  void N7Click();   // セルコピー
+  void N9Click();   // セル貼り付け
+  void N12Click();  // セル削除
+  void N59Click();  // 非課税マークの ON / OFF
+  void SpeedButton62Click();  // ｲﾝﾃﾞﾝﾄ
+  void SpeedButton63Click();  // ｲﾝﾃﾞﾝﾄ削除
+  void SpeedButton61Click();  // 番号付け
+  // --- end slip grid and calculation ---
+
+  // --- slip saving and loading ---
+  uint8_t RecordWriteError = 0;
+  // The window's part in the slip routines of slipentry/slipio.h.
+  SlipSession SlipFiles();
+  void SpeedButton5Click();                       // 登録
+  void SpeedButton44Click();                      // 削除
+  void SpeedButton11Click(bool ownButton = true);  // 白紙; asks only when started by its button
+  void SpeedButton4Click();                       // 終了
+  void SpeedButton40Click();                      // 先頭
+  void SpeedButton41Click();                      // 前
+  void SpeedButton42Click();                      // 次
+  void SpeedButton43Click();                      // 最後
+  void SpeedButton33Click();                      // 旧 (former number typed into S_BAN)
+  void DB_YOMIKOMI(std::string_view direction);   // "FIRST", "PRIOR", "NEXT", "LAST"
+  // Loads the live slip of the number; false when none (the window is untouched). A slip that
+  // cannot be read raises SlipLoadError after its coded message.
+  bool DB_KENSAKU(int32_t number);
+  bool DB_OLD_KENSAKU(const std::string& text);
+  void SEQ1_READ(const DataRec& rec);
+  void REC_TO_SG1(const std::vector<SeqRec>& lines);
+  // Refreshes the sales list after a save.
+  virtual void DATA_ITIRAN();
+  // --- end slip saving and loading ---
+
+  // --- sales list, customer history and slip searches ---
+  // Position in seikyuu1.db just after the header of the last name-search match; 0 before the
+  // first search. Only Enter in Edit4 resets it.
+  int64_t SlipNameSearchPos = 0;
+  QLineEdit *S_BAN = nullptr, *Edit4 = nullptr;
+  QToolButton *SpeedButton104 = nullptr, *SpeedButton33 = nullptr;
+  QMenu *PopupMenu10 = nullptr, *PopupMenu11 = nullptr;
+  void SpeedButton45Click();  // 一覧
+  void SpeedButton31Click();  // 顧客履歴
+  void SGGDblClick();
+  void SGRDblClick();
+  void SGSDblClick();
+  void N10Click();       // 閉じる (SGR)
+  void N55Click();       // 伝票に一行読込み
+  void MenuItem7Click();  // 閉じる (SGS)
+  void MenuItem8Click();  // 請求№呼び出し
+  void S_BANKeyDown();    // Enter in S_BAN
+  void Edit4KeyDown();    // Enter in Edit4
+  void SpeedButton104Click();  // 次 of the name search
+  // --- end sales list, customer history and slip searches ---
+
+  // --- file panel, sibling import and text export ---
+  FilePanel* FilePanel1 = nullptr;
+  // Registers the header as a new customer, as 顧客登録 does without questions while
+  // ConversionMode is 1; true when KCODE then holds the new code. Set by the customer master.
+  std::function<bool()> RegisterHeaderCustomer;
+  void SpeedButton3Click();     // ﾌｧｲﾙ: shows or hides the file panel
+  void N4Click();               // 閉じる of the file list
+  void FileListBox1DblClick();  // reads the selected file into the slip
+  void SpeedButton7Click();     // reads the first file of the list
+  void SpeedButton34Click();    // コンバート
+  void SpeedButton32Click();    // converts every .QDX file of the browse folder
+  void TXTOUT();                // the slip, or the customer list when showing, as text
+  // Reads a sibling file into the slip. False when it could not be read (a coded message has
+  // been shown and the slip is unchanged) or, while converting, when its date did not convert.
+  bool ReadSiblingIntoSlip(const std::filesystem::path& file);
+  // --- end file panel, sibling import and text export ---
+
+  // --- continuous printing and database deletion ---
+  // The five commands of continuous printing, offered on the customer list SG_K.
+  QMenu* PopupMenu9 = nullptr;
+  void N88Click();                  // 全選択
+  void N89Click();                  // 全選択解除
+  void N74Click();                  // 連続伝票印刷 （伝票・領収証）
+  void objectN74TMenuItem1Click();  // 連続伝票印刷 （伝票のみ）
+  void N90Click();                  // 連続伝票印刷 （領収証のみ）
+  void RENZOKU_PRN(std::string_view mode);
+  // The settings dialog's SpeedButton22: empties the database after a backup.
+  void DeleteDatabaseWithBackup();
+  // --- end continuous printing and database deletion ---
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -169,6 +306,46 @@ class TVELMORAN : public QMainWindow {
   QWidget* central_ = nullptr;
   QWindow* lastFocusWindow_ = nullptr;
   bool activatedOnce_ = false;
+
+  // --- slip grid and calculation (private) ---
+  void BuildSlipGrid();
+  bool SlipGridFilter(QObject* o, QEvent* e);
+  bool Edit1KeyDown(QKeyEvent* e);
+  bool NumEdit1KeyDown(QKeyEvent* e);
+  bool SG1KeyDown(QKeyEvent* e);
+  bool FormMouseWheel(QObject* o, QEvent* e);
+  bool TaxControlEvent(QObject* o, QEvent* e);
+  void Edit1Change();
+  void NumEdit1Change();
+  void MoveSlipCursor(int col, int row);
+  void ApplySlipMove(const SlipMove& m, bool numeric);
+  void ApplyTaxSettings(const TaxSettings& s);
+  TaxSettings CurrentTaxSettings() const;
+  bool TaxKindLocked() const;
+  void FitEdit1Width();
+  QObject* slipGridFilter_ = nullptr;
+  bool layingEditor_ = false;
+  // --- end slip grid and calculation (private) ---
+
+  // --- slip saving and loading (private) ---
+  void WireSlipIo();
+  void ClearSlip();  // 白紙 without its question
+  bool LoadSlipEntry(const SlipIndexEntry& e);
+  void ShowSlipCustomer();
+  bool endingAtOnce_ = false;  // the counter could not be advanced: no closing handlers
+  // --- end slip saving and loading (private) ---
+
+  // --- sales list, customer history and slip searches (private) ---
+  void WireLists();
+  bool ListsEvent(QObject* o, QEvent* e);
+  void SlipNameSearch(bool next);
+  int ListTextWidth(const std::string& text) const;
+  QObject* listsFilter_ = nullptr;
+  // --- end sales list, customer history and slip searches (private) ---
+
+  // --- continuous printing and database deletion (private) ---
+  void WireContinuousPrint();
+  // --- end continuous printing and database deletion (private) ---
 };
 
 // The one main window (set while it exists).

@@ -40,6 +40,9 @@ class DataStore {
   FileStream* openCustomerIndex(std::string_view prefix);
   // Frees CustomerIndexStream so that the next user reopens kokyaku.idx.
   void releaseCustomerIndex() { customerIndex_.reset(); }
+  // The CustomerIndexStream slot itself, for the customer routines that open kokyaku.idx into
+  // it on first use and leave it open.
+  std::unique_ptr<FileStream>& customerIndexSlot() { return customerIndex_; }
 
   // set.db, opened read/write by start-up; when missing it is created holding a new SetRec
   // (1001, 1001, now, 1001, 1001) written in one write; *created is then set. nullptr when it

@@ -13,6 +13,7 @@
 #include "platform/stringgrid.h"
 #include "slipentry/counters.h"
 #include "slipentry/sessioncopies.h"
+#include "store/datastore.h"
 #include "store/records.h"
 
 namespace vm {
@@ -60,10 +61,10 @@ class CounterTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<FileStream> stream_;
+  DataStore store_;
   uint8_t pending_ = 0;
   int bangouEmptied_ = 0;
-  CounterFile counters_{stream_, pending_, [this] { ++bangouEmptied_; }};
+  CounterFile counters_{store_, pending_, [this] { ++bangouEmptied_; }};
 };
 
 const std::string kLimitCall = "請求№は\"998000\"を越えて使用できません。\r\n\r\n新規番号を発行できません。";
@@ -90,7 +91,7 @@ TEST_P(CallTest, AnswersAndWritesAsTheTableSays) {
   std::string result = "keep";
   BANGOU_DB_CALL(counters_, c.kind, c.op, result, c.value);
   EXPECT_EQ(result, c.expectResult);
-  stream_.reset();
+  store_.closeAll();
   const SetRec rec = readSetDb();
   EXPECT_EQ(rec.NextSlipNo, c.expectSlip);
   EXPECT_EQ(rec.NextCustomerCode, c.expectCustomer);
@@ -130,7 +131,7 @@ TEST_F(CounterTest, FirstCallCreatesSetDbWithTheInitialCounters) {
   std::string result;
   BANGOU_DB_CALL(counters_, "SEQ", "CALL", result);
   EXPECT_EQ(result, "1001");
-  stream_.reset();
+  store_.closeAll();
   const std::string bytes = ReadAll(file("set.db"));
   ASSERT_EQ(bytes.size(), 24u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\xE9\x03\x00\x00\xE9\x03\x00\x00", 8));
@@ -177,7 +178,7 @@ TEST_F(CounterTest, HeldCounterFileKeepsOthersOut) {
   std::string result;
   BANGOU_DB_CALL(counters_, "SEQ", "CALL", result);
   EXPECT_EQ(FileStream::open(file("set.db"), OpenMode::ReadWrite), nullptr);
-  stream_.reset();
+  store_.closeAll();
   EXPECT_NE(FileStream::open(file("set.db"), OpenMode::ReadWrite), nullptr);
 }
 
@@ -212,7 +213,7 @@ TEST_P(RaiseTest, KeepsTheCounterAboveEveryStoredNumber) {
   EXPECT_EQ(bangou, c.expectBangou);
   EXPECT_EQ(pending_, 1);
   EXPECT_EQ(dialogs_.texts(), c.expectTexts);
-  stream_.reset();
+  store_.closeAll();
   EXPECT_EQ(readSetDb().NextSlipNo, c.expectCounter);
 }
 
@@ -244,7 +245,7 @@ TEST_P(CustomerRaiseTest, RaisesAboveTheLargestListedCode) {
   for (const char* code : c.codes) list.setCell(0, r++, code);
   EXPECT_FALSE(KCODE_CHK(counters_, list));
   EXPECT_EQ(dialogs_.texts(), c.expectTexts);
-  stream_.reset();
+  store_.closeAll();
   EXPECT_EQ(readSetDb().NextCustomerCode, c.expectCounter);
 }
 

@@ -1,0 +1,518 @@
+#include "slipentry/slipio.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "controls/tohalfwidth.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/filestream.h"
+#include "platform/numfmt.h"
+#include "platform/sjis.h"
+#include "settings/gridhelpers.h"
+#include "slipentry/counters.h"
+#include "slipentry/sessioncopies.h"
+#include "store/datastore.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int64_t kEntry = static_cast<int64_t>(kSlipIndexEntrySize);
+
+// A write of the save that failed after its message was shown; the save rolls back.
+struct SaveAbort {};
+
+// Cuts the files back to their sizes before the save and clears the flags it set, unless the
+// save got through. Runs on every way out of the append phase, exceptions included.
+class AppendRollback {
+ public:
+  void track(FileStream* s, int64_t size) { files_.push_back({s, size}); }
+  void flagged(FileStream* s, int64_t offset) { flags_.push_back({s, offset}); }
+  void commit() { committed_ = true; }
+  ~AppendRollback() {
+    if (committed_) return;
+    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
+      const uint8_t zero = 0;
+      if (it->first->seek(it->second + kDeletedOffset)) it->first->write(&zero, 1);
+    }
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it)
+      if (it->first->size() > it->second) it->first->truncate(it->second);
+  }
+
+ private:
+  std::vector<std::pair<FileStream*, int64_t>> files_;
+  std::vector<std::pair<FileStream*, int64_t>> flags_;
+  bool committed_ = false;
+};
+
+// True when the bytes at offset are exactly the ones written there.
+bool ReadsBack(FileStream& s, int64_t offset, const std::string& bytes) {
+  if (!s.seek(offset)) return false;
+  std::string back(bytes.size(), '\0');
+  return s.readExact(back.data(), back.size()) && back == bytes;
+}
+
+void Warn(const char* utf8) { ShowWarning(sj(utf8)); }
+void Inform(const char* utf8) { ShowInfo(sj(utf8)); }
+
+std::string AlreadyStored(const std::string& bangou) {
+  return sj("請求№ [ ") + bangou + sj(" ] はすでに存在します。") + "\r\n\r\n" +
+         sj("請求№の開始№の再登録が必要です。") + "\r\n\r\n" + sj("登録を中止します。");
+}
+
+// One live stored version found in the index: where its entry is, and the entry.
+struct LiveVersion {
+  int64_t at;
+  SlipIndexEntry entry;
+};
+
+// The walk of DB_DELETE over the index, before anything is flagged: collects the live versions
+// of the number. Refuses (with its message) a freshly issued number that is stored live, and
+// asks before an overwrite.
+enum class IndexCheck { Go, Refused, Unreadable };
+IndexCheck CheckIndex(FileStream& idx, int32_t number, const std::string& bangou, bool pending,
+                      bool askOverwrite, std::vector<LiveVersion>& live) {
+  std::vector<SlipIndexEntry> entries;
+  if (!ReadSlipIndex(idx, entries)) return IndexCheck::Unreadable;
+  bool asked = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SlipIndexEntry& e = entries[i];
+    if (e.BANGOU == number && e.Deleted == 0) {
+      if (pending) {
+        ShowWarning(AlreadyStored(bangou));
+        return IndexCheck::Refused;
+      }
+      if (askOverwrite && !asked) {
+        asked = true;
+        if (!AskYesNo(sj("既存データがあります。\r\n\r\n請求№ [ ") + bangou + sj(" ] を上書きします。")))
+          return IndexCheck::Refused;
+      }
+      live.push_back({static_cast<int64_t>(i) * kEntry, e});
+    }
+    if (e.FormatVersion < kOldestGoodFormat) Beep();
+  }
+  return IndexCheck::Go;
+}
+
+// Flags the header and the lines of one earlier version, found through its entry; records
+// from headerEnd / lineEnd on (the version just written) are never touched. A record that is
+// not where the entry says, or a line that cannot be read, gives the file's message and the
+// rest goes on: the flagged index entry already decides which version is live. False when a
+// message was shown.
+bool FlagVersion(FileStream* s1, FileStream* s2, const SlipIndexEntry& e, int32_t number,
+                 int64_t headerEnd, int64_t lineEnd) {
+  bool ok = true;
+  if (e.HeaderOffset >= 0 && e.HeaderOffset < headerEnd) {
+    const FlagResult r = s1 ? FlagDeleted(*s1, e.HeaderOffset, number) : FlagResult::IoError;
+    if (r != FlagResult::Flagged) {
+      Warn("seikyuu1.dbが削除できませんでした。");
+      ok = false;
+    }
+  }
+  if (e.LineOffset < 0 || e.LineOffset >= lineEnd) return ok;
+  bool linesOk = s2 != nullptr;
+  if (linesOk) {
+    linesOk = WalkRecords<SeqRec>(*s2, e.LineOffset, &SEQ2_READ_Rec, [&](int64_t at, const SeqRec& l) {
+      if (at >= lineEnd || l.BANGOU != number) return false;
+      if (l.Deleted != 0) return true;
+      const int64_t next = s2->position();
+      if (FlagDeleted(*s2, at, number) != FlagResult::Flagged || !s2->seek(next)) {
+        linesOk = false;
+        return false;
+      }
+      return true;
+    }) && linesOk;
+  }
+  if (!linesOk) Warn("seikyuu2.dbが削除できませんでした。");
+  return ok && linesOk;
+}
+
+// A data file for flagging, when it exists.
+std::unique_ptr<FileStream> OpenForFlags(std::string_view name) {
+  return DataFileExists(name) ? OpenDataFile(name, OpenMode::ReadWrite) : nullptr;
+}
+
+}  // namespace
+
+bool KARA_CHK(const StringGrid& sg1) {
+  return END_GYO(sg1) >= 2 && sg1.cell(2, 1).empty() && sg1.cell(4, 1).empty();
+}
+
+SlipTotals SlipTotalsOf(const StringGrid& sg1, uint8_t roundingMode) {
+  SlipTotals t;
+  t.CurrentRoundingMode = roundingMode;
+  for (int r = 1; r < sg1.rowCount(); ++r) {
+    if (auto a = ParseMoneyCell(sg1.cell(9, r))) {
+      t.SlipAmountTotal += *a;
+      if (sg1.cell(3, r) != "1") t.SlipTaxableTotal += *a;
+    }
+    if (auto c = ParseMoneyCell(sg1.cell(10, r))) t.SlipCostTotal += *c;
+  }
+  return t;
+}
+
+SlipTotals PlainSlip::totals() const { return SlipTotalsOf(lines, rounding); }
+
+namespace {
+
+SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& bangou, const SetRec& set) {
+  SlipHeaderInput in = slip.header();
+  if (in.KCODE.empty()) {
+    Inform("顧客コードがありません。\r\n\r\n先に顧客登録を行ってください。");
+    return SaveResult::Refused;
+  }
+  if (ss.ConversionMode == 0 && WholeDays(in.slipDate) < WholeDays(set.FiscalYearStart)) {
+    Beep();
+    Inform("今期より前のデータは登録できません。\r\n");
+    return SaveResult::Refused;
+  }
+  in.FURI = ToHalfWidth(in.FURI);
+  slip.setFuri(in.FURI);
+  // A number field holding no number is no number to store under.
+  const std::optional<int32_t> parsed = ParseInt32(bangou);
+  if (!parsed) {
+    Inform("請求№ががありません。\r\n\r\n先に請求№の新規登録を行ってください。");
+    return SaveResult::Refused;
+  }
+  const int32_t number = *parsed;
+
+  bool indexNew = false;
+  FileStream* idx = ss.store.slipIndex(true, &indexNew);
+  if (!idx) throw SaveAbort{};
+
+  // Questions and refusals: nothing is written before they are through.
+  std::vector<LiveVersion> liveEntries;
+  if (!indexNew) {
+    switch (CheckIndex(*idx, number, bangou, ss.NewNumberPending == 1, true, liveEntries)) {
+      case IndexCheck::Refused:
+        return SaveResult::Refused;
+      case IndexCheck::Unreadable:
+        Warn("削除できませんでした。");
+        return SaveResult::Refused;
+      case IndexCheck::Go:
+        break;
+    }
+  }
+
+  // Every field converted before the first byte is written.
+  const StringGrid& grid = slip.grid();
+  const std::optional<DataRec> header = MakeDataRec(number, in, slip.totals());
+  if (!header) {
+    ss.RecordWriteError = 1;
+    Warn("書込みError(1)です。\r\n");
+    return SaveResult::Failed;
+  }
+  const int n = END_GYO(grid);
+  std::string lineBytes;
+  for (int r = 1; r <= n; ++r) {
+    const std::optional<SeqRec> line = MakeSeqRec(number, in, grid.rowCells(r));
+    if (!line) {
+      ss.RecordWriteError = 1;
+      Warn("書込みError(010)です。\r\n");
+      return SaveResult::Failed;
+    }
+    lineBytes += Encode(*line);
+  }
+  ss.RecordWriteError = 0;
+
+  std::string copyError;
+  if (!MakeUnderscoreCopies(&copyError)) {
+    // Without the copies a failed save could not be undone: no save until the disk is sound.
+    ss.DatabaseAbnormal = 1;
+    ShowWarning(copyError);
+    return SaveResult::Failed;
+  }
+
+  // The appends. An interrupted append of an earlier run may have left a fragment of an entry
+  // at the end of the index: it is no entry, and a new one must start on an entry boundary.
+  const int64_t idxSize = idx->size() / kEntry * kEntry;
+  if (idx->size() != idxSize && !idx->truncate(idxSize)) throw SaveAbort{};
+  auto s1 = OpenOrCreateDataFile(kSeikyuu1Db);
+  if (!s1) throw SaveAbort{};
+  std::unique_ptr<FileStream> s2;
+  if (n > 0) {
+    s2 = OpenOrCreateDataFile(kSeikyuu2Db);
+    if (!s2) throw SaveAbort{};
+  }
+  const int64_t headerOffset = s1->size();
+  const int64_t lineOffset = s2 ? s2->size() : -1;
+  if (headerOffset < 0 || headerOffset > INT32_MAX || lineOffset > INT32_MAX) throw SaveAbort{};
+
+  AppendRollback rollback;
+  rollback.track(idx, idxSize);
+  rollback.track(s1.get(), headerOffset);
+  if (s2) rollback.track(s2.get(), lineOffset);
+
+  const std::string headerBytes = Encode(*header);
+  if (AppendRecordBytes(*s1, headerBytes) != headerOffset) {
+    ss.DatabaseAbnormal = 1;
+    ss.RecordWriteError = 1;
+    Warn("書込みError(1)です。\r\n");
+    return SaveResult::Failed;
+  }
+  if (ss.afterAppend) ss.afterAppend(SlipSession::Written::Header, *s1, headerOffset);
+  if (!ReadsBack(*s1, headerOffset, headerBytes)) {
+    ss.DatabaseAbnormal = 1;
+    Warn("seikyuu1.dbの書き込みError(030)登録を中止します。\r\n");
+    return SaveResult::Failed;
+  }
+  if (s2) {
+    if (AppendRecordBytes(*s2, lineBytes) != lineOffset) {
+      ss.DatabaseAbnormal = 1;
+      ss.RecordWriteError = 1;
+      Warn("書込みError(010)です。\r\n");
+      return SaveResult::Failed;
+    }
+    if (ss.afterAppend) ss.afterAppend(SlipSession::Written::Lines, *s2, lineOffset);
+    if (!ReadsBack(*s2, lineOffset, lineBytes)) {
+      ss.DatabaseAbnormal = 1;
+      Warn("seikyuu2.dbの書き込みError(032)登録を中止します。\r\n");
+      return SaveResult::Failed;
+    }
+  }
+  SlipIndexEntry entry;
+  entry.BANGOU = number;
+  entry.HeaderOffset = static_cast<int32_t>(headerOffset);
+  entry.LineOffset = s2 ? static_cast<int32_t>(lineOffset) : kNoLines;
+  const std::string entryBytes = Encode(entry);
+  if (AppendRecordBytes(*idx, entryBytes) != idxSize) throw SaveAbort{};
+  if (ss.afterAppend) ss.afterAppend(SlipSession::Written::IndexEntry, *idx, idxSize);
+  if (!ReadsBack(*idx, idxSize, entryBytes)) throw SaveAbort{};
+
+  // The new version is safe: only now the earlier ones are flagged, the index first, as the
+  // index decides which version is live.
+  for (const LiveVersion& v : liveEntries) {
+    if (FlagDeleted(*idx, v.at, number) != FlagResult::Flagged) {
+      ss.DatabaseAbnormal = 1;
+      Warn("削除できませんでした。");
+      return SaveResult::Failed;
+    }
+    rollback.flagged(idx, v.at);
+  }
+  rollback.commit();
+  idx->seekEnd();
+  if (!liveEntries.empty() && !s2) s2 = OpenForFlags(kSeikyuu2Db);
+  const int64_t lineEnd = lineOffset >= 0 ? lineOffset : INT64_MAX;
+  // The new version is the live one from here on; an earlier record left unflagged is still a
+  // failed write.
+  for (const LiveVersion& v : liveEntries)
+    if (!FlagVersion(s1.get(), s2.get(), v.entry, number, headerOffset, lineEnd)) ss.DatabaseAbnormal = 1;
+  s1.reset();
+  s2.reset();
+
+  if (ss.NewNumberPending == 1) {
+    CounterFile counters{ss.store, ss.NewNumberPending, ss.emptyBangou};
+    std::string result;
+    BANGOU_DB_CALL(counters, "SEQ", "REPLACE", result);
+    if (result == "-1") {
+      ss.DatabaseAbnormal = 1;  // the session copies stay for the restore
+      Inform("請求№の更新ができませんでした。");
+      return SaveResult::CounterFailed;
+    }
+    ss.NewNumberPending = 0;
+  }
+  if (ss.ConversionMode == 0) Inform("登録しました。");
+  return SaveResult::Saved;
+}
+
+}  // namespace
+
+SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
+  if (ss.DatabaseAbnormal == 1) {
+    Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
+    return SaveResult::Refused;
+  }
+  const std::string bangou = slip.bangou();
+  if (!bangou.empty() && bangou[0] == '-') return SaveResult::Refused;
+  if (bangou.empty()) {
+    Inform("請求№ががありません。\r\n\r\n先に請求№の新規登録を行ってください。");
+    return SaveResult::Refused;
+  }
+  slip.keisan();
+  if (KARA_CHK(slip.grid())) {
+    Inform("請求データの１行目が空です。\r\n\r\n");
+    return SaveResult::Refused;
+  }
+  SetRec set;
+  if (!Set_READ_Rec(ss.store.setDb(), set)) {
+    Inform("開始日付を取得できませんでした。\r\n\r\n登録ができません。");
+    return SaveResult::Refused;
+  }
+  try {
+    return SaveChecked(ss, slip, bangou, set);
+  } catch (...) {
+    ss.DatabaseAbnormal = 1;
+    Warn("Error(202)");
+    return SaveResult::Failed;
+  }
+}
+
+bool DeleteSlip(SlipSession& ss, int32_t number, const std::string& bangou) {
+  if (!DataFileExists(kMainIdx)) return false;
+  FileStream* idx = ss.store.slipIndex();
+  std::vector<LiveVersion> live;
+  const IndexCheck check =
+      idx ? CheckIndex(*idx, number, bangou, ss.NewNumberPending == 1, false, live) : IndexCheck::Unreadable;
+  if (check == IndexCheck::Refused) return false;
+  if (check == IndexCheck::Unreadable) {
+    Warn("削除できませんでした。");
+    return false;
+  }
+  for (const LiveVersion& v : live) {
+    if (FlagDeleted(*idx, v.at, number) != FlagResult::Flagged) {
+      ss.DatabaseAbnormal = 1;
+      Warn("削除できませんでした。");
+      return false;
+    }
+  }
+  idx->seekEnd();
+  if (live.empty()) return true;
+  auto s1 = OpenForFlags(kSeikyuu1Db);
+  auto s2 = OpenForFlags(kSeikyuu2Db);
+  for (const LiveVersion& v : live)
+    if (!FlagVersion(s1.get(), s2.get(), v.entry, number, INT64_MAX, INT64_MAX)) ss.DatabaseAbnormal = 1;
+  return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+BrowseResult BrowseSlipIndex(FileStream& idx, std::string_view direction) {
+  BrowseResult res;
+  const int64_t size = idx.size();
+  if (size < 0) {
+    res.kind = BrowseKind::Failed;
+    return res;
+  }
+  // A trailing fragment of an interrupted append is no entry.
+  const int64_t end = size / kEntry * kEntry;
+  if (end == 0) return res;
+  const bool forward = direction == "FIRST" || direction == "NEXT";
+  int64_t cur = std::clamp<int64_t>(idx.position(), 0, end) / kEntry * kEntry;
+  if (direction == "FIRST") {
+    cur = 0;
+  } else if (direction == "LAST") {
+    cur = end - kEntry;
+  } else if (direction == "NEXT") {
+    if (cur >= end) {
+      Inform("これ以上ありません。\r\n");
+      cur = end - kEntry;
+    }
+  } else if (direction == "PRIOR") {
+    if (cur > kEntry) {
+      cur -= 2 * kEntry;
+    } else {
+      Inform("これ以上ありません。\r\n");
+      cur = 0;
+    }
+  } else {
+    return res;
+  }
+  for (;;) {
+    char bytes[kSlipIndexEntrySize];
+    SlipIndexEntry e;
+    SpanReader r(std::string_view(bytes, sizeof bytes));
+    if (!idx.seek(cur) || !idx.readExact(bytes, sizeof bytes) || !Decode(r, e)) {
+      res.kind = BrowseKind::Failed;
+      return res;
+    }
+    const int64_t at = cur;
+    cur += kEntry;
+    if (e.FormatVersion < kOldestGoodFormat) Beep();
+    if (e.Deleted == 0) {
+      res.kind = BrowseKind::Found;
+      res.entry = e;
+      return res;
+    }
+    if (forward ? cur >= end : at == 0) {
+      Inform("レコードがありません。\r\n");
+      return res;
+    }
+    if (!forward) cur = at - kEntry;
+  }
+}
+
+FindKind FindSlipEntry(DataStore& store, int32_t number, SlipIndexEntry& entry) {
+  if (!DataFileExists(kMainIdx)) return FindKind::NotFound;
+  FileStream* idx = store.slipIndex();
+  std::vector<SlipIndexEntry> entries;
+  if (!idx || !ReadSlipIndex(*idx, entries)) return FindKind::Failed;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SlipIndexEntry& e = entries[i];
+    if (e.FormatVersion < kOldestGoodFormat) Beep();
+    if (e.BANGOU == number && e.Deleted == 0) {
+      entry = e;
+      idx->seek(static_cast<int64_t>(i + 1) * kEntry);
+      return FindKind::Found;
+    }
+  }
+  idx->seekEnd();
+  return FindKind::NotFound;
+}
+
+bool ReadSlipHeaderAt(int64_t offset, DataRec& rec) {
+  auto s = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
+  if (!s) return false;
+  if (offset < -1 || offset > s->size()) {
+    Warn("Seek Error(3820)\r\n");
+    return false;
+  }
+  if (!s->seek(offset)) return false;
+  StreamFieldReader r(*s);
+  DataRec scratch;
+  if (!Decode(r, scratch)) return false;
+  rec = std::move(scratch);
+  return true;
+}
+
+bool ReadSlipLinesAt(int64_t offset, int32_t number, std::vector<SeqRec>& lines) {
+  lines.clear();
+  auto s = OpenDataFile(kSeikyuu2Db, OpenMode::ReadOnly);
+  if (!s) return false;
+  if (offset < -1 || offset > s->size()) {
+    Warn("Seek Error(3821)\r\n");
+    return false;
+  }
+  ReadSlipLines(*s, offset, number, lines);
+  return true;
+}
+
+std::string MoneyCellText(Currency c) { return FloatToStr(c.toDouble()); }
+
+void FillSlipGrid(StringGrid& sg1, const std::vector<SeqRec>& lines) {
+  int row = 1;
+  for (const SeqRec& l : lines) {
+    if (row + 1 < sg1.rowCount()) sg1.setRowCount(sg1.rowCount() + 1);
+    sg1.setRowCells(row, {std::to_string(row), l.CategoryMark, l.ItemName, l.ExemptMark, l.Shape,
+                          MoneyCellText(l.Quantity), l.Unit, MoneyCellText(l.UnitPrice),
+                          MoneyCellText(l.UnitCost), MoneyCellText(l.Amount), MoneyCellText(l.CostAmount),
+                          l.RateText});
+    ++row;
+  }
+  for (int r = 1; r < sg1.rowCount(); ++r) sg1.setCell(0, r, std::to_string(r));
+}
+
+OldSearchResult FindByOldNumber(std::string_view text) {
+  OldSearchResult res;
+  if (!DataFileExists(kSeikyuu1Db)) {
+    Inform("seikyuu1.dbが見つかりません。");
+    res.kind = OldSearchKind::NoFile;
+    return res;
+  }
+  auto s = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
+  if (!s) {
+    res.kind = OldSearchKind::Failed;
+    return res;
+  }
+  const bool walked = WalkRecords<DataRec>(*s, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
+    if (r.Deleted != 0 || r.OLD_NUM != text) return true;
+    res.kind = OldSearchKind::Found;
+    res.number = r.BANGOU;
+    return false;
+  });
+  if (!walked && res.kind != OldSearchKind::Found) res.kind = OldSearchKind::Failed;
+  return res;
+}
+
+}  // namespace vm

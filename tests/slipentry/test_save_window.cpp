@@ -1,0 +1,146 @@
+// The main window's save, clear, browse, find and delete commands on a temporary program folder.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "slipentry/mainwindow.h"
+#include "slipentry/sessioncopies.h"
+#include "store/records.h"
+
+namespace vm {
+namespace {
+
+class SlipWindowIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SetProgramFolder(dir_.path().toStdString());
+    ResetUnderscoreCopies();
+  }
+  void TearDown() override { ResetUnderscoreCopies(); }
+  std::string bytes(const char* name) const {
+    std::ifstream in(ProgramFile(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<SlipIndexEntry> index() const {
+    const std::string b = bytes("main.idx");
+    SpanReader r(b);
+    std::vector<SlipIndexEntry> out;
+    SlipIndexEntry e;
+    while (r.remaining() > 0 && Decode(r, e)) out.push_back(e);
+    return out;
+  }
+  static void Type(TVELMORAN& w, const char* name, const char* item, const char* qty, const char* price) {
+    w.NAME1->setText(QString::fromUtf8(name));
+    w.KCODE->setText("1200");
+    w.SG1.setCell(2, 1, sj(item));
+    w.SG1.setCell(5, 1, qty);
+    w.SG1.setCell(7, 1, price);
+  }
+
+  QTemporaryDir dir_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(SlipWindowIoTest, SavedSlipComesBackAndIsOverwrittenInPlaceOfTheOld) {
+  TVELMORAN w;
+  ASSERT_EQ(w.Bangou->text(), "1001");
+  Type(w, "山田商店", "ボルト", "3", "500");
+  w.UTIZEI->setChecked(true);
+  w.SpeedButton5Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"登録しました。"});
+  EXPECT_EQ(w.NewNumberPending, 0);
+  ASSERT_EQ(index().size(), 1u);
+
+  w.SpeedButton11Click(false);  // from a menu: no question
+  EXPECT_EQ(w.Bangou->text(), "1002");
+  EXPECT_TRUE(w.NAME1->text().isEmpty());
+  EXPECT_TRUE(w.SOTOZEI->isChecked());
+  EXPECT_EQ(w.NewNumberPending, 1);
+
+  w.SpeedButton43Click();  // 最後
+  EXPECT_EQ(w.Bangou->text(), "1001");
+  EXPECT_EQ(w.NAME1->text(), QString::fromUtf8("山田商店"));
+  EXPECT_EQ(w.KCODE->text(), "1200");
+  EXPECT_TRUE(w.UTIZEI->isChecked());
+  EXPECT_EQ(w.SG1.cell(2, 1), sj("ボルト"));
+  EXPECT_EQ(w.SG1.cell(9, 1), "1500");  // recomputed after the load
+  EXPECT_EQ(w.SG1.rowCount(), 32);
+  EXPECT_EQ(w.SG1.row(), 1);
+  EXPECT_EQ(w.NewNumberPending, 0);
+
+  dialogs_.clear();
+  w.SG1.setCell(5, 1, "4");
+  w.SpeedButton5Click();
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{"既存データがあります。\r\n\r\n請求№ [ 1001 ] を上書きします。",
+                                                        "登録しました。"}));
+  const auto entries = index();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Deleted, 1);
+  EXPECT_EQ(entries[1].Deleted, 0);
+
+  w.SpeedButton11Click(false);
+  ASSERT_TRUE(w.DB_KENSAKU(1001));
+  EXPECT_EQ(w.SG1.cell(9, 1), "2000");
+  EXPECT_FALSE(w.DB_KENSAKU(4711));
+  EXPECT_EQ(w.Bangou->text(), "1001");  // a number not found leaves the window as it was
+}
+
+TEST_F(SlipWindowIoTest, DeleteThenBrowseFindsNothing) {
+  TVELMORAN w;
+  Type(w, "A", "X", "1", "100");
+  w.SpeedButton5Click();
+  w.SpeedButton40Click();  // 先頭: the slip just saved
+  ASSERT_EQ(w.Bangou->text(), "1001");
+  dialogs_.clear();
+  w.SpeedButton44Click();
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{"請求№ [ 1001 ] を削除します。", "削除しました。"}));
+  EXPECT_EQ(w.Bangou->text(), "1002");
+  EXPECT_EQ(index()[0].Deleted, 1);
+  dialogs_.clear();
+  w.SpeedButton40Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"レコードがありません。\r\n"});
+  EXPECT_TRUE(w.NAME1->text().isEmpty());
+}
+
+TEST_F(SlipWindowIoTest, ClearButtonAsksAndNoKeepsTheSlip) {
+  TVELMORAN w;
+  Type(w, "A", "X", "1", "100");
+  dialogs_.answers = {MsgResult::No};
+  w.SpeedButton11Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"白紙に戻します。"});
+  EXPECT_EQ(w.NAME1->text(), "A");
+  w.SpeedButton11Click();  // Yes
+  EXPECT_TRUE(w.NAME1->text().isEmpty());
+  EXPECT_TRUE(w.SG1.cell(2, 1).empty());
+}
+
+TEST_F(SlipWindowIoTest, ExitAnsweredNoDoesNothing) {
+  TVELMORAN w;
+  Type(w, "A", "X", "1", "100");
+  dialogs_.answers = {MsgResult::No};
+  w.SpeedButton4Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"終了します。"});
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile("main.idx")));
+}
+
+TEST_F(SlipWindowIoTest, BrowsingWithoutIndexLeavesTheWindowCleared) {
+  TVELMORAN w;
+  Type(w, "A", "X", "1", "100");
+  w.SpeedButton42Click();
+  EXPECT_TRUE(dialogs_.texts().empty());
+  EXPECT_TRUE(w.NAME1->text().isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile("main.idx")));
+}
+
+}  // namespace
+}  // namespace vm
