@@ -1,0 +1,271 @@
+// The main window's file panel, the import of the sibling programs' files and the text export.
+// Reading and writing the files is in siblingimport and textexport; here the controls are
+// filled and read.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/errorguard.h"
+#include "platform/gridview.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "settings/inifile.h"
+#include "slipentry/filepanel.h"
+#include "slipentry/mainwindow.h"
+#include "slipentry/siblingimport.h"
+#include "slipentry/textexport.h"
+#include "store/recordio.h"
+
+namespace fs = std::filesystem;
+
+namespace vm {
+
+namespace {
+
+QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), int(utf8.size())); }
+std::string Text(const QLineEdit* e) { return toSjis(e->text()); }
+std::string Text(const QComboBox* c) { return toSjis(c->currentText()); }
+
+// Runs the handler with the standard error box for what escapes it.
+template <class F>
+void On(QObject* sender, QAction* action, F f) {
+  QObject::connect(action, &QAction::triggered, sender, [f] { RunGuarded(f); });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- panel and hooks of start-up
+
+void TVELMORAN::FileListRead() {
+  if (!FilePanel1) {
+    FilePanel1 = new FilePanel(Panel1, DG1, DG1View);
+    FilePanel1->FocusColor = FocusColor;
+    FilePanel1->onReadFile = [this] { FileListBox1DblClick(); };
+    FilePanel1->onClose = [this] { N4Click(); };
+    FilePanel1->onFolderChanged = [this](const std::string& folder) {
+      Path->setText(QStringLiteral("DataPath = ") + fromSjis(folder));
+    };
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton34, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton34Click(); }); });
+    if (PopupMenu1) On(this, PopupMenu1->addAction(Q("TXT出力")), [this] { TXTOUT(); });        // XT1
+    if (PopupMenu5) On(this, PopupMenu5->addAction(Q("TEXTデータ書き出し")), [this] { TXTOUT(); });  // EXT1
+  }
+  // The browse folder and the network path of the last session.
+  const fs::path remembered = PathFromSjis(INI_IN("SET2.INI", sj("[DATA_PATH]=")));
+  if (remembered.empty() || !FilePanel1->setFolder(remembered)) FilePanel1->setFolder(ProgramFolder());
+  FilePanel1->NETPATH->setText(fromSjis(INI_IN("SET2.INI", sj("[NetPath]="))));
+}
+
+void TVELMORAN::DIR_READ() {
+  if (FilePanel1) FilePanel1->DIR_READ();
+}
+
+bool TVELMORAN::DIR_HOZON() { return FilePanel1 ? FilePanel1->DIR_HOZON() : true; }
+
+// ---------------------------------------------------------------- showing the panel
+
+void TVELMORAN::SpeedButton3Click() {
+  ShowInfo(sj("これは「VELMORAN見積書」・「VELMORAN請求書」のデータを表示します。\r\n"
+              "「VELMORAN販売管理2007」のデータは「一覧」ボタンで表示して下さい。"));
+  if (!Panel1->isHidden()) {
+    Panel1->hide();
+    return;
+  }
+  Panel1->raise();
+  Panel1->show();
+  if (FilePanel1) FilePanel1->FileListBox1->setFocus();
+}
+
+void TVELMORAN::N4Click() {
+  SG1View->setFocus();
+  Panel1->hide();
+}
+
+// ---------------------------------------------------------------- reading a file
+
+bool TVELMORAN::ReadSiblingIntoSlip(const fs::path& file) {
+  // The whole file is read and checked first: a file that cannot be taken changes nothing.
+  const SiblingReadResult read = ReadSiblingFile(file);
+  if (!read.slip) {
+    ShowWarning(read.error);
+    return false;
+  }
+  const ImportedSlip& s = *read.slip;
+  SpeedButton11Click(false);
+
+  NAME1->setText(fromSjis(s.NAME1));
+  const bool estimate = s.kind == SiblingKind::QAX || s.kind == SiblingKind::QBX;
+  bool dateOk = true;
+  if (!estimate) {
+    ADD1->setText(fromSjis(s.ADD1));
+    ADD2->setText(fromSjis(s.ADD2));
+    YUBIN->setText(fromSjis(s.YUBIN));
+    NAME2->setText(fromSjis(s.NAME2));
+    KEISYOU->setEditText(fromSjis(s.KEISYOU));
+    Tel->setText(fromSjis(s.Tel));
+    Basyo->setEditText(fromSjis(s.Basyo));
+    Kigen->setEditText(fromSjis(s.Kigen));
+    Tanto->setEditText(fromSjis(s.Tanto));
+    OLD_NUM->setText(fromSjis(s.OLD_NUM));
+    if (s.taxKind) {
+      // Set from the file, not chosen by the user: the tax-setting rules do not run.
+      const QSignalBlocker b1(SOTOZEI), b2(UTIZEI), b3(HIKAZEI);
+      (*s.taxKind == kTaxIncluded ? UTIZEI : *s.taxKind == kTaxExempt ? HIKAZEI : SOTOZEI)->setChecked(true);
+    }
+    if (s.date) {
+      DTP1->setDate(toQDate(*s.date));
+    } else {
+      dateOk = false;
+      // While converting, the run names the file instead; a slip is never stored undated.
+      if (ConversionMode == 0) ShowInfo(sj("日付の変換ができませんでした。"));
+    }
+  }
+  FillSlipGridFromImport(SG1, s);
+  Panel1->hide();
+  TITLE->setText(fromSjis(s.TITLE));
+  Keisan();
+  SG1.setRow(1);
+  if (FilePanel1) {
+    const auto& files = FilePanel1->files();
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i] == file) FilePanel1->FileCursor = int(i);
+  }
+  if (estimate) {
+    const std::string notice = EstimateNotice(s.estimateTaxKind, s.estimateRounding,
+                                              TaxKind(TaxKindOf(UTIZEI->isChecked(), HIKAZEI->isChecked())),
+                                              CurrentRoundingMode);
+    if (!notice.empty()) ShowInfo(notice);
+  }
+  return dateOk || ConversionMode == 0;
+}
+
+void TVELMORAN::FileListBox1DblClick() {
+  if (!FilePanel1) return;
+  if (const auto file = FilePanel1->selectedFile()) ReadSiblingIntoSlip(*file);
+}
+
+void TVELMORAN::SpeedButton7Click() {
+  if (!FilePanel1 || FilePanel1->files().empty()) return;
+  FilePanel1->select(0);
+  FilePanel1->FileCursor = 0;
+  FileListBox1DblClick();
+}
+
+// ---------------------------------------------------------------- bulk conversion
+
+void TVELMORAN::SpeedButton34Click() {
+  if (AskYesNo(sj("「VELMORAN請求書」のデータをコンバート(変換し取り込み)します。\r\r"
+                  "はじめに「ファイル」ボタンで「VELMORAN請求書」のデータのあるフォルダを指定してください。\r\r"
+                  "対象となったフォルダにある「VELMORAN請求書」の全てのデータをコンバートします。\r\r"
+                  "※同じデータを複数回取り込まないようにご注意下さい。")))
+    SpeedButton32Click();
+  ShowInfo(sj("コンバートを使用しない場合は「設定」＞「消費税・領収証他」の\r\r"
+              "ページで「コンバートボタンを表示しない」をチェックして下さい。"));
+}
+
+void TVELMORAN::SpeedButton32Click() {
+  if (!FilePanel1) return;
+  if (!AskYesNo(sj("フォルダ\r\r") + PathToSjis(FilePanel1->folder()) + "\r\r" +
+                sj("にあるVELMORAN請求書のデータをコンバートします。") + "\r\r"))
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ConversionMode = 1;
+  FilePanel1->setMask("*.QDX");
+  const std::vector<fs::path> files = FilePanel1->files();
+  std::string failedFile;
+  bool failed = false;
+  // One file: read it, find or register its customer, save it as a new slip.
+  auto convert = [this](size_t i, const fs::path& file) {
+    FilePanel1->select(int(i));
+    if (!ReadSiblingIntoSlip(file)) return false;
+    const std::string name1 = Text(NAME1), name2 = Text(NAME2), yubin = Text(YUBIN);
+    bool found = false;
+    for (int r = 1; r < SG_K.rowCount() && !found; ++r) {
+      if (SG_K.cell(2, r) == name1 && SG_K.cell(3, r) == name2 && SG_K.cell(4, r) == yubin) {
+        KCODE->setText(fromSjis(SG_K.cell(0, r)));
+        found = true;
+      }
+    }
+    if (!found && (!RegisterHeaderCustomer || !RegisterHeaderCustomer() || KCODE->text().isEmpty()))
+      return false;
+    // The save clears the pending mark only once the slip is stored and the counter advanced.
+    NewNumberPending = 1;
+    SpeedButton5Click();
+    return NewNumberPending == 0 && DatabaseAbnormal == 0;
+  };
+  for (size_t i = 0; i < files.size() && !failed; ++i) {
+    bool ok = false;
+    try {
+      ok = convert(i, files[i]);
+    } catch (...) {
+      ShowExceptionBox(std::current_exception());
+    }
+    if (!ok) {
+      failed = true;
+      failedFile = PathToSjis(files[i].filename());
+    }
+  }
+  FilePanel1->setMask(kSiblingFileMask);
+  ConversionMode = 0;
+  QApplication::restoreOverrideCursor();
+  // The files before the failed one stay stored; the run says which file stopped it.
+  if (failed)
+    ShowInfo(sj("[ ") + failedFile + sj(" ]") + "\r\n" + "Error(-826)");
+  else
+    ShowInfo("Complete!!");
+}
+
+// ---------------------------------------------------------------- text export
+
+void TVELMORAN::TXTOUT() {
+  const bool customers = !SG_KView->isHidden();
+  if (!AskYesNo(sj(customers ? "顧客データ" : "請求書データ") + sj("をテキストファイルで出力します。"))) return;
+  (customers ? SG_KView : SG1View)->refresh();
+  FileDialogRequest req;
+  req.filter = "*.TXT|*.TXT";
+  req.defaultExt = "txt";
+  const auto chosen = dialogs().saveFile(req);
+  if (!chosen) return;
+  const fs::path target = ExportFileName(*chosen);
+  std::vector<std::string> lines;
+  if (customers) {
+    lines = GridExportLines(SG_K);
+  } else {
+    SlipExportHeader h;
+    h.TITLE = Text(TITLE);
+    h.Bangou = BangouText();
+    h.NAME1 = Text(NAME1);
+    h.NAME2 = Text(NAME2);
+    h.KEISYOU = Text(KEISYOU);
+    h.YUBIN = Text(YUBIN);
+    h.ADD1 = Text(ADD1);
+    h.ADD2 = Text(ADD2);
+    h.Tel = Text(Tel);
+    h.Tanto = Text(Tanto);
+    h.date = fromQDate(DTP1->date());
+    h.taxKind = TaxKind(TaxKindOf(UTIZEI->isChecked(), HIKAZEI->isChecked()));
+    h.roundingMode = CurrentRoundingMode;
+    h.taxableTotal = SlipTaxableTotal;
+    lines = SlipExportLines(h, SG1);
+  }
+  if (!WriteExportFile(target, lines)) {
+    ShowWarning(sj("[ ") + PathToSjis(target) + sj(" ]") + "\r\n" + sj("書き込みができませんでした。") + "\r\n" +
+                "Write Error(871)");
+    return;
+  }
+  Beep();
+  ShowInfo(sj("終了しました。"));
+}
+
+}  // namespace vm

@@ -1,0 +1,274 @@
+// The file panel: the file list's mask, refusals of names that reach outside the browse folder,
+// deletions, folder creation, and the quick-folder list with DIR.LST.
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+
+#include "platform/gridview.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "platform/stringgrid.h"
+#include "slipentry/filepanel.h"
+
+namespace fs = std::filesystem;
+
+namespace vm {
+namespace {
+
+TEST(FilePanelMask, SiblingKindsWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    bool listed;
+  } cases[] = {{"a.QCX", true},  {"a.qdx", true},  {"b.Qax", true},   {"見積.QBX", true},
+               {"a.QCX.bak", false}, {"a.QEX", false}, {"QDX", false}, {"a.txt", false},
+               {".QDX", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesFileMask(sj(c.name), kSiblingFileMask), c.listed) << c.name;
+  EXPECT_TRUE(MatchesFileMask("noext", "*.*"));
+  EXPECT_TRUE(MatchesFileMask("x.QDX", "*.QDX"));
+  EXPECT_FALSE(MatchesFileMask("x.QCX", "*.QDX"));
+}
+
+TEST(FilePanelMask, FolderNamesAreOneComponent) {
+  struct Case {
+    std::string name;
+    bool ok;
+  } cases[] = {{"新規", true},       {"a b", true},         {"", false},   {".", false},
+               {"..", false},        {"../x", false},       {"a/b", false}, {"a\\b", false},
+               {std::string("a\0b", 3), false}, {"a\tb", false}, {"...", true}};
+  for (const Case& c : cases) EXPECT_EQ(IsSingleFolderName(sj(c.name)), c.ok) << c.name;
+  // A trail byte 0x5C inside a double-byte character is no separator (ソ is 0x83 0x5C).
+  EXPECT_TRUE(IsSingleFolderName(sj("ソフト")));
+}
+
+TEST(FilePanelQuickFolders, ReadAndWriteDirList) {
+  StringGrid dg1(2, 30);
+  ReadQuickFolders(dg1, {sj("一般フォルダ,/data"), ",", sj("\"my dir\",\"/a b/my dir\"")});
+  EXPECT_EQ(dg1.rowCount(), 30);
+  EXPECT_EQ(utf8(dg1.cell(0, 1)), "一般フォルダ");
+  EXPECT_EQ(dg1.cell(1, 3), "/a b/my dir");
+  // Empty rows between filled ones are written; trailing ones are not.
+  EXPECT_EQ(QuickFolderLines(dg1), (std::vector<std::string>{sj("一般フォルダ,/data"), ",", "\"my dir\",\"/a b/my dir\""}));
+  EXPECT_EQ(dg1.rowCount(), 4);
+
+  StringGrid longer(2, 30);
+  std::vector<std::string> lines(35, "x,/x");
+  ReadQuickFolders(longer, lines);
+  EXPECT_EQ(longer.rowCount(), 36);
+  StringGrid shorter(2, 5);
+  ReadQuickFolders(shorter, {});
+  EXPECT_EQ(shorter.rowCount(), 29);
+}
+
+TEST(FilePanelQuickFolders, RowMovesAndInsertion) {
+  auto grid = [] {
+    StringGrid g(2, 5);
+    for (int r = 1; r < 5; ++r) g.setRowCells(r, {std::to_string(r), "/p" + std::to_string(r)});
+    return g;
+  };
+  struct Case {
+    const char* op;
+    int row;
+    bool moved;
+    std::vector<std::string> labels;  // rows 1..
+    int cursor;
+  } cases[] = {
+      {"up", 2, false, {"1", "2", "3", "4"}, 2},   {"up", 3, true, {"1", "3", "2", "4"}, 2},
+      {"down", 1, true, {"2", "1", "3", "4"}, 2},  {"down", 4, false, {"1", "2", "3", "4"}, 4},
+      {"insert", 1, false, {"1", "2", "3", "4"}, 1}, {"insert", 2, true, {"1", "", "2", "3", "4"}, 2},
+  };
+  for (const Case& c : cases) {
+    StringGrid g = grid();
+    g.setRow(c.row);
+    bool moved;
+    if (std::string(c.op) == "up")
+      moved = MoveQuickFolderUp(g);
+    else if (std::string(c.op) == "down")
+      moved = MoveQuickFolderDown(g);
+    else {
+      const int before = g.rowCount();
+      InsertQuickFolderRow(g);
+      moved = g.rowCount() == before + 1;
+    }
+    EXPECT_EQ(moved, c.moved) << c.op << " " << c.row;
+    std::vector<std::string> labels;
+    for (int r = 1; r < g.rowCount(); ++r) labels.push_back(g.cell(0, r));
+    EXPECT_EQ(labels, c.labels) << c.op << " " << c.row;
+    EXPECT_EQ(g.row(), c.cursor) << c.op << " " << c.row;
+  }
+  EXPECT_EQ(utf8(QuickFolderLabel(1, "/x/y")), "一般フォルダ");
+  EXPECT_EQ(QuickFolderLabel(2, "/x/y"), "y");
+  EXPECT_EQ(QuickFolderLabel(2, "/x/y/"), "y");
+}
+
+class FilePanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    root_ = fs::canonical(dir_.path().toStdString());
+    fs::create_directories(root_ / "prog");
+    fs::create_directories(root_ / "data");
+    SetProgramFolder(root_ / "prog");
+    frame_ = std::make_unique<QFrame>();
+    view_ = new GridView(&dg1_, frame_.get());
+    panel_ = std::make_unique<FilePanel>(frame_.get(), dg1_, view_);
+  }
+  void TearDown() override {
+    panel_.reset();
+    frame_.reset();
+    SetProgramFolder({});
+  }
+  void touch(const fs::path& p, const std::string& bytes = "x") { std::ofstream(p, std::ios::binary) << bytes; }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (const auto& f : panel_->files()) names.push_back(f.filename().string());
+    return names;
+  }
+
+  QTemporaryDir dir_;
+  fs::path root_;
+  ScriptedDialogs boxes_;
+  StringGrid dg1_{2, 30};
+  std::unique_ptr<QFrame> frame_;
+  GridView* view_ = nullptr;
+  std::unique_ptr<FilePanel> panel_;
+};
+
+TEST_F(FilePanelTest, ListsOnlySiblingFilesAndSelectsTheLast) {
+  for (const char* n : {"b.qdx", "A.QCX", "c.QAX", "d.QBX", "e.txt", "f.QDX.bak"}) touch(root_ / "data" / n);
+  fs::create_directories(root_ / "data" / "sub.QDX");
+  std::string changed;
+  panel_->onFolderChanged = [&](const std::string& f) { changed = f; };
+  ASSERT_TRUE(panel_->setFolder(root_ / "data"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"A.QCX", "b.qdx", "c.QAX", "d.QBX"}));
+  EXPECT_EQ(panel_->selectedIndex(), 3);
+  EXPECT_EQ(panel_->FileCursor, 3);
+  EXPECT_EQ(changed, PathToSjis(root_ / "data"));
+  panel_->setMask("*.QDX");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"b.qdx"}));
+  EXPECT_FALSE(panel_->setFolder(root_ / "missing"));
+  EXPECT_EQ(panel_->folder(), root_ / "data");
+}
+
+TEST_F(FilePanelTest, DeletingAFileAsksAndReselects) {
+  for (const char* n : {"a.QDX", "b.QDX", "c.QDX"}) touch(root_ / "data" / n);
+  panel_->setFolder(root_ / "data");
+  panel_->select(2);
+  boxes_.answers = {MsgResult::No};
+  panel_->N3Click();
+  EXPECT_TRUE(fs::exists(root_ / "data" / "c.QDX"));
+  EXPECT_EQ(boxes_.texts().back(), "c.QDXを削除します。\r\nよろしいですか？");
+  boxes_.answers = {MsgResult::Yes};
+  panel_->N3Click();
+  EXPECT_FALSE(fs::exists(root_ / "data" / "c.QDX"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"a.QDX", "b.QDX"}));
+  EXPECT_EQ(panel_->selectedIndex(), 1);  // the list is shorter: the last file
+}
+
+TEST_F(FilePanelTest, CreatingFolders) {
+  panel_->setFolder(root_ / "data");
+  struct Case {
+    const char* name;
+    bool created;
+    const char* message;
+  } cases[] = {
+      {"新規", true, nullptr},
+      {"新規", false, "そのフォルダはすでに存在します。\r\n"},
+      {"../escape", false, "フォルダの作成ができませんでした。\r\n"},
+      {"a/b", false, "フォルダの作成ができませんでした。\r\n"},
+  };
+  for (const Case& c : cases) {
+    panel_->setFolder(root_ / "data");
+    boxes_.clear();
+    boxes_.answers = {MsgResult::Yes};
+    panel_->MakeDir->setText(QString::fromUtf8(c.name));
+    panel_->SpeedButton20Click();
+    if (c.created) {
+      EXPECT_EQ(panel_->folder(), root_ / "data" / PathFromSjis(sj(c.name)));
+      EXPECT_EQ(boxes_.beeps, 1);
+    } else {
+      ASSERT_FALSE(boxes_.texts().empty()) << c.name;
+      EXPECT_EQ(boxes_.texts().back(), c.message) << c.name;
+      EXPECT_EQ(panel_->folder(), root_ / "data");
+    }
+  }
+  EXPECT_FALSE(fs::exists(root_ / "escape"));
+  EXPECT_FALSE(fs::exists(root_ / "data" / "a"));
+}
+
+TEST_F(FilePanelTest, DeletingAFolderRefusedWhileItHoldsAnyFile) {
+  fs::create_directories(root_ / "data" / "old");
+  touch(root_ / "data" / "old" / "note.txt");
+  panel_->setFolder(root_ / "data" / "old");
+  panel_->N87Click();
+  EXPECT_EQ(boxes_.texts().back(), "フォルダにファイルがあります。\r\n\r\nすべて削除してから再度実行してください");
+  EXPECT_TRUE(fs::exists(root_ / "data" / "old"));
+  EXPECT_EQ(panel_->mask(), kSiblingFileMask);
+
+  fs::remove(root_ / "data" / "old" / "note.txt");
+  boxes_.answers = {MsgResult::Yes};
+  panel_->N87Click();
+  EXPECT_FALSE(fs::exists(root_ / "data" / "old"));
+  EXPECT_EQ(panel_->folder(), root_ / "data");
+}
+
+TEST_F(FilePanelTest, QuickFolderRegistrationAndMissingFolder) {
+  panel_->setFolder(root_ / "data");
+  dg1_.setRow(1);
+  panel_->DG1DblClick();
+  EXPECT_EQ(utf8(dg1_.cell(0, 1)), "一般フォルダ");
+  EXPECT_EQ(dg1_.cell(1, 1), PathToSjis(root_ / "data"));
+  fs::create_directories(root_ / "data" / "sub");
+  panel_->setFolder(root_ / "data" / "sub");
+  dg1_.setRow(2);
+  panel_->DG1DblClick();
+  EXPECT_EQ(dg1_.cell(0, 2), "sub");
+
+  // A click on a labelled row opens it.
+  dg1_.setRow(1);
+  panel_->DG1MouseUp();
+  EXPECT_EQ(panel_->folder(), root_ / "data");
+
+  // The folder of a row was removed: message, row emptied.
+  fs::remove(root_ / "data" / "sub");
+  dg1_.setRow(2);
+  panel_->DG1MouseUp();
+  EXPECT_EQ(boxes_.texts().back(), "フォルダ[ " + utf8(PathToSjis(root_ / "data" / "sub")) + " ]は見つかりません\r\n登録パスをクリアします。");
+  EXPECT_TRUE(dg1_.cell(0, 2).empty());
+  EXPECT_TRUE(dg1_.cell(1, 2).empty());
+
+  // A root cannot be registered.
+  ASSERT_TRUE(panel_->setFolder("/"));
+  dg1_.setRow(3);
+  panel_->DG1DblClick();
+  EXPECT_EQ(boxes_.texts().back(), "[ / ]は登録できません。\r\n");
+  EXPECT_TRUE(dg1_.cell(1, 3).empty());
+
+  // Written at close and read back at the next start.
+  ASSERT_TRUE(panel_->DIR_HOZON());
+  StringGrid again(2, 30);
+  QFrame f;
+  FilePanel next(&f, again, nullptr);
+  next.DIR_READ();
+  EXPECT_EQ(utf8(again.cell(0, 1)), "一般フォルダ");
+  EXPECT_EQ(again.cell(1, 1), PathToSjis(root_ / "data"));
+}
+
+TEST_F(FilePanelTest, HomeAndNetworkPath) {
+  panel_->setFolder(root_ / "data");
+  panel_->SpeedButton36Click();
+  EXPECT_EQ(panel_->folder(), root_ / "prog");
+  panel_->NETPATH->setText(QString::fromStdString((root_ / "nowhere").string()));
+  panel_->SpeedButton27Click();
+  EXPECT_EQ(boxes_.boxes.back().icon, MsgIcon::Warning);
+  EXPECT_EQ(boxes_.texts().back(), (root_ / "nowhere").string() + "に接続できません。");
+  EXPECT_EQ(panel_->folder(), root_ / "prog");
+}
+
+}  // namespace
+}  // namespace vm
