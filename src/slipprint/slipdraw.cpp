@@ -43,8 +43,6 @@ uint32_t DataColour() {
   return static_cast<uint32_t>(StrToIntDef(v, 0));
 }
 
-namespace {
-
 // Characters of a CP932 text (a double-byte character is one).
 std::vector<std::string_view> Chars(std::string_view s) {
   std::vector<std::string_view> out;
@@ -74,6 +72,28 @@ bool IsOneOf(const std::string& v, std::initializer_list<const char*> utf8Texts)
     if (v == sj(t)) return true;
   return false;
 }
+
+std::string Greeting(int kind, const SmallSlipView& v) {
+  switch (kind) {
+    case 1:
+    case 4: return sj("下記の通り納品申し上げます。");
+    case 2: return sj("下記の通り請求申し上げます。");
+    case 3: return sj("下記の通り納品致しました。");
+    case 5:
+      if (IsOneOf(v.HATYUUCaption, {"発　注　書", "発注書", "発 注 書"}))
+        return sj("下記の通り発注いたします。");
+      if (IsOneOf(v.HATYUUCaption, {"注　文　書", "注文書", "注 文 書"}))
+        return sj("下記の通り注文いたします。");
+      return {};
+    case 6:
+      if (IsOneOf(v.IRAICaption, {"見積依頼書", "見積り依頼書", "見 積 依 頼 書"}))
+        return sj("下記項目の見積をお願い致します。");
+      return {};
+    default: return {};
+  }
+}
+
+namespace {
 
 // --- title and frames -------------------------------------------------------------------------
 
@@ -253,26 +273,6 @@ void DrawSenderBlock(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
 // --- greeting, line table and headings ----------------------------------------------------------
 
 int FrameBottom(const SmallSlipRun& r) { return r.form == SmallSlipForm::FiveLine ? 1550 : 1790; }
-
-std::string Greeting(int kind, const SmallSlipView& v) {
-  switch (kind) {
-    case 1:
-    case 4: return sj("下記の通り納品申し上げます。");
-    case 2: return sj("下記の通り請求申し上げます。");
-    case 3: return sj("下記の通り納品致しました。");
-    case 5:
-      if (IsOneOf(v.HATYUUCaption, {"発　注　書", "発注書", "発 注 書"}))
-        return sj("下記の通り発注いたします。");
-      if (IsOneOf(v.HATYUUCaption, {"注　文　書", "注文書", "注 文 書"}))
-        return sj("下記の通り注文いたします。");
-      return {};
-    case 6:
-      if (IsOneOf(v.IRAICaption, {"見積依頼書", "見積り依頼書", "見 積 依 頼 書"}))
-        return sj("下記項目の見積をお願い致します。");
-      return {};
-    default: return {};
-  }
-}
 
 void DrawGreetingAndTable(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   const Px p{r};

@@ -2,9 +2,11 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "slipprint/smallslip.h"
 
@@ -32,6 +34,15 @@ std::string FixedTextFont();
 uint32_t KindColour(int kind);
 // "[データ文字色]=", falling back to "[DATA色]=" (the key the settings dialog writes); black.
 uint32_t DataColour();
+
+// Characters of a CP932 text (a double-byte character is one).
+std::vector<std::string_view> Chars(std::string_view s);
+// From character `from` on, at most n characters.
+std::string CharSpan(std::string_view s, size_t from, size_t n);
+// The text equals one of the UTF-8 texts (compared as CP932).
+bool IsOneOf(const std::string& v, std::initializer_list<const char*> utf8Texts);
+// The greeting line of a kind ("下記の通り…"); empty when the kind's caption has none.
+std::string Greeting(int kind, const SmallSlipView& v);
 
 // Device positions of slip points: x across from OriginX, y down from SlipTop.
 struct Px {

@@ -14,6 +14,7 @@
 #include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "slipprint/slipdraw.h"
+#include "slipprint/slipjob.h"
 
 namespace vm {
 
@@ -84,34 +85,6 @@ void ReadSmallSlipRunSettings(SmallSlipRun& r) {
 
 namespace {
 
-// The drawing device of a run: the printer's job or the page recorder.
-class SlipDevice {
- public:
-  SlipDevice(Printer& printer, TPrintPreview* pp) : printer_(printer), pp_(pp) {}
-  void BeginDoc() {
-    if (pp_) pp_->BeginDoc();
-    else printer_.BeginDoc(std::string());
-  }
-  Canvas& canvas() { return pp_ ? pp_->GetCanvas() : printer_.canvas(); }
-  void NewPage() {
-    if (pp_) pp_->NewPage();
-    else printer_.NewPage();
-  }
-  void EndDoc() {
-    if (pp_) pp_->EndDoc();
-    else printer_.EndDoc();
-  }
-  // Ends a job that failed midway, so the next one starts.
-  void Abort() {
-    if (pp_) pp_->Abort();
-    else printer_.Abort();
-  }
-
- private:
-  Printer& printer_;
-  TPrintPreview* pp_;
-};
-
 void PunchLine(Canvas& c, const SmallSlipRun& r, int y) {
   c.pen.color = 0;
   c.MoveTo(0, y);
@@ -157,16 +130,6 @@ bool Advance(SmallSlipRun& r, std::string& queue, const std::string& kinds,
   }
   r.CurrentKind = queue.empty() ? 0 : queue[0] - '0';
   return true;
-}
-
-// The three lines of PRINT7.INI or PRINT24.INI from the printer as it now stands.
-void WritePrinterFile(const char* file, const Printer& printer) {
-  const std::vector<std::string> lines = {
-      std::string("[ORIENT]=") + (printer.IsLandscape() ? "1" : "0"),
-      "[PRINTER]=" + std::to_string(printer.GetIndex()),
-      "[PAPER]=" + std::to_string(printer.GetPaperSizeIndex())};
-  std::string error;
-  if (!WriteLines(file, lines, &error)) throw SettingsIoError(error.empty() ? std::string(file) : error);
 }
 
 }  // namespace

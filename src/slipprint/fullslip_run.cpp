@@ -1,0 +1,170 @@
+// The full-page slip run: the 36-line question, printer set-up and PRINT24.INI, page geometry,
+// and the page loop by row groups and ticked kinds.
+#include <exception>
+
+#include "platform/dialogs.h"
+#include "platform/errorguard.h"
+#include "platform/numfmt.h"
+#include "platform/printer.h"
+#include "platform/sjis.h"
+#include "preview/printpreview.h"
+#include "settings/inifile.h"
+#include "slipprint/fullslip.h"
+#include "slipprint/slipdraw.h"
+#include "slipprint/slipjob.h"
+
+namespace vm {
+
+using namespace slip;
+
+void ComputeFullSlipGeometry(FullSlipRun& r, int w, int h) {
+  r.DevicePageWidth = w;
+  r.DevicePageHeight = h;
+  r.ScaleX = static_cast<float>(static_cast<double>(w) / 2878.0);
+  r.ScaleY = static_cast<float>(static_cast<double>(h) / 4066.0);
+  r.OffsetX = Trunc(static_cast<double>(int64_t{IniNumber("[24/36xBase]=", 0)} * 14) * r.sx());
+  r.WindowEnvelope = IniOn("[住所枠窓付き封筒用]=");
+  if (r.WindowEnvelope) {
+    r.FrameOffsetX =
+        Trunc(static_cast<double>(int64_t{IniNumber("[住所枠x位置]=", 0)} * 14) * r.sx());
+    r.FrameTopOffsetY =
+        Trunc(static_cast<double>(int64_t{IniNumber("[住所枠y位置]=", 0)} * -14) * r.sy());
+    r.AddressTextOffsetY =
+        Trunc(static_cast<double>(int64_t{IniNumber("[住所文字y位置]=", 0)} * 14) * r.sy());
+  } else {
+    r.FrameOffsetX = r.FrameTopOffsetY = r.AddressTextOffsetY = 0;
+  }
+  r.HeaderOffsetY =
+      Trunc(static_cast<double>(int64_t{IniNumber("[24/36yBase]=", 0)} * 14) * r.sy());
+  r.BodyOffsetY = r.HeaderOffsetY + Trunc(56 * r.sy());
+}
+
+void ReadFullSlipRunSettings(FullSlipRun& r) {
+  r.SlipNumberPrefix = Ini("[番号付加]=");
+  r.CompanyName = Ini("[社名]=");
+  r.CompanyNameSize = IniNumber("[社名SIZE]=", 15);
+  r.BranchName = Ini("[支店]=");
+  r.CompanyPostalCode = Ini("[〒]=");
+  r.CompanyAddress1 = Ini("[住所]=");
+  r.CompanyAddress2 = Ini("[住所2]=");
+  r.CompanyTel = Ini("[tel]=");
+  r.BankLine = Ini("[振込先]=") + sj("　") + Ini("[口座番号]=");
+  r.AccountHolder = Ini("[名義]=");
+  r.FrameRadius = IniNumber("[角丸]=", 30);
+  r.FrameWidth = IniNumber("[枠太さ]=", 8);
+  r.ShapeSetting = FloatOrDefault(Ini("[形状幅]="), 0);
+  r.ShapeWidthPx = Trunc(r.ShapeSetting * r.sx() * 14);
+  r.ShapeRuleX = 1600 - Trunc(r.ShapeSetting * 14);
+}
+
+int FullSlipBodyOffset(const FullSlipRun& r, const std::string& file, const std::string& key) {
+  const std::string margin = INI_IN(file, key);
+  if (margin.empty()) return r.HeaderOffsetY + Trunc(56 * r.sy());
+  return r.HeaderOffsetY +
+         Trunc(static_cast<double>(int64_t{StrToIntDef(margin, 0)} * 14) * r.sy());
+}
+
+namespace {
+
+// The question of the 36-line form; false for any answer but Yes.
+bool AskThirtySix(const SmallSlipView& v) {
+  const char* text = v.taxKind == kTaxExempt    ? "非課税伝票(36行)を印刷します。"
+                     : v.taxKind == kTaxIncluded ? "内税伝票(36行)を印刷します。"
+                                                 : "伝票(36行)を印刷します。";
+  return AskYesNo(sj(text));
+}
+
+}  // namespace
+
+SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview* pp,
+                              const SmallSlipView& view, const SmallSlipHooks& hooks) {
+  SmallSlipOutcome out;
+  const bool previewBuild = pp != nullptr;
+  const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
+  SlipDevice device(printer, pp);
+  bool docOpen = false;
+  try {
+    if (form == FullSlipForm::Lines36) {
+      if (!AskThirtySix(view)) return out;
+      if (hooks.repaintGrid) hooks.repaintGrid();
+    }
+    if (!previewBuild) {
+      if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);
+      printer.ApplySettings();
+    }
+    printer.SetOrientation(PrinterOrientation::Portrait);
+    // A stored index the system no longer has is dropped: the printer keeps its choice.
+    printer.SetIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PRINTER]="), -1));
+    printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PAPER]="), -1));
+    printer.SetOrientation(INI_IN("PRINT24.INI", "[ORIENT]=") == "1"
+                               ? PrinterOrientation::Landscape
+                               : PrinterOrientation::Portrait);
+    printer.ApplySettings();
+
+    if (!skipSetup) {
+      if (!dialogs().printerSetup(printer)) return out;
+      if (hooks.repaintGrid) hooks.repaintGrid();
+      if (previewBuild && form == FullSlipForm::Lines24 && hooks.busyCursor) hooks.busyCursor();
+    }
+
+    FullSlipRun run;
+    run.form = form;
+    const PrinterGeometry g = printer.Geometry();
+    ComputeFullSlipGeometry(run, g.printableWidth, g.printableHeight);
+    run.StartRow = 1;
+    run.GroupNumber = 1;
+    if (!skipSetup) WritePrinterFile("PRINT24.INI", printer);
+    out.setupPassed = true;
+    ReadFullSlipRunSettings(run);
+
+    std::string kinds;
+    for (int k = 0; k < 6; ++k)
+      if (view.kinds[static_cast<size_t>(k)]) kinds += static_cast<char>('1' + k);
+    std::string pending = kinds;
+
+    device.BeginDoc();
+    docOpen = true;
+    while (run.StartRow <= view.RowCount() - 1 && !pending.empty()) {
+      Canvas& c = device.canvas();
+      run.DocumentKind = pending[0] - '0';
+      DrawFullSlipPage(c, run, view);
+      pending.erase(0, 1);
+      if (pending.empty()) {
+        pending = kinds;
+        ++run.GroupNumber;
+        run.StartRow += run.RowsPerPage();
+        if (run.StartRow > view.LastDataRow || run.StartRow > view.RowCount() - 1) break;
+      }
+      device.NewPage();
+    }
+    docOpen = false;
+    device.EndDoc();
+  } catch (const std::exception& e) {
+    // The job is ended before the error is shown, so the next print or preview starts.
+    if (docOpen) device.Abort();
+    out.failed = true;
+    out.error = e.what();
+    ShowExceptionBox(std::current_exception());
+  }
+  return out;
+}
+
+SmallSlipOutcome PRINT24(const SmallSlipView& view, const SmallSlipHooks& hooks) {
+  return RunFullSlips(FullSlipForm::Lines24, Printer::instance(), nullptr, view, hooks);
+}
+
+SmallSlipOutcome PRINT36(const SmallSlipView& view, const SmallSlipHooks& hooks) {
+  return RunFullSlips(FullSlipForm::Lines36, Printer::instance(), nullptr, view, hooks);
+}
+
+SmallSlipOutcome PP_PRINT24(TPrintPreview& PP1, const SmallSlipView& view,
+                            const SmallSlipHooks& hooks) {
+  return RunFullSlips(FullSlipForm::Lines24, Printer::instance(), &PP1, view, hooks);
+}
+
+SmallSlipOutcome PP_PRINT36(TPrintPreview& PP1, const SmallSlipView& view,
+                            const SmallSlipHooks& hooks) {
+  return RunFullSlips(FullSlipForm::Lines36, Printer::instance(), &PP1, view, hooks);
+}
+
+}  // namespace vm
