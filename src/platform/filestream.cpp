@@ -24,7 +24,33 @@ std::string describe(const std::filesystem::path& path, const char* what, int er
   return s;
 }
 
+// Test-only fault injection (see vm::testing::SetWriteFault); the production path only tests
+// the flag.
+bool gFaultSet = false;
+int gFaultCalls = 0;
+std::function<bool(int)>& FaultFn() {
+  static std::function<bool(int)> fn;
+  return fn;
+}
+bool InjectFault() {
+  if (!gFaultSet) [[likely]]
+    return false;
+  return FaultFn()(++gFaultCalls);
+}
+
 }  // namespace
+
+namespace testing {
+
+void SetWriteFault(std::function<bool(int n)> fault) {
+  gFaultSet = static_cast<bool>(fault);
+  gFaultCalls = 0;
+  FaultFn() = std::move(fault);
+}
+
+int WriteFaultCalls() { return gFaultCalls; }
+
+}  // namespace testing
 
 std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, OpenMode mode,
                                              std::string* error) {
@@ -182,7 +208,14 @@ bool FileStream::write(const void* buf, size_t n) {
   const auto* in = static_cast<const char*>(buf);
   size_t done = 0;
   bool ok = true;
-  while (done < n) {
+  const bool injected = InjectFault();
+  if (injected) [[unlikely]] {
+    ssize_t w = n / 2 > 0 ? ::pwrite(fd_, in, n / 2, pos_) : 0;
+    done = w > 0 ? static_cast<size_t>(w) : 0;
+    fail("write error", EIO);
+    ok = false;
+  }
+  while (ok && done < n) {
     ssize_t w = ::pwrite(fd_, in + done, n - done, pos_ + static_cast<int64_t>(done));
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -243,6 +276,10 @@ bool FileStream::truncate(int64_t newSize) {
 }
 
 bool FileStream::sync() {
+  if (InjectFault()) [[unlikely]] {
+    fail("cannot flush", EIO);
+    return false;
+  }
   if (::fsync(fd_) != 0) {
     fail("cannot flush", errno);
     return false;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,3 +73,16 @@ class FileStream {
 };
 
 }  // namespace vm
+
+namespace vm::testing {
+
+// Test-only fault injection. While a fault is set, every FileStream::write and ::sync call of
+// the process is counted from 1 and fault(n) decides whether call n fails: a failing write
+// first puts half of its bytes into the file (a torn write), then reports EIO; a failing sync
+// reports EIO. An empty function removes the fault and resets the count. Not thread-safe: the
+// program writes from the UI thread only.
+void SetWriteFault(std::function<bool(int n)> fault);
+// The number of write and sync calls counted since the fault was set.
+int WriteFaultCalls();
+
+}  // namespace vm::testing

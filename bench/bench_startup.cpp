@@ -1,0 +1,48 @@
+// Start-up of the store: the customer list load and the whole start-up sequence.
+#include "benchutil.h"
+#include "platform/stringgrid.h"
+#include "slipentry/counters.h"
+#include "slipentry/customermaster.h"
+#include "store/datastore.h"
+
+namespace {
+
+using namespace vm::bench;
+
+// The customer-list grid as the window lays it out.
+vm::StringGrid CustomerList() {
+  vm::StringGrid g(10, 24);
+  vm::LayoutCustomerListGrid(g);
+  return g;
+}
+
+void BM_StartupCustomerList(benchmark::State& state) {
+  int rows = 0;
+  Measure(state, {"kokyaku.db"}, [&] {
+    vm::StringGrid g = CustomerList();
+    vm::KYAKU_ITIRAN(g);
+    rows = g.rowCount();
+  });
+  state.counters["rows"] = rows;
+}
+
+// What the main window does of the store when it starts: open set.db, issue the slip number
+// and raise it above main.idx, load the customer list and raise the customer counter.
+void BM_Startup(benchmark::State& state) {
+  Measure(state, {"set.db", "main.idx", "kokyaku.db"}, [&] {
+    vm::DataStore store;
+    uint8_t pending = 0;
+    vm::CounterFile counters{store, pending, [] {}};
+    std::string bangou;
+    if (!vm::RaiseSlipCounterAtStartup(counters, bangou)) state.SkipWithError("raise failed");
+    vm::StringGrid g = CustomerList();
+    vm::KYAKU_ITIRAN(g);
+    if (vm::KCODE_CHK(counters, g)) state.SkipWithError("customer counter failed");
+    store.closeAll();
+  });
+}
+
+VM_BENCH(BM_Startup);
+VM_BENCH(BM_StartupCustomerList);
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The store on a generated database: start-up, saving and loading a slip, and the walks of the
+// lists and searches. Every walk reports its time as a ratio to a plain sequential read of the
+// files it reads, measured in the same run ("x_seq"); the targets are x_seq <= 3 for a walk and
+// under 100 ms for start-up, a save and a load.
+//
+//   velmoran_bench [--slips=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "benchutil.h"
+#include "dbgen.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "platform/stringgrid.h"
+#include "slipentry/counters.h"
+#include "slipentry/sessioncopies.h"
+#include "slipentry/slipgrid.h"
+#include "slipentry/slipio.h"
+#include "slipentry/slipslists.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+
+namespace vm::bench {
+GenStats gStats;
+bool gCold = false;
+}  // namespace vm::bench
+
+namespace {
+
+using namespace vm::bench;
+
+struct Session {
+  vm::DataStore store;
+  uint8_t abnormal = 0, pending = 0, writeError = 0, conversion = 0;
+  vm::SlipSession slip{store, abnormal, pending, writeError, conversion, [] {}, {}};
+  Session() { store.openSetDb(); }
+};
+
+void BM_StartupLargestSlipNo(benchmark::State& state) {
+  int32_t largest = 0;
+  Measure(state, {"main.idx"}, [&] { benchmark::DoNotOptimize(largest = vm::DB_MAX_KENSAKU()); });
+  if (largest != gStats.largestSlipNo) state.SkipWithError("wrong largest slip number");
+}
+
+vm::PlainSlip TwelveLines(int32_t number) {
+  vm::PlainSlip s;
+  s.number = std::to_string(number);
+  s.fields.slipDate = vm::EncodeDate(2025, 3, 1);
+  s.fields.KCODE = "1001";
+  s.fields.NAME1 = vm::sj("山田商店");
+  for (int r = 1; r <= 12; ++r)
+    s.lines.setRowCells(r, {std::to_string(r), "", vm::sj("ボルト"), "", "M8", "3", vm::sj("本"), "120", "80",
+                            "360", "240", ""});
+  return s;
+}
+
+// Overwrites the slip stored last (every earlier version is looked for and flagged).
+void BM_SaveSlipOverwrite(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();  // once per session, not part of a save
+  vm::PlainSlip slip = TwelveLines(gStats.lastSlipNo);
+  Measure(state, {}, [&] {
+    if (vm::SaveSlip(s.slip, slip) != vm::SaveResult::Saved) state.SkipWithError("save failed");
+  });
+}
+
+// A new slip under the next number.
+void BM_SaveSlipNew(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  int32_t next = gStats.largestSlipNo + 1000;
+  Measure(state, {}, [&] {
+    vm::PlainSlip slip = TwelveLines(next++);
+    if (vm::SaveSlip(s.slip, slip) != vm::SaveResult::Saved) state.SkipWithError("save failed");
+  });
+}
+
+// DB_KENSAKU's work: the first live entry, its header and lines, into the slip grid.
+void BM_LoadSlip(benchmark::State& state) {
+  Session s;
+  const int32_t number = gStats.lastSlipNo;
+  Measure(state, {}, [&] {
+    vm::SlipIndexEntry e;
+    vm::DataRec h;
+    std::vector<vm::SeqRec> lines;
+    vm::StringGrid sg1(12, 31);
+    if (vm::FindSlipEntry(s.store, number, e) != vm::FindKind::Found || !vm::ReadSlipHeaderAt(e.HeaderOffset, h) ||
+        !vm::ReadSlipLinesAt(e.LineOffset, number, lines))
+      state.SkipWithError("load failed");
+    vm::FillSlipGrid(sg1, lines);
+    benchmark::DoNotOptimize(sg1);
+  });
+}
+
+int Width(const std::string& t) { return static_cast<int>(t.size()) * 6; }
+
+void BM_SalesList(benchmark::State& state) {
+  Session s;
+  int rows = 0;
+  Measure(state, {"main.idx", "seikyuu1.db"}, [&] {
+    vm::StringGrid sgg(8, vm::kSalesListRows);
+    if (vm::BuildSalesList(s.store, sgg, Width) != vm::ListBuild::Built) state.SkipWithError("build failed");
+    rows = sgg.rowCount();
+  });
+  state.counters["rows"] = rows;
+}
+
+void BM_CustomerHistory(benchmark::State& state) {
+  Session s;
+  int rows = 0;
+  const std::string code = std::to_string(gStats.busiestCustomer);
+  Measure(state, {"main.idx", "seikyuu2.db"}, [&] {
+    vm::StringGrid sgr(12, vm::kHistoryRows);
+    if (vm::BuildCustomerHistory(s.store, code, "shape", sgr, Width) != vm::ListBuild::Built)
+      state.SkipWithError("build failed");
+    rows = sgr.rowCount();
+  });
+  state.counters["rows"] = rows;
+}
+
+void BM_ItemNameSearch(benchmark::State& state) {
+  int rows = 0;
+  const std::string key = vm::SearchKeyText(vm::sj("バルブ"));
+  Measure(state, {"seikyuu2.db"}, [&] {
+    vm::StringGrid sgs(8, 17);
+    if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, sgs) != vm::SearchOutcome::Done)
+      state.SkipWithError("search failed");
+    rows = sgs.rowCount();
+  });
+  state.counters["rows"] = rows;
+}
+
+// A name that no slip carries: the whole of seikyuu1.db is walked.
+void BM_SlipNameSearch(benchmark::State& state) {
+  Measure(state, {"seikyuu1.db"}, [&] {
+    const vm::NameSearchHit hit = vm::FindSlipByName(vm::sj("存在しない名前"), 0);
+    if (hit.kind != vm::NameSearchHit::NotFound) state.SkipWithError("unexpected hit");
+  });
+}
+
+// The record walks themselves, for comparison with the lists built on them.
+void BM_WalkAllHeaders(benchmark::State& state) {
+  Measure(state, {"seikyuu1.db"}, [&] {
+    auto f = vm::OpenDataFile("seikyuu1.db", vm::OpenMode::ReadOnly);
+    int64_t n = 0;
+    vm::WalkRecords<vm::DataRec>(*f, 0, &vm::SEQ1_READ_Rec, [&](int64_t, const vm::DataRec&) { return ++n, true; });
+    benchmark::DoNotOptimize(n);
+  });
+}
+
+void BM_WalkAllLines(benchmark::State& state) {
+  Measure(state, {"seikyuu2.db"}, [&] {
+    auto f = vm::OpenDataFile("seikyuu2.db", vm::OpenMode::ReadOnly);
+    int64_t n = 0;
+    vm::WalkRecords<vm::SeqRec>(*f, 0, &vm::SEQ2_READ_Rec, [&](int64_t, const vm::SeqRec&) { return ++n, true; });
+    benchmark::DoNotOptimize(n);
+  });
+}
+
+VM_BENCH(BM_StartupLargestSlipNo);
+VM_BENCH(BM_LoadSlip);
+VM_BENCH(BM_SalesList);
+VM_BENCH(BM_CustomerHistory);
+VM_BENCH(BM_ItemNameSearch);
+VM_BENCH(BM_SlipNameSearch);
+VM_BENCH(BM_WalkAllHeaders);
+VM_BENCH(BM_WalkAllLines);
+// The saves grow the files: they run last so the walks above measure the generated database.
+VM_BENCH(BM_SaveSlipOverwrite);
+VM_BENCH(BM_SaveSlipNew);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  vm::bench::GenOptions opt;
+  std::string keep;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--slips=", 0) == 0) opt.slips = std::stoi(a.substr(8));
+    else if (a.rfind("--seed=", 0) == 0) opt.seed = static_cast<uint32_t>(std::stoul(a.substr(7)));
+    else if (a.rfind("--keep=", 0) == 0) keep = a.substr(7);
+    else if (a == "--cold") gCold = true;
+    else rest.push_back(argv[i]);
+  }
+  QTemporaryDir tmp;
+  const fs::path dir = keep.empty() ? fs::path(tmp.path().toStdString()) : fs::path(keep);
+  const auto t0 = Clock::now();
+  gStats = vm::bench::GenerateDatabase(dir, opt);
+  std::fprintf(stderr, "generated %d slips (%lld versions, %lld lines), seed %u, in %.1f s into %s\n",
+               gStats.liveSlips, static_cast<long long>(gStats.slipVersions),
+               static_cast<long long>(gStats.lineRecords), opt.seed, Seconds(Clock::now() - t0),
+               dir.string().c_str());
+  for (const auto& [name, bytes] : gStats.fileBytes)
+    std::fprintf(stderr, "  %-12s %10lld bytes\n", name.c_str(), static_cast<long long>(bytes));
+  std::fprintf(stderr, "  history customer %d with %d slips\n", gStats.busiestCustomer, gStats.busiestCustomerSlips);
+  vm::SetProgramFolder(dir);
+  vm::ScriptedDialogs boxes;  // answers Yes to the overwrite question; no box shows
+
+  int n = static_cast<int>(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  vm::RemoveUnderscoreCopies();
+  if (!boxes.boxes.empty() && boxes.boxes.size() < 5)
+    for (const std::string& t : boxes.texts()) std::fprintf(stderr, "box: %s\n", t.c_str());
+  return 0;
+}
