@@ -1,0 +1,409 @@
+#include "payments/ledger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/dialogs.h"
+#include "platform/filestream.h"
+#include "platform/numfmt.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "settings/gridhelpers.h"
+#include "settings/textfile.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+#include "store/taxmath.h"
+
+namespace vm::ledger {
+
+namespace {
+
+DateTime Day(DateTime d) { return static_cast<DateTime>(WholeDays(d)); }
+
+std::string Padded(const std::string& s, size_t width, char fill) {
+  return s.size() >= width ? s : std::string(width - s.size(), fill) + s;
+}
+
+std::string ShortDate(DateTime d) { return "  " + FormatDateTime("MM/dd", d); }
+std::string KeyDate(DateTime d) { return FormatDateTime("yyyy/MM/dd", d); }
+std::string Num7(int32_t n) { return Padded(std::to_string(n), 7, ' '); }
+std::string Zero7(int64_t n) { return Padded(std::to_string(n), 7, '0'); }
+
+// Characters 3 and 4 of a date cell ("  MM/dd"): the month.
+std::string MonthOf(const std::string& cell) { return cell.size() >= 4 ? cell.substr(2, 2) : ""; }
+
+Currency Money(const std::string& text) {
+  auto c = Currency::parse(text);
+  return c ? *c : Currency{};
+}
+
+void EnsureRow(StringGrid& g, int r) {
+  if (r > g.rowCount() - 1) {
+    g.setRowCount(r + 1);
+    g.clearRow(r);
+  }
+}
+
+// An extract file for reading; nullptr when it does not exist. Throws when it exists but
+// cannot be opened (the build reports it).
+std::unique_ptr<FileStream> OpenExtract(const char* name) {
+  const auto path = ProgramFile(name);
+  if (!std::filesystem::exists(path)) return nullptr;
+  auto s = FileStream::open(path, OpenMode::ReadOnly);
+  if (!s) throw std::runtime_error(name);
+  return s;
+}
+
+template <class Rec>
+bool CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&, Rec&),
+              bool (*keep)(const Rec&, const YearBounds&), const YearBounds& y) {
+  std::string out;
+  bool ok = true;
+  auto flush = [&] {
+    if (!out.empty() && !dst.write(out.data(), out.size())) ok = false;
+    out.clear();
+    return ok;
+  };
+  // A record that fails to read ends the copy: what follows it cannot be trusted.
+  WalkRecords<Rec>(src, 0, reader, [&](int64_t at, const Rec& r) {
+    if (!keep(r, y)) return true;
+    const int64_t end = src.position();
+    const size_t n = static_cast<size_t>(end - at);
+    const size_t old = out.size();
+    out.resize(old + n);
+    if (!src.seek(at) || !src.readExact(out.data() + old, n) || !src.seek(end)) {
+      ok = false;
+      return false;
+    }
+    return out.size() < (1u << 20) || flush();
+  });
+  return ok && flush();
+}
+
+bool KeepHeader(const DataRec& r, const YearBounds& y) {
+  const DateTime d = Day(r.SlipDate);
+  return !r.Deleted && y.PrevMonthStart <= d && d <= y.MonthEnd[12];
+}
+bool KeepLine(const SeqRec& r, const YearBounds& y) {
+  return !r.Deleted && y.MonthStart[1] <= r.SlipDate && Day(r.SlipDate) <= y.MonthEnd[12];
+}
+bool KeepPayment(const NewkinRec& r, const YearBounds& y) {
+  return !r.Deleted && y.MonthStart[1] <= r.PaymentDate && Day(r.PaymentDate) <= y.MonthEnd[12];
+}
+
+template <class Rec>
+bool BuildOne(std::string_view source, const char* tmp, bool (*reader)(FileStream&, Rec&),
+              bool (*keep)(const Rec&, const YearBounds&), const YearBounds& y) {
+  if (std::filesystem::exists(ProgramFile(tmp))) return true;
+  if (!DataFileExists(source)) return true;
+  auto src = OpenDataFile(source, OpenMode::ReadOnly);
+  auto dst = FileStream::open(ProgramFile(tmp), OpenMode::Create);
+  if (src && dst && CopyLive(*src, *dst, reader, keep, y)) return true;
+  ShowWarning(sj("書き込みError(937)"));
+  return false;
+}
+
+}  // namespace
+
+YearBounds KIKAN(DateTime fiscalStart, int yearOffset) {
+  YearBounds y;
+  const DateTime s = yearOffset == 0 ? fiscalStart : IncYear(fiscalStart, yearOffset);
+  y.MonthStart[1] = Day(s);
+  y.PrevMonthStart = Day(IncMonth(s, -1));
+  for (int k = 1; k <= 12; ++k) {
+    y.MonthEnd[k] = Day(IncMonth(y.MonthStart[k], 1) - 1);
+    if (k < 12) y.MonthStart[k + 1] = Day(IncMonth(y.MonthStart[k], 1));
+  }
+  return y;
+}
+
+std::vector<std::string> MonthCaptions(const YearBounds& y) {
+  int year, month, day;
+  DecodeDate(y.MonthStart[1], year, month, day);
+  std::vector<std::string> out;
+  for (int k = 0; k < 12; ++k) out.push_back(std::to_string((month - 1 + k) % 12 + 1) + sj("月"));
+  return out;
+}
+
+void DeleteExtracts() {
+  std::error_code ec;
+  for (const char* f : {kSlipHeadersTmp, kSlipLinesTmp, kPaymentsTmp})
+    std::filesystem::remove(ProgramFile(f), ec);
+}
+
+bool TEMP_DB(const YearBounds& y) {
+  return BuildOne<DataRec>(kSeikyuu1Db, kSlipHeadersTmp, &SEQ1_READ_Rec, &KeepHeader, y) &&
+         BuildOne<SeqRec>(kSeikyuu2Db, kSlipLinesTmp, &SEQ2_READ_Rec, &KeepLine, y) &&
+         BuildOne<NewkinRec>(kNyuukinDb, kPaymentsTmp, &NEWKIN_READ_Rec, &KeepPayment, y);
+}
+
+LedgerCustomer FromKyakuRec(const KyakuRec& k) {
+  LedgerCustomer c;
+  c.K_CODE = k.K_CODE;
+  c.NAME1 = k.NAME1;
+  c.TaxKind = k.TaxKind;
+  c.SIMEBI = k.SIMEBI;
+  c.RoundingMode = k.RoundingMode;
+  c.IKKATU = k.IKKATU;
+  c.KZAN = k.KZAN;
+  c.KAISIBI = k.KAISIBI;
+  return c;
+}
+
+void ClearLedger(StringGrid& sg1) {
+  for (int r = 1; r < sg1.rowCount(); ++r) sg1.clearRow(r);
+  sg1.setRowCount(kStartRows);
+}
+
+int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
+  auto heads = OpenExtract(kSlipHeadersTmp);
+  auto lines = OpenExtract(kSlipLinesTmp);
+  int next = 2;
+  if (!heads || !lines) return next;
+
+  // The first header of every number, read once (the lookup per slip stays linear).
+  std::unordered_map<int32_t, DataRec> headers;
+  WalkRecords<DataRec>(*heads, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& h) {
+    headers.try_emplace(h.BANGOU, h);
+    return true;
+  });
+  const bool oneOff = c.K_CODE == 999;
+
+  const DataRec* header = nullptr;
+  std::string oneOffName;
+  auto taxRow = [&] {
+    if (c.IKKATU != 0 || !header || c.TaxKind == kTaxExempt) return;
+    EnsureRow(sg1, next);
+    sg1.clearRow(next);
+    sg1.setCell(kDateNo, next, ShortDate(header->SlipDate) + "\r" + Num7(header->BANGOU));
+    if (c.TaxKind == kTaxAdded) {
+      sg1.setCell(kText, next, sj("消　費　税\r") + oneOffName);
+      sg1.setCell(kDebit, next, header->TaxAmount.toPlainText());
+    } else {
+      sg1.setCell(kText, next, sj("消　費　税　( 内税　") + FormatFloat("###,##0.###", header->TaxAmount) +
+                                   sj("円 )") + "\r" + oneOffName);
+    }
+    sg1.setCell(kKey, next, KeyDate(header->SlipDate) + Zero7(header->BANGOU) +
+                                std::to_string(next) + "8888888");
+    ++next;
+  };
+
+  int32_t current = 0;
+  bool seen = false;
+  WalkRecords<SeqRec>(*lines, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
+    if (l.K_CODE != c.K_CODE) return true;
+    if (l.BANGOU != current) {
+      if (next != 2) taxRow();
+      auto it = headers.find(l.BANGOU);
+      header = it == headers.end() ? nullptr : &it->second;
+      oneOffName = header && oneOff ? header->NAME1 : std::string();
+      current = l.BANGOU;
+      seen = true;
+    }
+    EnsureRow(sg1, next);
+    sg1.clearRow(next);
+    sg1.setCell(kDateNo, next, ShortDate(l.SlipDate) + "\r" + Num7(l.BANGOU));
+    std::string text = oneOff ? l.ItemName + " " + l.Shape + "\r" + oneOffName
+                              : l.ItemName + "\r" + l.Shape;
+    if (header && !header->OLD_NUM.empty()) text += sj("　(№") + header->OLD_NUM + ")";
+    sg1.setCell(kText, next, text);
+    if (l.Quantity.raw != 0) sg1.setCell(kQty, next, l.Quantity.toPlainText());
+    sg1.setCell(kUnit, next, l.Unit);
+    if (l.UnitPrice.raw != 0) sg1.setCell(kPrice, next, l.UnitPrice.toPlainText());
+    if (l.Amount.raw != 0) sg1.setCell(kDebit, next, l.Amount.toPlainText());
+    sg1.setCell(kKey, next, KeyDate(l.SlipDate) + Zero7(l.BANGOU) + Zero7(next));
+    sg1.setCell(kExempt, next, l.ExemptMark);
+    ++next;
+    return true;
+  });
+  if (seen) taxRow();
+  return next;
+}
+
+std::array<std::pair<DateTime, DateTime>, 13> ClosingPeriods(uint8_t simebi, const YearBounds& y) {
+  std::array<std::pair<DateTime, DateTime>, 13> p{};
+  DateTime s = simebi >= 31 ? y.MonthStart[1] : Day(y.PrevMonthStart + simebi);
+  for (int k = 1; k <= 12; ++k) {
+    const DateTime next = Day(IncMonth(s, 1));
+    p[k] = {s, next - 1};
+    s = next;
+  }
+  return p;
+}
+
+int64_t BulkTax(Currency taxableSum, uint8_t roundingMode) {
+  const long double yen = static_cast<long double>(taxableSum.raw) / Currency::kScale;
+  switch (roundingMode) {
+    case kRoundUp: return Ceil_New(yen);
+    case kRoundHalf: return Roundoff(yen * 0.05L);
+    default: return static_cast<int64_t>(std::trunc(Round15(yen * 0.05L)));
+  }
+}
+
+void IKKATU_ZEI(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
+  auto heads = OpenExtract(kSlipHeadersTmp);
+  if (!heads) return;
+  const auto periods = ClosingPeriods(c.SIMEBI, y);
+  std::array<Currency, 13> sums{};
+  WalkRecords<DataRec>(*heads, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& h) {
+    if (h.Deleted || h.K_CODE != c.K_CODE) return true;
+    const DateTime d = Day(h.SlipDate);
+    for (int k = 1; k <= 12; ++k) {
+      if (periods[k].first <= d && d <= periods[k].second) {
+        sums[k] += h.TaxableAmount;
+        break;
+      }
+    }
+    return true;
+  });
+  int r = END_GYO(sg1) + 1;
+  for (int k = 1; k <= 12; ++k) {
+    if (sums[k].raw == 0) continue;
+    EnsureRow(sg1, r);
+    sg1.clearRow(r);
+    const DateTime end = periods[k].second;
+    sg1.setCell(kDateNo, r, ShortDate(end));
+    sg1.setCell(kText, r, sj("消　費　税\r"));
+    sg1.setCell(kDebit, r, std::to_string(BulkTax(sums[k], c.RoundingMode)));
+    sg1.setCell(kKey, r, KeyDate(end) + "9999999" + "8888888");
+    ++r;
+  }
+}
+
+void NEWKIN_DATA(StringGrid& sg1, const LedgerCustomer& c) {
+  if (!std::filesystem::exists(ProgramFile(kSlipHeadersTmp))) return;
+  auto pays = OpenExtract(kPaymentsTmp);
+  if (!pays) return;
+  int r = END_GYO(sg1) + 1;
+  WalkRecords<NewkinRec>(*pays, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
+    if (p.K_CODE != c.K_CODE) return true;
+    EnsureRow(sg1, r);
+    sg1.clearRow(r);
+    sg1.setCell(kDateNo, r, ShortDate(p.PaymentDate) + "\r" + Num7(p.PaymentNo));
+    std::string text = p.Classification;
+    if (p.DueDate != 0)
+      text += sj("[ 期日: ") + FormatDateTime(sj("yyyy年MM月dd日"), p.DueDate) + " ]";
+    // The one-off customer's payments name their payer where others show the note.
+    text += "\r" + (c.K_CODE == 999 ? p.CustomerName : p.Note);
+    sg1.setCell(kText, r, text);
+    sg1.setCell(kCredit, r, p.PaymentAmount.toPlainText());
+    sg1.setCell(kKey, r, KeyDate(p.PaymentDate) + Zero7(p.PaymentNo) + std::to_string(r + 8888888));
+    ++r;
+    return true;
+  });
+}
+
+void Sort5(int column, StringGrid& g) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+  for (int r = 2; r < g.rowCount(); ++r)
+    if (!KARA_CHK2(g, r)) rows.emplace_back(g.cell(column, r), g.rowCells(r));
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return CollateCompare(a.first, b.first) < 0; });
+  int r = 2;
+  for (const auto& row : rows) g.setRowCells(r++, row.second);
+  // The rows were contiguous; anything past them is empty.
+  for (; r < g.rowCount(); ++r) g.clearRow(r);
+}
+
+void ZANDAKA(StringGrid& sg1) {
+  if (sg1.rowCount() <= 2) return;
+  for (int r = 2; r < sg1.rowCount(); ++r) {
+    if (sg1.cell(kDateNo, r).empty()) continue;
+    const Currency b = Money(sg1.cell(kBalance, r - 1)) + Money(sg1.cell(kDebit, r)) -
+                       Money(sg1.cell(kCredit, r));
+    sg1.setCell(kBalance, r, b.toPlainText());
+  }
+}
+
+void TUKI_KEI(StringGrid& sg1) {
+  auto month = [&](int r) { return MonthOf(sg1.cell(kDateNo, r)); };
+  Currency debit, credit;
+  int r = 2;
+  while (r < sg1.rowCount() && !sg1.cell(kDateNo, r).empty()) {
+    debit += Money(sg1.cell(kDebit, r));
+    credit += Money(sg1.cell(kCredit, r));
+    const bool last = r + 1 >= sg1.rowCount() || sg1.cell(kDateNo, r + 1).empty() ||
+                      month(r + 1) != month(r);
+    if (!last) {
+      ++r;
+      continue;
+    }
+    const int m = std::atoi(month(r).c_str());
+    SG_INS(sg1, r + 1);
+    sg1.setCell(kText, r + 1, sj("【 ") + std::to_string(m) + sj("月計 】") + "\r");
+    sg1.setCell(kDebit, r + 1, debit.toPlainText());
+    sg1.setCell(kCredit, r + 1, credit.toPlainText());
+    sg1.setCell(kKey, r + 1, kMonthKey);
+    debit = credit = Currency{};
+    r += 2;
+  }
+}
+
+bool BuildLedger(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
+  sg1.setCell(kDateNo, 1, ShortDate(c.KAISIBI));
+  sg1.setCell(kText, 1, sj("  繰　越　残　高\r"));
+  sg1.setCell(kBalance, 1, c.KZAN.toPlainText());
+  bool ok = true;
+  try {
+    URIAGE_DATA(sg1, c);
+    if (c.IKKATU == 1) IKKATU_ZEI(sg1, c, y);
+    NEWKIN_DATA(sg1, c);
+  } catch (const std::exception&) {
+    ShowWarning(sj("Error(2037)"));
+    ok = false;
+  }
+  ledger::Sort5(kKey, sg1);
+  ZANDAKA(sg1);
+  TUKI_KEI(sg1);
+  return ok;
+}
+
+PrintRange HANI(const StringGrid& sg1, int item, const std::string& caption) {
+  PrintRange p;
+  if (item == 0) {
+    p.firstRow = 1;
+    p.lastRow = END_GYO(sg1);
+  } else {
+    std::string m = caption.substr(0, caption.find(sj("月")));
+    if (m.size() == 1) m = "0" + m;
+    for (int r = 1; r < sg1.rowCount(); ++r) {
+      if (p.firstRow == 0) {
+        if (MonthOf(sg1.cell(kDateNo, r)) == m) p.firstRow = r;
+        else continue;
+      }
+      if (sg1.cell(kKey, r) == kMonthKey) {
+        p.lastRow = r;
+        break;
+      }
+    }
+  }
+  p.printable = p.firstRow != 0 && p.lastRow != 1;
+  if (p.printable && item != 0 && p.firstRow != 1) --p.firstRow;
+  return p;
+}
+
+std::optional<SavedState> ReadState() {
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadWholeFile(ProgramFile(kStateFile));
+  } catch (const SettingsIoError&) {
+    return std::nullopt;
+  }
+  if (!bytes) return std::nullopt;
+  SpanReader r(*bytes);
+  SavedState s;
+  if (!ReadI32(r, s.code) || !ReadCountedString(r, s.yearText)) return std::nullopt;
+  return s;
+}
+
+bool WriteState(const SavedState& s) {
+  FieldWriter w;
+  w.i32(s.code);
+  w.countedString(s.yearText);
+  return WriteFileReplacing(ProgramFile(kStateFile), w.bytes());
+}
+
+}  // namespace vm::ledger

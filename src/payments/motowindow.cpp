@@ -1,0 +1,412 @@
+#include "payments/motowindow.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "payments/ledgerprint.h"
+#include "platform/dialogs.h"
+#include "platform/errorguard.h"
+#include "platform/gridview.h"
+#include "platform/numfmt.h"
+#include "platform/paths.h"
+#include "platform/printer.h"
+#include "platform/sjis.h"
+#include "preview/prevwindow.h"
+#include "store/customers.h"
+#include "store/recordio.h"
+
+namespace vm {
+
+using namespace ledger;
+
+namespace {
+
+std::string YearText(DateTime d) { return FormatDateTime(sj("yyyy年MM月dd日"), d); }
+
+}  // namespace
+
+TMOTO::TMOTO(WindowHost host, QWidget* parent) : QDialog(parent), host_(host) {
+  setObjectName("MOTO");
+  setWindowTitle(fromSjis(sj("売掛元帳")));
+  resize(1024, 740);
+  move(0, 0);
+  Build();
+  FiscalStart = Today();
+  FileStream* set = host_.store.setDb();
+  bool read = false;
+  if (set && set->seek(kSetFiscalYearStartOffset)) {
+    DateTime d = 0;
+    read = set->readExact(&d, 8) && IsValidDateTime(d);
+    if (read) FiscalStart = static_cast<DateTime>(WholeDays(d));
+  }
+  if (read) {
+    ShowYear();
+  } else {
+    ShowWarning(sj("会計年度の読み込みに失敗しました。Error(228)"));
+  }
+  KIKAN();
+  DeleteExtracts();
+  SelectMonthItem(0);
+}
+
+TMOTO::~TMOTO() {
+  DeleteExtracts();
+  // The next user of the customer index opens the current kokyaku.idx again.
+  if (YearOffset != 0) host_.store.releaseCustomerIndex();
+}
+
+void TMOTO::Build() {
+  static const char* kHeads[] = {"  日　付\r 伝票№", "　摘　 　　　　要", "数量", "単位", "単価",
+                                 "金額 (借方)", "入金 (貸方)", "残　高", "sort", "非課税"};
+  static const int kWidths[] = {50, 330, 60, 50, 80, 80, 80, 90, -1, -1};
+  SG1.setFixedCols(0);
+  SG1.setFixedRows(1);
+  SG1.setDefaultRowHeight(29);
+  for (int c = 0; c < kColCount; ++c) {
+    SG1.setCell(c, 0, sj(kHeads[c]));
+    SG1.setColWidth(c, kWidths[c]);
+  }
+  SG1View = new GridView(&SG1, this);
+  SG1View->setObjectName("SG1");
+  SG1View->setGeometry(30, 103, 847, 572);
+  SG1View->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+  const StringGrid& main = host_.customerList;
+  SG_K.setColCount(main.colCount());
+  SG_K.setRowCount(std::max(29, main.rowCount()));
+  static const char* kKHeads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
+  static const int kKWidths[] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
+  for (int c = 0; c < 8; ++c) SG_K.setCell(c, 0, sj(kKHeads[c]));
+  for (int c = 0; c < SG_K.colCount() && c < 10; ++c) SG_K.setColWidth(c, kKWidths[c]);
+  for (int r = 1; r < main.rowCount(); ++r) SG_K.setRowCells(r, main.rowCells(r));
+  SG_KView = new GridView(&SG_K, this);
+  SG_KView->setObjectName("SG_K");
+  SG_KView->setGeometry(20, 85, 979, 590);
+  SG_KView->setToolTip(fromSjis(sj("Enterキーで読込み。右クリックでサブメニュー")));
+  SG_KView->hide();
+  connect(SG_KView, &QTableView::doubleClicked, this, [this] {
+    RunGuarded([this] {
+      const std::string code = SG_K.cell(0, SG_K.row());
+      if (!code.empty()) DATA_YOMIKOMI(StrToIntDef(code, 0));
+    });
+  });
+
+  KCODE = new QLineEdit(this);
+  KCODE->setObjectName("KCODE");
+  KCODE->setAlignment(Qt::AlignHCenter);
+  KCODE->setGeometry(30, 66, 60, 24);
+  KNAME = new QLineEdit(this);
+  KNAME->setObjectName("KNAME");
+  KNAME->setReadOnly(true);
+  KNAME->setGeometry(95, 66, 250, 24);
+
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setGeometry(0, 0, 1024, 56);
+  auto button = [this](QToolButton*& b, const char* name, const char* caption) {
+    b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(fromSjis(sj(caption)));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    ToolBar1->addWidget(b);
+  };
+  button(SpeedButton4, "SpeedButton4", "閉じる");
+  button(SpeedButton6, "SpeedButton6", "印刷");
+  SpeedButton6->setToolTip(fromSjis(sj("データを印刷します。")));
+  button(SpeedButton8, "SpeedButton8", "ﾌﾟﾚﾋﾞｭｰ");
+  button(SpeedButton19, "SpeedButton19", "顧客");
+  button(SpeedButton28, "SpeedButton28", "50音");
+  connect(SpeedButton4, &QToolButton::clicked, this, &QDialog::close);
+  connect(SpeedButton6, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton6Click(); }); });
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton8Click(); }); });
+  connect(SpeedButton19, &QToolButton::clicked, this, [this] {
+    if (SG_KView->isVisible()) {
+      KNAME->setFocus();
+      SG_KView->hide();
+    } else {
+      SG_KView->raise();
+      SG_KView->show();
+      SG_KView->setFocus();
+    }
+  });
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->hide();
+  connect(SpeedButton28, &QToolButton::clicked, this, [this] {
+    if (Panel1->isVisible()) {
+      Panel1->hide();
+    } else {
+      Panel1->move(834, 62);
+      Panel1->raise();
+      Panel1->show();
+    }
+  });
+
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setText(fromSjis(sj("前回データ")));
+  SpeedButton1->setToolTip(fromSjis(sj("前回終了時のデータを呼び出します。")));
+  SpeedButton1->setGeometry(360, 64, 90, 28);
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }); });
+  SpeedButton5 = new QToolButton(this);
+  SpeedButton5->setObjectName("SpeedButton5");
+  SpeedButton5->setToolTip(fromSjis(sj("年度を－１します。")));
+  SpeedButton5->setText("<");
+  SpeedButton5->setGeometry(470, 64, 24, 28);
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton5Click(); }); });
+  BEGIN_TXT = new QLineEdit(this);
+  BEGIN_TXT->setObjectName("BEGIN_TXT");
+  BEGIN_TXT->setReadOnly(true);
+  BEGIN_TXT->setAlignment(Qt::AlignHCenter);
+  BEGIN_TXT->setGeometry(498, 66, 120, 24);
+  END_TXT = new QLineEdit(this);
+  END_TXT->setObjectName("END_TXT");
+  END_TXT->setReadOnly(true);
+  END_TXT->setAlignment(Qt::AlignHCenter);
+  END_TXT->setGeometry(650, 66, 120, 24);
+  SpeedButton2 = new QToolButton(this);
+  SpeedButton2->setObjectName("SpeedButton2");
+  SpeedButton2->setToolTip(fromSjis(sj("年度を＋１します。")));
+  SpeedButton2->setText(">");
+  SpeedButton2->setGeometry(774, 64, 24, 28);
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton2Click(); }); });
+
+  SENTAKU = new QGroupBox(fromSjis(sj("印刷月")), this);
+  SENTAKU->setObjectName("SENTAKU");
+  SENTAKU->setGeometry(890, 103, 110, 420);
+  SENTAKU_Items = new QButtonGroup(this);
+  for (int i = 0; i < 13; ++i) {
+    auto* b = new QRadioButton(SENTAKU);
+    b->setGeometry(8, 20 + i * 30, 95, 24);
+    SENTAKU_Items->addButton(b, i);
+  }
+  SENTAKU_Items->button(0)->setText(fromSjis(sj("年間")));
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setGeometry(0, 716, 1024, 24);
+  StatusBar1->showMessage(fromSjis(FormatDateTime("yyyy\"/\"mm\"/\"dd \"(\"aaaa\")\"", Today())));
+}
+
+void TMOTO::ShowYear() {
+  const DateTime s = YearOffset == 0 ? FiscalStart : IncYear(FiscalStart, YearOffset);
+  BEGIN_TXT->setText(fromSjis(YearText(s)));
+  END_TXT->setText(fromSjis(YearText(IncYear(FiscalStart, YearOffset + 1) - 1)));
+  const char* colour = YearOffset < 0 ? "background: rgb(0,255,64);" : "background: white;";
+  BEGIN_TXT->setStyleSheet(colour);
+  END_TXT->setStyleSheet(colour);
+}
+
+void TMOTO::KIKAN() {
+  Bounds = ledger::KIKAN(FiscalStart, YearOffset);
+  const auto caps = MonthCaptions(Bounds);
+  for (int i = 0; i < 12; ++i) SENTAKU_Items->button(i + 1)->setText(fromSjis(caps[i]));
+}
+
+int TMOTO::SelectedMonthItem() const { return std::max(0, SENTAKU_Items->checkedId()); }
+void TMOTO::SelectMonthItem(int item) { SENTAKU_Items->button(item)->setChecked(true); }
+
+bool TMOTO::DATA_YOMIKOMI(int32_t code) {
+  ClearLedger(SG1);
+  TEMP_DB(Bounds);
+  KyakuRec k;
+  if (!KOKYAKU_DB_KENSAKU(host_.store, code, ArchivePrefix, k)) {
+    if (!ContinuousMode)
+      ShowWarning(sj("顧客コード[ ") + std::to_string(code) + sj(" ]の顧客が見つかりませんでした。"));
+    return false;
+  }
+  if (!ContinuousMode) SG_KView->hide();
+  KCODE->setText(QString::number(k.K_CODE));
+  KNAME->setText(fromSjis(k.NAME1));
+  BuildLedger(SG1, FromKyakuRec(k), Bounds);
+  SG1.setRow(1);
+  SG1View->setFocus();
+  return true;
+}
+
+bool TMOTO::SwitchIndex(const std::string& prefix) {
+  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.db"))) {
+    ShowInfo(sj("dbデータがありません。"));
+    return false;
+  }
+  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.idx"))) {
+    ShowInfo(sj("idxデータがありません。"));
+    return false;
+  }
+  host_.store.releaseCustomerIndex();
+  if (!host_.store.openCustomerIndex(prefix)) {
+    ShowInfo(sj("dbデータがありません。"));
+    return false;
+  }
+  return true;
+}
+
+void TMOTO::SpeedButton5Click() {
+  ClearLedger(SG1);
+  const std::string p = FormatDateTime("yyyyMMdd_", IncYear(FiscalStart, YearOffset - 1));
+  if (!SwitchIndex(p)) return;
+  DeleteExtracts();
+  --YearOffset;
+  ArchivePrefix = p;
+  ShowYear();
+  KIKAN();
+  KYAKU_ITIRAN();
+  Beep();
+}
+
+void TMOTO::SpeedButton2Click() {
+  ClearLedger(SG1);
+  if (YearOffset >= 0) {
+    ShowInfo(sj("今年度です。"));
+    return;
+  }
+  const std::string p =
+      YearOffset < -1 ? FormatDateTime("yyyyMMdd_", IncYear(FiscalStart, YearOffset + 1)) : "";
+  if (!SwitchIndex(p)) return;
+  DeleteExtracts();
+  ++YearOffset;
+  ArchivePrefix = p;
+  ShowYear();
+  KIKAN();
+  KYAKU_ITIRAN();
+  Beep();
+}
+
+bool TMOTO::NENDO_HENKOU(const std::string& yearText) {
+  ClearLedger(SG1);
+  int y, m, d;
+  DecodeDate(FiscalStart, y, m, d);
+  const int wanted = StrToIntDef(yearText.substr(0, yearText.find(sj("年"))), 0);
+  if (y < wanted) {
+    ShowInfo(sj("前回のデータは読込めません。"));
+    return false;
+  }
+  int a = YearOffset;
+  for (;;) {
+    const DateTime start = IncYear(FiscalStart, a - 1);
+    const std::string p = FormatDateTime("yyyyMMdd_", start);
+    if (!std::filesystem::exists(ProgramFile(p + "kokyaku.db"))) {
+      ShowInfo(sj("dbデータがありません。"));
+      return false;
+    }
+    if (!std::filesystem::exists(ProgramFile(p + "kokyaku.idx"))) {
+      ShowInfo(sj("idxデータがありません。"));
+      return false;
+    }
+    --a;
+    if (YearText(start) != yearText) continue;
+    if (!SwitchIndex(p)) return false;
+    YearOffset = a;
+    ArchivePrefix = p;
+    ShowYear();
+    KIKAN();
+    KYAKU_ITIRAN();
+    return true;
+  }
+}
+
+void TMOTO::KYAKU_ITIRAN() {
+  std::vector<KyakuRec> list;
+  const CustomerListRead res = ReadLiveCustomers(ArchivePrefix, list);
+  if (res == CustomerListRead::Missing) {
+    ShowInfo(ArchivePrefix + sj("kokyaku.dbが見つかりません。"));
+    return;
+  }
+  const int keep = SG_K.row();
+  for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.clearRow(r);
+  SG_K.setRowCount(24);
+  int r = 1;
+  for (const KyakuRec& k : list) {
+    if (r > SG_K.rowCount() - 1) SG_K.setRowCount(r + 1);
+    SG_K.setRowCells(r, {std::to_string(k.K_CODE), std::string(cutBytes(k.FURI, 2)), k.NAME1, k.NAME2,
+                         k.YUBIN, k.ADD1, k.ADD2, k.Tel});
+    ++r;
+  }
+  if (res == CustomerListRead::Failed) ShowInfo(sj("読み込みができませんでした。(Error=67)"));
+  SG_K.setRow(std::min(keep, SG_K.rowCount() - 1));
+  ledger::Sort5(2, SG_K);
+}
+
+void TMOTO::SpeedButton1Click() {
+  auto s = ReadState();
+  if (!s) return;
+  if (s->yearText == toSjis(BEGIN_TXT->text()) || NENDO_HENKOU(s->yearText)) {
+    DeleteExtracts();
+    DATA_YOMIKOMI(s->code);
+  } else {
+    ShowInfo(sj("データがありません。"));
+  }
+}
+
+void TMOTO::INSATU(bool preview) {
+  LedgerPrintInput in{SG1, toSjis(KCODE->text()), toSjis(KNAME->text()), PrintFirstRow, PrintLastRow};
+  PrintLedger(Printer::instance(), preview ? &pp_ : nullptr, in,
+              {ShowPrinterSetup, host_.ContinuousPrintSkipSetup, PrintCancelled});
+}
+
+void TMOTO::SpeedButton6Click() {
+  ContinuousMode = 0;
+  PrintCancelled = 0;
+  ShowPrinterSetup = 0;
+  const std::string item = toSjis(SENTAKU_Items->checkedButton()->text());
+  int marked = 0;
+  for (int r = 1; r < SG_K.rowCount(); ++r) marked += SG_K.cell(9, r) == "1";
+  if (marked == 0) {
+    if (SG_K.cell(0, SG_K.row()).empty()) return;
+    if (!AskYesNo("[ " + SG_K.cell(2, SG_K.row()) + sj(" ]を印刷します。") + "\r\n\r\n" + item + sj("分")))
+      return;
+    const PrintRange p = HANI(SG1, SelectedMonthItem(), item);
+    if (!p.printable) return;
+    PrintFirstRow = p.firstRow;
+    PrintLastRow = p.lastRow;
+    INSATU(false);
+    return;
+  }
+  if (!AskYesNo(sj("選択数[ ") + std::to_string(marked) + sj(" ]を連続印刷します。") + "\r\n\r\n" + item +
+                sj("分")))
+    return;
+  ContinuousMode = 1;
+  for (int r = 1; r < SG_K.rowCount(); ++r) {
+    if (SG_K.cell(9, r) != "1" || SG_K.cell(0, r).empty()) continue;
+    SG_K.setRow(r);
+    DATA_YOMIKOMI(StrToIntDef(SG_K.cell(0, r), 0));
+    const PrintRange p = HANI(SG1, SelectedMonthItem(), item);
+    if (p.printable) {
+      PrintFirstRow = p.firstRow;
+      PrintLastRow = p.lastRow;
+      INSATU(false);
+    }
+    SG_K.setCell(9, r, "");
+    if (PrintCancelled == 1) return;
+  }
+  ShowInfo(sj("終了しました。\r\n\r\n"));
+}
+
+void TMOTO::SpeedButton8Click() {
+  if (SG_K.cell(0, SG_K.row()).empty()) return;
+  PrintCancelled = 0;
+  ShowPrinterSetup = 1;
+  const PrintRange p = HANI(SG1, SelectedMonthItem(), toSjis(SENTAKU_Items->checkedButton()->text()));
+  if (!p.printable) return;
+  PrintFirstRow = p.firstRow;
+  PrintLastRow = p.lastRow;
+  INSATU(true);
+  if (PrintCancelled != 1) HandOverToPreview(PreviewSenderCode::MOTO, [] { ShowPreviewWindow(); });
+}
+
+void TMOTO::closeEvent(QCloseEvent* e) {
+  RunGuarded([this] {
+    if (!KCODE->text().isEmpty()) WriteState({StrToIntDef(toSjis(KCODE->text()), 0), toSjis(BEGIN_TXT->text())});
+  });
+  QDialog::closeEvent(e);
+}
+
+}  // namespace vm

@@ -1,0 +1,81 @@
+// TMOTO: the receivables-ledger window. For one customer and one fiscal year it shows the
+// ledger built from the year's extract files and prints it, for the year or one month.
+#pragma once
+#include <QDialog>
+#include <string>
+
+#include "payments/ledger.h"
+#include "payments/windowhost.h"
+#include "platform/stringgrid.h"
+#include "preview/handover.h"
+#include "preview/printpreview.h"
+
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace vm {
+
+class GridView;
+
+class TMOTO : public QDialog, public PreviewSender {
+  Q_OBJECT
+
+ public:
+  explicit TMOTO(WindowHost host, QWidget* parent = nullptr);
+  ~TMOTO() override;  // FormDestroy
+
+  StringGrid SG1{ledger::kColCount, ledger::kStartRows};
+  StringGrid SG_K{10, 29};
+  int YearOffset = 0;
+  std::string ArchivePrefix;
+  DateTime FiscalStart = 0;  // DTP_BEGIN
+  ledger::YearBounds Bounds;
+  uint8_t ShowPrinterSetup = 0, ContinuousMode = 0, PrintCancelled = 0;
+  int PrintFirstRow = 0, PrintLastRow = 0;
+
+  void KIKAN();
+  // Loads the ledger of the code; false when the customer was not found.
+  bool DATA_YOMIKOMI(int32_t code);
+  void SpeedButton5Click();  // year -1
+  void SpeedButton2Click();  // year +1
+  void SpeedButton1Click();  // 前回データ
+  void SpeedButton6Click();  // 印刷
+  void SpeedButton8Click();  // ﾌﾟﾚﾋﾞｭｰ
+  bool NENDO_HENKOU(const std::string& yearText);
+  void KYAKU_ITIRAN();
+  void INSATU(bool preview);
+  int SelectedMonthItem() const;
+  void SelectMonthItem(int item);
+
+  TPrintPreview& PP1() override { return pp_; }
+  void Print() override { INSATU(false); }
+
+  GridView *SG1View = nullptr, *SG_KView = nullptr;
+  QLineEdit *KCODE = nullptr, *KNAME = nullptr, *BEGIN_TXT = nullptr, *END_TXT = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton8 = nullptr,
+              *SpeedButton19 = nullptr, *SpeedButton28 = nullptr, *SpeedButton1 = nullptr,
+              *SpeedButton5 = nullptr, *SpeedButton2 = nullptr;
+  QGroupBox* SENTAKU = nullptr;
+  QButtonGroup* SENTAKU_Items = nullptr;
+  QFrame* Panel1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Build();
+  void ShowYear();
+  bool SwitchIndex(const std::string& prefix);
+  WindowHost host_;
+  TPrintPreview pp_;
+  PreviewSenderRegistration registration_{PreviewSenderCode::MOTO, this};
+};
+
+}  // namespace vm

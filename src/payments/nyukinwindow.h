@@ -1,0 +1,91 @@
+// TNYUKIN: the payment window. One grid of payment rows (SG1) that the user fills, registers
+// row by row, lists for a period with classification subtotals, and prints or previews.
+#pragma once
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "payments/windowhost.h"
+#include "platform/stringgrid.h"
+#include "preview/handover.h"
+#include "preview/printpreview.h"
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace vm {
+
+class GridView;
+class TLeftEdit;
+class TSaNumEdit;
+
+class TNYUKIN : public QDialog, public PreviewSender {
+  Q_OBJECT
+
+ public:
+  explicit TNYUKIN(WindowHost host, QWidget* parent = nullptr);
+  ~TNYUKIN() override;
+
+  StringGrid SG1{9, 27};
+  StringGrid SG_K{10, 29};
+  uint8_t Declined = 0;
+  uint8_t PrintCancelled = 0;
+  std::vector<std::string> BunruiItems;  // items of BUNRUI_BOX, sorted
+
+  // Operations of the window (the toolbar, function keys and menus call these).
+  void HAKUSI();
+  void TOUROKU();          // 12 登録
+  void StaticText15Click();  // 9 行削除
+  void SG_INS();           // 8 行挿入
+  void ITIRAN(int32_t customer);
+  void SpeedButton16Click();  // 集計
+  void ReadList();            // 4 読込み
+  void SingleCustomerList();  // データ抽出（単一顧客）
+  void SortByClassification();  // 入金分類別ソート
+  void INSATU();              // 印刷
+  void SpeedButton8Click();   // ﾌﾟﾚﾋﾞｭｰ
+  void SpeedButton1Click();   // 白紙
+  void CopyFromAbove();       // 5上段ｺﾋﾟｰ
+  void GridSearch(bool next);
+  void AddClassification();    // 入金分類の登録
+  void RemoveClassification(); // 入金分類の削除
+  void PickCustomer(int listRow);  // SG_KDblClick
+
+  // PreviewSender
+  TPrintPreview& PP1() override { return pp_; }
+  void Print() override { INSATU(); }
+
+  GridView* SG1View = nullptr;
+  GridView* SG_KView = nullptr;
+  QDateEdit *DTP1 = nullptr, *DTP2 = nullptr, *SG_DTP = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton1 = nullptr,
+              *SpeedButton8 = nullptr, *SpeedButton19 = nullptr, *SpeedButton28 = nullptr,
+              *SpeedButton16 = nullptr, *SpeedButton22 = nullptr;
+  QFrame *Shape5 = nullptr, *EditP = nullptr, *NumP = nullptr, *Panel11 = nullptr;
+  QLineEdit* G_SERCH = nullptr;
+  TLeftEdit* Edit1 = nullptr;
+  TSaNumEdit* NumEdit1 = nullptr;
+  QComboBox* BUNRUI_BOX = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StaticTexts[12] = {};  // StaticText7 .. StaticText18
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void Build();
+  void FormClose();
+  WindowHost host_;
+  TPrintPreview pp_;
+  PreviewSenderRegistration registration_{PreviewSenderCode::NYUKIN, this};
+};
+
+}  // namespace vm

@@ -1,0 +1,231 @@
+#include "payments/paymentlist.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "controls/tohalfwidth.h"
+#include "payments/paymentstore.h"
+#include "platform/currency.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "settings/gridhelpers.h"
+#include "settings/textfile.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+
+namespace vm::payments {
+
+namespace {
+
+std::string Padded(const std::string& s, size_t width, char fill) {
+  return s.size() >= width ? s : std::string(width - s.size(), fill) + s;
+}
+
+std::string DateText(DateTime d) {
+  return d > 0 ? FormatDateTime("yyyy/MM/dd", d) : std::string();
+}
+
+Currency CellMoney(const std::string& text) {
+  auto c = Currency::parse(text);
+  return c ? *c : Currency{};
+}
+
+// Sorts the rows from `first` that are not empty by key; they go back from `first` on and the
+// remaining rows of the range are emptied.
+template <class KeyOf>
+void SortRows(StringGrid& g, int first, KeyOf keyOf) {
+  struct Item {
+    std::string key;
+    std::vector<std::string> cells;
+  };
+  std::vector<Item> items;
+  for (int r = first; r < g.rowCount(); ++r)
+    if (!KARA_CHK2(g, r)) items.push_back({keyOf(g, r), g.rowCells(r)});
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return CollateCompare(a.key, b.key) < 0; });
+  int r = first;
+  for (const Item& it : items) g.setRowCells(r++, it.cells);
+  for (; r < g.rowCount(); ++r) g.clearRow(r);
+}
+
+// Search form of a text: half width, every space removed.
+std::string SearchForm(const std::string& s) {
+  std::string h = ToHalfWidth(s);
+  std::string out;
+  out.reserve(h.size());
+  for (size_t i = 0; i < h.size();) {
+    const size_t n = charLength(h, i);
+    if (!(n == 1 && h[i] == ' ')) out.append(h, i, n);
+    i += n;
+  }
+  return out;
+}
+
+bool CellMatches(const StringGrid& g, int c, int r, const std::string& needle) {
+  return findOnBoundary(SearchForm(g.cell(c, r)), needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+void HAKUSI(StringGrid& sg1) {
+  for (int r = 1; r < sg1.rowCount(); ++r) sg1.clearRow(r);
+  sg1.setFixedRows(2);
+  sg1.setRowCount(kStartRows);
+  sg1.setRow(2);
+  sg1.setCol(kCode);
+}
+
+void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
+  sg1.setFixedRows(2);
+  for (int r = 1; r < sg1.rowCount(); ++r) sg1.clearRow(r);
+  sg1.setRowCount(kStartRows);
+
+  auto db = OpenOrCreateDataFile(kNyuukinDb);
+  if (!db) throw std::runtime_error(std::string(kNyuukinDb) + sj(" を開けませんでした。"));
+  const int first = WholeDays(from), last = WholeDays(to);
+  Currency total;
+  int row = 2;
+  WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
+    if (p.Deleted) return true;
+    const int day = WholeDays(p.PaymentDate);
+    if (day < first || day > last) return true;
+    if (customer != -1 && p.K_CODE != customer) return true;
+    if (row > sg1.rowCount() - 1) sg1.setRowCount(row + 1);
+    sg1.setCell(kNo, row, std::to_string(p.PaymentNo));
+    sg1.setCell(kCode, row, std::to_string(p.K_CODE));
+    sg1.setCell(kName, row, p.CustomerName);
+    sg1.setCell(kDate, row, DateText(p.PaymentDate));
+    sg1.setCell(kAmount, row, p.PaymentAmount.toPlainText());
+    sg1.setCell(kClass, row, p.Classification);
+    sg1.setCell(kDue, row, DateText(p.DueDate));
+    sg1.setCell(kNote, row, p.Note);
+    total += p.PaymentAmount;
+    ++row;
+    return true;
+  });
+  db.reset();
+  sg1.setCell(kClass, 1, sj("【　合　　計　】"));
+  sg1.setCell(kAmount, 1, total.toPlainText());
+  payments::Sort5(kDate, sg1);
+}
+
+void BUNRUI(StringGrid& sg1) {
+  std::vector<std::pair<std::string, std::string>> sums;  // the work grid SGX
+  for (int r = 2; r < sg1.rowCount(); ++r) {
+    const std::string& cls = sg1.cell(kClass, r);
+    if (cls.empty()) continue;
+    auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == cls; });
+    if (it == sums.end()) {
+      sums.emplace_back(cls, sg1.cell(kAmount, r));
+    } else {
+      it->second = (CellMoney(it->second) + CellMoney(sg1.cell(kAmount, r))).toPlainText();
+    }
+  }
+  int added = 0;
+  for (const auto& [cls, sum] : sums) {
+    if (cls.empty() || sum.empty()) continue;
+    const int at = 2 + added;
+    SG_INS(sg1, at);
+    sg1.setCell(kClass, at, cls);
+    sg1.setCell(kAmount, at, sum);
+    ++added;
+    sg1.setFixedRows(sg1.fixedRows() + 1);
+  }
+  sg1.setRow(sg1.fixedRows());
+  sg1.setCol(kCode);
+}
+
+void Sort5(int column, StringGrid& sg1) {
+  SortRows(sg1, 2, [column](const StringGrid& g, int r) {
+    return g.cell(column, r) + Padded(g.cell(kNo, r), 7, '0');
+  });
+}
+
+std::string SortBunriKey(const StringGrid& g, int r) {
+  auto zeros = [](size_t want, size_t have) {
+    return have >= want ? std::string() : std::string(want - have, '0');
+  };
+  const std::string& cls = g.cell(kClass, r);
+  const std::string& date = g.cell(kDate, r);
+  const std::string& no = g.cell(kNo, r);
+  return zeros(50, cls.size()) + cls + zeros(7, date.size()) + date + zeros(7, no.size()) + no;
+}
+
+void SortBUNRI(int /*column*/, StringGrid& sg1) {
+  SortRows(sg1, sg1.fixedRows(), [](const StringGrid& g, int r) { return SortBunriKey(g, r); });
+}
+
+std::vector<std::string> DefaultClassifications() {
+  std::vector<std::string> items;
+  for (const char* t : {"□□信用金庫△△支店普通", "○○銀行△△支店普通", "銀行振込み", "現　　金",
+                        "小切手", "振込み手数料", "約束手形"})
+    InsertSorted(items, sj(t));
+  return items;
+}
+
+std::optional<std::vector<std::string>> ReadClassifications() {
+  auto lines = ReadLines(kBunruiFile);
+  if (!lines) return std::nullopt;
+  std::vector<std::string> items;
+  for (const std::string& l : *lines) InsertSorted(items, l);
+  return items;
+}
+
+bool WriteClassifications(const std::vector<std::string>& items) {
+  return WriteLines(kBunruiFile, items);
+}
+
+void InsertSorted(std::vector<std::string>& items, const std::string& item) {
+  auto at = std::upper_bound(items.begin(), items.end(), item, [](const auto& a, const auto& b) {
+    return CollateCompare(a, b) < 0;
+  });
+  items.insert(at, item);
+}
+
+std::optional<std::pair<DateTime, DateTime>> ReadPeriod() {
+  auto bytes = ReadWholeFile(ProgramFile(kPeriodFile));
+  if (!bytes || bytes->size() < 16) return std::nullopt;
+  std::optional<std::pair<DateTime, DateTime>> out;
+  // A trailing half pair (a damaged file) is no pair.
+  for (size_t at = 0; at + 16 <= bytes->size(); at += 16) {
+    DateTime a, b;
+    std::memcpy(&a, bytes->data() + at, 8);
+    std::memcpy(&b, bytes->data() + at + 8, 8);
+    out = std::make_pair(a, b);
+  }
+  if (out && (!IsValidDateTime(out->first) || !IsValidDateTime(out->second))) return std::nullopt;
+  return out;
+}
+
+void WritePeriod(DateTime from, DateTime to) {
+  std::string bytes(16, '\0');
+  std::memcpy(bytes.data(), &from, 8);
+  std::memcpy(bytes.data() + 8, &to, 8);
+  std::string error;
+  if (!WriteFileReplacing(ProgramFile(kPeriodFile), bytes, &error))
+    throw SettingsIoError(error.empty() ? std::string(kPeriodFile) : error);
+}
+
+std::optional<std::pair<int, int>> SearchGrid(const StringGrid& sg1, const std::string& needle) {
+  const std::string n = SearchForm(needle);
+  if (n.empty()) return std::nullopt;
+  for (int r = sg1.fixedRows(); r < sg1.rowCount(); ++r)
+    for (int c = 1; c <= kNote; ++c)
+      if (CellMatches(sg1, c, r, n)) return std::make_pair(c, r);
+  return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> SearchNext(const StringGrid& sg1, const std::string& needle,
+                                              int col, int row) {
+  const std::string n = SearchForm(needle);
+  if (n.empty()) return std::nullopt;
+  for (int c = col + 1; c <= kNote; ++c)
+    if (CellMatches(sg1, c, row, n)) return std::make_pair(c, row);
+  for (int r = std::max(row + 1, sg1.fixedRows()); r < sg1.rowCount(); ++r)
+    for (int c = 1; c <= kNote; ++c)
+      if (CellMatches(sg1, c, r, n)) return std::make_pair(c, r);
+  return std::nullopt;
+}
+
+}  // namespace vm::payments

@@ -1,0 +1,30 @@
+// The payment list printout "入 金 一 覧 表" of the payment window: A4 portrait pages of 43 grid
+// rows from the total row on, in a printer build and a preview build that draw the same pages.
+#pragma once
+#include <cstdint>
+
+#include "platform/datetime.h"
+#include "platform/stringgrid.h"
+
+namespace vm {
+class Printer;
+class TPrintPreview;
+}  // namespace vm
+
+namespace vm::payments {
+
+inline constexpr int kListRowsPerPage = 43;
+
+struct PaymentListInput {
+  const StringGrid& sg1;  // the payment grid, rows from 1 (the total row) to the last
+  DateTime from = 0;      // DTP1
+  DateTime to = 0;        // DTP2
+  DateTime today = 0;     // printed under the page number
+};
+
+// `TNYUKIN.INSATU` (pp null) and `NEWKIN_INSATU_PRV` (into pp): the set-up dialog first; a
+// cancelled dialog sets PrintCancelled and draws nothing.
+void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInput& in,
+                      uint8_t& PrintCancelled);
+
+}  // namespace vm::payments

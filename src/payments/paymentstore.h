@@ -1,0 +1,63 @@
+// Registering and deleting the payments of the payment window's grid in nyuukin.db, and the
+// payment counter NextPaymentNo of set.db.
+//
+// A payment keeps its number for ever: a correction appends the new version under the same
+// number and only then flags the earlier one deleted, so a failure at any step leaves the
+// earlier version live (a new version that could not be made safe is cut off again).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/filestream.h"
+#include "platform/stringgrid.h"
+#include "store/datastore.h"
+
+namespace vm::payments {
+
+// Columns of the payment grid SG1.
+enum Col {
+  kNo = 0, kCode = 1, kName = 2, kDate = 3, kAmount = 4, kHiddenCode = 5, kClass = 6,
+  kDue = 7, kNote = 8, kColCount = 9
+};
+
+// `BANGOU_CALL`: NextPaymentNo of the held set.db, advanced by one before it is handed out.
+// nullopt after "請求№を取得できませんでした。Error(w821)\r\n\r\n" when the counter cannot be read
+// or advanced (an unwritten advance would hand the same number out twice).
+std::optional<int32_t> BANGOU_CALL(DataStore& store);
+
+enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"
+
+// The first live record carrying the number, walking from the start: its offset, -1 when
+// there is none. nullopt when a record could not be read on the way (the reader has told).
+std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number);
+
+// `NKN_DELETE` in its deleting form: asks "本当に削除しますか？" for the first live record of the
+// number and flags it. True when flagged or when no live record has the number; false when
+// declined (declined set) or when the record could not be read or flagged
+// ("既存データを削除できませんでした。Error(w821)\r\n\r\n").
+bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined);
+
+enum class RegisterResult {
+  MissingCell,  // a required cell is empty: its message shown, its column made current
+  Refused,      // a question answered No
+  Failed,       // a coded message shown; nyuukin.db as it was before
+  Registered,   // stored; "登録しました。" shown
+};
+
+// `TOUROKU` on one row of the grid. The number of a new payment goes into column 0 as soon as
+// it is taken. declined is set when the overwrite question was answered No.
+RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined);
+
+enum class DeleteResult {
+  NotRegistered,  // column 0 empty: nothing asked; the row may simply be emptied
+  Declined,       // a question answered No
+  Deleted,        // flagged, or no live record carried the number
+  Failed,         // "既存データを削除できませんでした。Error(w821)" shown
+};
+
+// `DELETE_NKN` on one row. Throws std::runtime_error when nyuukin.db cannot be opened (the
+// standard error box reports it; the row stays).
+DeleteResult DELETE_NKN(StringGrid& sg1, int row);
+
+}  // namespace vm::payments

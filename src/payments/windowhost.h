@@ -1,0 +1,23 @@
+// What the payment and ledger windows take from the main window at construction: the held
+// streams, the customer list to copy, the print flag of continuous printing and the focus
+// colour. The main window fills it (HostOf), tests fill it themselves.
+#pragma once
+#include <cstdint>
+
+#include "platform/stringgrid.h"
+#include "store/datastore.h"
+
+namespace vm {
+
+class TVELMORAN;
+
+struct WindowHost {
+  DataStore& store;
+  const StringGrid& customerList;     // SG_K of the main window
+  uint8_t& ContinuousPrintSkipSetup;
+  uint32_t FocusColor = 65535;
+};
+
+WindowHost HostOf(TVELMORAN& main);
+
+}  // namespace vm

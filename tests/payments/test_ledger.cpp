@@ -1,0 +1,269 @@
+// The receivables ledger: month bounds, extracts, the rows built from slips and payments,
+// running balance, month totals, bulk tax and the print range.
+#include "payments/ledger.h"
+
+#include "payments_fixture.h"
+#include "platform/numfmt.h"
+#include "settings/gridhelpers.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::ledger;
+
+class LedgerTest : public PaymentsTest {
+ protected:
+  // A slip header and its lines, appended to seikyuu1.db and seikyuu2.db.
+  void slip(int32_t no, int32_t code, DateTime date, const std::vector<int64_t>& amounts,
+            int64_t tax, const std::string& name = "", const std::string& oldNum = "") {
+    DataRec h;
+    h.BANGOU = no;
+    h.K_CODE = code;
+    h.SlipDate = date + 0.5;  // headers carry a time of day
+    Currency sum;
+    for (int64_t a : amounts) sum += Currency::fromYen(a);
+    h.TaxableAmount = sum;
+    h.NetAmount = sum;
+    h.TaxAmount = Currency::fromYen(tax);
+    h.NAME1 = sj(name);
+    h.OLD_NUM = oldNum;
+    append(kSeikyuu1Db, Encode(h));
+    int i = 0;
+    for (int64_t a : amounts) {
+      SeqRec l;
+      l.BANGOU = no;
+      l.K_CODE = code;
+      l.SlipDate = date;
+      l.ItemName = "ITEM" + std::to_string(++i);
+      l.Shape = "S";
+      l.Quantity = Currency::fromYen(a == 0 ? 0 : 1);
+      l.Unit = sj("個");
+      l.UnitPrice = Currency::fromYen(a);
+      l.Amount = Currency::fromYen(a);
+      append(kSeikyuu2Db, Encode(l));
+    }
+  }
+  void pay(int32_t no, int32_t code, DateTime date, int64_t yen) {
+    append(kNyuukinDb, Encode(Payment(no, code, date, yen, "現　　金", 0, "note")));
+  }
+  LedgerCustomer customer(uint8_t taxKind = 0, uint8_t ikkatu = 0) const {
+    LedgerCustomer c;
+    c.K_CODE = 5;
+    c.NAME1 = sj("山田商店");
+    c.TaxKind = taxKind;
+    c.IKKATU = ikkatu;
+    c.KZAN = Currency::fromYen(10000);
+    c.KAISIBI = EncodeDate(2024, 4, 1);
+    return c;
+  }
+  void build(const LedgerCustomer& c) {
+    ClearLedger(grid_);
+    ASSERT_TRUE(TEMP_DB(year_));
+    ASSERT_TRUE(BuildLedger(grid_, c, year_));
+  }
+  std::vector<std::string> col(int c) const {
+    std::vector<std::string> out;
+    for (int r = 1; r <= END_GYO(grid_); ++r) out.push_back(utf8(grid_.cell(c, r)));
+    return out;
+  }
+
+  YearBounds year_ = KIKAN(EncodeDate(2024, 4, 1), 0);
+  StringGrid grid_{kColCount, kStartRows};
+};
+
+TEST(LedgerYear, MonthStartsDriftFromTheThirtyFirst) {
+  const YearBounds y = KIKAN(EncodeDate(2023, 1, 31), 0);
+  EXPECT_EQ(y.PrevMonthStart, EncodeDate(2022, 12, 31));
+  const DateTime starts[] = {EncodeDate(2023, 1, 31), EncodeDate(2023, 2, 28), EncodeDate(2023, 3, 28),
+                             EncodeDate(2023, 4, 28)};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(y.MonthStart[k], starts[k - 1]) << k;
+  EXPECT_EQ(y.MonthEnd[1], EncodeDate(2023, 2, 27));
+  EXPECT_EQ(y.MonthEnd[2], EncodeDate(2023, 3, 27));
+}
+
+TEST(LedgerYear, PastYearAndMonthCaptions) {
+  const YearBounds y = KIKAN(EncodeDate(2024, 4, 1) + 0.6, -1);
+  EXPECT_EQ(y.MonthStart[1], EncodeDate(2023, 4, 1));
+  EXPECT_EQ(y.MonthEnd[12], EncodeDate(2024, 3, 31));
+  const auto caps = MonthCaptions(y);
+  EXPECT_EQ(utf8(caps[0]), "4月");
+  EXPECT_EQ(utf8(caps[8]), "12月");
+  EXPECT_EQ(utf8(caps[9]), "1月");
+  EXPECT_EQ(utf8(caps[11]), "3月");
+}
+
+TEST(LedgerBulkTax, RoundingModes) {
+  const struct {
+    int64_t sumYen;
+    int64_t mode0, mode1, mode2;
+  } cases[] = {
+      {1981, 99, 100, 99}, {1990, 99, 100, 100}, {2000, 100, 100, 100}, {-1990, -99, -100, -100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sumYen);
+    EXPECT_EQ(BulkTax(Currency::fromYen(c.sumYen), 0), c.mode0);
+    EXPECT_EQ(BulkTax(Currency::fromYen(c.sumYen), 1), c.mode1);
+    EXPECT_EQ(BulkTax(Currency::fromYen(c.sumYen), 2), c.mode2);
+  }
+}
+
+TEST(LedgerBulkTax, ClosingPeriodsFollowTheClosingDay) {
+  const YearBounds y = KIKAN(EncodeDate(2024, 4, 1), 0);
+  const struct {
+    uint8_t simebi;
+    DateTime s1, e1, s2, e2, e12;
+  } cases[] = {
+      {31, EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30), EncodeDate(2024, 5, 1),
+       EncodeDate(2024, 5, 31), EncodeDate(2025, 3, 31)},
+      {20, EncodeDate(2024, 3, 21), EncodeDate(2024, 4, 20), EncodeDate(2024, 4, 21),
+       EncodeDate(2024, 5, 20), EncodeDate(2025, 3, 20)},
+      {30, EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 29), EncodeDate(2024, 4, 30),
+       EncodeDate(2024, 5, 29), EncodeDate(2025, 3, 27)},  // Feb 28 start drifts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.simebi));
+    const auto p = ClosingPeriods(c.simebi, y);
+    EXPECT_EQ(p[1].first, c.s1);
+    EXPECT_EQ(p[1].second, c.e1);
+    EXPECT_EQ(p[2].first, c.s2);
+    EXPECT_EQ(p[2].second, c.e2);
+    EXPECT_EQ(p[12].second, c.e12);
+  }
+}
+
+TEST_F(LedgerTest, SlipLinesTaxPaymentsBalanceAndMonthTotals) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000, 500}, 75);
+  slip(1002, 6, EncodeDate(2024, 4, 11), {99999}, 5000);  // another customer
+  pay(1000, 5, EncodeDate(2024, 4, 10), 300);              // same day, lower number: first
+  pay(1003, 5, EncodeDate(2024, 5, 2), 1275);
+  build(customer());
+
+  EXPECT_EQ(col(kDateNo), (std::vector<std::string>{
+                              "  04/01", "  04/10\r   1000", "  04/10\r   1001", "  04/10\r   1001",
+                              "  04/10\r   1001", "", "  05/02\r   1003", ""}));
+  EXPECT_EQ(col(kText)[0], "  繰　越　残　高\r");
+  EXPECT_EQ(col(kText)[1], "現　　金\rnote");
+  EXPECT_EQ(col(kText)[2], "ITEM1\rS");
+  EXPECT_EQ(col(kText)[4], "消　費　税\r");
+  EXPECT_EQ(col(kText)[5], "【 4月計 】\r");
+  EXPECT_EQ(col(kText)[7], "【 5月計 】\r");
+  EXPECT_EQ(col(kDebit), (std::vector<std::string>{"", "", "1000", "500", "75", "1575", "", "0"}));
+  EXPECT_EQ(col(kCredit), (std::vector<std::string>{"", "300", "", "", "", "300", "1275", "1275"}));
+  EXPECT_EQ(col(kBalance),
+            (std::vector<std::string>{"10000", "9700", "10700", "11200", "11275", "", "10000", ""}));
+  // Keys: lines end in their zero-padded row numbers, the tax row in its plain row number.
+  EXPECT_EQ(grid_.cell(kKey, 3), "2024/04/1000010010000002");
+  EXPECT_EQ(grid_.cell(kKey, 4), "2024/04/1000010010000003");
+  EXPECT_EQ(grid_.cell(kKey, 5), "2024/04/1000010014" "8888888");
+  EXPECT_EQ(grid_.cell(kKey, 6), "kei");
+}
+
+TEST_F(LedgerTest, IncludedTaxIsTextOnlyAndExemptHasNoTaxRow) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {2100}, 100);
+  build(customer(1));
+  EXPECT_EQ(utf8(grid_.cell(kText, 3)), "消　費　税　( 内税　100円 )\r");
+  EXPECT_EQ(grid_.cell(kDebit, 3), "");
+  EXPECT_EQ(grid_.cell(kBalance, 3), "12100");
+
+  build(customer(2));
+  EXPECT_EQ(grid_.cell(kKey, 3), "kei");
+}
+
+TEST_F(LedgerTest, OneOffCustomerAndFormerNumberInTheDescription) {
+  slip(1001, 999, EncodeDate(2024, 6, 1), {100}, 5, "一見客", "77");
+  LedgerCustomer c = customer();
+  c.K_CODE = 999;
+  build(c);
+  EXPECT_EQ(utf8(grid_.cell(kText, 2)), "ITEM1 S\r一見客　(№77)");
+  EXPECT_EQ(utf8(grid_.cell(kText, 3)), "消　費　税\r一見客");
+}
+
+TEST_F(LedgerTest, ZeroQuantityLineKeepsItsRowWithEmptyNumbers) {
+  slip(1001, 5, EncodeDate(2024, 6, 1), {0}, 0);
+  build(customer());
+  EXPECT_EQ(grid_.cell(kQty, 2), "");
+  EXPECT_EQ(grid_.cell(kPrice, 2), "");
+  EXPECT_EQ(grid_.cell(kDebit, 2), "");
+  EXPECT_EQ(grid_.cell(kDebit, 3), "0");  // the tax row shows its 0
+}
+
+TEST_F(LedgerTest, BulkTaxRowsPerClosingPeriodAfterTheDaysSlips) {
+  slip(1001, 5, EncodeDate(2024, 3, 25), {1000}, 0);  // month before the year: period 1
+  slip(1002, 5, EncodeDate(2024, 4, 20), {981}, 0);
+  slip(1003, 5, EncodeDate(2024, 4, 21), {2000}, 0);  // period 2
+  LedgerCustomer c = customer(0, 1);
+  c.SIMEBI = 20;
+  c.RoundingMode = 1;
+  build(c);
+  // Lines of 1002 (04/20), its period's tax row, 1003's line (04/21), 4月計, 05/20 tax, 5月計.
+  EXPECT_EQ(col(kDateNo)[1], "  04/20\r   1002");
+  EXPECT_EQ(col(kDateNo)[2], "  04/20");
+  EXPECT_EQ(col(kDebit)[2], "100");  // 1,981 yen at 5 % rounded up
+  EXPECT_EQ(col(kDateNo)[3], "  04/21\r   1003");
+  EXPECT_EQ(col(kDateNo)[5], "  05/20");
+  EXPECT_EQ(col(kDebit)[5], "100");
+  EXPECT_EQ(grid_.cell(kKey, 3), "2024/04/20" "9999999" "8888888");
+}
+
+TEST_F(LedgerTest, ExtractReachesOneMonthBackForHeadersOnlyAndIsReused) {
+  slip(1001, 5, EncodeDate(2024, 3, 15), {100}, 5);
+  slip(1002, 5, EncodeDate(2024, 2, 28), {100}, 5);  // outside even for headers
+  slip(1003, 5, EncodeDate(2024, 4, 15), {100}, 5);
+  ASSERT_TRUE(TEMP_DB(year_));
+  auto count = [&](const char* f, auto rec) {
+    const std::string b = fileBytes(f);
+    SpanReader r(b);
+    int n = 0;
+    while (r.remaining() > 0 && Decode(r, rec)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(kSlipHeadersTmp, DataRec{}), 2);
+  EXPECT_EQ(count(kSlipLinesTmp, SeqRec{}), 1);
+  // A slip stored after the extract was made is not seen until the extract is rebuilt.
+  slip(1004, 5, EncodeDate(2024, 4, 16), {100}, 5);
+  ASSERT_TRUE(TEMP_DB(year_));
+  EXPECT_EQ(count(kSlipLinesTmp, SeqRec{}), 1);
+  DeleteExtracts();
+  ASSERT_TRUE(TEMP_DB(year_));
+  EXPECT_EQ(count(kSlipLinesTmp, SeqRec{}), 2);
+}
+
+TEST_F(LedgerTest, PrintRangeOfAMonthStartsOnTheRowBeforeIt) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 50);
+  pay(1002, 5, EncodeDate(2024, 5, 2), 100);
+  pay(1003, 5, EncodeDate(2024, 6, 2), 100);
+  build(customer());
+  // rows: 1 opening, 2 line, 3 tax, 4 4月計, 5 pay, 6 5月計, 7 pay, 8 6月計
+  const struct {
+    int item;
+    const char* caption;
+    int first, last;
+    bool printable;
+  } cases[] = {{0, "年間", 1, 8, true},
+               {1, "4月", 1, 4, true},
+               {2, "5月", 4, 6, true},
+               {5, "8月", 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const PrintRange p = HANI(grid_, c.item, sj(c.caption));
+    EXPECT_EQ(p.printable, c.printable);
+    if (c.printable) {
+      EXPECT_EQ(p.firstRow, c.first);
+      EXPECT_EQ(p.lastRow, c.last);
+    }
+  }
+}
+
+TEST_F(LedgerTest, StateFileRoundTripAndDamagedFileIgnored) {
+  ASSERT_TRUE(WriteState({42, sj("2024年04月01日")}));
+  auto s = ReadState();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->code, 42);
+  EXPECT_EQ(s->yearText, sj("2024年04月01日"));
+  EXPECT_EQ(fileBytes(kStateFile).size(), 8u + 14u);
+  putFile(kStateFile, I32Bytes(42) + I32Bytes(1000) + "x");
+  EXPECT_FALSE(ReadState());
+}
+
+}  // namespace
+}  // namespace vm::test

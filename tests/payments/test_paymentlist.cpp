@@ -1,0 +1,153 @@
+// The payment list of a period: filtering, order, total and classification subtotals, the
+// classification sort, the grid search and the window's period file.
+#include "payments/paymentlist.h"
+
+#include "payments_fixture.h"
+#include "settings/gridhelpers.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::payments;
+
+class PaymentListTest : public PaymentsTest {
+ protected:
+  void SetUp() override {
+    PaymentsTest::SetUp();
+    HAKUSI(grid_);
+  }
+  void add(const NewkinRec& p) { append(kNyuukinDb, Encode(p)); }
+  std::vector<std::string> column(int c, int from, int to) const {
+    std::vector<std::string> out;
+    for (int r = from; r <= to; ++r) out.push_back(utf8(grid_.cell(c, r)));
+    return out;
+  }
+  StringGrid grid_{kColCount, kStartRows};
+};
+
+TEST_F(PaymentListTest, PeriodIncludesBothEndsWholeDaysAndOnlyLiveVersions) {
+  add(Payment(1003, 7, EncodeDate(2024, 4, 30), 1, "現　　金"));          // day before
+  add(Payment(1002, 7, EncodeDate(2024, 5, 31) + 0.9, 200, "現　　金"));  // last day, evening
+  add(Payment(1001, 8, EncodeDate(2024, 5, 1), 300, "小切手"));          // first day
+  add(Payment(1004, 7, EncodeDate(2024, 6, 1), 1, "現　　金"));           // day after
+  NewkinRec old = Payment(1005, 7, EncodeDate(2024, 5, 10), 999, "現　　金");
+  old.Deleted = 1;
+  add(old);
+  add(Payment(1005, 7, EncodeDate(2024, 5, 10), 50, "現　　金"));         // its correction
+  add(Payment(1000, 7, EncodeDate(2024, 5, 10), 5, "現　　金"));          // same day, lower no
+
+  // Pickers carry a time of day; only whole days count.
+  ITIRAN(grid_, EncodeDate(2024, 5, 1) + 0.75, EncodeDate(2024, 5, 31) + 0.1, -1);
+  EXPECT_EQ(column(kNo, 2, 6), (std::vector<std::string>{"1001", "1000", "1005", "1002", ""}));
+  EXPECT_EQ(column(kDate, 2, 2), std::vector<std::string>{"2024/05/01"});
+  EXPECT_EQ(utf8(grid_.cell(kClass, 1)), "【　合　　計　】");
+  EXPECT_EQ(grid_.cell(kAmount, 1), "555");
+  EXPECT_EQ(grid_.cell(kDue, 2), "");  // no due date
+
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), 8);
+  EXPECT_EQ(column(kNo, 2, 3), (std::vector<std::string>{"1001", ""}));
+  EXPECT_EQ(grid_.cell(kAmount, 1), "300");
+}
+
+TEST_F(PaymentListTest, EmptyFileGivesTotalRowOfZero) {
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  BUNRUI(grid_);
+  EXPECT_EQ(grid_.cell(kAmount, 1), "0");
+  EXPECT_EQ(grid_.fixedRows(), 2);
+  EXPECT_TRUE(DataFileExists(kNyuukinDb));  // created empty
+}
+
+TEST_F(PaymentListTest, SubtotalsPerClassificationInOrderOfFirstAppearance) {
+  add(Payment(1001, 7, EncodeDate(2024, 5, 3), 1000, "小切手"));
+  add(Payment(1002, 7, EncodeDate(2024, 5, 1), 200, "現　　金"));
+  add(Payment(1003, 7, EncodeDate(2024, 5, 5), 30, "現　　金"));
+  add(Payment(1004, 7, EncodeDate(2024, 5, 6), 4, "現 金"));  // differs by the space
+  NewkinRec cents = Payment(1005, 7, EncodeDate(2024, 5, 7), 0, "小切手");
+  cents.PaymentAmount = Currency::fromRaw(125000);  // 12.5 yen
+  add(cents);
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  BUNRUI(grid_);
+  EXPECT_EQ(grid_.fixedRows(), 5);
+  EXPECT_EQ(column(kClass, 2, 4), (std::vector<std::string>{"現　　金", "小切手", "現 金"}));
+  EXPECT_EQ(column(kAmount, 1, 4), (std::vector<std::string>{"1246.5", "230", "1012.5", "4"}));
+  EXPECT_EQ(column(kNo, 5, 9), (std::vector<std::string>{"1002", "1001", "1003", "1004", "1005"}));
+  EXPECT_EQ(grid_.row(), 5);
+
+  // Reading again without subtotals drops them.
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  EXPECT_EQ(grid_.fixedRows(), 2);
+  EXPECT_EQ(grid_.cell(kNo, 2), "1002");
+}
+
+TEST_F(PaymentListTest, ClassificationSortPutsShorterTextsFirstAndClosesGaps) {
+  const struct {
+    const char* no;
+    const char* cls;
+    const char* date;
+  } rows[] = {{"1001", "現　　金", "2024/05/01"},
+              {"", "", ""},  // an empty row between payments
+              {"1002", "小切手", "2024/05/09"},
+              {"1003", "現　　金", "2024/05/02"},
+              {"1004", "小切手", "2024/05/03"}};
+  int r = 2;
+  for (const auto& row : rows) {
+    grid_.setCell(kNo, r, row.no);
+    grid_.setCell(kClass, r, sj(row.cls));
+    grid_.setCell(kDate, r, row.date);
+    ++r;
+  }
+  SortBUNRI(kClass, grid_);
+  EXPECT_EQ(column(kNo, 2, 7), (std::vector<std::string>{"1004", "1002", "1001", "1003", "", ""}));
+  EXPECT_TRUE(KARA_CHK2(grid_, 6));
+}
+
+TEST_F(PaymentListTest, DamagedRecordEndsTheListWithItsCode) {
+  add(Payment(1001, 7, EncodeDate(2024, 5, 3), 1000, "小切手"));
+  append(kNyuukinDb, std::string("\x01\x02\x03", 3));
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Read Error(112)"});
+  EXPECT_EQ(grid_.cell(kNo, 2), "1001");
+  EXPECT_EQ(grid_.cell(kAmount, 1), "1000");
+}
+
+TEST_F(PaymentListTest, GridSearchIgnoresWidthAndSpacesAndNextGoesForward) {
+  grid_.setCell(kName, 2, sj("ヤマダ　商店"));
+  grid_.setCell(kNote, 2, sj("ﾔﾏﾀﾞ"));
+  grid_.setCell(kName, 4, sj("やまだ"));
+  auto first = SearchGrid(grid_, sj("ﾔﾏﾀﾞ"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, std::make_pair(int(kName), 2));
+  auto next = SearchNext(grid_, sj("ﾔﾏﾀﾞ"), first->first, first->second);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, std::make_pair(int(kNote), 2));
+  next = SearchNext(grid_, sj("ﾔﾏﾀﾞ"), next->first, next->second);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, std::make_pair(int(kName), 4));
+  EXPECT_FALSE(SearchNext(grid_, sj("ﾔﾏﾀﾞ"), kName, 4));
+}
+
+TEST_F(PaymentListTest, PeriodFileKeepsTheLastWholePair) {
+  WritePeriod(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30));
+  auto p = ReadPeriod();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->second, EncodeDate(2024, 4, 30));
+  append(kPeriodFile, std::string(8, '\x7f'));  // half a pair: ignored
+  p = ReadPeriod();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->first, EncodeDate(2024, 4, 1));
+}
+
+TEST_F(PaymentListTest, ClassificationListKeepsDuplicatesSorted) {
+  std::vector<std::string> items = DefaultClassifications();
+  const size_t n = items.size();
+  InsertSorted(items, sj("小切手"));
+  EXPECT_EQ(items.size(), n + 1);
+  ASSERT_TRUE(WriteClassifications(items));
+  auto back = ReadClassifications();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, items);
+  EXPECT_EQ(std::count(back->begin(), back->end(), sj("小切手")), 2);
+}
+
+}  // namespace
+}  // namespace vm::test

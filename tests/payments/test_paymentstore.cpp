@@ -1,0 +1,229 @@
+// Registering, correcting and deleting payments in nyuukin.db.
+#include "payments/paymentstore.h"
+
+#include "payments_fixture.h"
+#include "payments/paymentlist.h"
+#include "platform/filestream.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::payments;
+
+class PaymentStoreTest : public PaymentsTest {
+ protected:
+  void SetUp() override {
+    PaymentsTest::SetUp();
+    HAKUSI(grid_);
+  }
+  // A complete payment row at row 2.
+  void fillRow(const std::string& no = "", const std::string& amount = "12000") {
+    grid_.setCell(kNo, 2, no);
+    grid_.setCell(kCode, 2, "1005");
+    grid_.setCell(kName, 2, sj("山田商店"));
+    grid_.setCell(kDate, 2, "2024/05/10");
+    grid_.setCell(kAmount, 2, amount);
+    grid_.setCell(kClass, 2, sj("現　　金"));
+    grid_.setCell(kDue, 2, "2024/08/31");
+    grid_.setCell(kNote, 2, sj("五月分"));
+  }
+  RegisterResult reg() { return TOUROKU(store_, grid_, 2, declined_); }
+
+  StringGrid grid_{kColCount, kStartRows};
+  uint8_t declined_ = 0;
+};
+
+TEST_F(PaymentStoreTest, NewRowTakesNextNumberAndStoresEveryCell) {
+  fillRow();
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(grid_.cell(kNo, 2), "1001");  // a fresh set.db starts at 1001
+  EXPECT_EQ(nextPaymentNo(), 1002);
+  const auto recs = payments();
+  ASSERT_EQ(recs.size(), 1u);
+  const NewkinRec& p = recs[0];
+  EXPECT_EQ(p.PaymentNo, 1001);
+  EXPECT_EQ(p.Deleted, 0);
+  EXPECT_EQ(p.K_CODE, 1005);
+  EXPECT_EQ(p.CustomerName, sj("山田商店"));
+  EXPECT_EQ(p.PaymentDate, EncodeDate(2024, 5, 10));
+  EXPECT_EQ(p.PaymentAmount, Currency::fromYen(12000));
+  EXPECT_EQ(p.Classification, sj("現　　金"));
+  EXPECT_EQ(p.DueDate, EncodeDate(2024, 8, 31));
+  EXPECT_EQ(p.Note, sj("五月分"));
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"新規データを登録します。\r\n\r\n",
+                                                       "登録しました。\r\n\r\n"}));
+
+  // A second new row gets the following number.
+  fillRow();
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(grid_.cell(kNo, 2), "1002");
+  EXPECT_EQ(nextPaymentNo(), 1003);
+}
+
+TEST_F(PaymentStoreTest, EmptyRequiredCellRefusesBeforeAnythingIsOpened) {
+  const struct {
+    int col;
+    const char* message;
+  } cases[] = {
+      {kCode, "顧客コードがありません。\r\n\r\n戻ります。"},
+      {kName, "顧客名がありません。\r\n\r\n戻ります。"},
+      {kDate, "入金日付がありません。\r\n\r\n戻ります。"},
+      {kAmount, "入金額がありません。\r\n\r\n戻ります。"},
+      {kClass, "入金分類名がありません。\r\n\r\n戻ります。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    boxes_.clear();
+    fillRow();
+    grid_.setCell(c.col, 2, "");
+    grid_.setCol(kNote);
+    EXPECT_EQ(reg(), RegisterResult::MissingCell);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(grid_.col(), c.col);
+    EXPECT_FALSE(DataFileExists(kNyuukinDb));
+    EXPECT_FALSE(DataFileExists(kSetDb));
+  }
+}
+
+TEST_F(PaymentStoreTest, TypedZeroAmountIsStoredAsZero) {
+  fillRow("", "0");
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].PaymentAmount, Currency{});
+}
+
+TEST_F(PaymentStoreTest, CorrectionAppendsThenFlagsTheEarlierVersion) {
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  grid_.setCell(kAmount, 2, "15000");
+  boxes_.clear();
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                "入金№[ 1001 ]のデータを再登録します。\r\n\r\n",
+                                "既存データを上書きします。\r\n\r\n", "登録しました。\r\n\r\n"}));
+  const auto recs = payments();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].Deleted, 1);
+  EXPECT_EQ(recs[1].Deleted, 0);
+  EXPECT_EQ(recs[1].PaymentNo, 1001);
+  EXPECT_EQ(recs[1].PaymentAmount, Currency::fromYen(15000));
+  EXPECT_EQ(nextPaymentNo(), 1002);  // a correction takes no number
+}
+
+TEST_F(PaymentStoreTest, DecliningTheOverwriteWritesNothing) {
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  const std::string before = fileBytes(kNyuukinDb);
+  grid_.setCell(kAmount, 2, "1");
+  boxes_.answers = {MsgResult::Yes, MsgResult::No};
+  EXPECT_EQ(reg(), RegisterResult::Refused);
+  EXPECT_EQ(declined_, 1);
+  EXPECT_EQ(fileBytes(kNyuukinDb), before);
+}
+
+TEST_F(PaymentStoreTest, NumberWithoutLiveRecordIsAppendedWithoutOverwriteQuestion) {
+  fillRow("1500");
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                "入金№[ 1500 ]のデータを再登録します。\r\n\r\n",
+                                "登録しました。\r\n\r\n"}));
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].PaymentNo, 1500);
+}
+
+// The earlier version is given up only once the new one is in the file: a failed append keeps
+// the file as it was, a failed flag cuts the new version off again. Either way the earlier
+// version stays the one live record.
+TEST_F(PaymentStoreTest, EarlierVersionStaysLiveWhenTheCorrectionFails) {
+  const struct {
+    int failingCall;  // 1 the append, 2 its sync, 3 the flag
+    const char* lastMessage;
+  } cases[] = {
+      {1, "書込みError(010)です。\r\n"},
+      {2, "書込みError(010)です。\r\n"},
+      {3, "既存データを削除できませんでした。Error(w821)\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failingCall);
+    std::filesystem::remove(ProgramFile(kNyuukinDb));
+    fillRow();
+    ASSERT_EQ(reg(), RegisterResult::Registered);
+    const std::string before = fileBytes(kNyuukinDb);
+    grid_.setCell(kAmount, 2, "777");
+    boxes_.clear();
+    vm::testing::SetWriteFault([&](int n) { return n == c.failingCall; });
+    EXPECT_EQ(reg(), RegisterResult::Failed);
+    vm::testing::SetWriteFault({});
+    EXPECT_EQ(boxes_.texts().back(), c.lastMessage);
+    EXPECT_EQ(fileBytes(kNyuukinDb), before);
+    ASSERT_EQ(payments().size(), 1u);
+    EXPECT_EQ(payments()[0].Deleted, 0);
+  }
+}
+
+TEST_F(PaymentStoreTest, UnconvertibleDateAppendsNothingButKeepsTheTakenNumber) {
+  fillRow();
+  grid_.setCell(kDate, 2, "2024/02/30");
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"新規データを登録します。\r\n\r\n",
+                                                       "入金日変換Error(012)です。\r\n",
+                                                       "書込みError(010)です。\r\n"}));
+  EXPECT_EQ(grid_.cell(kNo, 2), "1001");
+  EXPECT_EQ(nextPaymentNo(), 1002);
+  EXPECT_TRUE(payments().empty());
+}
+
+TEST_F(PaymentStoreTest, DeleteAsksTwiceAndFlagsTheFirstLiveVersion) {
+  // Three versions of 1001: the first two already flagged.
+  for (int i = 0; i < 3; ++i) {
+    NewkinRec p = Payment(1001, 5, EncodeDate(2024, 5, 1), 100 + i, "現　　金");
+    p.Deleted = i < 2 ? 1 : 0;
+    append(kNyuukinDb, Encode(p));
+  }
+  grid_.setCell(kNo, 2, "1001");
+  EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Deleted);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを削除します。\r\n\r\n",
+                                                       "本当に削除しますか？\r\n\r\n"}));
+  for (const NewkinRec& p : payments()) EXPECT_EQ(p.Deleted, 1);
+}
+
+TEST_F(PaymentStoreTest, DeleteDeclinedAtEitherQuestionChangesNothing) {
+  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")));
+  const std::string before = fileBytes(kNyuukinDb);
+  grid_.setCell(kNo, 2, "1001");
+  for (auto answers : {std::deque<MsgResult>{MsgResult::No},
+                       std::deque<MsgResult>{MsgResult::Yes, MsgResult::No}}) {
+    boxes_.answers = answers;
+    EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Declined);
+    EXPECT_EQ(fileBytes(kNyuukinDb), before);
+  }
+}
+
+TEST_F(PaymentStoreTest, UnregisteredRowIsDeletedWithoutQuestion) {
+  fillRow();
+  EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::NotRegistered);
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionWithItsCode) {
+  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")).substr(0, 10));
+  const std::string before = fileBytes(kNyuukinDb);
+  fillRow("1001");
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                "入金№[ 1001 ]のデータを再登録します。\r\n\r\n", "Read Error(112)",
+                                "既存データを削除できませんでした。Error(w821)\r\n\r\n"}));
+  EXPECT_EQ(fileBytes(kNyuukinDb), before);
+}
+
+TEST_F(PaymentStoreTest, UnreadableCounterGivesNoNumber) {
+  putFile(kSetDb, std::string(10, '\0'));  // shorter than a counter record
+  fillRow();
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts().back(), "請求№を取得できませんでした。Error(w821)\r\n\r\n");
+  EXPECT_EQ(grid_.cell(kNo, 2), "");
+  EXPECT_TRUE(payments().empty());
+}
+
+}  // namespace
+}  // namespace vm::test

@@ -1,0 +1,102 @@
+// The payment and ledger windows: captions, sizes and controls, and their handlers wired to the
+// stored data.
+#include "payments/motowindow.h"
+#include "payments/nyukinwindow.h"
+
+#include <QDateEdit>
+
+#include "payments/paymentlist.h"
+#include "payments_fixture.h"
+#include "platform/gridview.h"
+#include "settings/gridhelpers.h"
+
+namespace vm::test {
+namespace {
+
+class PaymentWindowsTest : public PaymentsTest {
+ protected:
+  void SetUp() override {
+    PaymentsTest::SetUp();
+    customers_.setCell(0, 1, "5");
+    customers_.setCell(2, 1, sj("山田商店"));
+    customers_.setCell(0, 2, "999");
+    customers_.setCell(2, 2, sj("諸口"));
+    ASSERT_TRUE(store_.openSetDb());
+  }
+  WindowHost host() { return WindowHost{store_, customers_, skip_}; }
+  StringGrid customers_{10, 5};  // fewer than 29 rows
+  uint8_t skip_ = 0;
+};
+
+TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow) {
+  TNYUKIN w(host());
+  EXPECT_EQ(w.windowTitle(), QString::fromUtf8("入金"));
+  EXPECT_EQ(w.size(), QSize(1024, 740));
+  for (const char* name : {"SG1", "SG_K", "DTP1", "DTP2", "SpeedButton16", "G_SERCH", "EditP",
+                           "NumP", "BUNRUI_BOX", "StaticText18", "StatusBar1"})
+    EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
+  EXPECT_EQ(w.SG_K.rowCount(), 29);
+  EXPECT_EQ(w.SG1.rowCount(), 27);
+
+  // The one-off customer moves to the name column; others to the date.
+  w.SG1.setRow(2);
+  w.PickCustomer(2);
+  EXPECT_EQ(w.SG1.col(), payments::kName);
+  w.PickCustomer(1);
+  EXPECT_EQ(w.SG1.col(), payments::kDate);
+  EXPECT_EQ(w.SG1.cell(payments::kName, 2), sj("山田商店"));
+
+  w.SG1.setCell(payments::kDate, 2, "2024/05/10");
+  w.SG1.setCell(payments::kAmount, 2, "3000");
+  w.SG1.setCell(payments::kClass, 2, sj("現　　金"));
+  w.TOUROKU();
+  EXPECT_EQ(w.SG1.cell(payments::kNo, 2), "1001");
+  ASSERT_EQ(payments().size(), 1u);
+
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  w.SpeedButton16Click();
+  EXPECT_EQ(w.SG1.fixedRows(), 3);
+  EXPECT_EQ(w.SG1.cell(payments::kAmount, 2), "3000");  // the subtotal row
+  EXPECT_EQ(w.SG1.cell(payments::kNo, 3), "1001");
+
+  w.SG1.setRow(3);
+  w.StaticText15Click();
+  EXPECT_EQ(payments()[0].Deleted, 1);
+  EXPECT_TRUE(KARA_CHK2(w.SG1, 3));
+  w.close();
+  EXPECT_TRUE(payments::ReadPeriod().has_value());
+  EXPECT_TRUE(DataFileExists(payments::kBunruiFile));
+}
+
+TEST_F(PaymentWindowsTest, LedgerWindowLoadsACustomerAndSavesItAtClose) {
+  KyakuRec k;
+  k.K_CODE = 5;
+  k.NAME1 = sj("山田商店");
+  k.KZAN = Currency::fromYen(500);
+  putFile(kKokyakuDb, Encode(k));
+  putFile(kKokyakuIdx, Encode(CustomerIndexEntry{5, 0, 0}));
+  {
+    TMOTO w(host());
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("売掛元帳"));
+    EXPECT_EQ(w.size(), QSize(1024, 740));
+    for (const char* name : {"SG1", "SG_K", "KCODE", "KNAME", "SENTAKU", "BEGIN_TXT", "SpeedButton1"})
+      EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
+    EXPECT_TRUE(w.DATA_YOMIKOMI(5));
+    EXPECT_EQ(w.SG1.cell(ledger::kBalance, 1), "500");
+    EXPECT_FALSE(w.DATA_YOMIKOMI(77));
+    EXPECT_EQ(boxes_.texts().back(), "顧客コード[ 77 ]の顧客が見つかりませんでした。");
+    w.DATA_YOMIKOMI(5);
+    w.SpeedButton2Click();
+    EXPECT_EQ(boxes_.texts().back(), "今年度です。");
+    w.DATA_YOMIKOMI(5);
+    w.close();
+  }
+  auto s = ledger::ReadState();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->code, 5);
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile(ledger::kPaymentsTmp)));
+}
+
+}  // namespace
+}  // namespace vm::test
