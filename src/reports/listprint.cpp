@@ -1,0 +1,571 @@
+#include "reports/listprint.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/numfmt.h"
+#include "platform/printer.h"
+#include "platform/sjis.h"
+#include "preview/printpreview.h"
+#include "settings/inifile.h"
+#include "slipprint/slipjob.h"
+
+namespace vm::reports {
+
+namespace {
+
+constexpr const char* kPrintIni = "PRINT.INI";
+
+// A page of logical units on the device: x scaled and shifted, y scaled, both cut to pixels.
+struct Units {
+  float sx = 1, sy = 1;
+  int shift = 0;  // trunc(-shiftUnits × sx)
+  int X(double x) const { return static_cast<int>(std::trunc(x * sx + shift)); }
+  int Y(double y) const { return static_cast<int>(std::trunc(y * sy)); }
+};
+
+struct Look {
+  int corner = 30;
+  int frame = 8;
+  uint32_t data = 0;
+};
+
+Look ReadLook() {
+  Look l;
+  l.corner = IniInt(kPrintIni, "[" + sj("角丸") + "]=", 30);
+  l.frame = IniInt(kPrintIni, "[" + sj("枠太さ") + "]=", 8);
+  // The settings dialog writes its data colour under "[DATA色]="; read that when the other key
+  // is absent.
+  const std::string dataKey = "[" + sj("データ文字色") + "]=";
+  if (!INI_IN(kPrintIni, dataKey).empty()) l.data = static_cast<uint32_t>(IniInt(kPrintIni, dataKey, 0));
+  else l.data = static_cast<uint32_t>(IniInt(kPrintIni, "[DATA" + sj("色") + "]=", 0));
+  return l;
+}
+
+// Set-up of every layout: orientation, the dialog, colour.
+bool SetUp(Printer& p, PrinterOrientation o) {
+  p.SetOrientation(o);
+  if (!dialogs().printerSetup(p)) return false;
+  if (p.AvailableSettings() & Printer::kSettingColor) p.SetColor(true);
+  p.ApplySettings();
+  return true;
+}
+
+class Drawer {
+ public:
+  Drawer(Canvas& c, const Units& u, std::string face) : c_(c), u_(u), face_(std::move(face)) {}
+  Canvas& c() { return c_; }
+  const Units& u() const { return u_; }
+  void Font(int size, uint32_t color = 0, const std::string* face = nullptr) {
+    c_.font = CanvasFont{face ? *face : face_, size, false, false, color};
+  }
+  void Size(int size) { c_.font.size = size; }
+  int W(const std::string& t) { return c_.TextWidth(t); }
+  int H(const std::string& t) { return c_.TextHeight(t.empty() ? std::string("0") : t); }
+  void Text(double x, double y, const std::string& t) { c_.TextOut(u_.X(x), u_.Y(y), t); }
+  // Centred between a and b, top at device y.
+  void CentredAt(double a, double b, int y, const std::string& t) {
+    c_.TextOut(u_.X(a) + (u_.X(b) - u_.X(a) - W(t)) / 2, y, t);
+  }
+  void RightAt(double x, int y, const std::string& t) { c_.TextOut(u_.X(x) - W(t), y, t); }
+  // Top of a one-line text centred in the band [top, top + height) of units.
+  int BandY(double top, double height, const std::string& t) {
+    return u_.Y(top) + static_cast<int>(std::trunc((height * u_.sy - H(t)) / 2));
+  }
+  void Pen(int width, PenStyle style = PenStyle::Solid) { c_.pen = CanvasPen{0, width, style}; }
+  void HLine(double x1, double x2, double y) {
+    c_.MoveTo(u_.X(x1), u_.Y(y));
+    c_.LineTo(u_.X(x2), u_.Y(y));
+  }
+  void VLine(double x, double y1, double y2) {
+    c_.MoveTo(u_.X(x), u_.Y(y1));
+    c_.LineTo(u_.X(x), u_.Y(y2));
+  }
+
+  // The fitted text rule: one line in `big` points when it fits the limit, else `small` points,
+  // broken before the first character at which the width reaches the limit. Returns true when
+  // the text had to be shrunk. oneLine(x) draws a single line; twoX is the left of two lines.
+  template <class OneLine>
+  bool Fitted(const std::string& t, double limit, int big, int small, double bandTop,
+              double bandH, double twoX, OneLine oneLine) {
+    Size(big);
+    const int lim = static_cast<int>(std::trunc(limit * u_.sx));
+    if (W(t) <= lim) {
+      oneLine(BandY(bandTop, bandH, t));
+      return false;
+    }
+    Size(small);
+    size_t pos = 0;
+    while (pos < t.size()) {
+      const size_t next = pos + charLength(t, pos);
+      if (W(t.substr(0, next)) >= lim) break;
+      pos = next;
+    }
+    if (pos >= t.size()) {
+      oneLine(BandY(bandTop, bandH, t));
+      return true;
+    }
+    const std::string line1 = t.substr(0, pos);
+    std::string line2;
+    size_t p = pos;
+    for (int n = 0; p < t.size() && n < 100; ++n) p += charLength(t, p);
+    line2 = t.substr(pos, p - pos);
+    const int h = H(t);
+    const int y1 = u_.Y(bandTop) + static_cast<int>(std::trunc((bandH * u_.sy - 2 * h) / 2));
+    c_.TextOut(u_.X(twoX), y1, line1);
+    c_.TextOut(u_.X(twoX), y1 + H(line1), line2);
+    return true;
+  }
+
+ private:
+  Canvas& c_;
+  Units u_;
+  std::string face_;
+};
+
+// A money or quantity cell as printed: "▲" and the absolute value for a negative one.
+std::string NumberText(const std::string& cell, const char* picture) {
+  double v = 0;
+  if (cell.empty() || !TryStrToFloat(cell, v)) return {};
+  if (cell[0] == '-') return sj("▲") + FormatFloat(picture, std::fabs(v));
+  return FormatFloat(picture, v);
+}
+
+std::string PeriodText(const ListPrintContext& ctx) {
+  const char* f = "yyyy年 MM月 dd日";
+  return sj("対象期間　") + FormatDateTime(sj(f), ctx.from) + sj(" ～ ") +
+         FormatDateTime(sj(f), ctx.to);
+}
+
+DateTime TodayOr(DateTime d) { return d != 0 ? d : Today(); }
+
+// A document on the device; the job or recording is ended when drawing fails midway.
+template <class Pages>
+void RunDocument(TPrintPreview* pp, Pages pages) {
+  slip::SlipDevice dev(Printer::instance(), pp);
+  dev.BeginDoc();
+  try {
+    pages(dev);
+    dev.EndDoc();
+  } catch (...) {
+    dev.Abort();
+    throw;
+  }
+}
+
+std::string ItemHeading(const MainGridHeadings& m) {
+  std::string h = m.heads[2];
+  if (m.shapeShown) h += " / " + m.heads[4];
+  return h;
+}
+
+std::string ItemText(const StringGrid& g, int r) {
+  std::string t = g.cell(kSItem, r);
+  if (!g.cell(kSShape, r).empty()) t += " / " + g.cell(kSShape, r);
+  return t;
+}
+
+// The frame, lines and texts above the rows of the two landscape lists.
+void LandscapeFrame(Drawer& d, const Look& look, const ListPrintContext& ctx, const char* title,
+                    double right, int page, int fixedRows, const std::vector<double>& verticals) {
+  d.Font(16);
+  d.CentredAt(100, right, d.u().Y(130), sj(title));
+  d.Font(10);
+  d.Text(120, 180, PeriodText(ctx));
+  d.Text(3600, 120, "Page-" + std::to_string(page));
+  d.Text(3600, 180, FormatDateTime(sj("yyyy年 MM月 dd日"), TodayOr(ctx.today)));
+  d.Pen(look.frame);
+  d.c().RoundRect(d.u().X(100), d.u().Y(250), d.u().X(right), d.u().Y(2810), look.corner,
+                  look.corner);
+  d.Font(6);
+  d.Text(120, 2825,
+         sj("※明細金額は[ 税抜金額 ]但し[ 内税 ]の場合は[ 税込金額 ]です。総合計の金額は[ 税抜金額 ]　　[ "
+            "税区分 ]： 外：外税　内：内税　一：一括課税　非：非課税"));
+  for (int i = 0; i <= 30; ++i) {
+    if (i == 0 || (page == 1 && i == fixedRows - 1)) d.Pen(look.frame);
+    else d.Pen(1, PenStyle::Dot);
+    d.HLine(100, right, 330 + 80 * i);
+  }
+  d.Pen(2);
+  for (double x : verticals) d.VLine(x, 250, 2810);
+}
+
+}  // namespace
+
+bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
+  Printer& p = Printer::instance();
+  if (!SetUp(p, PrinterOrientation::Landscape)) return false;
+  Units u;
+  u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
+  u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
+  u.shift = static_cast<int>(std::trunc(-70 * u.sx));
+  const Look look = ReadLook();
+  const MainGridHeadings& m = ctx.main;
+  struct Head {
+    std::string text;
+    double a, b;
+  };
+  const std::vector<Head> heads = {
+      {sj("№"), 100, 225},          {sj("日付"), 225, 455},       {sj("請求№"), 455, 610},
+      {ItemHeading(m), 610, 1450},   {m.heads[5], 1450, 1630},    {m.heads[6], 1630, 1750},
+      {m.heads[7], 1750, 2000},      {m.heads[8], 2000, 2250},    {m.heads[9], 2250, 2500},
+      {m.heads[10], 2500, 2750},     {sj("粗　利"), 2750, 3000},  {g.cell(kSRatio, 0), 3000, 3150},
+      {"code", 3150, 3330},          {sj("顧　客　名"), 3330, 3860}, {sj("担当者"), 3910, 4110}};
+  const std::vector<double> verticals = {225,  455,  610,  1450, 1630, 1750, 2000, 2250,
+                                         2500, 2750, 3000, 3150, 3330, 3860, 3910};
+  RunDocument(pp, [&](slip::SlipDevice& dev) {
+    int page = 1, first = 1;
+    for (;;) {
+      Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
+      LandscapeFrame(d, look, ctx, "売 上 一 覧 表", 4110, page, g.fixedRows(), verticals);
+      for (const Head& h : heads) {
+        d.Font(9);
+        d.CentredAt(h.a, h.b, d.BandY(250, 80, h.text), h.text);
+      }
+      d.Font(7);
+      d.CentredAt(3860, 3910, d.BandY(250, 80, sj("税")), sj("税"));
+      for (int i = 0; i < 31 && first + i < g.rowCount(); ++i) {
+        const int r = first + i;
+        const double top = 330 + 80 * i;
+        auto centred = [&](int col, double a, double b) {
+          const std::string& t = g.cell(col, r);
+          if (!t.empty()) d.CentredAt(a, b, d.BandY(top, 80, t), t);
+        };
+        auto number = [&](int col, double right) {
+          const std::string t = NumberText(g.cell(col, r), "###,##0.###");
+          if (!t.empty()) d.RightAt(right, d.BandY(top, 80, t), t);
+        };
+        d.Font(8, look.data);
+        centred(kSNo, 100, 225);
+        centred(kSDate, 250, 430);
+        centred(kSSlip, 455, 610);
+        const std::string item = ItemText(g, r);
+        if (!item.empty()) {
+          d.Fitted(item, 825, 8, 6, top, 80, 620, [&](int y) {
+            if (r == 1 && d.c().font.size == 8) d.CentredAt(620, 1460, y, item);
+            else d.c().TextOut(u.X(620), y, item);
+          });
+        }
+        d.Size(9);
+        number(kSQty, 1620);
+        int size = 8;
+        const std::string& unit = g.cell(kSUnit, r);
+        if (!unit.empty()) {
+          const bool shrunk = d.Fitted(unit, 105, 8, 6, top, 80, 1640, [&](int y) {
+            d.CentredAt(1630, 1750, y, unit);
+          });
+          if (shrunk) size = 6;
+        }
+        d.Size(size);
+        if (r == 1) centred(kSPrice, 1990, 2240);
+        else number(kSPrice, 1990);
+        number(kSCost, 2240);
+        number(kSAmount, 2490);
+        number(kSCostAmount, 2740);
+        number(kSProfit, 2990);
+        if (!g.cell(kSRatio, r).empty()) {
+          const std::string t = g.cell(kSRatio, r) + "%";
+          d.CentredAt(3000, 3150, d.BandY(top, 80, t), t);
+        }
+        centred(kSCode, 3150, 3330);
+        const std::string& name = g.cell(kSName, r);
+        if (!name.empty())
+          d.Fitted(name, 515, 8, 6, top, 80, 3340, [&](int y) { d.c().TextOut(u.X(3340), y, name); });
+        const std::string cls = g.cell(kSTaxClass, r).substr(0, 2);
+        if (!cls.empty()) {
+          d.Size(6);
+          d.CentredAt(3860, 3910, d.BandY(top, 80, cls), cls);
+        }
+        const std::string& staff = g.cell(kSStaff, r);
+        if (!staff.empty())
+          d.Fitted(staff, 185, 8, 6, top, 80, 3920, [&](int y) { d.c().TextOut(u.X(3920), y, staff); });
+      }
+      first += 31;
+      if (first > g.rowCount() - 1 || g.cell(kSSlip, first).empty()) break;
+      ++page;
+      dev.NewPage();
+    }
+  });
+  return true;
+}
+
+bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
+  Printer& p = Printer::instance();
+  if (!SetUp(p, PrinterOrientation::Landscape)) return false;
+  Units u;
+  u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
+  u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
+  u.shift = static_cast<int>(std::trunc(-28 * u.sx));
+  const Look look = ReadLook();
+  const MainGridHeadings& m = ctx.main;
+  struct Head {
+    std::string text;
+    double a, b;
+  };
+  // The span 3000-3150 shows the product's ratio, so it takes the ratio's heading.
+  const std::vector<Head> heads = {{sj("№"), 100, 225},       {ItemHeading(m), 610, 1700},
+                                   {m.heads[5], 1700, 1880},   {m.heads[6], 1880, 2000},
+                                   {m.heads[9], 2500, 2750},   {m.heads[10], 2750, 3000},
+                                   {g.cell(kSRatio, 0), 3000, 3150}};
+  const std::vector<double> verticals = {225,  455,  610,  1700, 1880, 2000, 2250,
+                                         2500, 2750, 3000, 3150, 3330, 3960};
+  RunDocument(pp, [&](slip::SlipDevice& dev) {
+    int page = 1, first = 1;
+    for (;;) {
+      Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
+      LandscapeFrame(d, look, ctx, "商品別売上集計表", 4010, page, g.fixedRows(), verticals);
+      for (const Head& h : heads) {
+        d.Font(9);
+        d.CentredAt(h.a, h.b, d.BandY(250, 80, h.text), h.text);
+      }
+      d.Font(7);
+      d.CentredAt(3960, 4010, d.BandY(250, 80, sj("税")), sj("税"));
+      for (int i = 0; i < 31 && first + i < g.rowCount(); ++i) {
+        const int r = first + i;
+        const double top = 330 + 80 * i;
+        auto number = [&](int col, double right) {
+          const std::string t = NumberText(g.cell(col, r), "###,##0.###");
+          if (!t.empty()) d.RightAt(right, d.BandY(top, 80, t), t);
+        };
+        d.Font(8, look.data);
+        if (!g.cell(kSNo, r).empty())
+          d.CentredAt(100, 225, d.BandY(top, 80, g.cell(kSNo, r)), g.cell(kSNo, r));
+        const std::string item = ItemText(g, r);
+        if (!item.empty()) {
+          d.Fitted(item, 1075, 8, 6, top, 80, 620, [&](int y) {
+            if (r == 1 && d.c().font.size == 8) d.CentredAt(620, 1710, y, item);
+            else d.c().TextOut(u.X(620), y, item);
+          });
+        }
+        d.Size(9);
+        number(kSQty, 1870);
+        int size = 8;
+        const std::string& unit = g.cell(kSUnit, r);
+        if (!unit.empty() &&
+            d.Fitted(unit, 105, 8, 6, top, 80, 1890, [&](int y) { d.CentredAt(1880, 2000, y, unit); }))
+          size = 6;
+        d.Size(size);
+        number(kSAmount, 2740);
+        number(kSCostAmount, 2990);
+        if (!g.cell(kSRatio, r).empty()) {
+          const std::string t = g.cell(kSRatio, r) + "%";
+          d.CentredAt(3000, 3150, d.BandY(top, 80, t), t);
+        }
+        const std::string cls = g.cell(kSTaxClass, r).substr(0, 2);
+        if (!cls.empty()) {
+          d.Size(6);
+          d.CentredAt(3960, 4010, d.BandY(top, 80, cls), cls);
+        }
+      }
+      first += 31;
+      if (first > g.rowCount() - 1 || g.cell(kSSlip, first).empty()) break;
+      ++page;
+      dev.NewPage();
+    }
+  });
+  return true;
+}
+
+namespace {
+// The text after the first carriage return, at most 300 bytes.
+std::string AfterCr(const std::string& t) {
+  const size_t cr = t.find('\r');
+  std::string s = cr == std::string::npos ? t : t.substr(cr + 1);
+  return std::string(cutBytes(s, 300));
+}
+}  // namespace
+
+bool PrintPaymentList(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
+  Printer& p = Printer::instance();
+  if (!SetUp(p, PrinterOrientation::Portrait)) return false;
+  Units u;
+  u.sx = static_cast<float>(p.PageWidth()) / 2878.0f;
+  u.sy = static_cast<float>(p.PageHeight()) / 4066.0f;
+  u.shift = static_cast<int>(std::trunc(-28 * u.sx));
+  const Look look = ReadLook();
+  const std::string amountFace = INI_IN(kPrintIni, "[" + sj("ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT") + "]=");
+  RunDocument(pp, [&](slip::SlipDevice& dev) {
+    int page = 1, first = 1;
+    for (;;) {
+      Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
+      d.Font(18);
+      d.CentredAt(100, 2850, u.Y(180), sj("入 金 一 覧 表"));
+      d.Font(10);
+      d.CentredAt(100, 2850, u.Y(270), sj("━━━━━━━━━━━━━"));
+      d.Text(120, 380, PeriodText(ctx));
+      d.Text(2250, 137, "Page-" + std::to_string(page));
+      d.Text(2180, 220, FormatDateTime(sj("yyyy年 MM月 dd日"), TodayOr(ctx.today)));
+      d.Pen(look.frame);
+      d.c().RoundRect(u.X(100), u.Y(450), u.X(2850), u.Y(4010), look.corner, look.corner);
+      for (int i = 0; i <= 42; ++i) {
+        if (i == 0 || (page == 1 && i == g.fixedRows() - 1)) d.Pen(look.frame);
+        else d.Pen(1, PenStyle::Dot);
+        d.HLine(100, 2850, 570 + 80 * i);
+      }
+      d.Pen(2);
+      for (double x : {250, 430, 610, 1500, 1800, 2100, 2340, 2540}) d.VLine(x, 450, 4010);
+      struct Head {
+        const char* text;
+        double a, b;
+      };
+      static const Head heads[] = {{"№", 100, 250},           {"入金日", 250, 430},
+                                   {"code", 430, 610},         {"顧　　　客  　名", 610, 1450},
+                                   {"種別", 1500, 1800},       {"金　　額", 1754, 2100},
+                                   {"期　日", 2100, 2340},     {"入金№", 2340, 2540},
+                                   {"備考", 2540, 2850}};
+      d.Font(10);
+      for (const Head& h : heads) d.CentredAt(h.a, h.b, u.Y(485), sj(h.text));
+      for (int k = 0; k < 43 && first + k < g.rowCount(); ++k) {
+        const int r = first + k;
+        const double top = 570 + 80 * k;
+        const std::string rowProbe = g.cell(0, r);
+        auto centred = [&](const std::string& t, double a, double b) {
+          if (!t.empty()) d.CentredAt(a, b, d.BandY(top, 80, rowProbe), t);
+        };
+        d.Font(9, look.data);
+        centred(g.cell(0, r), 100, 250);
+        const std::string& date = g.cell(1, r);
+        centred(date.size() > 5 ? date.substr(5, 5) : std::string(), 250, 430);
+        centred(g.cell(7, r), 430, 610);
+        const std::string& name = g.cell(8, r);
+        if (!name.empty())
+          d.Fitted(name, 875, 9, 6, top, 80, 620, [&](int y) { d.c().TextOut(u.X(620), y, name); });
+        const std::string kind = AfterCr(g.cell(3, r));
+        if (!kind.empty())
+          d.Fitted(kind, 300, 8, 6, top, 80, 1510, [&](int y) { d.CentredAt(1500, 1800, y, kind); });
+        const std::string amount = NumberText(g.cell(4, r), "###,##0.###");
+        if (!amount.empty()) {
+          d.Font(10, look.data, amountFace.empty() ? nullptr : &amountFace);
+          d.RightAt(2080, d.BandY(top, 80, amount), amount);
+          d.Font(9, look.data);
+        }
+        d.Size(8);
+        centred(g.cell(5, r), 2100, 2340);
+        d.Size(9);
+        centred(g.cell(9, r), 2350, 2550);
+        const std::string note = AfterCr(g.cell(6, r));
+        if (!note.empty())
+          d.Fitted(note, 309, 8, 6, top, 80, 2550, [&](int y) { d.c().TextOut(u.X(2550), y, note); });
+      }
+      first += 43;
+      if (first > g.rowCount() - 1 || g.cell(8, first).empty()) break;
+      ++page;
+      dev.NewPage();
+    }
+  });
+  return true;
+}
+
+int PrintFirstColumnFor(int k, int previous) {
+  if (k >= 0 && k <= 2) return 1;
+  if (k >= 3 && k <= 11) return 4 * k - 7;
+  return previous;
+}
+
+bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TPrintPreview* pp,
+                    DateTime today) {
+  Printer& p = Printer::instance();
+  p.SetOrientation(PrinterOrientation::Landscape);
+  p.ApplySettings();
+  if (!dialogs().printerSetup(p)) return false;
+  Units u;
+  u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
+  u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
+  const std::string gothic = sj("ＭＳ ゴシック"), pgothic = sj("ＭＳ Ｐゴシック");
+  // Printed columns: offset from f, the right edge of the value, the lower line for the tax.
+  struct Cell {
+    int offset;
+    double right;
+    bool tax;
+    double headA;  // 0: no heading
+  };
+  static const Cell cells[] = {
+      {3, 1365, false, 1080},  {4, 1660, false, 1375}, {5, 1660, true, 0},
+      {6, 1955, false, 1670},  {7, 2250, false, 1965}, {8, 2545, false, 2260},
+      {9, 2545, true, 0},      {10, 2840, false, 2555}, {11, 3135, false, 2850},
+      {12, 3430, false, 3145}, {13, 3430, true, 0},    {14, 3725, false, 3440},
+      {15, 4020, false, 3735}};
+  auto printable = [&](int r) {
+    for (int o = 3; o <= 15; ++o) {
+      const std::string& t = g.cell(f + o, r);
+      if (!t.empty() && t != "0") return true;
+    }
+    return false;
+  };
+  RunDocument(pp, [&](slip::SlipDevice& dev) {
+    int page = 1, row = 1;
+    for (;;) {
+      Drawer d(dev.canvas(), u, gothic);
+      d.Font(16);
+      d.Text(1800, 50, sj("売掛管理表 (") + monthItem + sj("分)"));
+      d.Font(11);
+      d.Text(3300, 70, FormatDateTime(sj("yyyy'年' m'月' d'日'"), TodayOr(today)));
+      d.Text(3800, 70, "Page." + std::to_string(page));
+      d.Size(8);
+      d.Text(100, 2790, sj("※金額は税込み ()内は消費税"));
+      d.Size(11);
+      d.Pen(5);
+      d.c().RoundRect(u.X(80), u.Y(140), u.X(4040), u.Y(2780), 15, 15);
+      const int hy = u.Y(176);
+      d.CentredAt(80, 217, hy, "code");
+      d.CentredAt(217, 286, hy, "ID");
+      d.CentredAt(286, 1070, hy, sj("顧     客     名"));
+      for (const Cell& c : cells)
+        if (c.headA > 0) d.CentredAt(c.headA, c.headA + 295, hy, g.cell(f + c.offset, 0));
+      for (int i = 1; i <= 21; ++i) {
+        if (i == 1 || (page == 1 && i == 2)) d.Pen(5);
+        else d.Pen(1, PenStyle::Dot);
+        d.HLine(80, 4040, 260 + 120 * (i - 1));
+      }
+      d.Pen(1);
+      for (double x : {217, 286, 1070}) d.VLine(x, 140, 2780);
+      d.Pen(3);
+      for (double x : {1375, 2260, 3145}) d.VLine(x, 140, 2780);
+      d.Pen(1, PenStyle::Dot);
+      for (double x : {1670, 1965, 2555, 2850, 3440, 3735}) d.VLine(x, 140, 2780);
+
+      bool ended = false;
+      for (int band = 0; band < 21;) {
+        while (row <= g.rowCount() - 1 && !printable(row)) ++row;
+        if (row > g.rowCount() - 1) {
+          ended = true;
+          break;
+        }
+        const double top = 260 + 120 * band;
+        d.Font(9, 0, &gothic);
+        const std::string& code = g.cell(1, row);
+        if (!code.empty()) d.CentredAt(80, 217, d.BandY(top, 120, code), code);
+        const std::string& id = g.cell(2, row);
+        if (!id.empty()) d.CentredAt(217, 288, d.BandY(top, 120, id), id);
+        d.Font(9, 0, &pgothic);
+        const std::string& name = g.cell(3, row);
+        if (row == 1) d.CentredAt(286, 1070, u.Y(top + 30), name);
+        else if (!name.empty())
+          d.Fitted(name, 739, 9, 6, top, 120, 305, [&](int y) { d.c().TextOut(u.X(305), y, name); });
+        d.Font(10, 0, &pgothic);
+        const int th = d.H("0");
+        const int upper = u.Y(top) + static_cast<int>(std::trunc((120 * u.sy - 2 * th) / 2));
+        for (const Cell& c : cells) {
+          const std::string& t = g.cell(f + c.offset, row);
+          double v = 0;
+          if (t.empty() || !TryStrToFloat(t, v)) continue;
+          std::string text = FormatFloat("###,##0", v);
+          if (c.tax) text = "(" + text + ")";
+          d.RightAt(c.right, c.tax ? upper + th : upper, text);
+        }
+        ++row;
+        ++band;
+      }
+      if (ended || page >= 999 || row > g.rowCount() - 1) break;
+      ++page;
+      while (row <= g.rowCount() - 1 && !printable(row)) ++row;
+      if (row > g.rowCount() - 1) break;
+      dev.NewPage();
+    }
+  });
+  return true;
+}
+
+}  // namespace vm::reports

@@ -1,0 +1,79 @@
+// The sales list of the lists window: every live slip line of a period joined to its slip
+// header, the staff totals built on it and the product totals condensed from it. Plain
+// functions over the grids; the window holds the grids and shows the messages' results.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/datetime.h"
+#include "platform/stringgrid.h"
+
+namespace vm {
+class FileStream;
+}
+
+namespace vm::reports {
+
+// Columns of the sales layout.
+enum SalesCol : int {
+  kSNo = 0, kSDate = 1, kSSlip = 2, kSItem = 3, kSShape = 4, kSQty = 5, kSUnit = 6,
+  kSPrice = 7, kSCost = 8, kSAmount = 9, kSCostAmount = 10, kSProfit = 11, kSRatio = 12,
+  kSCode = 13, kSName = 14, kSTaxClass = 15, kSStaff = 16, kSOrderKey = 17, kSSales = 18,
+  kSalesCols = 19
+};
+inline constexpr int kListStartRows = 27;
+// The customer text that asks for the staff totals after the list.
+inline constexpr const char* kTantou = "TANTOU";
+
+// What the sales layout takes from the main window: the headings of its slip grid (row 0,
+// columns 0 to 11) and whether the shape column is ticked (`Sunpou`).
+struct MainGridHeadings {
+  std::array<std::string, 12> heads;
+  bool sunpou = false;
+  bool shapeShown = false;  // width of the slip grid's column 4 above 0
+};
+
+// "利益率" when PRINT.INI "[利益率]=" is "1", else "原価率".
+std::string RatioHeading();
+
+// Step 1 of every list run: FixedRows 2, rows from 1 cleared, 27 rows, column 0 of rows 2 to 26
+// numbered from 1.
+void ResetListGrid(StringGrid& grid);
+
+// Steps 1 and 2 of `URI_ITIRAN`: the sales layout with its headings; widths go into the grid.
+void LayoutSalesGrid(StringGrid& grid, const MainGridHeadings& main);
+
+struct SalesRun {
+  bool taxIncluded = false;  // `TaxIncludedInList`
+  bool failed = false;       // "Read Error(185)" is due
+};
+
+// `URIAGE_DATA`: the lines of seikyuu2.db from `from` to `to` (whole days, both ends included)
+// of every customer (customer empty or "TANTOU") or of the customer code given, with row 1.
+// slipIndex is the held main.idx (nullptr: the lookup finds nothing). Each file is read once
+// from its start; headers are found through the index. progress gets the percentage of
+// seikyuu2.db read, once per listed line.
+SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::string& customer,
+                     FileStream* slipIndex, const std::function<void(int)>& progress = {});
+
+// The sort that ends a plain sales list (`Sort` on column 17) and the one before the staff
+// totals (`SortTan` on column 17).
+void SortSalesByDate(StringGrid& grid);
+void SortTan(StringGrid& grid);
+
+// `TAN_KEI`: the staff rows above the lines of the sorted list.
+void TAN_KEI(StringGrid& grid);
+
+// The menu sorts of the sales list: item order (`Sort30`, column 3), customer order (by code,
+// then date) and date order (column 17).
+void SortSalesByItem(StringGrid& grid);
+void SortSalesByCustomer(StringGrid& grid);
+
+// `HIN_BTNClick` steps 1 and 2 and `HIN_KEI` and step 5: the product rows of sg1 in sgh, sorted
+// by item. Column widths of sgh follow sg1's with the non-product columns hidden. Returns false
+// when the merge failed ("Read Error(1455)" is due); the rows merged so far stay.
+bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh);
+
+}  // namespace vm::reports

@@ -1,0 +1,494 @@
+#include "reports/syuukei2.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstring>
+
+#include "controls/tohalfwidth.h"
+#include "platform/dialogs.h"
+#include "platform/gridview.h"
+#include "platform/numfmt.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "preview/prevwindow.h"
+#include "reports/listprint.h"
+#include "reports/paylist.h"
+#include "settings/cellpaint.h"
+#include "settings/gridhelpers.h"
+#include "settings/textfile.h"
+#include "store/datastore.h"
+
+namespace vm::reports {
+
+namespace {
+QString Q(const char* utf8Text) { return QString::fromUtf8(utf8Text); }
+const char* const kKana[] = {"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ",
+                             "シ", "ス", "セ", "ソ", "タ", "チ", "ツ", "テ", "ト", "ナ", "ニ",
+                             "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ", "マ", "ミ", "ム",
+                             "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ"};
+}  // namespace
+
+std::optional<std::pair<DateTime, DateTime>> ReadListPeriod() {
+  auto bytes = ReadWholeFile(ProgramFile(kDate2Ini));
+  if (!bytes || bytes->size() < 8) return std::nullopt;
+  auto at = [&](size_t off) {
+    double d;
+    std::memcpy(&d, bytes->data() + off, 8);
+    return d;
+  };
+  if (bytes->size() < 16) return std::make_pair(at(0), at(0));
+  const size_t last = (bytes->size() / 16 - 1) * 16;
+  return std::make_pair(at(last), at(last + 8));
+}
+
+bool WriteListPeriod(DateTime from, DateTime to) {
+  char b[16];
+  std::memcpy(b, &from, 8);
+  std::memcpy(b + 8, &to, 8);
+  return WriteFileReplacing(ProgramFile(kDate2Ini), std::string_view(b, 16));
+}
+
+TSYUUKEI2::TSYUUKEI2(const ReportsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+  setObjectName("SYUUKEI2");
+  setWindowTitle(Q("集計"));
+  resize(1024, 740);
+  Build();
+  FormCreate();
+  registration_ = std::make_unique<PreviewSenderRegistration>(PreviewSenderCode::SYUUKEI2, this);
+}
+
+TSYUUKEI2::~TSYUUKEI2() {
+  // Closing by destruction still keeps the period.
+  if (!closed_) FormClose();
+}
+
+void TSYUUKEI2::Build() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setGeometry(0, 0, 1024, 56);
+  auto tool = [&](QToolButton*& b, const char* name, const char* caption, bool shown = true) {
+    b = new QToolButton(ToolBar1);
+    b->setObjectName(name);
+    b->setText(Q(caption));
+    if (shown) ToolBar1->addWidget(b);
+    else b->hide();
+  };
+  tool(SpeedButton4, "SpeedButton4", "閉じる");
+  tool(SpeedButton6, "SpeedButton6", "印刷");
+  SpeedButton6->setToolTip(Q("データを印刷します。"));
+  tool(SpeedButton15, "SpeedButton15", "ﾌﾟﾚﾋﾞｭｰ");
+  tool(SpeedButton1, "SpeedButton1", "顧客");
+  tool(SpeedButton12, "SpeedButton12", "50音");
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { close(); });
+  connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+  connect(SpeedButton15, &QToolButton::clicked, this, [this] { SpeedButton15Click(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
+
+  DTP1 = new QDateEdit(this);
+  DTP1->setObjectName("DTP1");
+  DTP1->setGeometry(32, 69, 140, 24);
+  DTP1->setDisplayFormat("yyyy/MM/dd");
+  DTP1->setCalendarPopup(true);
+  auto* kara = new QLabel(Q("から"), this);
+  kara->setGeometry(174, 72, 24, 20);
+  DTP2 = new QDateEdit(this);
+  DTP2->setObjectName("DTP2");
+  DTP2->setGeometry(198, 69, 100, 24);
+  DTP2->setDisplayFormat("yyyy/MM/dd");
+  DTP2->setCalendarPopup(true);
+  DTP2->setGeometry(178 + 24, 69, 100, 24);
+  connect(DTP1, &QDateEdit::dateChanged, this, [this] { DatesChanged(); });
+  connect(DTP2, &QDateEdit::dateChanged, this, [this] { DatesChanged(); });
+
+  auto* group = new QButtonGroup(this);
+  auto mode = [&](QToolButton*& b, const char* name, const char* caption, int x) {
+    b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(Q(caption));
+    b->setCheckable(true);
+    b->setGeometry(x, 66, 94, 28);
+    group->addButton(b);
+  };
+  mode(URI_BTN, "URI_BTN", "売上一覧", 304);
+  mode(TAN_BTN, "TAN_BTN", "担当者集計", 400);
+  mode(HIN_BTN, "HIN_BTN", "商品集計", 496);
+  mode(NEW_BTN, "NEW_BTN", "入金一覧", 688);
+  HIN_BTN->hide();
+  NEW_BTN->hide();
+  connect(URI_BTN, &QToolButton::clicked, this, [this] { URI_BTNClick(); });
+  connect(TAN_BTN, &QToolButton::clicked, this, [this] { TAN_BTNClick(); });
+  connect(HIN_BTN, &QToolButton::clicked, this, [this] { HIN_BTNClick(); });
+  connect(NEW_BTN, &QToolButton::clicked, this, [this] { NEW_BTNClick(); });
+
+  Label2 = new QLabel(this);
+  Label2->setObjectName("Label2");
+  Label2->setGeometry(32, 104, 960, 18);
+  Label2->setStyleSheet("color: navy");
+  Label2->setText(Q("※内税の場合には明細の金額は税込み表示です。合計金額は税抜き表示です。 "
+                    "(受付№が青色は内税・赤色は一括課税か非課税)"));
+  Label2->hide();
+
+  SG1View = new GridView(&SG1, this);
+  SG1View->setObjectName("SG1");
+  SG1View->setGeometry(30, 125, 966, 560);
+  SGHView = new GridView(&SGH, this);
+  SGHView->setObjectName("SGH");
+  SGHView->setGeometry(30, 125, 966, 560);
+  SGHView->hide();
+  SG_KView = new GridView(&SG_K, this);
+  SG_KView->setObjectName("SG_K");
+  SG_KView->setGeometry(20, 107, 979, 569);
+  SG_KView->setToolTip(Q("Enterキーで読込み。右クリックでサブメニュー"));
+  SG_KView->hide();
+
+  const int decimals = host_.decimalLength;
+  auto salesStyler = [this, decimals](const StringGrid& g, bool product) {
+    return [this, &g, decimals, product](int col, int row, CellStyle& s) {
+      const std::string& t = g.cell(col, row);
+      const bool fixedRow = row < g.fixedRows();
+      if (row > 0 && fixedRow) s.background = QColor(0xBB, 0xFF, 0xBB);
+      else if (row >= g.fixedRows() && col > 0) {
+        s.background = row % 2 == 0 ? QColor(0xDF, 0xDF, 0xFF) : Qt::white;
+        if (!product && ListMode == sj("売上") && g.cell(3, row) == "1") s.background = QColor(0, 255, 0);
+      }
+      if (ListMode == sj("入金") && !product) {
+        if (col == kPAmount && row > 0) {
+          auto c = STR_COMMA(t, decimals);
+          s.text = c ? fromSjis(*c) : QString();
+          s.align = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        return;
+      }
+      if (row == 0) {
+        s.align = Qt::AlignCenter;
+        return;
+      }
+      static const int numbers[] = {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit};
+      for (int n : numbers) {
+        if (n != col) continue;
+        auto c = STR_COMMA(t, decimals);
+        s.text = c ? fromSjis(*c) : QString();
+        s.align = Qt::AlignRight | Qt::AlignVCenter;
+        if (fixedRow) s.textColor = QColor("navy");
+        else if (!t.empty() && t[0] == '-') s.textColor = Qt::red;
+      }
+      if (col == kSRatio) {
+        auto p = CENTERPAR_TEXT(t);
+        s.text = p ? fromSjis(*p) : QString();
+        s.align = Qt::AlignCenter;
+      }
+      if (col == kSSlip && !fixedRow) {
+        const std::string& cls = g.cell(kSTaxClass, row);
+        s.textColor = cls == sj("内税") ? Qt::blue
+                      : (cls == sj("非税") || cls == sj("一括")) ? Qt::red : Qt::black;
+        s.align = Qt::AlignCenter;
+      }
+      if (col == kSDate || col == kSUnit || col == kSCode || col == kSTaxClass) s.align = Qt::AlignCenter;
+    };
+  };
+  SG1View->setCellStyler(salesStyler(SG1, false));
+  SGHView->setCellStyler(salesStyler(SGH, true));
+  SG_KView->setCellStyler([this](int col, int row, CellStyle& s) {
+    if (row >= 1 && row % 2 == 0) s.background = QColor(0xEE, 0xFF, 0xEE);
+    if (col == 1 || col == 4 || (row == 0 && col == 0)) s.align = Qt::AlignCenter;
+  });
+
+  YAJIP = new QLabel(QString::fromUtf8("▶"), this);
+  YAJIP->setObjectName("YAJIP");
+  YAJIP->hide();
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setStyleSheet("background-color: rgb(255,255,215)");
+  Panel1->setGeometry(834, 62, 174, 337);
+  auto* grid = new QGridLayout(Panel1);
+  for (int i = 0; i < 44; ++i) {
+    auto* b = new QToolButton(Panel1);
+    b->setText(Q(kKana[i]));
+    b->setStyleSheet(i % 5 == 0 ? "color: red" : "color: navy");
+    grid->addWidget(b, i % 5, i / 5);
+    const std::string kana = sj(kKana[i]);
+    connect(b, &QToolButton::clicked, this, [this, kana] { AIUEO(ToHalfWidth(kana)); });
+  }
+  auto* close78 = new QToolButton(Panel1);
+  close78->setObjectName("SpeedButton78");
+  close78->setToolTip(Q("50音表を閉じます。"));
+  close78->setText("x");
+  grid->addWidget(close78, 5, 0);
+  connect(close78, &QToolButton::clicked, Panel1, &QFrame::hide);
+  Panel1->hide();
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  auto item = [&](QMenu* m, const char* name, const char* caption, void (TSYUUKEI2::*h)()) {
+    QAction* a = m->addAction(Q(caption));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, h] { (this->*h)(); });
+  };
+  item(PopupMenu1, "N1", "商品名順並び替え", &TSYUUKEI2::N1Click);
+  item(PopupMenu1, "N3", "顧客コード順並び替え", &TSYUUKEI2::N3Click);
+  item(PopupMenu1, "N2", "日付順並び替え", &TSYUUKEI2::N2Click);
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  item(PopupMenu2, "N6", "閉じる", &TSYUUKEI2::N6Click);
+  item(PopupMenu2, "N4", "入金一覧（顧客）", &TSYUUKEI2::N4Click);
+  item(PopupMenu2, "N5", "売上一覧顧客", &TSYUUKEI2::N5Click);
+  SG_KView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SG_KView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->popup(SG_KView->mapToGlobal(p)); });
+  SG1View->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SG1View, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    if (ListMode == sj("売上")) PopupMenu1->popup(SG1View->mapToGlobal(p));
+  });
+  connect(SG_KView, &QAbstractItemView::doubleClicked, this, [this] { SG_KDblClick(); });
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setGeometry(0, 716, 1024, 24);
+  static constexpr int widths[8] = {30, 150, 170, 170, 170, 170, 170, 50};
+  for (int i = 0; i < 8; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar1);
+    StatusPanels[i]->setMinimumWidth(widths[i]);
+    StatusPanels[i]->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(StatusPanels[i]);
+  }
+}
+
+void TSYUUKEI2::FormCreate() {
+  ListMode = sj("入金");
+  LayoutPaymentGrid(SG1);
+  SG1.setFixedRows(2);
+  // The copied customer list.
+  if (host_.customerList) {
+    const StringGrid& k = *host_.customerList;
+    SG_K.setColCount(std::max(k.colCount(), 8));
+    SG_K.setRowCount(std::max(k.rowCount(), 29));
+    for (int r = 1; r < k.rowCount(); ++r) SG_K.setRowCells(r, k.rowCells(r));
+  }
+  static const char* heads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
+  static constexpr int widths[] = {30, 27, 245, 120, 60, 260, 125, 85};
+  for (int c = 0; c < 8; ++c) {
+    SG_K.setCell(c, 0, sj(heads[c]));
+    SG_K.setColWidth(c, widths[c]);
+  }
+  for (int c = 8; c < SG_K.colCount(); ++c) SG_K.setColWidth(c, -1);
+  const DateTime now = Now();
+  SetPeriod(now, now);
+  if (auto p = ReadListPeriod()) SetPeriod(p->first, p->second);
+  StatusPanels[1]->setText(fromSjis(FormatDateTime(sj("yyyy\"/\"mm\"/\"dd \" (\"aaaa\")\""), now)));
+}
+
+void TSYUUKEI2::showEvent(QShowEvent* e) {
+  move(0, 0);  // FormActivate: the top-left corner
+  QDialog::showEvent(e);
+}
+
+void TSYUUKEI2::closeEvent(QCloseEvent* e) {
+  FormClose();
+  QDialog::closeEvent(e);
+}
+
+void TSYUUKEI2::FormClose() {
+  closed_ = true;
+  if (!WriteListPeriod(From(), To()))
+    ShowWarning(sj("設定ファイルは保存できませんでした。\r\n"));
+}
+
+DateTime TSYUUKEI2::From() const { return fromQDate(DTP1->date()); }
+DateTime TSYUUKEI2::To() const { return fromQDate(DTP2->date()); }
+void TSYUUKEI2::SetPeriod(DateTime from, DateTime to) {
+  if (IsValidDateTime(from)) DTP1->setDate(toQDate(from));
+  if (IsValidDateTime(to)) DTP2->setDate(toQDate(to));
+}
+
+void TSYUUKEI2::DatesChanged() { HIN_BTN->hide(); }
+
+void TSYUUKEI2::PutDown(QToolButton* b) { b->setChecked(true); }
+
+void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
+  HIN_BTN->hide();
+  SGHView->hide();
+  SG1View->show();
+  ListMode = sj("売上");
+  LayoutSalesGrid(SG1, host_.headings);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SalesRun run;
+  try {
+    run = URIAGE_DATA(SG1, From(), To(), customer, host_.store ? host_.store->slipIndex() : nullptr,
+                      [this](int pct) { StatusPanels[2]->setText(QString::number(pct) + "%"); });
+  } catch (const std::exception&) {
+    run.failed = true;
+  }
+  if (run.failed) {
+    QApplication::restoreOverrideCursor();
+    ShowWarning("Read Error(185)");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  TaxIncludedInList = run.taxIncluded;
+  if (customer == kTantou) {
+    SortTan(SG1);
+    TAN_KEI(SG1);
+  } else {
+    SortSalesByDate(SG1);
+  }
+  QApplication::restoreOverrideCursor();
+  SG1.setRow(SG1.fixedRows());
+  SG1.setCol(kSDate);
+  SG1View->setFocus();
+  Label2->setVisible(TaxIncludedInList);
+  HIN_BTN->show();
+}
+
+void TSYUUKEI2::NEW_ITIRAN(int32_t customer) {
+  HIN_BTN->hide();
+  SGHView->hide();
+  Label2->hide();
+  SG1View->show();
+  YAJIP->hide();
+  ListMode = sj("入金");
+  reports::NEW_ITIRAN(SG1, From(), To(), customer);
+  SG1View->setFocus();
+}
+
+void TSYUUKEI2::HIN_BTNClick() {
+  YAJIP->hide();
+  ListMode = sj("商品");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool ok = false;
+  try {
+    ok = BuildProductTotals(SG1, SGH);
+  } catch (const std::exception&) {
+  }
+  QApplication::restoreOverrideCursor();
+  if (!ok) ShowWarning("Read Error(1455)");
+  SG1View->hide();
+  SGHView->show();
+  SGHView->raise();
+  SGH.setRow(2);
+  SGH.setCol(kSItem);
+  SGHView->setFocus();
+}
+
+std::string TSYUUKEI2::PickedCustomer() const { return SG_K.cell(0, SG_K.row()); }
+
+void TSYUUKEI2::SG_KDblClick() {
+  const std::string code = PickedCustomer();
+  if (code.empty()) return;
+  if (URI_BTN->isChecked()) {
+    SG_KView->hide();
+    URI_ITIRAN(code);
+  } else if (NEW_BTN->isChecked()) {
+    SG_KView->hide();
+    NEW_ITIRAN(StrToIntDef(code, 0));
+  } else {
+    ShowInfo(sj("「入金」「売上」の選択がありません。"));
+  }
+}
+
+void TSYUUKEI2::N4Click() {
+  const std::string code = PickedCustomer();
+  if (code.empty()) return;
+  PutDown(NEW_BTN);
+  SG_KView->hide();
+  NEW_ITIRAN(StrToIntDef(code, 0));
+}
+
+void TSYUUKEI2::N5Click() {
+  const std::string code = PickedCustomer();
+  if (code.empty()) return;
+  PutDown(URI_BTN);
+  SG_KView->hide();
+  URI_ITIRAN(code);
+}
+
+void TSYUUKEI2::N6Click() {
+  SG1View->setFocus();
+  SG_KView->hide();
+}
+
+void TSYUUKEI2::N1Click() { SortSalesByItem(SG1); }
+void TSYUUKEI2::N2Click() { SortSalesByDate(SG1); }
+void TSYUUKEI2::N3Click() { SortSalesByCustomer(SG1); }
+
+void TSYUUKEI2::SpeedButton1Click() {
+  if (SG_KView->isVisible()) {
+    SG1View->setFocus();
+    SG_KView->hide();
+  } else {
+    SG_KView->raise();
+    SG_KView->show();
+    SG_KView->setFocus();
+  }
+}
+
+void TSYUUKEI2::SpeedButton12Click() {
+  if (Panel1->isVisible()) {
+    Panel1->hide();
+    return;
+  }
+  Panel1->move(834, 62);
+  Panel1->raise();
+  Panel1->show();
+  SG_KView->move(std::max(20, Panel1->x() - SG_KView->width() - 10), SG_KView->y());
+}
+
+void TSYUUKEI2::AIUEO(const std::string& kana) {
+  for (int r = 1; r < SG_K.rowCount(); ++r) {
+    const std::string idx = ToHalfWidth(SG_K.cell(1, r));
+    if (!kana.empty() && idx.compare(0, kana.size(), kana) == 0) {
+      SG_K.setCol(2);
+      SG_KView->raise();
+      SG_KView->show();
+      if (r + 11 < SG_K.rowCount()) SG_K.setRow(r + 11);
+      SG_K.setRow(r);
+      SG_KView->setFocus();
+      Panel1->hide();
+      return;
+    }
+  }
+  SG_K.setCol(2);
+  SG_K.setRow(1);
+  SG_KView->show();
+  SG_KView->setFocus();
+  ShowInfo(sj("見つかりませんでした。"));
+}
+
+void TSYUUKEI2::PrintMode(bool preview) {
+  ListPrintContext ctx;
+  ctx.from = From();
+  ctx.to = To();
+  ctx.main = host_.headings;
+  TPrintPreview* pp = preview ? &pp_ : nullptr;
+  bool done = true;
+  if (NEW_BTN->isChecked()) done = PrintPaymentList(SG1, ctx, pp);
+  else if (URI_BTN->isChecked() || TAN_BTN->isChecked()) done = PrintSalesList(SG1, ctx, pp);
+  else if (HIN_BTN->isChecked()) done = PrintProductTotals(SGH, ctx, pp);
+  if (!done) PrintCancelled = 1;
+}
+
+void TSYUUKEI2::SpeedButton6Click() {
+  PrintCancelled = 0;
+  PrintMode(false);
+}
+
+void TSYUUKEI2::SpeedButton15Click() {
+  PrintCancelled = 0;
+  PrintMode(true);
+  if (PrintCancelled == 1) return;
+  HandOverToPreview(PreviewSenderCode::SYUUKEI2, [] { ShowPreviewWindow(); });
+}
+
+void TSYUUKEI2::Print() { PrintMode(false); }
+
+}  // namespace vm::reports

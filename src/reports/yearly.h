@@ -1,0 +1,109 @@
+// The yearly receivables table: the month periods of a fiscal year, the closing periods of a
+// customer taxed in bulk, the extract files seikyuu1.tmp / nyuukin.tmp, one customer row per
+// live customer and the column totals, and the three row sorts of the table.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/currency.h"
+#include "platform/datetime.h"
+#include "platform/stringgrid.h"
+#include "store/records.h"
+
+namespace vm::reports {
+
+inline constexpr int kYearCols = 57;
+inline constexpr int kYearStartRows = 28;
+inline constexpr int kYearBulkFlagCol = 54;
+inline constexpr int kYearRoundingCol = 56;
+inline constexpr const char* kYearSlipExtract = "seikyuu1.tmp";
+inline constexpr const char* kYearPaymentExtract = "nyuukin.tmp";
+inline constexpr size_t kYearSlipEntrySize = 28;
+inline constexpr size_t kYearPaymentEntrySize = 20;
+
+// Columns of fiscal month m (1..12).
+inline int SalesCol(int m) { return 4 * m + 1; }
+inline int TaxCol(int m) { return 4 * m + 2; }
+inline int PaymentCol(int m) { return 4 * m + 3; }
+inline int BalanceCol(int m) { return 4 * m + 4; }
+
+// Whole days; index 1..12 (0 unused).
+struct YearPeriods {
+  DateTime PrevMonthStart = 0;
+  std::array<DateTime, 13> MonthStart{}, MonthEnd{};
+};
+struct ClosingPeriods {
+  std::array<DateTime, 13> ClosingStart{}, ClosingEnd{};
+};
+
+// `KIKAN`: the twelve months of the year `yearOffset` years from the one starting at begin.
+YearPeriods KIKAN(DateTime begin, int yearOffset);
+// `KIKAN3`: the closing periods of closing day d (1..30).
+ClosingPeriods KIKAN3(const YearPeriods& y, int d);
+
+// The month numbers of the fiscal year, starting with the month of its first day.
+std::array<int, 12> FiscalMonths(DateTime begin);
+
+// Creation step 4: 57 columns, headings of row 0, the row-1 label, widths; rows from 2 numbered.
+void LayoutYearGrid(StringGrid& grid, DateTime begin);
+// Year change step 1: row 1 and the customer rows cleared, the label and the numbers again.
+void ClearYearTable(StringGrid& grid);
+
+struct YearSlipEntry {
+  int32_t K_CODE = 0;
+  DateTime SlipDate = 0;
+  Currency GrossAmount, TaxBase;
+};
+struct YearPaymentEntry {
+  int32_t K_CODE = 0;
+  DateTime PaymentDate = 0;
+  Currency PaymentAmount;
+};
+
+// `TEMP_DB`: rebuilds the two extract files of the program folder from seikyuu1.db and
+// nyuukin.db (live records from PrevMonthStart to MonthEnd[12]); a missing source leaves no
+// extract. A record that cannot be read ends its walk after the reader's message; the entries
+// before it are kept. Throws std::runtime_error when an extract cannot be written.
+void TEMP_DB(const YearPeriods& y);
+
+// The entries of the extract files grouped by customer, in file order. `present` tells which
+// extract exists.
+struct YearExtracts {
+  bool slipsPresent = false, paymentsPresent = false;
+  std::map<int32_t, std::vector<YearSlipEntry>> slips;
+  std::map<int32_t, std::vector<YearPaymentEntry>> payments;
+};
+YearExtracts ReadYearExtracts();
+
+// `KEISAN`: the customer's sums; writes its row at nextRow (and advances it) unless the opening
+// balance, every month's sales and every month's payments are 0.
+void KEISAN(StringGrid& grid, int& nextRow, const KyakuRec& customer, const YearPeriods& y,
+            const ClosingPeriods* closing, const YearExtracts& ex);
+
+// `KEI`: the totals of columns 4 to 53 into row 1.
+void KEI(StringGrid& grid);
+
+enum class YearRun { Done, NoCustomers, NoData };
+// The yearly run (`SpeedButton2Click` steps 1 to 7) for the year yearOffset from begin:
+// "顧客データがありません。" or "データがありません。(01)" when there is nothing to read.
+YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset);
+
+// The three sorts of the table (each renumbers column 0 of the rows from 2).
+void SORT_NUMERIC2(StringGrid& grid, int column);  // amount order, largest key first
+void SortByReading(StringGrid& grid, int column);  // `Sort5`
+void SORT_NUMERIC(StringGrid& grid, int column);   // code order, stable
+
+}  // namespace vm::reports
+
+namespace vm::reports {
+// `TUKI_SERC`: the column the month button of calendar month `caption` selects: the first
+// column from 5 to 55 whose heading begins with caption + "月残高", or column 4 when that is
+// one of the first fiscal month's columns; -1 when none.
+int MonthJumpColumn(const StringGrid& grid, const std::string& caption);
+// `AIUEO` of the yearly window: the first row from 2 whose ID, in half width, begins with the
+// half-width kana; -1 when none.
+int KanaRow(const StringGrid& grid, const std::string& halfWidthKana);
+}  // namespace vm::reports

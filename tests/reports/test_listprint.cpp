@@ -1,0 +1,223 @@
+// The printouts of the lists and yearly windows, recorded on the virtual printer: pages, key
+// texts and their coordinates (landscape pages are 4066 × 2878 pixels, so units are pixels).
+#include "preview/printpreview.h"
+#include "reports/listprint.h"
+#include "reports/paylist.h"
+#include "reports/yearly.h"
+#include "reports_fixture.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::reports;
+
+const DrawOp* FindText(const TPrintPreview& pp, int page, const std::string& utf8Text) {
+  for (const DrawOp& op : pp.GetPage(page).List().ops)
+    if (op.kind == DrawKind::TextOut && utf8(op.text) == utf8Text) return &op;
+  return nullptr;
+}
+
+// Pen width of the horizontal line drawn at device y (from x1 to x2), -1 when none.
+int LineWidthAt(const TPrintPreview& pp, int page, int y) {
+  for (const DrawOp& op : pp.GetPage(page).List().ops)
+    if (op.kind == DrawKind::LineTo && op.y1 == y && op.y2 == y) return op.pen.width;
+  return -1;
+}
+
+class ListPrintTest : public ReportsTest {
+ protected:
+  ListPrintContext Ctx() {
+    ListPrintContext c;
+    c.from = D(2024, 4, 1);
+    c.to = D(2024, 4, 30);
+    c.today = D(2024, 5, 2);
+    for (int i = 0; i < 12; ++i) c.main.heads[static_cast<size_t>(i)] = "H" + std::to_string(i);
+    return c;
+  }
+  // A sales grid with n data rows numbered 1..n, slip number 1000 + i.
+  StringGrid Sales(int n) {
+    StringGrid g(kSalesCols, 2 + n);
+    g.setFixedRows(2);
+    g.setCell(kSRatio, 0, sj("原価率"));
+    g.setCell(kSItem, 1, sj("【　総　合　計　】"));
+    for (int i = 1; i <= n; ++i) {
+      g.setCell(kSNo, 1 + i, std::to_string(i));
+      g.setCell(kSSlip, 1 + i, std::to_string(1000 + i));
+      g.setCell(kSItem, 1 + i, "item" + std::to_string(i));
+    }
+    return g;
+  }
+  TPrintPreview pp;
+};
+
+TEST_F(ListPrintTest, SalesListPagesOf31Rows) {
+  struct Case {
+    int lines;
+    int pages;
+  } cases[] = {{30, 1}, {31, 2}, {61, 2}, {62, 3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PrintSalesList(Sales(c.lines), Ctx(), &pp));
+    EXPECT_EQ(pp.PageCount(), c.pages) << c.lines;
+  }
+  // Page 2 begins with the 31st line in the first band; the heading and the date stand in place.
+  const DrawOp* title = FindText(pp, 1, "売 上 一 覧 表");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->y1, 130);
+  EXPECT_TRUE(FindText(pp, 1, "Page-2"));
+  const DrawOp* today = FindText(pp, 0, "2024年 05月 02日");
+  ASSERT_TRUE(today);
+  EXPECT_EQ(today->x1, 3600 - 70);
+  EXPECT_EQ(today->y1, 180);
+  const DrawOp* top = FindText(pp, 1, "item31");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->x1, 620 - 70);
+  EXPECT_GT(top->y1, 330);
+  EXPECT_LT(top->y1, 410);
+  EXPECT_TRUE(FindText(pp, 0, "対象期間　2024年 04月 01日 ～ 2024年 04月 30日"));
+}
+
+TEST_F(ListPrintTest, RowsWithoutSlipNumberNeverStartAPage) {
+  StringGrid g = Sales(30);
+  g.setRowCount(40);  // empty rows after the list
+  ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
+  EXPECT_EQ(pp.PageCount(), 1);
+}
+
+TEST_F(ListPrintTest, NumbersAndTheThickLineUnderTheFixedRows) {
+  StringGrid g = Sales(3);
+  g.setCell(kSAmount, 2, "-1500");
+  g.setCell(kSAmount, 3, "1234.5");
+  g.setCell(kSRatio, 2, "50");
+  g.setCell(kSTaxClass, 2, sj("内税"));
+  g.setFixedRows(4);  // as the staff totals with two staff rows
+  ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
+  const DrawOp* neg = FindText(pp, 0, "▲1,500");
+  ASSERT_TRUE(neg);
+  EXPECT_EQ(neg->x1 + MeasureTextWidth(neg->font, neg->fontPixels, neg->text), 2490 - 70);
+  EXPECT_TRUE(FindText(pp, 0, "1,234.5"));
+  EXPECT_TRUE(FindText(pp, 0, "50%"));
+  EXPECT_TRUE(FindText(pp, 0, "内"));
+  EXPECT_TRUE(FindText(pp, 0, "原価率"));
+  EXPECT_EQ(LineWidthAt(pp, 0, 330), 8);
+  EXPECT_EQ(LineWidthAt(pp, 0, 330 + 80 * 3), 8);
+  EXPECT_EQ(LineWidthAt(pp, 0, 330 + 80 * 1), 1);
+}
+
+TEST_F(ListPrintTest, LongItemShrinksAndBreaksOnCharacters) {
+  StringGrid g = Sales(1);
+  std::string longItem;
+  for (int i = 0; i < 60; ++i) longItem += "あ";
+  g.setCell(kSItem, 2, sj(longItem));
+  ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
+  std::vector<const DrawOp*> parts;
+  for (const DrawOp& op : pp.GetPage(0).List().ops)
+    if (op.kind == DrawKind::TextOut && utf8(op.text).find("あ") != std::string::npos) parts.push_back(&op);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->font.size, 6);
+  EXPECT_EQ(utf8(parts[0]->text + parts[1]->text), longItem);
+  EXPECT_GT(parts[1]->y1, parts[0]->y1);
+}
+
+TEST_F(ListPrintTest, CancelledSetupDrawsNothing) {
+  ASSERT_TRUE(PrintSalesList(Sales(1), Ctx(), &pp));
+  dialogs_.printerSetups.push_back(false);
+  EXPECT_FALSE(PrintSalesList(Sales(40), Ctx(), &pp));
+  EXPECT_EQ(pp.PageCount(), 1);  // the earlier recording stays
+}
+
+TEST_F(ListPrintTest, ProductTotalsPrintout) {
+  StringGrid g = Sales(31);
+  g.setCell(kSQty, 2, "-2.5");
+  ASSERT_TRUE(PrintProductTotals(g, Ctx(), &pp));
+  EXPECT_EQ(pp.PageCount(), 2);
+  EXPECT_TRUE(FindText(pp, 0, "商品別売上集計表"));
+  const DrawOp* q = FindText(pp, 0, "▲2.5");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->x1 + MeasureTextWidth(q->font, q->fontPixels, q->text), 1870 - 28);
+  EXPECT_EQ(LineWidthAt(pp, 1, 330), 8);
+  EXPECT_EQ(LineWidthAt(pp, 1, 410), 1);
+}
+
+TEST_F(ListPrintTest, PaymentListPrintoutPortraitPages) {
+  StringGrid g(kPayCols, 2);
+  LayoutPaymentGrid(g);
+  g.setFixedRows(2);
+  g.setRowCount(45);
+  g.setCell(kPKind, 1, sj("【　総　合　計　】"));
+  g.setCell(kPAmount, 1, "-1500");
+  for (int r = 2; r < 45; ++r) {
+    g.setCell(kPNo, r, std::to_string(r - 1));
+    g.setCell(kPDate, r, "2024/04/05");
+    g.setCell(kPName, r, sj("客") + std::to_string(r));
+  }
+  ASSERT_TRUE(PrintPaymentList(g, Ctx(), &pp));
+  EXPECT_EQ(pp.PageCount(), 2);
+  EXPECT_TRUE(FindText(pp, 0, "入 金 一 覧 表"));
+  EXPECT_TRUE(FindText(pp, 0, "04/05"));
+  EXPECT_TRUE(FindText(pp, 0, "▲1,500"));
+  EXPECT_TRUE(FindText(pp, 1, "客44"));
+  EXPECT_TRUE(FindText(pp, 1, "Page-2"));
+  EXPECT_EQ(Printer::instance().GetOrientation(), PrinterOrientation::Portrait);
+}
+
+class YearPrintTest : public ListPrintTest {
+ protected:
+  void SetUp() override {
+    ListPrintTest::SetUp();
+    LayoutYearGrid(grid, D(2024, 4, 1));
+  }
+  void Customer(int r, int code, const char* kzan) {
+    if (r >= grid.rowCount()) grid.setRowCount(r + 1);
+    grid.setCell(1, r, std::to_string(code));
+    grid.setCell(3, r, "c" + std::to_string(code));
+    grid.setCell(4, r, kzan);
+  }
+  StringGrid grid;
+};
+
+TEST_F(YearPrintTest, FirstColumnOfTheChosenMonth) {
+  const int expected[] = {1, 1, 1, 5, 9, 13, 17, 21, 25, 29, 33, 37};
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(PrintFirstColumnFor(k, 99), expected[k]) << k;
+  EXPECT_EQ(PrintFirstColumnFor(-1, 99), 99);
+}
+
+TEST_F(YearPrintTest, ThreeMonthsWithTaxInParenthesesAndSkippedRows) {
+  grid.setCell(4, 1, "100");
+  Customer(2, 7, "0");  // all zero: skipped
+  Customer(3, 8, "1000");
+  grid.setCell(SalesCol(10), 3, "10500");
+  grid.setCell(TaxCol(10), 3, "500");
+  grid.setCell(BalanceCol(12), 3, "-2500");
+  ASSERT_TRUE(PrintYearTable(grid, sj("3月"), PrintFirstColumnFor(11, 1), &pp, D(2024, 5, 2)));
+  ASSERT_EQ(pp.PageCount(), 1);
+  EXPECT_TRUE(FindText(pp, 0, "売掛管理表 (3月分)"));
+  EXPECT_TRUE(FindText(pp, 0, "2024年 5月 2日"));
+  EXPECT_TRUE(FindText(pp, 0, "1月売上"));
+  EXPECT_TRUE(FindText(pp, 0, "12月残高"));
+  EXPECT_FALSE(FindText(pp, 0, "c7"));
+  const DrawOp* sales = FindText(pp, 0, "10,500");
+  const DrawOp* tax = FindText(pp, 0, "(500)");
+  ASSERT_TRUE(sales && tax);
+  EXPECT_EQ(sales->x1 + MeasureTextWidth(sales->font, sales->fontPixels, sales->text), 1660);
+  EXPECT_GT(tax->y1, sales->y1);
+  EXPECT_TRUE(FindText(pp, 0, "-2,500"));
+  EXPECT_EQ(LineWidthAt(pp, 0, 380), 5);  // under the total row on page 1
+}
+
+TEST_F(YearPrintTest, TwentyTwoPrintableRowsMakeTwoPages) {
+  grid.setCell(4, 1, "21");
+  for (int i = 0; i < 21; ++i) Customer(2 + i, 100 + i, "1");
+  Customer(23, 900, "0");  // trailing rows that print nothing start no page
+  ASSERT_TRUE(PrintYearTable(grid, sj("4月"), 1, &pp));
+  ASSERT_EQ(pp.PageCount(), 2);
+  EXPECT_TRUE(FindText(pp, 1, "c120"));
+  EXPECT_EQ(LineWidthAt(pp, 1, 380), 1);
+  // A table of skipped rows only prints one page of frame and headings.
+  LayoutYearGrid(grid, D(2024, 4, 1));
+  ClearYearTable(grid);
+  ASSERT_TRUE(PrintYearTable(grid, sj("4月"), 1, &pp));
+  EXPECT_EQ(pp.PageCount(), 1);
+}
+
+}  // namespace
+}  // namespace vm::test

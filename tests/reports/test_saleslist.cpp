@@ -1,0 +1,286 @@
+// The sales list, the staff totals and the product totals over slips written in the stored
+// formats.
+#include <memory>
+
+#include "reports/listgrid.h"
+#include "reports/saleslist.h"
+#include "reports_fixture.h"
+#include "settings/gridhelpers.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::reports;
+
+class SalesListTest : public ReportsTest {
+ protected:
+  // Runs the list as the window does: layout, fill, sort (staff totals for "TANTOU").
+  SalesRun Run(DateTime from, DateTime to, const std::string& customer = {}) {
+    grid = StringGrid(11, 27);
+    MainGridHeadings h;
+    for (int c = 0; c < 12; ++c) h.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
+    h.sunpou = true;
+    LayoutSalesGrid(grid, h);
+    DataStore store;
+    SalesRun run = URIAGE_DATA(grid, from, to, customer, store.slipIndex());
+    if (customer == kTantou) {
+      SortTan(grid);
+      TAN_KEI(grid);
+    } else {
+      SortSalesByDate(grid);
+    }
+    return run;
+  }
+  // "slip:item" of every data row in grid order.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
+      if (!KARA_CHK2(grid, r)) out.push_back(grid.cell(kSSlip, r) + ":" + utf8(grid.cell(kSItem, r)));
+    return out;
+  }
+  int RowOf(const std::string& slip, const char* item) const {
+    for (int r = 2; r < grid.rowCount(); ++r)
+      if (grid.cell(kSSlip, r) == slip && utf8(grid.cell(kSItem, r)) == item) return r;
+    return -1;
+  }
+  StringGrid grid;
+};
+
+TEST_F(SalesListTest, PeriodEndsIncludedDeletedAndZeroQuantitySkippedSortedByDateAndNumber) {
+  AddSlip(1001, D(2024, 4, 1) + 0.75, 5, {{"A", "", "1", "100", "40"}});
+  AddSlip(998, D(2024, 4, 1), 6, {{"B", "", "1", "200"}});
+  AddSlip(1002, D(2024, 4, 30) + 0.9, 5, {{"Z", "", "0", "900"}, {"C", "", "2", "300"}});
+  AddSlip(1003, D(2024, 5, 1), 5, {{"D", "", "1", "999"}});       // the day after
+  AddSlip(1004, D(2024, 3, 31) + 0.99, 5, {{"E", "", "1", "999"}});  // the day before
+  AddSlip(1005, D(2024, 4, 10), 5, {{"old", "", "1", "5000"}});
+  DeleteSlipVersions(1005);
+  AddSlip(1005, D(2024, 4, 10), 5, {{"new", "", "1", "700"}});
+
+  // A time of day on the pickers does not matter.
+  Run(D(2024, 4, 1) + 0.6, D(2024, 4, 30) + 0.1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"998:B", "1001:A", "1005:new", "1002:C"}));
+  // Each header once; the header of 1002 is added at its first listed line.
+  EXPECT_EQ(grid.cell(kSAmount, 1), "2200");  // 1002 with its unlisted line
+  EXPECT_EQ(grid.cell(kSCostAmount, 1), "0");
+  EXPECT_EQ(utf8(grid.cell(kSItem, 1)), "【　総　合　計　】");
+  EXPECT_EQ(grid.cell(kSNo, 2), "1");
+  EXPECT_EQ(grid.cell(kSNo, 5), "4");
+  EXPECT_EQ(grid.cell(kSDate, 2), "2024/04/01");
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+TEST_F(SalesListTest, TaxIncludedSlipCarriesProfitOnlyOnItsFirstLine) {
+  AddSlip(1001, D(2024, 4, 1), 5,
+          {{"L1", "", "1", "1050", "500"}, {"L2", "", "1", "2100"}, {"L3", "", "1", "0"}},
+          /*taxKind=*/1, /*net=*/"3000", /*costTotal=*/"500");
+  const SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_TRUE(run.taxIncluded);
+  const int r1 = RowOf("1001", "L1"), r2 = RowOf("1001", "L2"), r3 = RowOf("1001", "L3");
+  EXPECT_EQ(grid.cell(kSAmount, r1), "1050");
+  EXPECT_EQ(grid.cell(kSAmount, r2), "2100");
+  EXPECT_EQ(grid.cell(kSAmount, r3), "");
+  EXPECT_EQ(grid.cell(kSProfit, r1), "2500");
+  EXPECT_EQ(grid.cell(kSSales, r1), "3000");
+  EXPECT_EQ(grid.cell(kSProfit, r2), "");
+  EXPECT_EQ(grid.cell(kSSales, r2), "");
+  // Cost 500 of the base 1050 / 1.05 = 1000.
+  EXPECT_EQ(grid.cell(kSRatio, r1), "50");
+  EXPECT_EQ(utf8(grid.cell(kSTaxClass, r1)), "内税");
+  EXPECT_EQ(grid.cell(kSAmount, 1), "3000");
+}
+
+struct ClassCase {
+  const char* name;
+  uint8_t taxKind;
+  const char* exempt;
+  uint8_t ikkatu;
+  const char* expected;
+};
+
+class TaxClass : public SalesListTest, public ::testing::WithParamInterface<ClassCase> {};
+
+TEST_P(TaxClass, LaterRuleWins) {
+  const ClassCase& c = GetParam();
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100", "0", "0", c.exempt}}, c.taxKind,
+          nullptr, "0", "", c.ikkatu);
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(utf8(grid.cell(kSTaxClass, 2)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, TaxClass,
+    ::testing::Values(ClassCase{"added", 0, "", 0, "外税"}, ClassCase{"included", 1, "", 0, "内税"},
+                      ClassCase{"exempt", 2, "", 0, "非税"},
+                      ClassCase{"exemptLine", 0, "1", 0, "非税"},
+                      ClassCase{"bulkOverExempt", 0, "1", 1, "一括"},
+                      ClassCase{"otherKind", 7, "", 0, ""}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(SalesListTest, UnitCostOnlyWithUnitPriceAndRatioHeadingFromSettings) {
+  AddSlip(1001, D(2024, 4, 1), 5,
+          {{"A", "", "1", "1000", "300", "0"}, {"B", "", "1", "1000", "250", "1000"}});
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(utf8(grid.cell(kSRatio, 0)), "原価率");
+  const int a = RowOf("1001", "A"), b = RowOf("1001", "B");
+  EXPECT_EQ(grid.cell(kSPrice, a), "");
+  EXPECT_EQ(grid.cell(kSCost, a), "");
+  EXPECT_EQ(grid.cell(kSCost, b), "250");
+  EXPECT_EQ(grid.cell(kSRatio, b), "25");
+
+  Ini("PRINT.INI", {"[利益率]=1"});
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(utf8(grid.cell(kSRatio, 0)), "利益率");
+  EXPECT_EQ(grid.cell(kSRatio, RowOf("1001", "B")), "75");
+}
+
+TEST_F(SalesListTest, OneCustomerListsOnlyItsLines) {
+  AddSlip(1001, D(2024, 4, 1), 999, {{"A", "", "1", "100"}});
+  AddSlip(1002, D(2024, 4, 1), 12, {{"B", "", "1", "100"}});
+  AddSlip(1003, D(2024, 4, 2), 999, {{"C", "", "1", "100"}});
+  Run(D(2024, 4, 1), D(2024, 4, 30), "999");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1001:A", "1003:C"}));
+  EXPECT_EQ(grid.cell(kSAmount, 1), "200");
+}
+
+TEST_F(SalesListTest, LineWithoutLiveHeaderKeepsOnlyItsOwnColumns) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
+  // A line of a number that has no index entry at all.
+  SeqRec s;
+  s.BANGOU = 4242;
+  s.SlipDate = D(2024, 4, 1);
+  s.ItemName = "X";
+  s.Quantity = M("1");
+  s.Amount = M("50");
+  s.RateText = "12.5";
+  Append(kSeikyuu2Db, Encode(s));
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  const int r = RowOf("4242", "X");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(grid.cell(kSCode, r), "");
+  EXPECT_EQ(grid.cell(kSProfit, r), "");
+  EXPECT_EQ(grid.cell(kSRatio, r), "12.5");
+  EXPECT_EQ(grid.cell(kSAmount, 1), "100");
+}
+
+TEST_F(SalesListTest, MissingFiles) {
+  // No seikyuu1.db: nothing at all in row 1 but its label.
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(grid.cell(kSAmount, 1), "");
+  // Headers but no lines: zero totals.
+  DataRec h;
+  h.BANGOU = 1;
+  Append(kSeikyuu1Db, Encode(h));
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(grid.cell(kSAmount, 1), "0");
+  EXPECT_EQ(grid.cell(kSRatio, 1), "");
+}
+
+TEST_F(SalesListTest, CorruptLineFileStopsTheWalkWithOneMessage) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
+  Append(kSeikyuu2Db, std::string("\x01\x02\x03", 3));  // a torn record at the end
+  const SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"1001:A"});
+  ASSERT_EQ(dialogs_.texts().size(), 1u);
+  EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
+}
+
+TEST_F(SalesListTest, StaffTotalsGroupLinesUnderSortedStaffRows) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "1000", "600"}}, 0, nullptr, "600", "佐藤花子");
+  AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "500", "100"}}, 0, nullptr, "100", "鈴木");
+  AddSlip(1003, D(2024, 4, 3), 5, {{"C", "", "1", "1500.5"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(1004, D(2024, 4, 4), 5, {{"D", "", "1", "700"}}, 0, nullptr, "0", "");
+  AddSlip(1005, D(2024, 4, 5), 5, {{"E", "", "1", "1050"}, {"F", "", "1", "2100"}}, 1, "3000",
+          "0", "鈴木");
+  Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+
+  // Two staff rows and the row without staff; the data rows grouped by byte length of the name.
+  EXPECT_EQ(grid.fixedRows(), 5);
+  EXPECT_EQ(utf8(grid.cell(kSStaff, 1)), "< 総合計 >");
+  const std::string first = utf8(grid.cell(kSStaff, 2)), second = utf8(grid.cell(kSStaff, 3));
+  EXPECT_EQ(std::set<std::string>({first, second}), (std::set<std::string>{"佐藤花子", "鈴木"}));
+  EXPECT_EQ(utf8(grid.cell(kSStaff, 4)), "担当なし");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1002:B", "1003:C", "1005:E", "1005:F", "1001:A",
+                                               "1004:D"}));
+  const int suzuki = first == "鈴木" ? 2 : 3;
+  // 500 + (1500.5 counts 0) + the included slip's net 3000 once.
+  EXPECT_EQ(grid.cell(kSAmount, suzuki), "3500");
+  EXPECT_EQ(grid.cell(kSCostAmount, suzuki), "100");
+  const int sato = suzuki == 2 ? 3 : 2;
+  EXPECT_EQ(grid.cell(kSAmount, sato), "1000");
+  EXPECT_EQ(grid.cell(kSRatio, sato), "60");  // cost 600 of cost + profit 1000
+  EXPECT_EQ(grid.cell(kSAmount, 4), "700");
+  // The grand total still holds every header.
+  EXPECT_EQ(grid.cell(kSAmount, 1), "6700.5");
+}
+
+TEST_F(SalesListTest, StaffTotalsWithoutAnyStaffLeaveThePlainList) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
+  Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  EXPECT_EQ(grid.fixedRows(), 2);
+  EXPECT_EQ(grid.cell(kSStaff, 1), "");
+  Run(D(2025, 4, 1), D(2025, 4, 30), kTantou);
+  EXPECT_EQ(grid.fixedRows(), 2);
+}
+
+TEST_F(SalesListTest, ProductTotalsMergeByTrimmedItemShapeAndClass) {
+  AddSlip(1001, D(2024, 4, 1), 5,
+          {{"ボルト", "M8", "2", "200", "100"},
+           {"ボルト　", "M8", "3", "300", "150"},
+           {"ナット", "", "1", "50"},
+           {"ワッシャ", "0", "1", "10"},
+           {"ピン", "　", "1", "20"},
+           {"ピン", "", "4", "80"}});
+  AddSlip(1002, D(2024, 4, 2), 6, {{"ボルト", "M8", "1", "100", "0", "0", "1"}});
+  Run(D(2024, 4, 1), D(2024, 4, 30));
+  StringGrid sgh;
+  ASSERT_TRUE(BuildProductTotals(grid, sgh));
+  std::vector<std::string> rows;
+  for (int r = 2; r < sgh.rowCount(); ++r)
+    if (!KARA_CHK2(sgh, r))
+      rows.push_back(sgh.cell(kSNo, r) + ":" + utf8(sgh.cell(kSItem, r)) + "/" +
+                     utf8(sgh.cell(kSShape, r)) + "/" + utf8(sgh.cell(kSTaxClass, r)) + "=" +
+                     sgh.cell(kSQty, r) + "," + sgh.cell(kSAmount, r) + "," +
+                     sgh.cell(kSCostAmount, r));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& s) { return s.find("ボルト/M8/外税=5,500,250") != std::string::npos; }),
+            rows.end());
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& s) { return s.find("ボルト/M8/非税=1,100,0") != std::string::npos; }),
+            rows.end());
+  // The blank-shaped row takes in the line without shape.
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& s) { return s.find("ピン//外税=5,100,0") != std::string::npos; }),
+            rows.end());
+  EXPECT_EQ(sgh.cell(kSAmount, 1), grid.cell(kSAmount, 1));
+  EXPECT_LT(sgh.colWidth(kSSlip), 1);
+  EXPECT_LT(sgh.colWidth(kSStaff), 1);
+  EXPECT_GT(sgh.colWidth(kSItem), 0);
+}
+
+TEST_F(SalesListTest, ProductTotalsAfterStaffTotalsEqualThoseAfterThePlainList) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"ボルト", "M8", "2", "200"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(1002, D(2024, 4, 2), 5, {{"ボルト", "M8", "1", "100"}}, 0, nullptr, "0", "");
+  Run(D(2024, 4, 1), D(2024, 4, 30));
+  StringGrid plain;
+  BuildProductTotals(grid, plain);
+  Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  StringGrid staff;
+  BuildProductTotals(grid, staff);
+  EXPECT_EQ(plain.rowCells(2), staff.rowCells(2));
+  EXPECT_EQ(staff.cell(kSQty, 2), "3");
+}
+
+TEST(Trim2, FullWidthThenAsciiBlanks) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"", ""},           {"　　", ""},        {"　ボルト　", "ボルト"},
+               {" ボルト ", "ボルト"}, {"　 ボ ルト　 ", "ボ ルト　"}, {"M8\t", "M8"}};
+  for (const Case& c : cases) EXPECT_EQ(utf8(Trim2(sj(c.in))), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace vm::test

@@ -1,0 +1,216 @@
+// The lists window and the yearly window: period file, picker, modes, preview hand-over, the
+// fiscal year, the year buttons and the print-month panel.
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include "platform/gridview.h"
+#include "preview/handover.h"
+#include "preview/prevwindow.h"
+#include "reports/syuukei.h"
+#include "reports/syuukei2.h"
+#include "reports/yearly.h"
+#include "reports_fixture.h"
+#include "settings/textfile.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::reports;
+
+class WindowsTest : public ReportsTest {
+ protected:
+  void SetUp() override {
+    ReportsTest::SetUp();
+    customers = StringGrid(10, 5);
+    customers.setCell(0, 1, "7");
+    customers.setCell(1, 1, sj("ｱｲ"));
+    customers.setCell(2, 1, sj("相田"));
+    customers.setCell(0, 2, "8");
+    customers.setCell(1, 2, sj("ｶﾞﾄ"));
+    host.store = &store;
+    host.customerList = &customers;
+    for (int c = 0; c < 12; ++c) host.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
+    SetPreviewRunnerForTest([this] {
+      ++previews;
+      senderDuring = ReadPreviewSenderKey();
+    });
+  }
+  void TearDown() override {
+    SetPreviewRunnerForTest({});
+    store.closeAll();
+    ReportsTest::TearDown();
+  }
+  DataStore store;
+  StringGrid customers;
+  ReportsHost host;
+  int previews = 0;
+  std::string senderDuring;
+};
+
+TEST_F(WindowsTest, ListsWindowKeepsItsPeriodInDate2Ini) {
+  {
+    TSYUUKEI2 w(host);
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("集計"));
+    EXPECT_EQ(w.DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(w.DTP2->date(), QDate::currentDate());
+    EXPECT_EQ(utf8(w.ListMode), "入金");
+    EXPECT_EQ(utf8(w.SG_K.cell(2, 1)), "相田");
+    EXPECT_EQ(utf8(w.SG_K.cell(2, 0)), "顧客名");
+    w.DTP1->setDate(QDate(2024, 4, 1));
+    w.DTP2->setDate(QDate(2024, 4, 30));
+    w.close();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir_ / kDate2Ini), 16u);
+  TSYUUKEI2 again(host);
+  EXPECT_EQ(again.DTP1->date(), QDate(2024, 4, 1));
+  EXPECT_EQ(again.DTP2->date(), QDate(2024, 4, 30));
+}
+
+TEST_F(WindowsTest, Date2IniOfOneDateSetsBoth) {
+  const double d = D(2023, 1, 5);
+  ASSERT_TRUE(WriteFileReplacing(dir_ / kDate2Ini, std::string_view(reinterpret_cast<const char*>(&d), 8)));
+  TSYUUKEI2 w(host);
+  EXPECT_EQ(w.DTP1->date(), QDate(2023, 1, 5));
+  EXPECT_EQ(w.DTP2->date(), QDate(2023, 1, 5));
+}
+
+TEST_F(WindowsTest, PickerNeedsAModeAndACode) {
+  TSYUUKEI2 w(host);
+  w.SG_KView->show();
+  w.SG_K.setRow(1);
+  w.SG_KDblClick();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"「入金」「売上」の選択がありません。"});
+  EXPECT_FALSE(w.SG_KView->isHidden());
+  dialogs_.clear();
+  w.SG_K.setRow(3);  // a row without code
+  w.N5Click();
+  w.N4Click();
+  EXPECT_TRUE(dialogs_.boxes.empty());
+  EXPECT_EQ(utf8(w.ListMode), "入金");
+}
+
+TEST_F(WindowsTest, SalesOfOneCustomerThenProductsAndPreview) {
+  AddSlip(1001, D(2024, 4, 3), 7, {{"ボルト", "M8", "1", "100"}}, 1);
+  AddSlip(1002, D(2024, 4, 3), 8, {{"ナット", "M8", "1", "50"}});
+  TSYUUKEI2 w(host);
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.SG_K.setRow(1);
+  w.N5Click();
+  EXPECT_TRUE(w.URI_BTN->isChecked());
+  EXPECT_EQ(utf8(w.ListMode), "売上");
+  EXPECT_EQ(w.SG1.cell(kSSlip, 2), "1001");
+  EXPECT_EQ(w.SG1.cell(kSSlip, 3), "");
+  EXPECT_FALSE(w.HIN_BTN->isHidden());
+  EXPECT_FALSE(w.Label2->isHidden());
+
+  w.SpeedButton15Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(senderDuring, "SYUUKEI2");
+  EXPECT_EQ(ReadPreviewSenderKey(), "ROOT");
+  EXPECT_EQ(w.PP1().PageCount(), 1);
+
+  w.HIN_BTN->setChecked(true);
+  w.HIN_BTNClick();
+  EXPECT_EQ(utf8(w.SGH.cell(kSItem, 2)), "ボルト");
+  EXPECT_FALSE(w.SGHView->isHidden());
+
+  w.DTP1->setDate(QDate(2024, 4, 2));
+  EXPECT_TRUE(w.HIN_BTN->isHidden());
+
+  // A cancelled set-up opens no preview.
+  dialogs_.printerSetups.push_back(false);
+  w.URI_BTN->setChecked(true);
+  w.SpeedButton15Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(w.PrintCancelled, 1);
+}
+
+TEST_F(WindowsTest, PaymentListFromThePicker) {
+  AddPayment(1, 7, D(2024, 4, 3), "300", "振込");
+  AddPayment(2, 8, D(2024, 4, 3), "400", "振込");
+  TSYUUKEI2 w(host);
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.SG_K.setRow(1);
+  w.N4Click();
+  EXPECT_TRUE(w.NEW_BTN->isChecked());
+  EXPECT_EQ(w.SG1.cell(4, 1), "300");
+  EXPECT_EQ(w.SG1.fixedRows(), 3);
+  w.SpeedButton15Click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(w.PP1().PageCount(), 1);
+}
+
+class YearWindowTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    SetRec s;
+    s.FiscalYearStart = D(2024, 4, 1);
+    Append(kSetDb, Encode(s));
+    ASSERT_TRUE(store.openSetDb());
+  }
+};
+
+TEST_F(YearWindowTest, FiscalYearFromSetDbAndYearButtons) {
+  TSYUUKEI w(host);
+  EXPECT_EQ(w.windowTitle(), QString::fromUtf8("年間集計"));
+  EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2024年04月01日"));
+  EXPECT_EQ(w.END_TXT->text(), QString::fromUtf8("2025年03月31日"));
+  EXPECT_EQ(w.RadioItems[0]->text(), QString::fromUtf8("4月"));
+  EXPECT_EQ(w.RadioItems[11]->text(), QString::fromUtf8("3月"));
+
+  w.SG1.setCell(1, 2, "5");
+  w.SpeedButton6Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"今年度です。"});
+  EXPECT_EQ(w.SG1.cell(1, 2), "5");  // not cleared
+
+  dialogs_.clear();
+  w.SpeedButton5Click();  // no archive of the year before
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"データがありません。"});
+  EXPECT_EQ(w.YearOffset, 0);
+  EXPECT_EQ(w.SG1.cell(1, 2), "");
+
+  std::ofstream(dir_ / "20230401_kokyaku.db") << "";
+  std::ofstream(dir_ / "kokyaku.db") << "";
+  w.SpeedButton5Click();
+  EXPECT_EQ(w.YearOffset, -1);
+  EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2023年04月01日"));
+  w.SpeedButton6Click();
+  EXPECT_EQ(w.YearOffset, 0);
+}
+
+TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {
+  AddCustomer(7, "1000");
+  AddPayment(1, 7, D(2024, 5, 1), "100");
+  {
+    TSYUUKEI w(host);
+    w.SpeedButton2Click();
+    EXPECT_EQ(w.SG1.cell(1, 2), "7");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / kYearPaymentExtract));
+
+    w.SpeedButton16Click();
+    EXPECT_FALSE(w.Panel1->isHidden());
+    w.SpeedButton14Click();
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"印刷月を指定して下さい。\r\n"});
+    EXPECT_FALSE(w.Panel1->isHidden());
+    w.SetItemIndex(11);
+    w.SpeedButton14Click();
+    EXPECT_TRUE(w.Panel1->isHidden());
+    EXPECT_EQ(w.PrintFirstColumn, 37);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(senderDuring, "SYUUKEI");
+    EXPECT_EQ(w.PP1().PageCount(), 1);
+
+    w.SpeedButton15Click();
+    EXPECT_EQ(w.PrintNotDone, 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kYearPaymentExtract));
+}
+
+}  // namespace
+}  // namespace vm::test

@@ -1,0 +1,242 @@
+// The yearly receivables table: month and closing periods, the extracts, the customer rows, the
+// column totals and the sorts.
+#include "controls/tohalfwidth.h"
+#include "reports/yearly.h"
+#include "reports_fixture.h"
+#include "settings/textfile.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::reports;
+
+std::string Ymd(DateTime d) { return FormatDateTime("yyyy/MM/dd", d); }
+
+struct PeriodCase {
+  const char* name;
+  int y, m, d;
+  int offset;
+  const char* month1;
+  const char* month2;
+  const char* month12;
+  const char* prev;
+};
+
+class MonthPeriods : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(MonthPeriods, ChainedFromThePreviousStart) {
+  const PeriodCase& c = GetParam();
+  const YearPeriods y = KIKAN(EncodeDate(c.y, c.m, c.d) + 0.4, c.offset);
+  EXPECT_EQ(Ymd(y.MonthStart[1]) + "-" + Ymd(y.MonthEnd[1]), c.month1);
+  EXPECT_EQ(Ymd(y.MonthStart[2]) + "-" + Ymd(y.MonthEnd[2]), c.month2);
+  EXPECT_EQ(Ymd(y.MonthStart[12]) + "-" + Ymd(y.MonthEnd[12]), c.month12);
+  EXPECT_EQ(Ymd(y.PrevMonthStart), c.prev);
+  EXPECT_EQ(y.MonthStart[1], std::trunc(y.MonthStart[1]));  // whole days
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, MonthPeriods,
+    ::testing::Values(
+        PeriodCase{"april", 2024, 4, 1, 0, "2024/04/01-2024/04/30", "2024/05/01-2024/05/31",
+                   "2025/03/01-2025/03/31", "2024/03/01"},
+        PeriodCase{"pastYear", 2024, 4, 1, -1, "2023/04/01-2023/04/30", "2023/05/01-2023/05/31",
+                   "2024/03/01-2024/03/31", "2023/03/01"},
+        PeriodCase{"the31st", 2024, 1, 31, 0, "2024/01/31-2024/02/28", "2024/02/29-2024/03/28",
+                   "2024/12/29-2025/01/28", "2023/12/31"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ClosingPeriods, DayOfMonthDriftsWithIncMonth) {
+  const YearPeriods y = KIKAN(EncodeDate(2024, 4, 1), 0);
+  const ClosingPeriods c20 = KIKAN3(y, 20);
+  EXPECT_EQ(Ymd(c20.ClosingStart[1]) + "-" + Ymd(c20.ClosingEnd[1]), "2024/03/21-2024/04/20");
+  EXPECT_EQ(Ymd(c20.ClosingStart[12]) + "-" + Ymd(c20.ClosingEnd[12]), "2025/02/21-2025/03/20");
+  const ClosingPeriods c30 = KIKAN3(y, 30);
+  EXPECT_EQ(Ymd(c30.ClosingStart[1]) + "-" + Ymd(c30.ClosingEnd[1]), "2024/03/31-2024/04/29");
+  EXPECT_EQ(Ymd(c30.ClosingStart[2]) + "-" + Ymd(c30.ClosingEnd[2]), "2024/04/30-2024/05/29");
+}
+
+class YearlyTest : public ReportsTest {
+ protected:
+  void SetUp() override {
+    ReportsTest::SetUp();
+    LayoutYearGrid(grid, begin);
+  }
+  YearRun Run(int offset = 0) { return RunYear(grid, begin, offset); }
+  int RowOfCode(int code) const {
+    for (int r = 2; r < grid.rowCount(); ++r)
+      if (grid.cell(1, r) == std::to_string(code)) return r;
+    return -1;
+  }
+  // Month m's four cells "sales|tax|paid|balance".
+  std::string Month(int r, int m) const {
+    return grid.cell(SalesCol(m), r) + "|" + grid.cell(TaxCol(m), r) + "|" +
+           grid.cell(PaymentCol(m), r) + "|" + grid.cell(BalanceCol(m), r);
+  }
+  // A slip header only (the yearly run reads no lines).
+  void Header(int32_t number, int32_t code, DateTime date, const char* gross, const char* tax,
+              const char* taxable = "0", uint8_t ikkatu = 0, bool deleted = false) {
+    DataRec h;
+    h.BANGOU = number;
+    h.Deleted = deleted ? 1 : 0;
+    h.K_CODE = code;
+    h.SlipDate = date;
+    h.GrossAmount = M(gross);
+    h.TaxAmount = M(tax);
+    h.TaxableAmount = M(taxable);
+    h.IKKATU = ikkatu;
+    Append(kSeikyuu1Db, Encode(h));
+  }
+  DateTime begin = EncodeDate(2024, 4, 1);
+  StringGrid grid{5, 5};
+};
+
+TEST_F(YearlyTest, HeadingsFollowTheFiscalMonths) {
+  EXPECT_EQ(utf8(grid.cell(5, 0)), "4月売上");
+  EXPECT_EQ(utf8(grid.cell(6, 0)), "(4月税)");
+  EXPECT_EQ(utf8(grid.cell(7, 0)), "4月入金");
+  EXPECT_EQ(utf8(grid.cell(8, 0)), "4月残高");
+  EXPECT_EQ(utf8(grid.cell(52, 0)), "3月残高");
+  EXPECT_EQ(grid.colCount(), 57);
+  EXPECT_EQ(grid.rowCount(), 28);
+  EXPECT_EQ(MonthJumpColumn(grid, "4"), 4);
+  EXPECT_EQ(MonthJumpColumn(grid, "5"), 12);
+  EXPECT_EQ(MonthJumpColumn(grid, "3"), 52);
+  StringGrid g15;
+  LayoutYearGrid(g15, EncodeDate(2024, 4, 15));
+  EXPECT_EQ(g15.rowCells(0), grid.rowCells(0));
+}
+
+TEST_F(YearlyTest, SalesTaxPaymentsAndBalances) {
+  AddCustomer(1);
+  AddCustomer(2, "30000");
+  AddCustomer(3);                       // nothing in the year: no row
+  AddCustomer(4, "0", 0, 31, 0, "ｱ", "x", /*deleted=*/true);
+  Header(1, 1, D(2024, 4, 10), "10500", "500");
+  Header(2, 1, D(2024, 4, 30) + 0.9, "1050", "50");  // last day with a time of day
+  Header(3, 1, D(2024, 5, 2), "999", "9", "0", 0, /*deleted=*/true);
+  Header(4, 4, D(2024, 4, 2), "1000", "0");
+  AddPayment(1, 1, D(2024, 4, 30), "10500");
+  AddPayment(2, 1, D(2024, 3, 31), "777");              // the month before: nowhere
+  AddPayment(3, 1, D(2024, 6, 1), "888", "", 0, true);  // deleted
+  EXPECT_EQ(Run(), YearRun::Done);
+
+  const int r1 = RowOfCode(1), r2 = RowOfCode(2);
+  ASSERT_EQ(r1, 2);
+  ASSERT_EQ(r2, 3);
+  EXPECT_EQ(RowOfCode(3), -1);
+  EXPECT_EQ(RowOfCode(4), -1);
+  EXPECT_EQ(Month(r1, 1), "11550|550|10500|1050");
+  EXPECT_EQ(Month(r1, 2), "|||1050");
+  EXPECT_EQ(grid.cell(4, r1), "0");
+  EXPECT_EQ(grid.cell(4, r2), "30000");
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(Month(r2, m), "|||30000") << m;
+  EXPECT_EQ(utf8(grid.cell(2, r1)), "ｱｲ");
+  // Totals of the written rows; the tax columns and the always-zero column 53.
+  EXPECT_EQ(grid.cell(4, 1), "30000");
+  EXPECT_EQ(grid.cell(SalesCol(1), 1), "11550");
+  EXPECT_EQ(grid.cell(BalanceCol(12), 1), "31050");
+  EXPECT_EQ(grid.cell(53, 1), "0");
+  // The extract keeps the live headers of the thirteen months: 28 bytes each.
+  EXPECT_EQ(std::filesystem::file_size(dir_ / kYearSlipExtract), 3 * kYearSlipEntrySize);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / kYearPaymentExtract), 2 * kYearPaymentEntrySize);
+}
+
+struct BulkCase {
+  const char* name;
+  uint8_t rounding;
+  const char* tax;
+};
+
+class BulkTax : public YearlyTest, public ::testing::WithParamInterface<BulkCase> {};
+
+TEST_P(BulkTax, SalesCellTakesTheHalfRoundedTax) {
+  AddCustomer(1, "0", /*ikkatu=*/1, 31, GetParam().rounding);
+  Header(1, 1, D(2024, 6, 5), "1010", "0", "1010", 1);
+  Run();
+  EXPECT_EQ(Month(2, 3), std::string("1061|") + GetParam().tax + "||1061");
+  EXPECT_EQ(grid.cell(54, 2), "1");
+  EXPECT_EQ(grid.cell(56, 2), std::to_string(GetParam().rounding));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BulkTax,
+                         ::testing::Values(BulkCase{"truncate", 0, "50"}, BulkCase{"up", 1, "51"},
+                                           BulkCase{"half", 2, "51"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(YearlyTest, BulkTaxOnClosingPeriods) {
+  AddCustomer(1, "0", 1, /*simebi=*/20, 2);
+  Header(1, 1, D(2024, 3, 25), "2000", "0", "2000", 1);  // closing period Mar 21 - Apr 20
+  Header(2, 1, D(2024, 4, 25), "1000", "0", "1000", 1);  // April sales, May's closing period
+  Run();
+  // April: sales 1000 + tax of 2000 (100); May has no sales, so its tax is not shown or added.
+  EXPECT_EQ(Month(2, 1), "1100|100||1100");
+  EXPECT_EQ(Month(2, 2), "|||1100");
+}
+
+TEST_F(YearlyTest, SecondRunWithFewerCustomersLeavesNumberedEmptyRows) {
+  AddCustomer(1, "100");
+  AddCustomer(2, "200");
+  AddPayment(1, 9, D(2020, 1, 1), "1");  // some data file, outside the year
+  Run();
+  ASSERT_EQ(RowOfCode(2), 3);
+  // The second customer is deleted in the file.
+  std::filesystem::remove(dir_ / kKokyakuDb);
+  AddCustomer(1, "100");
+  AddCustomer(2, "200", 0, 31, 0, "ｱ", "x", true);
+  Run();
+  EXPECT_EQ(grid.cell(1, 3), "");
+  EXPECT_EQ(grid.cell(0, 3), "2");
+  EXPECT_EQ(grid.cell(4, 1), "100");
+}
+
+TEST_F(YearlyTest, MissingFiles) {
+  EXPECT_EQ(Run(), YearRun::NoCustomers);
+  AddCustomer(1, "100");
+  EXPECT_EQ(Run(), YearRun::NoData);
+  EXPECT_EQ(dialogs_.texts(),
+            (std::vector<std::string>{"顧客データがありません。", "データがありません。(01)"}));
+  // Only payments: rows without sales or tax.
+  AddPayment(1, 1, D(2024, 5, 1), "40");
+  EXPECT_EQ(Run(), YearRun::Done);
+  EXPECT_EQ(Month(2, 2), "||40|60");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / kYearSlipExtract));
+}
+
+TEST_F(YearlyTest, PastYearUsesThatYearsDates) {
+  AddCustomer(1);
+  Header(1, 1, D(2023, 4, 5), "500", "0");
+  Header(2, 1, D(2024, 4, 5), "700", "0");
+  Run(-1);
+  EXPECT_EQ(Month(2, 1), "500|0||500");
+}
+
+TEST_F(YearlyTest, ColumnTotalsOfAnEmptyTable) {
+  KEI(grid);
+  for (int c = 4; c <= 53; ++c) EXPECT_EQ(grid.cell(c, 1), "0") << c;
+}
+
+TEST_F(YearlyTest, Sorts) {
+  // Rows: code, ID, amount of column 5.
+  const char* rows[][3] = {{"30", "ｶﾞ", "500"}, {"4", "", ""}, {"12", "ｱ", "9000"}};
+  for (int i = 0; i < 3; ++i) {
+    grid.setCell(1, 2 + i, rows[i][0]);
+    grid.setCell(2, 2 + i, sj(rows[i][1]));
+    grid.setCell(5, 2 + i, rows[i][2]);
+  }
+  auto codes = [&] {
+    std::string s;
+    for (int r = 2; r < 6; ++r) s += grid.cell(1, r) + "," + grid.cell(0, r) + ";";
+    return s;
+  };
+  SORT_NUMERIC2(grid, 5);
+  EXPECT_EQ(codes(), "12,1;30,2;4,3;,4;");
+  SortByReading(grid, 2);
+  EXPECT_EQ(codes(), "12,1;30,2;4,3;,4;");
+  SORT_NUMERIC(grid, 1);
+  EXPECT_EQ(codes(), "4,1;12,2;30,3;,4;");
+  EXPECT_EQ(KanaRow(grid, ToHalfWidth(sj("カ"))), 4);
+  EXPECT_EQ(KanaRow(grid, ToHalfWidth(sj("ヌ"))), -1);
+}
+
+}  // namespace
+}  // namespace vm::test
