@@ -1,0 +1,377 @@
+#include "billing/statement.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/numfmt.h"
+#include "platform/sjis.h"
+#include "settings/gridhelpers.h"
+#include "slipentry/calc.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+#include "store/taxmath.h"
+
+namespace vm::billing {
+
+namespace {
+
+int64_t WholeYen(Currency c) { return c.raw / Currency::kScale; }
+std::string IntText(Currency c) { return std::to_string(WholeYen(c)); }
+
+class Builder {
+ public:
+  Builder(DataStore& store, StringGrid& sg, const StatementRequest& req)
+      : store_(store), sg_(sg), req_(req), s_(res_.sums) {}
+
+  StatementResult Run() {
+    SlipWalk();
+    PaymentWalk();
+    if (req_.bulk()) {
+      s_.PeriodBulkTax = BulkTax(s_.TaxableSum, req_.customer.RoundingMode);
+      s_.GrossSum += s_.PeriodBulkTax;
+    }
+    Figures();
+    CompleteGrid();
+    return std::move(res_);
+  }
+
+ private:
+  // The next row of the grid, added at the end when the grid is full.
+  int NextRow() {
+    ++s_.GridRowNo;
+    if (sg_.rowCount() < s_.GridRowNo + 1) {
+      sg_.setRowCount(s_.GridRowNo + 1);
+      sg_.clearRow(s_.GridRowNo);
+    }
+    return s_.GridRowNo;
+  }
+  void FreshRow(int r) {
+    sg_.clearRow(r);
+    sg_.setCell(kColNo, r, std::to_string(r));
+  }
+
+  std::string Rate(const std::string& num, const std::string& den) const {
+    return WARIZAN(num, den);
+  }
+
+  void LineRows(const std::vector<SeqRec>& lines, int32_t number, const std::string& slipNo,
+                const std::string& date) {
+    const bool included =
+        req_.customer.TaxKind == kTaxIncluded && !req_.bulk();
+    for (const SeqRec& l : lines) {
+      const int r = NextRow();
+      auto money = [&](int col, Currency v) {
+        if (v.raw != 0) sg_.setCell(col, r, AmountText(v));
+      };
+      sg_.setCell(kColNo, r, std::to_string(s_.GridRowNo));
+      sg_.setCell(kColDate, r, date);
+      sg_.setCell(kColSlipNo, r, slipNo);
+      sg_.setCell(kColKind, r, std::to_string(s_.GridRowNo));
+      sg_.setCell(kColItem, r, l.ItemName);
+      sg_.setCell(kColShape, r, l.Shape);
+      money(kColQty, l.Quantity);
+      sg_.setCell(kColUnit, r, l.Unit);
+      money(kColPrice, l.UnitPrice);
+      money(kColCost, l.UnitCost);
+      money(kColAmount, l.Amount);
+      money(kColCostAmount, l.CostAmount);
+      std::string num, den;
+      if (included && l.ExemptMark != "1") {
+        const double b = l.Amount.toDouble() / 1.05;
+        den = FloatToStr(b);
+        num = req_.profitRate ? FloatToStr(b - l.CostAmount.toDouble()) : AmountText(l.CostAmount);
+      } else {
+        den = AmountText(l.Amount);
+        num = req_.profitRate ? AmountText(l.Amount - l.CostAmount) : AmountText(l.CostAmount);
+      }
+      sg_.setCell(kColRate, r, Rate(num, den));
+      sg_.setCell(kColSortKey, r, date + Pad7(number) + Pad7(s_.GridRowNo));
+    }
+  }
+
+  // `REC_TO_SG0`: the lines of one slip, then its tax row and subtotal row.
+  void RecToSg0(FileStream& lines, const SlipIndexEntry& e, const DataRec& h,
+                const std::string& date) {
+    std::vector<SeqRec> recs;
+    ReadSlipLines(lines, e.LineOffset, e.BANGOU, recs);  // a failed line ends the lines only
+    const std::string slipNo = h.OLD_NUM.empty() ? std::to_string(e.BANGOU) : h.OLD_NUM;
+    LineRows(recs, e.BANGOU, slipNo, date);
+    const std::string key = date + Pad7(e.BANGOU);
+    const bool bulk = req_.bulk();
+    if (!bulk && h.TaxKind != kTaxAdded && h.TaxKind != kTaxIncluded && h.TaxKind != kTaxExempt)
+      return;
+    if (!bulk && h.TaxKind != kTaxExempt) {
+      const int r = NextRow();
+      FreshRow(r);
+      sg_.setCell(kColNo, r, std::to_string(s_.GridRowNo));
+      sg_.setCell(kColDate, r, date);
+      sg_.setCell(kColSlipNo, r, std::to_string(e.BANGOU));
+      sg_.setCell(kColKind, r, kTaxRowMark);
+      if (h.TaxKind == kTaxIncluded) {
+        sg_.setCell(kColItem, r,
+                    sj("消　費　税　　( 内税　") + FormatN("%0.n", h.TaxAmount) + sj("円 )"));
+      } else {
+        sg_.setCell(kColItem, r, sj("消　費　税"));
+        sg_.setCell(kColAmount, r, AmountText(h.TaxAmount));
+      }
+      sg_.setCell(kColSortKey, r, key + Pad7(999998));
+    }
+    const int r = NextRow();
+    FreshRow(r);
+    sg_.setCell(kColNo, r, std::to_string(s_.GridRowNo));
+    sg_.setCell(kColKind, r, kSubtotalRowMark);
+    sg_.setCell(kColUnit, r, sj("小計"));
+    sg_.setCell(kColAmount, r, AmountText(h.GrossAmount));
+    sg_.setCell(kColCostAmount, r, AmountText(s_.SlipCost));
+    std::string num, den;
+    if (bulk) {
+      den = AmountText(h.GrossAmount);
+      num = req_.profitRate ? IntText(h.GrossAmount - s_.SlipCost) : IntText(s_.SlipCost);
+    } else {
+      const Currency net = h.GrossAmount - h.TaxAmount;
+      den = IntText(net);
+      num = req_.profitRate ? IntText(net - s_.SlipCost) : IntText(s_.SlipCost);
+    }
+    sg_.setCell(kColRate, r, Rate(num, den));
+    sg_.setCell(kColSortKey, r, key + kSubtotalRowMark);
+  }
+
+  // `DB_ALL_YOMIKOMI`: the index once from its start, each header it points to, and the lines
+  // of the slips of the period.
+  void SlipWalk() {
+    if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return;
+    const Periods& p = req_.periods;
+    const bool carry = req_.carryOn();
+    bool lastIncluded = false;
+    try {
+      FileStream* idx = store_.slipIndex();
+      if (!idx) throw std::runtime_error("main.idx");
+      if (idx->size() == 0) return;
+      auto headers = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
+      if (!headers) throw std::runtime_error("seikyuu1.db");
+      auto lines = DataFileExists(kSeikyuu2Db) ? OpenDataFile(kSeikyuu2Db, OpenMode::ReadOnly)
+                                               : OpenOrCreateDataFile(kSeikyuu2Db);
+      if (!lines) throw std::runtime_error("seikyuu2.db");
+      if (!DataFileExists(kNyuukinDb) && !OpenOrCreateDataFile(kNyuukinDb))
+        throw std::runtime_error("nyuukin.db");
+      res_.slipsRead = true;
+
+      std::vector<SlipIndexEntry> entries;
+      if (!ReadSlipIndex(*idx, entries)) throw std::runtime_error("main.idx");
+      DataRec h;
+      int counted = 0;
+      for (const SlipIndexEntry& e : entries) {
+        if (e.FormatVersion < kOldestGoodFormat) Beep();
+        if (e.Deleted != 0) continue;
+        if (!headers->seek(e.HeaderOffset)) throw std::runtime_error("seek");
+        if (!SEQ1_READ_Rec(*headers, h)) break;  // the reader has shown its message
+        const bool mine = h.Deleted == 0 && h.K_CODE == req_.code;
+        if (mine && DatedIn(h.SlipDate, p.PeriodStart, p.PeriodEnd)) {
+          ++counted;
+          const std::string date = FormatDateTime("yyyy/MM/dd", h.SlipDate);
+          s_.NetSum += h.NetAmount;
+          s_.TaxableSum += h.TaxableAmount;
+          s_.TaxSum += h.TaxAmount;
+          s_.GrossSum += h.GrossAmount;
+          s_.CostSum += h.CostTotal;
+          // Each subtotal carries its own slip's cost, also after a slip without lines.
+          s_.SlipCost = h.CostTotal;
+          lastIncluded = h.TaxKind == kTaxIncluded;
+          if (e.LineOffset != kNoLines) {
+            try {
+              RecToSg0(*lines, e, h, date);
+            } catch (...) {
+              // the rows written so far stay
+            }
+            s_.SlipCost = Currency{};
+          }
+        } else if (carry && mine && DatedIn(h.SlipDate, p.PrevPeriodStart, p.PrevPeriodEnd)) {
+          s_.PrevPeriodGross += h.GrossAmount;
+        }
+        if (carry && mine && DatedIn(h.SlipDate, p.BaseDate, p.PeriodStart - 1))
+          s_.BeforeGross += h.GrossAmount;
+      }
+      s_.NoSlipsInPeriod = counted == 0 ? 1 : 0;
+    } catch (...) {
+      ShowWarning("Error(301)");
+    }
+    if (!res_.slipsRead) return;
+    if (lastIncluded && s_.NoSlipsInPeriod == 0) {
+      res_.KIN[3] = AmountText(s_.GrossSum);
+      res_.kin5Brackets = true;
+    } else {
+      res_.KIN[3] = AmountText(s_.NetSum);
+    }
+    res_.KIN[4] = AmountText(s_.TaxSum);
+  }
+
+  // `NKN_ALL_YOMIKOMI`.
+  void PaymentWalk() {
+    if (!DataFileExists(kNyuukinDb)) return;
+    auto f = OpenDataFile(kNyuukinDb, OpenMode::ReadOnly);
+    if (!f) {
+      ShowWarning("Error(2301)");
+      return;
+    }
+    const Periods& p = req_.periods;
+    const bool carry = req_.carryOn();
+    // A record that cannot be read ends the walk (after the reader's message): reading on from
+    // a misaligned position would sum garbage.
+    WalkRecords<NewkinRec>(*f, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& r) {
+      if (r.Deleted != 0 || r.K_CODE != req_.code) return true;
+      if (DatedIn(r.PaymentDate, p.PeriodStart, p.PeriodEnd)) s_.PaidInPeriod += r.PaymentAmount;
+      if (carry && DatedIn(r.PaymentDate, p.BaseDate, p.PeriodStart - 1))
+        s_.PaidBefore += r.PaymentAmount;
+      return true;
+    });
+  }
+
+  // `IKKA_ZEI_KEISAN`: each closing month before the period back to the base date, taxed on
+  // its own. seikyuu1.db is read once and the months are summed from what it holds.
+  void BulkMonths() {
+    s_.PriorBulkTax = s_.PrevMonthBulkTax = Currency{};
+    if (!DataFileExists(kSeikyuu1Db)) return;
+    auto f = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
+    if (!f) {
+      ShowWarning(sj("失敗しました。Error(00621)"));
+      return;
+    }
+    std::vector<std::pair<int, Currency>> taxable;
+    WalkRecords<DataRec>(*f, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
+      if (r.Deleted == 0 && r.K_CODE == req_.customer.K_CODE)
+        taxable.emplace_back(WholeDays(r.SlipDate), r.TaxableAmount);
+      return true;
+    });
+    const Periods& p = req_.periods;
+    DateTime d = static_cast<DateTime>(WholeDays(IncMonth(p.PeriodStart, -1)));
+    DateTime c = p.PeriodStart - 1;
+    // A closing month per step; the cap only guards against dates that stop moving.
+    for (int n = 1; d >= p.BaseDate && n <= 1200; ++n) {
+      Currency sum;
+      for (const auto& [day, amount] : taxable)
+        if (day >= WholeDays(d) && day <= WholeDays(c)) sum += amount;
+      const Currency t = BulkTax(sum, req_.customer.RoundingMode);
+      if (n == 1) s_.PrevMonthBulkTax = t;
+      s_.PriorBulkTax += t;
+      c = d - 1;
+      d = static_cast<DateTime>(WholeDays(IncMonth(d, -1)));
+    }
+  }
+
+  void Figures() {
+    auto& K = res_.KIN;
+    const bool bulk = req_.bulk();
+    const Currency szan = req_.customer.SZAN;
+    if (req_.carryOn()) {
+      if (bulk) BulkMonths();
+      const Currency kin3 = szan + s_.BeforeGross + (bulk ? s_.PriorBulkTax : Currency{}) -
+                            s_.PaidBefore - s_.PaidInPeriod;
+      K[0] = AmountText(s_.PrevPeriodGross + (bulk ? s_.PrevMonthBulkTax : Currency{}));
+      K[1] = AmountText(s_.PaidInPeriod);
+      K[2] = AmountText(kin3);
+      if (bulk) K[4] = AmountText(s_.PeriodBulkTax);
+      K[5] = AmountText(kin3 + s_.GrossSum);
+    } else {
+      K[0].clear();
+      K[1].clear();
+      K[2].clear();
+      if (bulk) K[4] = AmountText(s_.PeriodBulkTax);
+      if (res_.slipsRead || bulk) K[5] = AmountText(s_.GrossSum);
+    }
+  }
+
+  void BulkRow(int r) {
+    FreshRow(r);
+    sg_.setCell(kColItem, r, sj("消　費　税"));
+    sg_.setCell(kColAmount, r, AmountText(s_.PeriodBulkTax));
+  }
+  void TotalRow(int r) {
+    FreshRow(r);
+    sg_.setCell(kColKind, r, kTotalRowMark);
+    sg_.setCell(kColUnit, r, sj("合計"));
+    sg_.setCell(kColAmount, r, AmountText(s_.GrossSum));
+    sg_.setCell(kColCostAmount, r, AmountText(s_.CostSum));
+    const Currency base = s_.GrossSum - (req_.bulk() ? s_.PeriodBulkTax : s_.TaxSum);
+    const std::string num = req_.profitRate ? IntText(base - s_.CostSum) : IntText(s_.CostSum);
+    sg_.setCell(kColRate, r, Rate(num, IntText(base)));
+  }
+  int AppendRow() {
+    sg_.setRowCount(sg_.rowCount() + 1);
+    const int r = sg_.rowCount() - 1;
+    sg_.clearRow(r);
+    return r;
+  }
+
+  void CompleteGrid() {
+    Sort5(kColSortKey, sg_);
+    const int last = END_GYO(sg_);
+    if (s_.NoSlipsInPeriod != 1 && res_.slipsRead) {
+      const bool bulk = req_.bulk();
+      if (sg_.rowCount() - 1 > last + 1) {
+        if (bulk) {
+          if (last + 2 >= sg_.rowCount() - 1) AppendRow();
+          BulkRow(last + 1);
+          TotalRow(last + 2);
+        } else {
+          TotalRow(last + 1);
+        }
+      } else {
+        if (bulk) BulkRow(AppendRow());
+        TotalRow(AppendRow());
+      }
+    }
+    for (int r = 1; r < sg_.rowCount(); ++r) sg_.setCell(kColNo, r, std::to_string(r));
+    sg_.setRow(1);
+  }
+
+  DataStore& store_;
+  StringGrid& sg_;
+  const StatementRequest& req_;
+  StatementResult res_;
+  StatementSums& s_;
+};
+
+}  // namespace
+
+Currency BulkTax(Currency taxable, uint8_t roundingMode) {
+  const long double yen = static_cast<long double>(taxable.raw) / Currency::kScale;
+  switch (roundingMode) {
+    case kRoundUp:
+      return Currency::fromYen(Ceil_New(yen));
+    case kRoundHalf:
+      return Currency::fromYen(Roundoff(yen * 0.05L));
+    default: {
+      // The product is taken as its decimal text before the fraction is dropped.
+      const long double t = Round15(yen * 0.05L);
+      return Currency::fromYen(static_cast<int64_t>(t));
+    }
+  }
+}
+
+std::string Pad7(int64_t n) {
+  std::string s = std::to_string(n);
+  if (s.size() < 7) s.insert(0, 7 - s.size(), '0');
+  return s;
+}
+
+void SG_CLEAR(StringGrid& grid, int col, int row) {
+  for (int r = row; r < grid.rowCount(); ++r)
+    for (int c = col; c < grid.colCount(); ++c)
+      if (!grid.cell(c, r).empty()) grid.setCell(c, r, std::string());
+}
+
+void ResetSg0(StringGrid& sg0) {
+  SG_CLEAR(sg0, 1, 1);
+  sg0.setRowCount(kSg0Rows);
+  for (int r = 1; r < sg0.rowCount(); ++r) sg0.setCell(kColNo, r, std::to_string(r));
+}
+
+StatementResult ComputeStatement(DataStore& store, StringGrid& sg0, const StatementRequest& req) {
+  if (sg0.colCount() < kSg0Cols) sg0.setColCount(kSg0Cols);
+  return Builder(store, sg0, req).Run();
+}
+
+}  // namespace vm::billing

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QToolButton>
+
+#include "billing/seqwindow.h"
+#include "billing_fixture.h"
+#include "controls/alignededits.h"
+#include "controls/sanumedit.h"
+#include "preview/prevwindow.h"
+#include "preview/printentry.h"
+#include "settings/textfile.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace vm {
+namespace {
+
+using test::D;
+
+constexpr int32_t kCode = 1005;
+
+class SeqWindowTest : public test::BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    SetRec set;
+    set.FiscalYearStart = D(2024, 4, 1);
+    putFile(std::string(kSetDb), Encode(set));
+    ASSERT_NE(store_.openSetDb(), nullptr);
+    list_.setRowCount(3);
+    list_.setRowCells(1, {std::to_string(kCode), "ﾔﾏ", sj("山田商店")});
+    list_.setRowCells(2, {"999", "", sj("諸口")});
+    KyakuRec k = customer(10000);
+    addCustomer("", k);
+  }
+  void TearDown() override {
+    SetPreviewRunnerForTest({});
+    BillingTest::TearDown();
+  }
+  static KyakuRec customer(double szan) {
+    KyakuRec k;
+    k.K_CODE = kCode;
+    k.NAME1 = sj("山田商店");
+    k.FURI = "ﾔﾏﾀﾞ";
+    k.SIMEBI = 20;
+    k.SZAN = Currency::fromDouble(szan);
+    return k;
+  }
+  void putFile(const std::string& name, const std::string& bytes) {
+    auto f = OpenDataFile(name, OpenMode::Create);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->write(bytes.data(), bytes.size()));
+  }
+  std::unique_ptr<TSEQ> window() {
+    BillingContext c;
+    c.store = &store_;
+    c.customerList = &list_;
+    return std::make_unique<TSEQ>(c);
+  }
+  void workedExample() {
+    addSlip({.no = 1001, .code = kCode, .date = D(2024, 4, 10), .net = 5000, .tax = 250});
+    addSlip({.no = 1002, .code = kCode, .date = D(2024, 5, 1), .net = 10000, .tax = 500});
+    addSlip({.no = 1003, .code = kCode, .date = D(2024, 5, 25), .net = 2000, .tax = 100,
+             .lines = {{"A", 2, 1000, 600}}});
+    addSlip({.no = 1004, .code = kCode, .date = D(2024, 6, 15), .net = 3000, .tax = 150,
+             .lines = {{"B", 3, 1000, 900}}});
+    addPayment(1, kCode, D(2024, 5, 10), 8000);
+    addPayment(2, kCode, D(2024, 6, 1), 5500);
+  }
+  std::array<std::string, 6> kin(const TSEQ& w) const {
+    std::array<std::string, 6> k;
+    for (int i = 0; i < 6; ++i) k[static_cast<size_t>(i)] = w.KinText(i);
+    return k;
+  }
+  int32_t statementNo() {
+    int32_t n = 0;
+    EXPECT_TRUE(ReadInt32At(*store_.setDb(), kSetNextStatementNoOffset, n));
+    return n;
+  }
+  StringGrid list_{10, 3};
+};
+
+TEST_F(SeqWindowTest, WindowHasItsCaptionSizeAndNamedControls) {
+  auto w = window();
+  EXPECT_EQ(w->windowTitle(), QString::fromUtf8("請求明細書"));
+  EXPECT_EQ(w->size(), QSize(1024, 740));
+  for (const char* name : {"SpeedButton4", "SpeedButton6", "SpeedButton11", "SpeedButton30",
+                           "KCODE", "KNAME", "CUSTOM_DATE", "KURI_CHK", "DTP5", "DTP6", "KIN_1",
+                           "KIN_6", "SP1", "SP12", "SG0", "SG_K", "BEGIN_TXT", "Panel11"})
+    EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_EQ(w->BEGIN_TXT->textSjis(), "2024/04/01");
+  EXPECT_EQ(w->END_TXT->textSjis(), "2025/03/31");
+  EXPECT_EQ(w->SG_K.cell(0, 1), std::to_string(kCode));
+  EXPECT_EQ(w->SG0.cell(4, 0), sj("品名"));
+}
+
+TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {
+  workedExample();
+  auto w = window();
+  w->SP1Click(6);
+  w->SG_K.setRow(1);
+  w->SG_KDblClick();
+  EXPECT_EQ(w->KCODE->textSjis(), std::to_string(kCode));
+  EXPECT_EQ(w->DATE1->textSjis(), "2024/05/21");
+  EXPECT_EQ(w->DATE2->textSjis(), "2024/06/20");
+  EXPECT_EQ(kin(*w), (std::array<std::string, 6>{"10500", "5500", "12250", "5000", "250", "17500"}));
+  EXPECT_EQ(utf8(w->ZEISYORI->textSjis()), "外税処理");
+  EXPECT_EQ(w->SG0.cell(4, 1), "A");
+  // The row of customer 999 computes nothing and leaves the list as it is.
+  w->SG_K.setRow(2);
+  w->SG_KDblClick();
+  EXPECT_EQ(w->KCODE->textSjis(), std::to_string(kCode));
+  w->KURI_CHK->setChecked(true);
+  EXPECT_EQ(w->KinText(5), "");
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(SeqWindowTest, UnknownCustomerIsReported) {
+  auto w = window();
+  w->SEQ_KEISAN("4711");
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0], "顧客コード[ 4711 ]の顧客が見つかりませんでした。");
+  EXPECT_EQ(w->KCODE->textSjis(), "");
+}
+
+TEST_F(SeqWindowTest, PrintAdvancesTheStatementNumberOnlyPastTheSetUp) {
+  workedExample();
+  auto w = window();
+  w->SP1Click(6);
+  w->SEQ_KEISAN(std::to_string(kCode));
+  ASSERT_EQ(statementNo(), 1001);
+  boxes_.printerSetups.push_back(false);
+  w->SpeedButton6Click();
+  EXPECT_EQ(statementNo(), 1001);
+  w->SpeedButton6Click();
+  EXPECT_EQ(statementNo(), 1002);
+  EXPECT_EQ(PrintNotDone, 0);
+}
+
+TEST_F(SeqWindowTest, PreviewHandsOverUnderSeqAndKeepsTheNumber) {
+  workedExample();
+  auto w = window();
+  w->SP1Click(6);
+  w->SEQ_KEISAN(std::to_string(kCode));
+  std::string keyDuringPreview;
+  int pages = 0;
+  SetPreviewRunnerForTest([&] {
+    keyDuringPreview = ReadPreviewSenderKey();
+    pages = w->PP1().PageCount();
+  });
+  w->SpeedButton30Click();
+  EXPECT_EQ(keyDuringPreview, "SEQ");
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(ReadPreviewSenderKey(), "ROOT");
+  EXPECT_EQ(statementNo(), 1001);
+  // Printing from the preview window prints and advances the number.
+  ResolvePreviewSender();
+  w->Print();
+  EXPECT_EQ(statementNo(), 1002);
+}
+
+TEST_F(SeqWindowTest, YearBackUsesTheArchiveAndForwardReturns) {
+  workedExample();
+  addCustomer("20230401_", customer(777));
+  auto w = window();
+  w->SP1Click(6);
+  w->SpeedButton5Click();
+  EXPECT_EQ(w->YearOffset, -1);
+  EXPECT_EQ(w->ArchivePrefix, "20230401_");
+  EXPECT_EQ(w->BEGIN_TXT->textSjis(), "2023/04/01");
+  EXPECT_EQ(w->END_TXT->textSjis(), "2024/03/31");
+  EXPECT_EQ(boxes_.beeps, 1);
+  EXPECT_EQ(w->SG_K.cell(0, 1), std::to_string(kCode));
+  w->SEQ_KEISAN(std::to_string(kCode));
+  EXPECT_EQ(w->SZAN->Text(), "777");
+  EXPECT_EQ(w->DATE1->textSjis(), "2023/05/21");
+  w->SpeedButton2Click();
+  EXPECT_EQ(w->YearOffset, 0);
+  EXPECT_EQ(w->ArchivePrefix, "");
+  w->SpeedButton2Click();
+  EXPECT_EQ(boxes_.texts().back(), "今年度です。");
+}
+
+TEST_F(SeqWindowTest, YearBackWithoutTheArchiveIndexStaysInTheYear) {
+  {
+    auto db = OpenOrCreateDataFile("20230401_kokyaku.db");
+    ASSERT_TRUE(db);
+  }
+  auto w = window();
+  w->SpeedButton5Click();
+  EXPECT_EQ(w->YearOffset, 0);
+  ASSERT_FALSE(boxes_.texts().empty());
+  EXPECT_EQ(boxes_.texts().back(), "idxデータがありません。");
+}
+
+TEST_F(SeqWindowTest, ClosingSavesStateAndTheLastDataRestoresIt) {
+  workedExample();
+  addCustomer("20230401_", customer(777));
+  {
+    auto w = window();
+    w->SP1Click(6);
+    w->SpeedButton5Click();
+    w->SEQ_KEISAN(std::to_string(kCode));
+    w->CheckBox1->setChecked(true);
+    w->close();
+    EXPECT_FALSE(store_.customerIndexOpen());  // a past year gives the index back
+  }
+  const auto lines = ReadLines("SEQ.SET");
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 11u);
+  EXPECT_EQ((*lines)[0], "[code]=" + std::to_string(kCode));
+  EXPECT_EQ(utf8((*lines)[1]), "[選択月]=6");
+  EXPECT_EQ(utf8((*lines)[10]), "[年度]=2023/04/01");
+  EXPECT_EQ(std::filesystem::file_size(ProgramFile("seq_cell.ini")), 56u);
+  const auto two = ReadLines("SEQ2.SET");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(utf8((*two)[1]), "[支払日]=1");
+
+  auto w = window();
+  w->SpeedButton1Click();
+  EXPECT_EQ(w->YearOffset, -1);
+  EXPECT_EQ(w->KCODE->textSjis(), std::to_string(kCode));
+  EXPECT_EQ(w->SelectedMonth, 6);
+  EXPECT_EQ(w->SZAN->Text(), "777");
+  EXPECT_TRUE(w->CheckBox1->isChecked());
+}
+
+TEST_F(SeqWindowTest, EmptyCodeInSeqSetRestoresNothing) {
+  ASSERT_TRUE(WriteLines("SEQ.SET", {"[code]=", sj("[選択月]=3")}));
+  auto w = window();
+  const uint8_t month = w->SelectedMonth;
+  w->SpeedButton1Click();
+  EXPECT_EQ(w->SelectedMonth, month);
+  EXPECT_EQ(w->KCODE->textSjis(), "");
+}
+
+TEST_F(SeqWindowTest, ShortColumnWidthFileKeepsDefaultsForTheRest) {
+  std::string bytes(8, '\0');
+  StoreI32(bytes.data(), 40);
+  StoreI32(bytes.data() + 4, 99);
+  ASSERT_TRUE(WriteFileReplacing(ProgramFile("seq_cell.ini"), bytes));
+  auto w = window();
+  EXPECT_EQ(w->SG0.colWidth(0), 40);
+  EXPECT_EQ(w->SG0.colWidth(1), 99);
+  EXPECT_EQ(w->SG0.colWidth(4), 286);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "billing/statementprint.h"
+#include "billing_fixture.h"
+#include "preview/printpreview.h"
+#include "settings/textfile.h"
+
+namespace vm {
+namespace {
+
+class StatementPrintTest : public test::BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    FileStream* set = store_.openSetDb();
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(WriteInt32At(*set, kSetNextStatementNoOffset, 1001));
+  }
+  // A grid of `used` filled line rows in a grid of rows rows (row 0 the captions).
+  static StatementView View(int used, int rows = 23) {
+    StatementView v;
+    v.grid.assign(static_cast<size_t>(std::max(rows, used + 1)), std::vector<std::string>(14));
+    for (int r = 1; r <= used; ++r) {
+      auto& row = v.grid[static_cast<size_t>(r)];
+      row[0] = std::to_string(r);
+      row[1] = "2024/06/01";
+      row[2] = "1001";
+      row[3] = std::to_string(r);
+      row[4] = sj("品物");
+      row[6] = "2";
+      row[8] = "500";
+      row[10] = "1000";
+    }
+    v.KIN = {"10500", "5500", "12250", "5000", "250", "17500"};
+    v.DTP5 = test::D(2024, 7, 20);
+    v.DTP6 = test::D(2024, 6, 20);
+    v.PeriodStart = test::D(2024, 5, 21);
+    v.PeriodEnd = test::D(2024, 6, 20);
+    v.ZEISYORI = sj("外税処理");
+    v.customer.NAME1 = sj("山田商店");
+    v.customer.KEISYOU = sj("様");
+    v.customer.YUBIN = "123-4567";
+    return v;
+  }
+  void ini(const std::vector<std::string>& utf8Lines) {
+    std::vector<std::string> lines;
+    for (const auto& l : utf8Lines) lines.push_back(sj(l));
+    ASSERT_TRUE(WriteLines("PRINT.INI", lines));
+  }
+  StatementPrintOutcome preview(const StatementView& v) {
+    return PP_PRINT36_MEISAI_2(pp_, store_, v);
+  }
+  // The first text op of a page with that text (UTF-8), or nullptr.
+  const DrawOp* find(int page, const std::string& utf8Text) const {
+    for (const DrawOp& op : pp_.GetPage(page).List().ops)
+      if (op.kind == DrawKind::TextOut && op.text == sj(utf8Text)) return &op;
+    return nullptr;
+  }
+  int rightEdge(const DrawOp& op) const {
+    return op.x1 + MeasureTextWidth(op.font, op.fontPixels, op.text);
+  }
+  TPrintPreview pp_;
+};
+
+TEST_F(StatementPrintTest, PagesComeInCopyPairsByTheLastUsedRow) {
+  struct Case {
+    int used, pages;
+    const char* lastPageText;
+  };
+  const Case cases[] = {{0, 1, "1/1"}, {31, 2, "1/1"}, {32, 4, "2/2"}, {72, 4, "2/2"},
+                        {73, 6, "3/3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.used);
+    ASSERT_TRUE(preview(View(c.used, c.used + 2)).setupPassed);
+    ASSERT_EQ(pp_.PageCount(), c.pages);
+    EXPECT_NE(find(c.pages - 1, c.lastPageText), nullptr);
+    EXPECT_NE(find(0, "合計請求明細書"), nullptr);
+    if (c.pages > 1) {
+      EXPECT_NE(find(1, "合計請求明細書(控)"), nullptr);
+    }
+  }
+  EXPECT_EQ(StatementPageCount(31), 1);
+  EXPECT_EQ(StatementPageCount(32), 2);
+  EXPECT_EQ(StatementPageCount(72), 2);
+  EXPECT_EQ(StatementPageCount(73), 3);
+}
+
+TEST_F(StatementPrintTest, FirstPageHeaderTextsStandAtTheirPlaces) {
+  ini({"[請求明細書色]=255", "[社名]=ベルモ商会", "[振込先]=中央銀行", "[口座番号]=普通123",
+       "[名義]=ベルモ"});
+  ASSERT_TRUE(preview(View(3)).setupPassed);
+  struct Expect {
+    const char* text;
+    int x, y;
+  };
+  const Expect texts[] = {
+      {"請求№", 2250, 137}, {"1001", 2430, 137}, {"2024", 2250, 220}, {"6", 2480, 220},
+      {"20", 2610, 220},    {"年", 2370, 220},    {"〒123-4567", 300, 340},
+      {"山田商店   様", 320, 590}, {"ベルモ商会", 1720, 360},
+      {"毎度ありがとうございます。下記の通りご請求申し上げます。", 180, 822},
+      {"中央銀行　普通123　　　ベルモ", 180, 3942},
+  };
+  for (const Expect& e : texts) {
+    SCOPED_TRACE(e.text);
+    const DrawOp* op = find(0, e.text);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->x1, e.x);
+    EXPECT_EQ(op->y1, e.y);
+  }
+  EXPECT_TRUE(find(0, "合計請求明細書")->font.bold);
+  EXPECT_EQ(find(0, "合計請求明細書")->font.color, 255u);
+  EXPECT_EQ(find(0, "ベルモ商会")->font.color, 255u);    // company block in the copy colour
+  EXPECT_EQ(find(1, "ベルモ商会")->font.color, 0u);      // office copy black
+  EXPECT_EQ(find(0, "1001")->font.color, 0u);           // data colour
+}
+
+TEST_F(StatementPrintTest, SummaryAmountsAreRightAlignedWithTheirMarks) {
+  StatementView v = View(1);
+  v.KIN = {"0", "-1234", "-1234", "5000", "1234", "-1234"};
+  v.ZEISYORI = sj("内税処理");
+  ASSERT_TRUE(preview(v).setupPassed);
+  const DrawOp* carry = find(0, "▲1,234");
+  ASSERT_NE(carry, nullptr);
+  EXPECT_EQ(rightEdge(*carry), 1020);  // KIN_2 first; KIN_3 has the same text
+  const DrawOp* tax = find(0, "(     1,234)");
+  ASSERT_NE(tax, nullptr);
+  EXPECT_EQ(rightEdge(*tax), 2310);
+  const DrawOp* due = find(0, "\\▲1,234");
+  ASSERT_NE(due, nullptr);
+  EXPECT_EQ(rightEdge(*due), 2750);
+  EXPECT_NE(find(0, "税込合計"), nullptr);
+  EXPECT_NE(find(0, "内税額"), nullptr);
+
+  v.KURI_CHK = true;
+  v.KIN = {"", "", "", "5000", "250", "5250"};
+  v.ZEISYORI = sj("外税処理");
+  ASSERT_TRUE(preview(v).setupPassed);
+  EXPECT_NE(find(0, "前回ご請求額"), nullptr);
+  EXPECT_EQ(find(0, "         0"), nullptr);  // no figures under the carry-over captions
+  EXPECT_NE(find(0, "\\5,250"), nullptr);
+  EXPECT_NE(find(0, "消費税額"), nullptr);
+}
+
+TEST_F(StatementPrintTest, RowsPrintTheirCellsAndSubtotalColour) {
+  ini({"[伝票小計色]=255"});
+  StatementView v = View(1);
+  v.grid[2] = {"2", "", "", "9999999", "", "", "", sj("小計"), "", "", "-1234", "", "", ""};
+  v.grid[3] = {"3", "", "", "7777777", "", "", "", sj("合計"), "", "", "1234", "", "", ""};
+  v.grid[1][6] = "-3";
+  ASSERT_TRUE(preview(v).setupPassed);
+  const DrawOp* date = find(0, "06/01");
+  ASSERT_NE(date, nullptr);
+  const DrawOp* amount = find(0, "     1,000");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(rightEdge(*amount), 2750);
+  const DrawOp* qty = find(0, "▲3");
+  ASSERT_NE(qty, nullptr);
+  EXPECT_EQ(rightEdge(*qty), 1954);
+  const DrawOp* sub = find(0, "伝票小計");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->font.color, 255u);
+  const DrawOp* subAmount = find(0, "▲1,234");
+  ASSERT_NE(subAmount, nullptr);
+  EXPECT_EQ(subAmount->font.color, 255u);
+  EXPECT_EQ(find(0, "合計金額")->font.color, 0u);
+  EXPECT_EQ(find(0, "小計"), nullptr);  // the unit cell's own text is not printed
+  // Band 0 of the first page starts at 1410 below the page base of 42.
+  EXPECT_GE(date->y1, 1410 + 42);
+  EXPECT_LT(date->y1, 1490 + 42);
+}
+
+TEST_F(StatementPrintTest, LaterPagesCarryNumberDateAndCompanyFoot) {
+  ini({"[社名]=ベルモ商会", "[振込先]=中央銀行"});
+  ASSERT_TRUE(preview(View(32, 34)).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 4);
+  for (int page : {2, 3}) {
+    SCOPED_TRACE(page);
+    EXPECT_NE(find(page, "1001-2"), nullptr);
+    EXPECT_NE(find(page, "2024年06月20日"), nullptr);
+    EXPECT_NE(find(page, "山田商店  様"), nullptr);
+    const DrawOp* foot = find(page, "ベルモ商会");
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(foot->y1, 3900 + 42);
+    EXPECT_EQ(find(page, "中央銀行　　　　"), nullptr);
+  }
+  EXPECT_NE(find(0, "中央銀行　　　　"), nullptr);
+  EXPECT_NE(find(1, "中央銀行　　　　"), nullptr);
+}
+
+TEST_F(StatementPrintTest, CancelledSetUpRecordsNothing) {
+  boxes_.printerSetups.push_back(false);
+  const StatementPrintOutcome out = preview(View(3));
+  EXPECT_FALSE(out.setupPassed);
+  EXPECT_EQ(pp_.PageCount(), 0);
+}
+
+TEST_F(StatementPrintTest, MissingSetDbPrintsWithoutANumber) {
+  store_.closeAll();
+  std::filesystem::remove(ProgramFile(kSetDb));
+  ASSERT_TRUE(preview(View(32, 34)).setupPassed);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0], "請求書№を取得できませんでした。Error(7432)");
+  EXPECT_NE(find(2, "-2"), nullptr);
+}
+
+TEST_F(StatementPrintTest, PrinterBuildPrintsTheSamePages) {
+  const StatementPrintOutcome out = PRINT36_MEISAI_2(store_, View(3));
+  EXPECT_TRUE(out.setupPassed);
+  EXPECT_FALSE(out.failed);
+  EXPECT_FALSE(Printer::instance().Printing());
+  EXPECT_TRUE(std::filesystem::exists(Printer::instance().OutputFile()));
+}
+
+}  // namespace
+}  // namespace vm
