@@ -4,11 +4,14 @@
 #include <memory>
 #include <system_error>
 
+#include "app/datawindows_app.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
 #include "platform/singleinstance.h"
+#include "preview/prevwindow.h"
+#include "receipts/receiptcommands.h"
 #include "slipentry/mainwindow.h"
 #include "store/records.h"
 
@@ -21,8 +24,6 @@ void LeaveToRunningCopy(const std::filesystem::path& folder) {
   RequestRaise(folder);  // when no copy answers (set.db held by some other program) the beep is all
 }
 
-// The preview window is created hidden at start-up and replaced by every preview.
-void CreatePreviewWindow() {}
 
 }  // namespace
 
@@ -55,11 +56,17 @@ int RunProgram(int argc, char** argv) {
   InstanceServer server(folder, [&window] {
     if (window) window->RestoreAndRaise();
   });
+  RegisterReceiptCommands();
+  RegisterDataWindows();
   RunGuarded([&window] { window = std::make_unique<TVELMORAN>(); });
   if (!window) return 0;
-  RunGuarded([] { CreatePreviewWindow(); });
+  // The start-up preview window: created hidden after the main window and never shown; every
+  // preview makes a window of its own.
+  std::unique_ptr<TPREV> preview;
+  RunGuarded([&preview] { preview = std::make_unique<TPREV>(); });
   window->show();
   const int rc = app.exec();
+  preview.reset();
   window.reset();  // releases the held streams before the folder lock goes with the process
   return rc;
 }

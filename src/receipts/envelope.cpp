@@ -1,0 +1,337 @@
+// The standard envelope and the long No. 3 envelope.
+#include "receipts/envelope.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/errorguard.h"
+#include "platform/numfmt.h"
+#include "platform/printer.h"
+#include "platform/sjis.h"
+#include "preview/handover.h"
+#include "preview/printentry.h"
+#include "preview/prevwindow.h"
+#include "preview/printpreview.h"
+#include "settings/inifile.h"
+#include "settings/textfile.h"
+#include "slipprint/slipdraw.h"
+#include "slipprint/slipjob.h"
+
+namespace vm {
+
+using slip::Ini;
+using slip::IniNumber;
+using slip::Trunc;
+
+int Tenths::X(double u) const { return Trunc(u * dx); }
+int Tenths::Y(double v) const { return Trunc(v * dy); }
+
+namespace {
+
+void Call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+void Text(Canvas& c, int x, int y, const std::string& t) {
+  if (!t.empty()) c.TextOut(x, y, t);
+}
+
+std::string Key(const char* name, const char* suffix) {
+  return std::string("[") + name + suffix + "]=";
+}
+
+bool NoSenderBlock() { return Ini("[封筒自社名]=") == sj("印刷しない"); }
+
+uint32_t SenderColour() { return static_cast<uint32_t>(IniNumber("[封筒自社名色]=", 16711680)); }
+
+struct SenderLine {
+  const char* key;
+  double base;
+  int sizeDefault;
+};
+
+// The sender lines: the company name bold in its own font or the first font, the branch in its
+// own font or ＭＳ ゴシック, every later line in its own font or the font of the line above.
+template <typename Pos>
+void DrawSenderLines(Canvas& c, const std::vector<SenderLine>& lines, const std::string& firstFont,
+                     Pos pos) {
+  std::string font;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SenderLine& l = lines[i];
+    const std::string own = Ini(Key(l.key, "FONT"));
+    if (!own.empty())
+      font = own;
+    else if (i == 0)
+      font = firstFont;
+    else if (i == 1)
+      font = sj("ＭＳ ゴシック");
+    c.font.name = font;
+    c.font.size = IniNumber(Key(l.key, "SIZE"), l.sizeDefault);
+    c.font.bold = i == 0;
+    const auto [x, y] = pos(l, IniNumber(Key(l.key, "LEFT"), 0), IniNumber(Key(l.key, "TOP"), 0));
+    Text(c, x, y, Ini(Key(l.key, "")));
+  }
+}
+
+void AddresseeFont(Canvas& c) {
+  c.font.name = sj("ＭＳ 明朝");
+  c.font.size = 14;
+  c.font.color = 0;
+  c.font.bold = false;
+  c.font.italic = false;
+  c.brush = CanvasBrush{};
+}
+
+bool WindowEnvelopeQuestion(const EnvelopeAddress& a) {
+  if (!a.NAME1.empty() || !a.ADD1.empty()) return false;
+  return AskYesNo(sj("窓付き封筒ですか？\r\n\r\n\r\n通常の封筒の場合は「いいえ」を選択"));
+}
+
+}  // namespace
+
+void DrawStandardEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress& a,
+                          const QImage& logo) {
+  const double kx = page.kx, ky = page.ky;
+  const int ax = Trunc((IniNumber("[封筒宛先x位置]=", 0) * 14 - 56) * kx);
+  const int ay = Trunc(IniNumber("[封筒宛先y位置]=", 0) * 14 * ky);
+  AddresseeFont(c);
+  if (!page.windowEnvelope) {
+    const auto at = [&](double u, double v, const std::string& t) {
+      Text(c, Trunc(u * kx + ax), Trunc(v * ky + ay), t);
+    };
+    if (!a.YUBIN.empty()) at(850, 1410, sj("〒") + a.YUBIN);
+    at(850, 1500, a.ADD1);
+    at(900, 1600, a.ADD2);
+    if (a.NAME2.empty()) {
+      if (!a.NAME1.empty()) at(850, 1680, a.NAME1 + sj("　") + a.KEISYOU);
+    } else {
+      at(850, 1720, a.NAME1);
+      at(900, 1840, a.NAME2 + sj("　") + a.KEISYOU);
+    }
+  }
+  if (NoSenderBlock()) return;
+  const int oy = Trunc(IniNumber("[封筒自社名y位置]=", 0) * 14 * ky) + Trunc(1960 * ky);
+  const int ox =
+      Trunc(((page.windowEnvelope ? 350 : 770) + IniNumber("[封筒自社名x位置]=", 0) * 14) * kx);
+  const auto X = [&](int left) { return ox + Trunc((left * 14 + 1700) * kx); };
+  const auto Y = [&](int top, double base) { return Trunc((top * 14 + base) * ky + oy); };
+  if (!logo.isNull()) c.Draw(X(IniNumber("[ロゴLEFT]=", 0)), Y(IniNumber("[ロゴTOP]=", 0), 200), logo);
+  c.font.color = SenderColour();
+  static const std::vector<SenderLine> lines = {{"社名", 360, 15}, {"支店", 440, 11},
+                                                {"〒", 500, 11},    {"住所", 560, 11},
+                                                {"住所2", 620, 11}, {"tel", 680, 11}};
+  DrawSenderLines(c, lines, sj("ＭＳ 明朝"), [&](const SenderLine& l, int left, int top) {
+    return std::pair<int, int>(X(left), Y(top, l.base));
+  });
+}
+
+void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress& a,
+                      const QImage& logo) {
+  const double dx = page.t.dx, dy = page.t.dy;
+  const int ax = Trunc(IniNumber("[封筒宛先x位置]=", 0) * 10 * dx + Trunc(-40 * dx));
+  const int ay = Trunc(IniNumber("[封筒宛先y位置]=", 0) * 10 * dy);
+  AddresseeFont(c);
+  if (!page.windowEnvelope) {
+    // Each line starts 2 mm below the bottom of the line above.
+    const int step = Trunc(20 * dy);
+    const auto x = [&](double u) { return Trunc(u * dx + ax); };
+    int t = Trunc(200 * dy);
+    const std::string zip = sj("〒") + a.YUBIN;
+    if (!a.YUBIN.empty()) Text(c, x(400), ay + t, zip);
+    t += c.TextHeight(zip) + step;
+    Text(c, x(400), ay + t, a.ADD1);
+    t += c.TextHeight(a.ADD1) + step;
+    Text(c, x(450), ay + t, a.ADD2);
+    if (a.NAME2.empty()) {
+      if (!a.NAME1.empty()) {
+        t += c.TextHeight(a.ADD2) + step;
+        Text(c, x(400), ay + t, a.NAME1 + sj("　") + a.KEISYOU);
+      }
+    } else {
+      t += c.TextHeight(a.ADD2) + step;
+      Text(c, x(400), ay + t, a.NAME1);
+      t += c.TextHeight(a.NAME1) + step;
+      Text(c, x(450), ay + t, a.NAME2 + sj("　") + a.KEISYOU);
+    }
+  }
+  if (NoSenderBlock()) return;
+  const int sx = Trunc(IniNumber("[封筒自社名x位置]=", 0) * 10 * dx + ax) +
+                 Trunc((page.windowEnvelope ? 300 : 550) * dx);
+  const int sy = Trunc(IniNumber("[封筒自社名y位置]=", 0) * 10 * dy) + Trunc(450 * dy);
+  const auto X = [&](int left) { return sx + Trunc(8500.0 / 7 * dx) + Trunc(left * 10 * dx); };
+  const auto Y = [&](int top, double base) { return sy + Trunc(base * dy) + Trunc(top * 10 * dy); };
+  if (!logo.isNull())
+    c.Draw(X(IniNumber("[ロゴLEFT]=", 0)), Y(IniNumber("[ロゴTOP]=", 0), 1000.0 / 7), logo);
+
+  // Free text lines: the narrower one spread to the width of the wider.
+  c.font.name = sj("ＭＳ ゴシック");
+  c.font.color = SenderColour();
+  c.font.bold = false;
+  c.font.size = IniNumber("[TEXT1SIZE]=", 6);
+  if (const std::string f = Ini("[TEXT1FONT]="); !f.empty()) c.font.name = f;
+  struct FreeLine {
+    std::string text;
+    double left, top, base;
+  };
+  const FreeLine l1{Ini("[TEXT1]="), double(IniNumber("[TEXT1LEFT]=", 0)),
+                    double(IniNumber("[TEXT1TOP]=", 0)), 200};
+  const FreeLine l2{Ini("[TEXT2]="), double(IniNumber("[TEXT2LEFT]=", 0)),
+                    double(IniNumber("[TEXT2TOP]=", 0)), 1600.0 / 7};
+  const auto placeX = [&](const FreeLine& l, double adv) {
+    return Trunc((l.left * 10 + 8500.0 / 7) * dx + sx + adv);
+  };
+  const auto placeY = [&](const FreeLine& l) { return Trunc((l.top * 10 + l.base) * dy + sy); };
+  if (l1.text.empty() || l2.text.empty()) {
+    Text(c, placeX(l1, 0), placeY(l1), l1.text);
+    Text(c, placeX(l2, 0), placeY(l2), l2.text);
+  } else {
+    const int w1 = c.TextWidth(l1.text), w2 = c.TextWidth(l2.text);
+    if (w1 == w2) {
+      Text(c, placeX(l1, 0), placeY(l1), l1.text);
+      Text(c, placeX(l2, 0), placeY(l2), l2.text);
+    } else {
+      const FreeLine& wide = w1 > w2 ? l1 : l2;
+      const FreeLine& narrow = w1 > w2 ? l2 : l1;
+      Text(c, placeX(wide, 0), placeY(wide), wide.text);
+      const auto chars = slip::Chars(narrow.text);
+      if (chars.size() < 2) {
+        Text(c, placeX(narrow, 0), placeY(narrow), narrow.text);  // one character: no divisor
+      } else {
+        const int gap = Trunc(double(std::max(w1, w2) - std::min(w1, w2)) / double(chars.size() - 1));
+        double adv = 0;
+        for (std::string_view ch : chars) {
+          c.TextOut(placeX(narrow, adv), placeY(narrow), ch);
+          adv = Trunc(adv + c.TextWidth(ch) + gap);
+        }
+      }
+    }
+  }
+
+  static const std::vector<SenderLine> lines = {
+      {"社名", 1800.0 / 7, 15}, {"支店", 2200.0 / 7, 11}, {"〒", 2500.0 / 7, 11},
+      {"住所", 400, 11},        {"住所2", 3100.0 / 7, 11}, {"tel", 3400.0 / 7, 11},
+      {"fax", 3700.0 / 7, 11}};
+  DrawSenderLines(c, lines, sj("ＭＳ ゴシック"), [&](const SenderLine& l, int left, int top) {
+    return std::pair<int, int>(X(left), Y(top, l.base));
+  });
+}
+
+namespace {
+
+bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
+  Printer& printer = Printer::instance();
+  slip::SlipDevice device(printer, pp);
+  bool docOpen = false;
+  try {
+    if (!pp) {
+      if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);
+      printer.ApplySettings();
+    }
+    EnvelopePage page;
+    page.windowEnvelope = WindowEnvelopeQuestion(env.address);
+    printer.SetOrientation(PrinterOrientation::Landscape);
+    if (!dialogs().printerSetup(printer)) return false;
+    Call(env.repaintGrid);
+    const PrinterGeometry g = printer.Geometry();
+    page.kx = static_cast<float>(g.printableWidth / 4066.0);
+    page.ky = static_cast<float>(g.printableHeight / 2878.0);
+    PrintNotDone = 0;
+    device.BeginDoc();
+    docOpen = true;
+    DrawStandardEnvelope(device.canvas(), page, env.address, env.LogoBitmap);
+    docOpen = false;
+    device.EndDoc();
+    return true;
+  } catch (...) {
+    if (docOpen) device.Abort();
+    ShowExceptionBox(std::current_exception());
+    return false;
+  }
+}
+
+bool RunLong(TPrintPreview* pp, EnvelopeEnv& env) {
+  Printer& printer = Printer::instance();
+  slip::SlipDevice device(printer, pp);
+  bool docOpen = false;
+  try {
+    if (!pp) {
+      if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);
+      printer.ApplySettings();
+    }
+    EnvelopePage page;
+    page.windowEnvelope = WindowEnvelopeQuestion(env.address);
+    printer.SetIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PRINTER]=")), -1));
+    printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PAPER]=")), -1));
+    if (INI_IN("PRINTF.INI", sj("[封筒ORIENT]=")) == "1")
+      printer.SetOrientation(PrinterOrientation::Landscape);
+    printer.ApplySettings();
+    printer.SetOrientation(PrinterOrientation::Landscape);  // the dialog always opens in landscape
+    if (!dialogs().printerSetup(printer)) return false;
+    if (pp) printer.ApplySettings();
+    Call(env.repaintGrid);
+    page.t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());
+    std::string error;
+    if (!WriteLines("PRINTF.INI",
+                    {sj("[封筒ORIENT]=") + (printer.IsLandscape() ? "1" : "0"),
+                     sj("[封筒PRINTER]=") + std::to_string(printer.GetIndex()),
+                     sj("[封筒PAPER]=") + std::to_string(printer.GetPaperSizeIndex())},
+                    &error))
+      throw SettingsIoError(error.empty() ? std::string("PRINTF.INI") : error);
+    PrintNotDone = 0;
+    device.BeginDoc();
+    docOpen = true;
+    DrawLongEnvelope(device.canvas(), page, env.address, env.LogoBitmap);
+    docOpen = false;
+    device.EndDoc();
+    return true;
+  } catch (...) {
+    if (docOpen) device.Abort();
+    ShowExceptionBox(std::current_exception());
+    return false;
+  }
+}
+
+bool LongChosen() { return slip::IniOn("[封筒長形３号]="); }
+
+}  // namespace
+
+bool FUUTOU(EnvelopeEnv& env) { return RunStandard(nullptr, env); }
+bool FUUTOU_PP(TPrintPreview& PP1, EnvelopeEnv& env) { return RunStandard(&PP1, env); }
+bool FUUTOU3(EnvelopeEnv& env) { return RunLong(nullptr, env); }
+bool FUUTOU3_PP(TPrintPreview& PP1, EnvelopeEnv& env) { return RunLong(&PP1, env); }
+
+void EnvelopeClick(EnvelopeEnv& env, const std::function<void()>& processEvents) {
+  Call(processEvents);
+  if (HonorificMissing(env.address.KEISYOU)) ShowInfo(sj("敬称がありません。\r\n"));
+  if (!AskYesNo(sj("封筒に宛名を印字します。\r\n"))) return;
+  EnvelopePrintFromPreview(env);
+}
+
+void EnvelopePrintFromPreview(EnvelopeEnv& env) {
+  if (LongChosen())
+    FUUTOU3(env);
+  else
+    FUUTOU(env);
+}
+
+void EnvelopePreview(TPrintPreview& PP1, EnvelopeEnv& env, uint8_t& EnvelopePreviewMode,
+                     const std::function<void()>& processEvents) {
+  PrintNotDone = 1;
+  Call(processEvents);
+  WritePreviewSender(PreviewSenderCode::ROOT);
+  if (LongChosen())
+    FUUTOU3_PP(PP1, env);
+  else
+    FUUTOU_PP(PP1, env);
+  if (PrintNotDone == 1) return;
+  EnvelopePreviewMode = 1;
+  struct Reset {
+    uint8_t& m;
+    ~Reset() { m = 0; }
+  } reset{EnvelopePreviewMode};
+  ShowPreviewWindow();
+}
+
+}  // namespace vm

@@ -1,0 +1,568 @@
+// The receipt with stub and the small receipt.
+#include "receipts/receiptlayout.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QPainterPath>
+#include <filesystem>
+#include <memory>
+
+#include "platform/canvas.h"
+#include "platform/datetime.h"
+#include "platform/numfmt.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "settings/inifile.h"
+#include "slipprint/slipdraw.h"
+#include "slipprint/slipjob.h"
+#include "store/taxmath.h"
+
+namespace vm {
+
+using slip::Ini;
+using slip::IniNumber;
+using slip::IniOn;
+using slip::Trunc;
+
+namespace {
+
+constexpr uint32_t kBlack = 0;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::string Mincho() { return sj("ＭＳ 明朝"); }
+std::string PMincho() { return sj("ＭＳ Ｐ明朝"); }
+std::string Gothic() { return sj("ＭＳ ゴシック"); }
+
+void SetFont(Canvas& c, const std::string& name, int size, uint32_t colour, bool bold = false) {
+  c.font.name = name;
+  c.font.size = size;
+  c.font.color = colour;
+  c.font.bold = bold;
+  c.font.italic = false;
+}
+
+void SetPen(Canvas& c, uint32_t colour, int width, PenStyle style) {
+  c.pen.color = colour;
+  c.pen.width = width;
+  c.pen.style = style;
+}
+
+void WhiteBrush(Canvas& c) { c.brush = CanvasBrush{}; }
+
+void Line(Canvas& c, int x1, int y1, int x2, int y2) {
+  c.MoveTo(x1, y1);
+  c.LineTo(x2, y2);
+}
+
+uint32_t Colour(const char* utf8Key, int def) {
+  return static_cast<uint32_t>(IniNumber(utf8Key, def));
+}
+
+// Offsets of the settings are whole steps of 14 units.
+int Steps(const std::string& utf8Key) { return IniNumber(utf8Key, 0) * 14; }
+
+// --- frame fill ----------------------------------------------------------------------------
+
+enum class FrameFill { White, Hatch, Picture };
+
+// A rounded frame: the outline with the pen, the inside white, cross-hatched or tiled with the
+// picture. The hatch and the picture are laid as one image inside the outline, so both devices
+// show the same fill.
+void DrawFrame(Canvas& c, int x1, int y1, int x2, int y2, int corner, FrameFill fill,
+               uint32_t hatchColour, const QImage& picture) {
+  WhiteBrush(c);
+  c.RoundRect(x1, y1, x2, y2, corner, corner);
+  if (fill == FrameFill::White || x2 <= x1 || y2 <= y1) return;
+  if (fill == FrameFill::Picture && picture.isNull()) return;
+  QImage img(x2 - x1, y2 - y1, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    const double inset = c.pen.width / 2.0;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(inset, inset, img.width() - 2 * inset, img.height() - 2 * inset),
+                        corner / 2.0, corner / 2.0);
+    p.setClipPath(path);
+    p.fillRect(img.rect(), Qt::white);
+    if (fill == FrameFill::Hatch) {
+      const QColor col(hatchColour & 0xFF, (hatchColour >> 8) & 0xFF, (hatchColour >> 16) & 0xFF);
+      p.fillRect(img.rect(), QBrush(col, Qt::DiagCrossPattern));
+    } else {
+      p.fillRect(img.rect(), QBrush(picture));
+    }
+  }
+  c.Draw(x1, y1, img);
+}
+
+// --- text helpers --------------------------------------------------------------------------
+
+// The font loses a point at a time while the text is wider than limit, stopping at 2 points.
+void FitFont(Canvas& c, std::string_view text, int limit) {
+  while (c.font.size > 2 && c.TextWidth(text) > limit) --c.font.size;
+}
+
+std::string Fmt(std::string_view utf8Pattern, DateTime d) { return FormatDateTime(sj(utf8Pattern), d); }
+
+// Company lines below the free text lines: value, base y, size key, size default.
+struct CompanyLine {
+  const char* key;   // "社名", "支店" ...
+  int baseY;
+  int sizeDefault;
+};
+
+std::string Key(const char* name, const char* suffix) {
+  return std::string("[") + name + suffix + "]=";
+}
+
+// --- receipt with stub ---------------------------------------------------------------------
+
+struct Half {
+  const ReceiptGeometry& g;
+  int x0 = 0, y0 = 0;
+  bool stub = false;
+  uint32_t colour = 0;
+  double sx() const { return static_cast<double>(g.ScaleX); }
+  double sy() const { return static_cast<double>(g.ScaleY); }
+  int X(double x) const { return Trunc(x * sx() + x0); }
+  int Y(double y) const { return Trunc(y * sy() + y0); }
+};
+
+// The picture that fills the frames, when its setting names a file that exists.
+bool PictureFileExists(const std::string& bmp) {
+  if (bmp.empty()) return false;
+  std::filesystem::path p = PathFromSjis(bmp);
+  if (!p.is_absolute()) p = ProgramFile(bmp);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+FrameFill PictureOrWhite(const std::string& bmp, QImage& picture) {
+  picture = LoadSettingPicture(bmp);
+  return picture.isNull() ? FrameFill::White : FrameFill::Picture;
+}
+
+// The receipt half takes the picture when its file exists and no hatch is asked for; the stub
+// tries the picture whenever one is named, unless it is to stay plain.
+FrameFill StubReceiptFill(bool stub, QImage& picture) {
+  const std::string bmp = Ini("[領収証BMP]=");
+  const bool cross = IniOn("[クロス模様]=");
+  if (stub) {
+    if (IniOn("[領収証控え模様なし]=")) return FrameFill::White;
+    if (!bmp.empty()) return PictureOrWhite(bmp, picture);
+  } else if (PictureFileExists(bmp) && !cross) {
+    return PictureOrWhite(bmp, picture);
+  }
+  return cross ? FrameFill::Hatch : FrameFill::White;
+}
+
+void DrawDateLine(Canvas& c, const Half& h, const ReceiptContent& rc) {
+  const bool era = IniOn("[年号印刷]=");
+  SetFont(c, Mincho(), 11, h.colour);
+  if (era) c.TextOut(h.X(600), h.Y(1080), FormatDateTime("gg", rc.IssueDate));
+  c.TextOut(h.X(800), h.Y(1080), sj("年"));
+  c.TextOut(h.X(950), h.Y(1080), sj("月"));
+  c.TextOut(h.X(1090), h.Y(1080), sj("日"));
+  c.TextOut(h.X(1200), h.Y(1080), sj("上記正に領収いたしました"));
+  if (!rc.Dated) return;
+  c.font.color = kBlack;
+  if (era)
+    c.TextOut(h.X(730), h.Y(1080), FormatDateTime("e", rc.IssueDate));
+  else
+    c.TextOut(h.X(680), h.Y(1080), FormatDateTime("yyyy", rc.IssueDate));
+  const std::string m = FormatDateTime("m", rc.IssueDate);
+  c.TextOut(h.X(m.size() >= 2 ? 890 : 910), h.Y(1080), m);
+  const std::string d = FormatDateTime("d", rc.IssueDate);
+  c.TextOut(h.X(d.size() >= 2 ? 1030 : 1060), h.Y(1080), d);
+}
+
+void DrawStubBreakdown(Canvas& c, const Half& h, const ReceiptContent& rc) {
+  SetFont(c, Mincho(), 10, h.colour);
+  c.TextOut(h.X(620), h.Y(1400), sj("<内　訳>"));
+  c.TextOut(h.X(620), h.Y(1460), sj("税抜金額"));
+  c.TextOut(h.X(620), h.Y(1520), sj("消費税額"));
+  SetFont(c, PMincho(), 10, kBlack);
+  const auto right = [&](const std::string& placedBy) {
+    return Trunc(1100 * h.sx() - c.TextWidth(placedBy)) + h.x0;
+  };
+  if (rc.TaxTreatment == ReceiptTaxKind::Exempt) {
+    c.TextOut(right(rc.NetText), h.Y(1460), rc.TotalText + ".-");
+    c.TextOut(right(rc.TaxText), h.Y(1520), sj("非課税"));
+    return;
+  }
+  if (rc.NetText != "0") c.TextOut(right(rc.NetText), h.Y(1460), rc.NetText + ".-");
+  if (rc.TaxText != "0") c.TextOut(right(rc.TaxText), h.Y(1520), rc.TaxText + ".-");
+}
+
+// Issuer block position: base plus offset steps, scaled, shifted by s, from the block origin.
+struct Issuer {
+  const Half& h;
+  int iy = 0, s = 0;
+  int X(double bx) const { return Trunc(bx * h.sx() + s + h.x0); }
+  int Y(double by) const { return Trunc(by * h.sy() + iy); }
+};
+
+void DrawFreeLines(Canvas& c, const Issuer& is, bool pitch) {
+  const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
+  const std::string font = Ini("[TEXT1FONT]=");
+  SetFont(c, font.empty() ? Mincho() : font, IniNumber("[TEXT1SIZE]=", 6), is.h.colour);
+  const int x1 = is.X(1700 + Steps("[TEXT1LEFT]=")), y1 = is.Y(280 + Steps("[TEXT1TOP]="));
+  const int x2 = is.X(1700 + Steps("[TEXT2LEFT]=")), y2 = is.Y(320 + Steps("[TEXT2TOP]="));
+  if (t1.empty() || t2.empty()) {
+    if (!t1.empty()) c.TextOut(x1, y1, t1);
+    if (!t2.empty()) c.TextOut(x2, y2, t2);
+    return;
+  }
+  const int w1 = c.TextWidth(t1), w2 = c.TextWidth(t2);
+  if (w1 == w2) {
+    if (!pitch) {
+      c.TextOut(x1, y1, t1);
+      c.TextOut(x2, y2, t2);
+    } else {
+      DrawSpread(c, x1, y1, t1, PitchSpreadOffsets(c, t1, w1));
+      DrawSpread(c, x2, y2, t2, PitchSpreadOffsets(c, t2, w2));
+    }
+    return;
+  }
+  const bool firstWider = w1 > w2;
+  const std::string& narrow = firstWider ? t2 : t1;
+  const int W = firstWider ? w1 : w2;
+  if (firstWider)
+    c.TextOut(x1, y1, t1);
+  else
+    c.TextOut(x2, y2, t2);
+  const int nx = firstWider ? x2 : x1, ny = firstWider ? y2 : y1;
+  DrawSpread(c, nx, ny, narrow,
+             pitch ? PitchSpreadOffsets(c, narrow, W) : GapSpreadOffsets(c, narrow, W));
+}
+
+// Company lines: the first keeps its own font or the given one; each later line keeps the font
+// of the line above unless its own FONT key is set.
+template <typename Pos>
+void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,
+                      const std::string& secondFont, uint32_t colour, Pos pos) {
+  std::string font;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const CompanyLine& l = lines[i];
+    const std::string own = Ini(Key(l.key, "FONT"));
+    if (!own.empty())
+      font = own;
+    else if (i == 0)
+      font = firstFont;
+    else if (i == 1)
+      font = secondFont;
+    SetFont(c, font, IniNumber(Key(l.key, "SIZE"), l.sizeDefault), colour, i == 0);
+    const std::string value = Ini(Key(l.key, ""));
+    const auto [x, y] = pos(l, Steps(Key(l.key, "LEFT")), Steps(Key(l.key, "TOP")));
+    if (!value.empty()) c.TextOut(x, y, value);
+  }
+}
+
+void DrawIssuer(Canvas& c, const Half& h, const QImage& logo, bool pitch) {
+  Issuer is{h, h.y0 + Trunc(930 * h.sy()), Trunc(-140 * h.sx())};
+  if (!logo.isNull())
+    c.Draw(is.X(1700 + Steps("[ロゴLEFT]=")), is.Y(200 + Steps("[ロゴTOP]=")), logo);
+  DrawFreeLines(c, is, pitch);
+  static const std::vector<CompanyLine> lines = {
+      {"社名", 360, 15}, {"支店", 440, 11}, {"〒", 500, 11},  {"住所", 560, 11},
+      {"住所2", 620, 11}, {"tel", 680, 11},  {"fax", 740, 11}};
+  DrawCompanyLines(c, lines, Gothic(), Gothic(), h.colour,
+                   [&](const CompanyLine& l, int left, int top) {
+                     return std::pair<int, int>(is.X(1700 + left), is.Y(l.baseY + top));
+                   });
+}
+
+void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& logo,
+              bool pitch, const std::string& number) {
+  // 1. frame
+  QImage picture;
+  const FrameFill fill = StubReceiptFill(h.stub, picture);
+  SetPen(c, h.colour, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
+  const int corner = IniNumber("[角丸]=", 30);
+  DrawFrame(c, h.X(250), h.Y(270), h.X(2700), h.Y(1790), corner, fill,
+            Colour("[模様色]=", 16777196), picture);
+  WhiteBrush(c);
+  // 2. title
+  SetFont(c, Mincho(), 20, h.colour);
+  if (!h.stub) {
+    c.TextOut(h.X(1135), h.Y(400), sj("領"));
+    c.TextOut(h.X(1425), h.Y(400), sj("収"));
+    c.TextOut(h.X(1715), h.Y(400), sj("証"));
+  } else {
+    c.TextOut(h.X(1000), h.Y(400), sj("領"));
+    c.TextOut(h.X(1300), h.Y(400), sj("収"));
+    c.TextOut(h.X(1600), h.Y(400), sj("証"));
+    c.TextOut(h.X(1750), h.Y(400), sj("(控)"));
+  }
+  // 3-5. addressee, its line, amount
+  SetFont(c, PMincho(), 15, kBlack);
+  c.TextOut(h.X(400), h.Y(620), rc.Addressee);
+  SetPen(c, h.colour, 1, PenStyle::Dot);
+  Line(c, h.X(400), h.Y(710), h.X(1800), h.Y(710));
+  SetFont(c, PMincho(), 20, kBlack);
+  c.TextOut(h.X(800), h.Y(800), sj("￥") + rc.TotalText + ".-");
+  // 6-7. number
+  SetFont(c, Mincho(), 11, h.colour);
+  c.TextOut(h.X(2100), h.Y(370), sj("№ "));
+  c.font.color = kBlack;
+  c.TextOut(h.X(2200), h.Y(370), number);
+  SetPen(c, h.colour, 1, PenStyle::Dot);
+  Line(c, h.X(2100), h.Y(430), h.X(2550), h.Y(430));
+  // 8-9. proviso
+  SetFont(c, Mincho(), 11, h.colour);
+  c.TextOut(h.X(620), h.Y(970), sj("但し"));
+  SetFont(c, PMincho(), 11, kBlack);
+  c.TextOut(h.X(800), h.Y(970), rc.Proviso);
+  SetPen(c, h.colour, 3, PenStyle::Solid);
+  Line(c, h.X(600), h.Y(1040), h.X(2000), h.Y(1040));
+  // 10-12. date
+  DrawDateLine(c, h, rc);
+  // 13-14. breakdown
+  DrawStubBreakdown(c, h, rc);
+  // 15. issuer
+  DrawIssuer(c, h, logo, pitch);
+}
+
+// --- small receipt -------------------------------------------------------------------------
+
+struct Small {
+  const ReceiptGeometry& g;
+  int H = 0;
+  double sx() const { return static_cast<double>(g.ScaleX); }
+  double sy() const { return static_cast<double>(g.ScaleY); }
+  int X(double x) const { return Trunc(x * sx()); }
+  int Y(double y) const { return Trunc(y * sy() + H); }
+  // Centred in the stub's 800 units.
+  int CX(int width) const { return Trunc((800 * sx() - width) / 2); }
+};
+
+FrameFill SmallReceiptFill(QImage& picture, bool& outlineInColour) {
+  const std::string bmp = Ini("[領収証BMP]=");
+  const bool cross = IniOn("[クロス模様]=");
+  outlineInColour = PictureFileExists(bmp) && !cross;
+  if (outlineInColour) return PictureOrWhite(bmp, picture);
+  return cross ? FrameFill::Hatch : FrameFill::White;
+}
+
+}  // namespace
+
+// --- public --------------------------------------------------------------------------------
+
+QImage LoadSettingPicture(const std::string& sjisName) {
+  if (!PictureFileExists(sjisName)) return {};
+  std::filesystem::path p = PathFromSjis(sjisName);
+  if (!p.is_absolute()) p = ProgramFile(sjisName);
+  QImage img;
+  if (!img.load(QString::fromStdString(p.string()))) return {};
+  return img;
+}
+
+std::vector<int> GapSpreadOffsets(const Canvas& c, std::string_view text, int width) {
+  const auto chars = slip::Chars(text);
+  const size_t n = chars.size();
+  if (n < 2) return {};
+  const int gap = Trunc(static_cast<double>(width - c.TextWidth(text)) / static_cast<double>(n - 1));
+  std::vector<int> out;
+  int p = 0;
+  for (std::string_view ch : chars) {
+    out.push_back(p);
+    p += c.TextWidth(ch) + gap;
+  }
+  return out;
+}
+
+std::vector<int> PitchSpreadOffsets(const Canvas& c, std::string_view text, int width) {
+  const auto chars = slip::Chars(text);
+  const size_t n = chars.size();
+  if (n < 2) return {};
+  const int wide = c.TextWidth(sj("御"));
+  const int pitch = Roundoff(static_cast<long double>(width - wide) / static_cast<long double>(n - 1));
+  if (!(wide < pitch)) return {};
+  std::vector<int> out;
+  for (size_t k = 0; k < n; ++k) out.push_back(static_cast<int>(k) * pitch);
+  return out;
+}
+
+void DrawSpread(Canvas& c, int x, int y, std::string_view text, const std::vector<int>& offsets) {
+  const auto chars = slip::Chars(text);
+  if (offsets.size() != chars.size()) {
+    c.TextOut(x, y, text);
+    return;
+  }
+  for (size_t i = 0; i < chars.size(); ++i) c.TextOut(x + offsets[i], y, chars[i]);
+}
+
+void DrawReceiptWithStub(slip::SlipDevice& device, const ReceiptGeometry& g,
+                         const ReceiptContent& content, const QImage& logo,
+                         const ReceiptDrawOptions& options, const ReceiptNumber& number) {
+  const auto next = [&] { return number ? number() : content.NumberText; };
+  const double sx = g.ScaleX, sy = g.ScaleY;
+  const int x0 = Trunc(IniNumber("[領収証xBase]=", 0) * 14 * sx);
+  const int y0 = Trunc(IniNumber("[領収証yBase1]=", 0) * sy * 14);
+  const int cut = Trunc(FloatOrDefault(Ini("[切取位置]="), 0) * sy * 14);
+  const int stubY = Trunc(2010 * sy + Trunc(IniNumber("[領収証yBase2]=", 0) * sy * 14));
+
+  Half receipt{g, x0, y0, false, Colour("[領収証色]=", 16711680)};
+  DrawHalf(device.canvas(), receipt, content, logo, options.pitchOnReceiptHalf, next());
+
+  Half stub{g, x0, y0, true, Colour("[領収証控色]=", 32768)};
+  if (g.A5Box) {
+    device.NewPage();
+  } else {
+    Canvas& c = device.canvas();
+    SetPen(c, kBlack, 1, PenStyle::Dot);
+    const int y = Trunc(2033 * sy + cut);
+    Line(c, Trunc(0 * sx + x0), y, Trunc(200 * sx + x0), y);
+    Line(c, Trunc(2678 * sx + x0), y, Trunc(2878 * sx + x0), y);
+    stub.y0 = stubY;
+  }
+  DrawHalf(device.canvas(), stub, content, logo, true, next());
+}
+
+void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent& rc,
+                      const ReceiptDrawOptions& o, const ReceiptNumber& number) {
+  Small s{g, 0};
+  s.H = Trunc(IniNumber("[s領収証y位置]=", 0) * s.sy() * 14);
+  const uint32_t colour = Colour("[領収証色]=", 16711680);
+  const bool era = IniOn("[年号印刷]=");
+  WhiteBrush(c);
+
+  // 1. frame
+  QImage picture;
+  bool outlineInColour = false;
+  const FrameFill fill = SmallReceiptFill(picture, outlineInColour);
+  SetPen(c, outlineInColour ? colour : kWhite, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
+  const int corner = IniNumber("[角丸]=", 30);
+  DrawFrame(c, s.X(820), s.Y(0), s.X(2878), s.Y(1355 - g.PhysicalTop), corner, fill,
+            Colour("[模様色]=", 16777196), picture);
+  WhiteBrush(c);
+  // 2. cut line beside the stub
+  if (!o.previewGeometry) {
+    SetPen(c, kBlack, 1, PenStyle::Dot);
+    Line(c, s.X(770), s.Y(0), s.X(770), s.Y(1350));
+  }
+  // 3-4. titles
+  SetFont(c, Mincho(), 12, colour);
+  {
+    const std::string t = sj("領　収　証(控)");
+    c.TextOut(s.CX(c.TextWidth(t)), s.Y(130), t);
+  }
+  SetFont(c, Mincho(), 20, colour);
+  c.TextOut(s.X(1485), s.Y(130), sj("領"));
+  c.TextOut(s.X(1775), s.Y(130), sj("収"));
+  c.TextOut(s.X(2065), s.Y(130), sj("証"));
+  // 5-7. addressee
+  if (o.stubAddressee) {
+    SetFont(c, PMincho(), 9, kBlack);
+    FitFont(c, rc.Addressee, Trunc(800 * s.sx()));
+    c.TextOut(s.CX(c.TextWidth(rc.Addressee)), s.Y(320), rc.Addressee);
+  }
+  SetFont(c, PMincho(), 15, kBlack);
+  FitFont(c, rc.Addressee, Trunc(1400 * s.sx()));
+  c.TextOut(s.X(950), s.Y(320), rc.Addressee);
+  SetPen(c, colour, 1, PenStyle::Dot);
+  Line(c, s.X(950), s.Y(410), s.X(2350), s.Y(410));
+  // 8-9. amount
+  const std::string amount = sj("￥") + rc.TotalText + ".-";
+  SetFont(c, PMincho(), 12, kBlack);
+  c.TextOut(s.CX(c.TextWidth(amount)), s.Y(470), amount);
+  SetFont(c, PMincho(), 20, kBlack);
+  c.TextOut(s.X(1200), s.Y(o.previewGeometry ? 480 : 470), amount);
+  // 10-12. number
+  const std::string no = number ? number() : rc.NumberText;
+  SetFont(c, Mincho(), 9, kBlack);
+  {
+    const std::string t = sj("№ ") + no;
+    c.TextOut(s.CX(c.TextWidth(t)), s.Y(220), t);
+  }
+  SetFont(c, Mincho(), 11, colour);
+  c.TextOut(s.X(2300), s.Y(100), sj("№ "));
+  c.font.color = kBlack;
+  c.TextOut(s.X(2400), s.Y(100), no);
+  SetPen(c, colour, 1, PenStyle::Dot);
+  Line(c, s.X(2300), s.Y(160), s.X(2750), s.Y(160));
+  // 13-16. proviso
+  SetFont(c, Mincho(), 11, colour);
+  c.TextOut(s.X(970), s.Y(620), sj("但し"));
+  SetFont(c, PMincho(), 7, kBlack);
+  FitFont(c, rc.Proviso, Trunc((o.previewGeometry ? 700 : 770) * s.sx()));
+  c.TextOut(s.CX(c.TextWidth(rc.Proviso)), s.Y(620), rc.Proviso);
+  SetFont(c, PMincho(), 11, kBlack);
+  FitFont(c, rc.Proviso, Trunc(1200 * s.sx()));
+  c.TextOut(s.X(1150), s.Y(620), rc.Proviso);
+  SetPen(c, colour, 2, PenStyle::Solid);
+  Line(c, s.X(950), s.Y(690), s.X(2350), s.Y(690));
+  // 17-18. era and date labels
+  SetFont(c, Mincho(), 11, colour);
+  if (era) c.TextOut(s.X(960), s.Y(710), FormatDateTime("gg", rc.IssueDate));
+  c.TextOut(s.X(1170), s.Y(710), sj("年"));
+  c.TextOut(s.X(1300), s.Y(710), sj("月"));
+  c.TextOut(s.X(1430), s.Y(710), sj("日"));
+  c.TextOut(s.X(1520), s.Y(710), sj("上記正に領収いたしました"));
+  // 19-20. dates
+  if (rc.Dated) {
+    SetFont(c, Mincho(), 9, kBlack);
+    const std::string stubDate =
+        era ? FormatDateTime("gg", rc.IssueDate) + Fmt(" e年 M月 d日", rc.IssueDate)
+            : Fmt("yyyy年 M月 d日", rc.IssueDate);
+    c.TextOut(s.CX(c.TextWidth(stubDate)), s.Y(710), stubDate);
+    SetFont(c, Mincho(), 11, kBlack);
+    if (era)
+      c.TextOut(s.X(1100), s.Y(710), FormatDateTime("e", rc.IssueDate));
+    else
+      c.TextOut(s.X(1040), s.Y(710), FormatDateTime("yyyy", rc.IssueDate));
+    const std::string m = FormatDateTime("m", rc.IssueDate);
+    c.TextOut(s.X(m.size() >= 2 ? 1240 : 1260), s.Y(710), m);
+    const std::string d = FormatDateTime("d", rc.IssueDate);
+    c.TextOut(s.X(d.size() >= 2 ? 1370 : 1400), s.Y(710), d);
+  }
+  // 21. breakdown labels
+  SetFont(c, Mincho(), 10, colour);
+  c.TextOut(s.X(970), s.Y(1000), sj("<内　訳>"));
+  c.TextOut(s.X(970), s.Y(1060), sj("税抜金額"));
+  c.TextOut(s.X(970), s.Y(1120), sj("消費税額"));
+  // 22. breakdown amounts
+  const std::string netLabel = sj("税抜金額  "), taxLabel = sj("消費税額  ");
+  const auto rightAt = [&](double R, const std::string& placedBy) {
+    return Trunc(R * s.sx() - c.TextWidth(placedBy));
+  };
+  if (rc.TaxTreatment == ReceiptTaxKind::Exempt) {
+    SetFont(c, PMincho(), 9, kBlack);
+    c.TextOut(rightAt(300, rc.NetText), s.Y(1060), netLabel + rc.TotalText + ".-");
+    c.TextOut(rightAt(300, rc.TaxText), s.Y(1120), sj("非課税"));
+    SetFont(c, PMincho(), 10, kBlack);
+    c.TextOut(rightAt(1400, rc.NetText), s.Y(1060), rc.TotalText + ".-");
+    c.TextOut(rightAt(1400, rc.TaxText), s.Y(1120), sj("非課税"));
+  } else {
+    SetFont(c, PMincho(), 9, kBlack);
+    const int x = s.CX(c.TextWidth(netLabel + rc.NetText));
+    if (rc.NetText != "0") c.TextOut(x, s.Y(1060), netLabel + rc.NetText + ".-");
+    if (rc.TaxText != "0") c.TextOut(x, s.Y(1120), taxLabel + rc.TaxText + ".-");
+    SetFont(c, PMincho(), 10, kBlack);
+    if (rc.NetText != "0") c.TextOut(rightAt(1400, rc.NetText), s.Y(1060), rc.NetText + ".-");
+    if (rc.TaxText != "0") c.TextOut(rightAt(1400, rc.TaxText), s.Y(1120), rc.TaxText + ".-");
+  }
+  // 23. cut marks
+  SetPen(c, kBlack, 1, PenStyle::Dot);
+  Line(c, s.X(0), s.Y(1355), s.X(200), s.Y(1355));
+  Line(c, s.X(2678), s.Y(1355), s.X(2878), s.Y(1355));
+  // 24. company block
+  const int by0 = s.H + Trunc(930 * s.sy());
+  const int shift = Trunc(-140 * s.sx());
+  const std::string nameFont = Ini("[社名FONT]=");
+  SetFont(c, nameFont.empty() ? Mincho() : nameFont, 10, colour, true);
+  const std::string company = Ini("[社名]=");
+  FitFont(c, company, Trunc(800 * s.sx()));
+  if (!company.empty())
+    c.TextOut(s.CX(c.TextWidth(company)), Trunc((Steps("[社名TOP]=") - 90) * s.sy() + by0),
+              company);
+  static const std::vector<CompanyLine> lines = {{"社名", -90, 15}, {"支店", -10, 11},
+                                                  {"〒", 50, 11},    {"住所", 110, 11},
+                                                  {"住所2", 170, 11}, {"tel", 230, 11}};
+  DrawCompanyLines(c, lines, nameFont.empty() ? Mincho() : nameFont, Gothic(), colour,
+                   [&](const CompanyLine& l, int left, int top) {
+                     return std::pair<int, int>(Trunc((1900 + left) * s.sx()) + shift,
+                                                Trunc((l.baseY + top) * s.sy() + by0));
+                   });
+}
+
+}  // namespace vm

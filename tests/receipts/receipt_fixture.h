@@ -1,0 +1,133 @@
+// A private program folder, the virtual printer and scripted dialogs for the receipt, envelope
+// and label printouts, with helpers that find drawing calls in recorded pages.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/datetime.h"
+#include "platform/paths.h"
+#include "platform/printer.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "preview/printentry.h"
+#include "preview/printpreview.h"
+#include "preview/prevwindow.h"
+#include "receipts/receiptrun.h"
+
+namespace vm::test {
+
+class ReceiptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ProgramFolder();
+    char tmpl[] = "/tmp/vm-receipts-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    SetProgramFolder(dir_);
+    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
+    Printer::instance().SetOrientation(PrinterOrientation::Portrait);
+    Printer::instance().SetOutputFile(dir_ / "out.pdf");
+    SetPreviewRunnerForTest([this] { ++previewsShown_; });
+    PrintNotDone = 0;
+  }
+  void TearDown() override {
+    SetPreviewRunnerForTest({});
+    Printer::instance().Abort();
+    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
+    Printer::instance().SetOrientation(PrinterOrientation::Portrait);
+    Printer::instance().SetOutputFile({});
+    SetProgramFolder(saved_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Settings lines written in UTF-8, stored as CP932 with CR LF.
+  void Ini(const std::string& file, const std::vector<std::string>& utf8Lines) {
+    std::string bytes;
+    for (const std::string& l : utf8Lines) bytes += sj(l) + "\r\n";
+    std::ofstream(dir_ / file, std::ios::binary).write(bytes.data(), bytes.size());
+  }
+  std::string Read(const std::string& file) {
+    std::ifstream in(dir_ / file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool Exists(const std::string& file) { return std::filesystem::exists(dir_ / file); }
+
+  // A slip of 11,000 yen of which 10,000 taxable, tax added, rounded half up, dated 2024-09-05.
+  SlipReceiptEnv SlipEnv() {
+    SlipReceiptEnv env;
+    env.source.NAME1 = sj("山田商店");
+    env.source.KEISYOU = sj("様");
+    env.source.SlipAmountTotal = Currency::fromYen(11000);
+    env.source.SlipTaxableTotal = Currency::fromYen(10000);
+    env.source.CurrentRoundingMode = 2;
+    env.source.DTP1 = EncodeDate(2024, 9, 5);
+    env.source.Bangou = "123";
+    env.LastProviso = &proviso_;
+    return env;
+  }
+  // Yes to the date question, this text to the proviso.
+  void Answer(const std::string& utf8Proviso) {
+    dialogs_.answers.push_back(MsgResult::Yes);
+    dialogs_.inputs.push_back(sj(utf8Proviso));
+  }
+
+  // Replays a recorded page on an image of its device size scaled by `scale`.
+  static QImage Render(const TMetafileEx& page, double scale) {
+    const DisplayList& l = page.List();
+    QImage img(static_cast<int>(l.width * scale), static_cast<int>(l.height * scale),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    PlayDisplayList(p, l, QRectF(0, 0, img.width(), img.height()));
+    return img;
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path saved_;
+  ScriptedDialogs dialogs_;
+  std::string proviso_;
+  int previewsShown_ = 0;
+};
+
+inline std::vector<const DrawOp*> TextOps(const DisplayList& l, const std::string& sjisText) {
+  std::vector<const DrawOp*> out;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.text == sjisText) out.push_back(&op);
+  return out;
+}
+inline std::vector<const DrawOp*> TextOpsU(const DisplayList& l, const std::string& utf8Text) {
+  return TextOps(l, sj(utf8Text));
+}
+inline const DrawOp* FirstTextU(const DisplayList& l, const std::string& utf8Text) {
+  auto v = TextOpsU(l, utf8Text);
+  return v.empty() ? nullptr : v.front();
+}
+inline std::vector<const DrawOp*> OpsOf(const DisplayList& l, DrawKind k) {
+  std::vector<const DrawOp*> out;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == k) out.push_back(&op);
+  return out;
+}
+inline std::vector<const DrawOp*> TextsAtY(const DisplayList& l, int y) {
+  std::vector<const DrawOp*> out;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.y1 == y) out.push_back(&op);
+  return out;
+}
+inline const DrawOp* FirstText(const DisplayList& l, const std::string& sjisText) {
+  auto v = TextOps(l, sjisText);
+  return v.empty() ? nullptr : v.front();
+}
+inline int WidthOf(const DrawOp& op) { return MeasureTextWidth(op.font, op.fontPixels, op.text); }
+
+}  // namespace vm::test

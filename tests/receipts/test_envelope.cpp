@@ -1,0 +1,279 @@
+// The standard and long No. 3 envelopes and the postal label.
+#include <gtest/gtest.h>
+
+#include "receipt_fixture.h"
+#include "receipts/envelope.h"
+#include "receipts/postallabel.h"
+#include "settings/textfile.h"
+
+namespace vm::test {
+namespace {
+
+class EnvelopeTest : public ReceiptTest {
+ protected:
+  EnvelopeEnv Env() {
+    EnvelopeEnv env;
+    env.address.NAME1 = sj("山田商店");
+    env.address.YUBIN = "123-4567";
+    env.address.ADD1 = sj("東京都中央区1-2-3");
+    env.address.ADD2 = sj("山田ビル");
+    env.address.KEISYOU = sj("様");
+    return env;
+  }
+  TPrintPreview pp_;
+};
+
+TEST(TenthsOfAMillimetre, DevicePixelsAtTwoResolutions) {
+  const struct {
+    int dpi;
+    double tenths;
+    int pixels;
+  } cases[] = {{360, 400, 566}, {360, 1000, 1417}, {600, 400, 944}, {600, 1000, 2362}, {254, 123, 123}};
+  for (const auto& c : cases) {
+    const Tenths t = Tenths::ForResolution(c.dpi, c.dpi);
+    EXPECT_EQ(t.X(c.tenths), c.pixels) << c.dpi << " " << c.tenths;
+    EXPECT_EQ(t.Y(c.tenths), c.pixels);
+  }
+}
+
+TEST_F(EnvelopeTest, StandardEnvelopeOnALandscapePage) {
+  Ini("PRINT.INI", {"[社名]=丸山商事", "[支店]=本店", "[封筒自社名x位置]=1"});
+  EnvelopeEnv env = Env();
+  PrintNotDone = 1;
+  ASSERT_TRUE(FUUTOU_PP(pp_, env));
+  EXPECT_EQ(PrintNotDone, 0);
+  EXPECT_TRUE(Printer::instance().IsLandscape());
+  const DisplayList& l = pp_.GetPage(0).List();
+  EXPECT_EQ(l.width, 4066);
+  // the addressee sits 56 units left of its table values
+  const struct {
+    const char* text;
+    int x, y;
+  } lines[] = {{"〒123-4567", 794, 1410}, {"東京都中央区1-2-3", 794, 1500},
+               {"山田ビル", 844, 1600},   {"山田商店　様", 794, 1680},
+               {"丸山商事", 770 + 14 + 1700, 1960 + 360}, {"本店", 770 + 14 + 1700, 1960 + 440}};
+  for (const auto& e : lines) {
+    const DrawOp* op = FirstTextU(l, e.text);
+    ASSERT_NE(op, nullptr) << e.text;
+    EXPECT_EQ(op->x1, e.x) << e.text;
+    EXPECT_EQ(op->y1, e.y) << e.text;
+  }
+  EXPECT_EQ(FirstTextU(l, "丸山商事")->font.color, 16711680u);
+  EXPECT_TRUE(FirstTextU(l, "丸山商事")->font.bold);
+  EXPECT_EQ(FirstTextU(l, "本店")->font.name, sj("ＭＳ ゴシック"));
+  EXPECT_TRUE(dialogs_.texts().empty());  // a customer: no window-envelope question
+}
+
+TEST_F(EnvelopeTest, SecondNameLineCarriesTheHonorific) {
+  EnvelopeEnv env = Env();
+  env.address.NAME1.clear();
+  env.address.NAME2 = sj("営業部");
+  env.address.YUBIN.clear();
+  ASSERT_TRUE(FUUTOU_PP(pp_, env));
+  const DisplayList& l = pp_.GetPage(0).List();
+  EXPECT_TRUE(TextsAtY(l, 1410).empty());
+  ASSERT_NE(FirstTextU(l, "営業部　様"), nullptr);
+  EXPECT_EQ(FirstTextU(l, "営業部　様")->y1, 1840);
+}
+
+TEST_F(EnvelopeTest, WindowEnvelopeHasNoAddresseeAndMovesTheSender) {
+  Ini("PRINT.INI", {"[社名]=丸山商事"});
+  EnvelopeEnv env;
+  env.address.NAME2 = sj("営業部");
+  env.address.YUBIN = "123";
+  dialogs_.answers.push_back(MsgResult::Yes);
+  ASSERT_TRUE(FUUTOU_PP(pp_, env));
+  ASSERT_EQ(dialogs_.texts().size(), 1u);
+  EXPECT_EQ(dialogs_.texts()[0], "窓付き封筒ですか？\r\n\r\n\r\n通常の封筒の場合は「いいえ」を選択");
+  const DisplayList& l = pp_.GetPage(0).List();
+  const auto texts = OpsOf(l, DrawKind::TextOut);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->x1, 350 + 1700);
+}
+
+TEST_F(EnvelopeTest, NoSenderBlockWhenAskedNotTo) {
+  Ini("PRINT.INI", {"[社名]=丸山商事", "[封筒自社名]=印刷しない"});
+  EnvelopeEnv env = Env();
+  ASSERT_TRUE(FUUTOU_PP(pp_, env));
+  EXPECT_EQ(FirstTextU(pp_.GetPage(0).List(), "丸山商事"), nullptr);
+}
+
+TEST_F(EnvelopeTest, CancelledSetupRecordsNothingAndOpensNoPreview) {
+  EnvelopeEnv env = Env();
+  uint8_t mode = 0;
+  dialogs_.printerSetups.push_back(false);
+  EnvelopePreview(pp_, env, mode);
+  EXPECT_EQ(previewsShown_, 0);
+  EXPECT_EQ(pp_.PageCount(), 0);
+  EXPECT_EQ(PrintNotDone, 1);
+  int shownWith = -1;
+  SetPreviewRunnerForTest([&] { shownWith = mode; });
+  EnvelopePreview(pp_, env, mode);
+  EXPECT_EQ(shownWith, 1);
+  EXPECT_EQ(mode, 0);
+}
+
+TEST_F(EnvelopeTest, ClickAsksAndStopsOnNo) {
+  EnvelopeEnv env = Env();
+  env.address.KEISYOU = sj("　");
+  dialogs_.answers = {MsgResult::Ok, MsgResult::No};
+  EnvelopeClick(env);
+  ASSERT_EQ(dialogs_.texts().size(), 2u);
+  EXPECT_EQ(dialogs_.texts()[0], "敬称がありません。\r\n");
+  EXPECT_EQ(dialogs_.texts()[1], "封筒に宛名を印字します。\r\n");
+  EXPECT_EQ(dialogs_.boxes.size(), 2u);  // no set-up dialog
+}
+
+struct LongCase {
+  int dpi;
+  int addrX, zipY;
+};
+
+class LongEnvelopeTest : public EnvelopeTest, public ::testing::WithParamInterface<LongCase> {};
+
+TEST_P(LongEnvelopeTest, PlacedInTenthsOfAMillimetre) {
+  PrinterGeometry g = Printer::VirtualA4();
+  g.dpiX = g.dpiY = GetParam().dpi;
+  Printer::instance().setVirtualGeometry(g);
+  Ini("PRINT.INI", {"[封筒長形３号]=1", "[社名]=丸山商事", "[TEXT1]=毎度ありがとうございます",
+                    "[TEXT2]=A漢B"});
+  EnvelopeEnv env = Env();
+  uint8_t mode = 0;
+  EnvelopePreview(pp_, env, mode);
+  EXPECT_EQ(previewsShown_, 1);
+  const DisplayList& l = pp_.GetPage(0).List();
+  const Tenths t = Tenths::ForResolution(GetParam().dpi, GetParam().dpi);
+  const DrawOp* zip = FirstTextU(l, "〒123-4567");
+  ASSERT_NE(zip, nullptr);
+  EXPECT_EQ(zip->x1, GetParam().addrX);
+  EXPECT_EQ(zip->y1, GetParam().zipY);
+  const DrawOp* add1 = FirstTextU(l, "東京都中央区1-2-3");
+  ASSERT_NE(add1, nullptr);
+  EXPECT_EQ(add1->y1, zip->y1 + MeasureTextHeight(zip->font, zip->fontPixels) + t.Y(20));
+  // sender block 550 tenths right of the addressee offset, company name at base 1800/7
+  const int ax = static_cast<int>(0 + static_cast<int>(-40 * t.dx));
+  const int sx = ax + t.X(550);
+  const DrawOp* name = FirstTextU(l, "丸山商事");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->x1, sx + t.X(8500.0 / 7));
+  EXPECT_EQ(name->y1, t.Y(450) + t.Y(1800.0 / 7));
+  // TEXT2 spread over the width of TEXT1; the double-byte character stays whole
+  EXPECT_NE(FirstTextU(l, "漢"), nullptr);
+  const DrawOp* b = FirstText(l, "B");
+  ASSERT_NE(b, nullptr);
+  const DrawOp* wide = FirstTextU(l, "毎度ありがとうございます");
+  EXPECT_NEAR(b->x1 + WidthOf(*b), wide->x1 + WidthOf(*wide), 3);
+  EXPECT_EQ(Read("PRINTF.INI").substr(0, sj("[封筒ORIENT]=1").size()), sj("[封筒ORIENT]=1"));
+  EXPECT_EQ(SplitLines(Read("PRINTF.INI")).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, LongEnvelopeTest,
+                         ::testing::Values(LongCase{360, 510, 283}, LongCase{600, 850, 472}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
+
+TEST_F(EnvelopeTest, LongEnvelopeCancelWritesNoFile) {
+  Ini("PRINT.INI", {"[封筒長形３号]=1"});
+  EnvelopeEnv env = Env();
+  dialogs_.printerSetups.push_back(false);
+  EXPECT_FALSE(FUUTOU3_PP(pp_, env));
+  EXPECT_FALSE(Exists("PRINTF.INI"));
+  EXPECT_EQ(pp_.PageCount(), 0);
+}
+
+// Renders an envelope to PNG for a look (kept in the build folder).
+TEST_F(EnvelopeTest, RendersToPng) {
+  Ini("PRINT.INI", {"[社名]=丸山商事株式会社", "[支店]=本店営業部", "[〒]=〒100-0001",
+                    "[住所]=東京都千代田区千代田1-1", "[tel]=TEL 03-1234-5678"});
+  EnvelopeEnv env = Env();
+  env.address.NAME2 = sj("営業部");
+  ASSERT_TRUE(FUUTOU_PP(pp_, env));
+  EXPECT_TRUE(Render(pp_.GetPage(0), 0.2)
+                  .save(QString::fromStdString((std::filesystem::current_path() / "envelope.png").string())));
+}
+
+// --- postal label ----------------------------------------------------------------------------
+
+TEST(PostalLabelSplit, ThreeParts) {
+  const struct {
+    const char *in, *a, *b, *c;
+  } cases[] = {{"03-1234-5678", "03", "1234", "5678"},
+               {"0312345678901", "", "", "0312345678"},
+               {"045-1234567", "045", "", "1234567"},
+               {"03-12-123456789012", "03", "12", "1234567"},  // the rest is cut to 10 first
+               {"03-1234-567890123456", "03", "1234", "56789"},
+               {"", "", "", ""}};
+  for (const auto& c : cases) {
+    const ThreeParts p = SplitThree(c.in);
+    EXPECT_EQ(p.first, c.a) << c.in;
+    EXPECT_EQ(p.second, c.b) << c.in;
+    EXPECT_EQ(p.third, c.c) << c.in;
+  }
+  EXPECT_EQ(SplitTwo("100-0001"), std::make_pair(std::string("100"), std::string("0001")));
+}
+
+class PostalLabelTest : public EnvelopeTest {
+ protected:
+  PostalLabelEnv Label() {
+    PostalLabelEnv env;
+    env.YUBIN = "123-4567";
+    env.ADD1 = sj("東京都中央区1-2-3");
+    env.NAME1 = sj("山田商店");
+    env.NAME2 = sj("営業部");
+    env.Tel = "03-1234-5678";
+    env.FirstItemName = sj("部品");
+    env.SlipAmountTotal = Currency::fromRaw(12345000);  // 1234.5
+    return env;
+  }
+  const DisplayList& Draw(const PostalLabelEnv& env, const std::string& item) {
+    pp_.BeginDoc();
+    DrawPostalLabel(pp_.GetCanvas(), Tenths{1, 1}, env, item);
+    pp_.EndDoc();
+    return pp_.GetPage(0).List();
+  }
+};
+
+TEST_F(PostalLabelTest, BoxesAndParts) {
+  Ini("YUBIN.INI", {"[口座番号]=12345678901", "[〒]=100-0001", "[x位置]=1"});
+  const DisplayList& l = Draw(Label(), sj("部品&ケース"));
+  const int ox = 10;
+  // postal code digit by digit, the wider step after the third
+  const auto row = TextsAtY(l, 200);
+  std::vector<int> xs;
+  for (const DrawOp* op : row) xs.push_back(op->x1 - ox);
+  EXPECT_EQ(xs, std::vector<int>({200, 276, 352, 458, 534, 610, 686}));
+  // amount from the right: 5 . 4 3 2 1 and the yen sign
+  std::string amount;
+  for (const DrawOp* op : TextsAtY(l, 280)) amount += op->text + "@" + std::to_string(op->x1 - ox) + " ";
+  EXPECT_EQ(amount, "5@1450 .@1400 4@1350 3@1300 2@1250 1@1200 \\@1150 ");
+  // account number in three groups
+  xs.clear();
+  for (const DrawOp* op : TextsAtY(l, 485)) xs.push_back(op->x1 - ox);
+  EXPECT_EQ(xs, std::vector<int>({840, 887, 934, 981, 1028, 1100, 1315, 1362, 1409, 1456, 1503}));
+  // telephone in three places; NAME1 takes the empty second address line
+  EXPECT_EQ(FirstText(l, "1234")->x1 - ox, 430);
+  EXPECT_EQ(FirstTextU(l, "山田商店")->y1, 400);
+  EXPECT_EQ(FirstTextU(l, "営業部")->y1, 530);
+  // item name split at "&"
+  EXPECT_EQ(FirstTextU(l, "部品")->x1 - ox, 800);
+  EXPECT_EQ(FirstTextU(l, "部品")->y1, 256);
+  EXPECT_EQ(FirstTextU(l, "ケース")->x1 - ox, 750);
+  EXPECT_EQ(FirstText(l, "0001")->x1 - ox, 470);
+}
+
+TEST_F(PostalLabelTest, RightClickPrintsOnlyWhenSwitchedOn) {
+  PostalLabelEnv env = Label();
+  PostalLabelRightClick(env);
+  EXPECT_TRUE(dialogs_.boxes.empty());
+  Ini("YUBIN.INI", {"[郵便送り状印刷]=1"});
+  dialogs_.printerSetups.push_back(false);
+  PostalLabelRightClick(env);
+  ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.boxes[0].caption, sj("15×4 1/2"));
+  EXPECT_FALSE(Exists("PRINTU.INI"));  // cancelled: nothing printed, nothing written
+  PostalLabelRightClick(env);
+  EXPECT_EQ(SplitLines(Read("PRINTU.INI")).size(), 3u);
+  EXPECT_EQ(SplitLines(Read("PRINTU.INI"))[0], sj("[郵便ORIENT]=1"));
+}
+
+}  // namespace
+}  // namespace vm::test
