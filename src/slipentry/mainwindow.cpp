@@ -35,6 +35,7 @@
 #include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "platform/gridview.h"
+#include "slipentry/customersearch.h"
 #include "slipentry/sessioncopies.h"
 #include "store/records.h"
 
@@ -73,6 +74,10 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
   WireSlipIo();
   WireLists();
   WireContinuousPrint();
+  WireParts();
+  WireCustomers();
+  WirePrint();
+  WireCommands();
   resize(1024, 740);
   qApp->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
@@ -415,9 +420,8 @@ void TVELMORAN::BuildGrids() {
   SGSView->hide();
   SGUView = MakeGridView(SGU, p, "SGU");
   SGUView->hide();
-  Panel11 = new QFrame(p);
-  Panel11->setObjectName("Panel11");
-  Panel11->hide();
+  SearchPanel = new CustomerSearchPanel(SG_K, p);
+  Panel11 = SearchPanel;
   Panel1 = new QFrame(p);
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
@@ -536,21 +540,11 @@ void TVELMORAN::FormCreate() {
   RunGuarded([this] {
     CurrentMajorCategory = 0;
     CurrentMinorCategory = 0;
-    for (auto& row : PartsRowMemory)
-      for (auto& v : row) v = 1;
+    if (Parts)
+      for (auto& row : Parts->PartsRowMemory) row.fill(1);
   });
   RunGuarded([this] { LayoutSG2(); });
-  RunGuarded([this] {
-    const int barWidth = 997;
-    const int left = SG2View->x() + SG2View->width() - barWidth;
-    BUMON_Bar->setGeometry(left, SG2View->y() - 108, barWidth, 52);
-    BUHIN_Bar->setGeometry(left, SG2View->y() - 54, barWidth, 52);
-    const std::string v = INI_IN("SET2.INI", sj("[分類幅]="));
-    if (v == "1")
-      BUNRUI_LAY1();
-    else if (v == "2")
-      BUNRUI_LAY2();
-  });
+  RunGuarded([this] { StartParts(); });
   RunGuarded([this] {
     Path->setText(QStringLiteral("DataPath = ") + fromSjis(PathToSjis(ProgramFolder())));
     FileListRead();  // shows the browse folder in Path
@@ -648,7 +642,7 @@ void TVELMORAN::LayoutSG2() {
     const std::string v = Ini(key);
     if (!v.empty()) SG2.setCell(col, 0, v);
   }
-  PartsEditMode = 0;
+  if (Parts) Parts->PartsEditMode = 0;
 }
 
 void TVELMORAN::LayoutCustomerList() {
@@ -711,53 +705,14 @@ void TVELMORAN::LayoutSideGrids() {
 
 // ---------------------------------------------------------------- hooks of later work
 
-void TVELMORAN::SET2_YOMIKOMI() { MARUME->setText("0"); }
-void TVELMORAN::SEIKYUU_YOMIKOMI() {}
-void TVELMORAN::KYAKU_ITIRAN() {
-  const auto path = ProgramFile(kKokyakuDb);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  const int remembered = SG_K.row();
-  for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.clearRow(r);
-  SG_K.setRowCount(24);
-  std::string bytes;
-  {
-    auto s = FileStream::open(path, OpenMode::ReadOnly);
-    if (!s) {
-      ShowWarning(sj("読み込みができませんでした。(Error=67)"));
-      return;
-    }
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(s->size(), 0)));
-    if (!bytes.empty() && !s->readExact(bytes.data(), bytes.size())) {
-      ShowWarning(sj("読み込みができませんでした。(Error=67)"));
-      return;
-    }
-  }
-  if (bytes.empty()) return;
-  SpanReader reader(bytes);
-  int row = 1;
-  while (reader.remaining() > 0) {
-    KyakuRec rec;
-    if (!Decode(reader, rec)) {
-      // A record that cannot be read leaves the rest misaligned: stop at it.
-      ShowWarning(sj("読み込みができませんでした。(Error=67)"));
-      break;
-    }
-    if (rec.Deleted != 0) continue;
-    if (row >= SG_K.rowCount()) SG_K.setRowCount(row + 1);
-    SG_K.setRowCells(row, {std::to_string(rec.K_CODE), std::string(cutBytes(rec.FURI, 2)), rec.NAME1,
-                           rec.NAME2, rec.YUBIN, rec.ADD1, rec.ADD2, rec.Tel, "", ""});
-    ++row;
-  }
-  const int filled = row - 1;
-  SG_K.setCell(2, 0, sj("顧客名　　　[ ") + (filled > 0 ? FormatFloat("###,###", double(filled)) : "") + sj(" 件 ]"));
-  SG_K.setRow(std::min(std::max(remembered, 1), SG_K.rowCount() - 1));
+void TVELMORAN::KYAKU_ITIRAN() { vm::KYAKU_ITIRAN(SG_K); }
+void TVELMORAN::BUNRUI_LAY1() {
+  if (Parts) Parts->BUNRUI_LAY1();
 }
-void TVELMORAN::BUNRUI_LAY1() {}
-void TVELMORAN::BUNRUI_LAY2() {}
-bool TVELMORAN::SET2_KAKIDASI() { return true; }
-bool TVELMORAN::BUHIN_KAKIDASI() { return true; }
-bool TVELMORAN::SEIKYUU_KAKIDASI() { return true; }
+void TVELMORAN::BUNRUI_LAY2() {
+  if (Parts) Parts->BUNRUI_LAY2();
+}
+bool TVELMORAN::BUHIN_KAKIDASI() { return !Parts || Parts->BUHIN_KAKIDASI(); }
 
 void TVELMORAN::COMBO_YOMIKOMI(QComboBox* box, std::string_view fileName) {
   const auto lines = ReadLines(fileName);
@@ -772,24 +727,6 @@ bool TVELMORAN::COMBO_KAKIDASI(QComboBox* box, std::string_view fileName) {
   std::vector<std::string> lines;
   for (int i = 0; i < box->count(); ++i) lines.push_back(toSjis(box->itemText(i)));
   return WriteLines(fileName, lines);
-}
-
-bool TVELMORAN::KOKYAKU_KAKIDASI() {
-  bool any = false;
-  for (int r = 1; r < SG_K.rowCount() && !any; ++r)
-    for (int c = 1; c <= 4; ++c)
-      if (!SG_K.cell(c, r).empty()) any = true;
-  if (!any) return true;  // an empty list leaves the old file
-  std::vector<std::string> lines;
-  for (int r = 1; r < SG_K.rowCount(); ++r) {
-    bool empty = true;
-    for (int c = 1; c <= 5; ++c)
-      if (!SG_K.cell(c, r).empty()) empty = false;
-    if (empty) continue;
-    SG_K.setCell(8, r, "");
-    lines.push_back(CommaTextLine(SG_K.rowCells(r)));
-  }
-  return WriteLines("KOKYAKU.LST", lines);
 }
 
 // ---------------------------------------------------------------- counters
@@ -853,6 +790,7 @@ bool TVELMORAN::eventFilter(QObject* o, QEvent* e) {
   if (!w || w->window() != this || !w->hasFocus()) return false;
   auto* key = static_cast<QKeyEvent*>(e);
   FormKeyDown(key, w);
+  if (const int c = CustomerKeyDown(key, w); c >= 0) return c == 1;
   return FormKeyPress(key, w);
 }
 

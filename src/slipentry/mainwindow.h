@@ -10,14 +10,23 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
 #include "slipentry/counters.h"
 #include "slipentry/slipio.h"
 #include "store/datastore.h"
+// The catalogue, the customer master and the print entry the window is wired to.
+#include "preview/printentry.h"
+#include "preview/printpreview.h"
+#include "slipentry/customermaster.h"
+#include "slipentry/partspanel.h"
+#include "slipprint/smallslip.h"
 
+class QAction;
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -34,7 +43,9 @@ class QWidget;
 
 namespace vm {
 
+class CustomerSearchPanel;
 class FilePanel;
+class TCompoString;
 class FileStream;
 class GridView;
 class TLeftEdit;
@@ -65,8 +76,6 @@ class TVELMORAN : public QMainWindow {
   uint8_t CurrentRoundingMode = 0;
   int CurrentMajorCategory = 0;
   int CurrentMinorCategory = 0;
-  uint8_t PartsRowMemory[20][20] = {};
-  uint8_t PartsEditMode = 0;
   uint8_t LastShiftState = 0;  // 1: Shift alone
   QImage LogoBitmap;
 
@@ -263,6 +272,110 @@ class TVELMORAN : public QMainWindow {
   void DeleteDatabaseWithBackup();
   // --- end continuous printing and database deletion ---
 
+  // --- parts catalogue wiring ---
+  // The catalogue over SG2 and the two bars (created with the window; its SET2.INI flags and
+  // colours are its public members).
+  std::unique_ptr<PartsCatalogue> Parts;
+  void SpeedButton23Click();  // 部品 (also Ctrl+5, "5 部品")
+  void SpeedButton24Click();  // parts grid widths back to the defaults
+  void N40Click();            // ドラッグモード of the grid menu
+  void N41Click();            // ドラッグモード of the editor menu
+  // --- end parts catalogue wiring ---
+
+  // --- customer master wiring ---
+  // The customer fields of the header as plain data, and back (no tax rule runs on writing).
+  CustomerHeader ReadHeader() const;
+  void WriteHeader(const CustomerHeader& h);
+  CustomerSearchPanel* SearchPanel = nullptr;  // = Panel11
+  TCompoString* CompoString1 = nullptr;
+  QMenu *PopupMenu3 = nullptr, *PopupMenu4 = nullptr;  // SG_K, KCODE
+  uint8_t ZipHitFlag = 0;
+  void SG_KDblClick();        // loads the customer of the list's current row
+  void SpeedButton50Click();  // 顧客登録
+  void MenuItem6Click();      // 顧客削除
+  void MenuItem3Click();      // 閉じる (list)
+  void N71Click();            // 顧客名で並べ替え
+  void N94Click();            // 顧客コードで並べ替え
+  void N96Click();            // 「諸口」を作成する
+  void N93Click();            // 顧客新規登録に変換する
+  void NAME1DblClick();       // shows the customer list
+  void N19Click();            // 顧客: the customer list on or off
+  void SpeedButton38Click();  // 50音
+  void YUBINKeyDown();        // Enter in YUBIN
+  void ADD1KeyDown();         // Enter in ADD1
+  void SGUDblClick();
+  // --- end customer master wiring ---
+
+  // --- print and preview entry ---
+  // The page recorder of the window's previews, on the program's printer.
+  TPrintPreview PP1;
+  uint8_t ReceiptPreviewMode = 0;
+  uint8_t EnvelopePreviewMode = 0;
+  void INSATU();     // 印刷
+  void INSATU_PV();  // ﾌﾟﾚﾋﾞｭｰ
+  void RYOSYUU();    // 領収証
+  // The slip as the layouts read it (after Keisan and ENDHANTEI).
+  SmallSlipView SlipView() const;
+  SlipPrintHost& PrintHost() { return *printHost_; }
+  // --- end print and preview entry ---
+
+  // --- window state, commands, menus and function keys ---
+  // The hidden main menu: never shown, its items serve only for their keys. Positions 0..24 are
+  // what SET2.INI stores for the function keys.
+  struct MenuKey {
+    int key = 0;        // Qt::Key, 0 none
+    bool ctrl = false;  // with Ctrl alone
+    bool operator==(const MenuKey&) const = default;
+  };
+  struct MenuEntry {
+    QAction* action = nullptr;  // objectName = the item's name
+    MenuKey shortcut;
+    int tag = 0;                // 1..12: the function-key item of shortcut label n
+    std::function<void()> run;
+  };
+  QMenu* MainMenu1 = nullptr;
+  std::vector<MenuEntry> MainMenuItems;
+  QMenu* PopupMenu13 = nullptr;   // F1 .. F12, 設定しない of the shortcut labels
+  uint8_t FunctionKeyLabel = 0;   // label (1..12) of the last right-button release
+  // Runs the item that carries the key (the first in menu order); false when none does or the
+  // window is not visible.
+  bool MainMenuKey(const MenuKey& key);
+  void RunMenuItem(int position);
+  // Function key k (1..12, 0 none) onto the item of label n (1..12).
+  void MENU_ITEM(int label, int key);
+  void StaticTextClick(int label);    // left click on StaticText7 .. StaticText18 (1..12)
+  void StaticTextMouseUp(int label);  // right button released: the key menu
+  void ClearSlipAsked();              // 白紙 by label, Ctrl+6 or a function key
+
+  // Commands of the window itself.
+  void SpeedButton1Click();    // 設定
+  void SpeedButton26Click();   // 説明
+  void SpeedButton28Click();   // WWW
+  void SpeedButton25Click();   // about box
+  void SpeedButton25MouseUp(); // right button: the postal shipping label
+  void SpeedButton13Click();   // 年間
+  void SpeedButton14Click();   // 元帳
+  void SpeedButton111Click();  // 請求
+  void SpeedButton19Click();   // 集計
+  void SpeedButton29Click();   // 入金
+  // Colours and column widths of the slip grid.
+  void SpeedButton2Click();    // ﾌｫｰｶｽ色
+  void SpeedButton15Click();   // ｸﾞﾘｯﾄﾞ色
+  void SpeedButton17Click();   // 文字色
+  void N25Click();             // セル幅設定１保存 (also N29)
+  void N26Click();             // セル幅設定２保存 (also N30)
+  void N27Click();             // セル幅設定１呼び出し (also N31)
+  void N28Click();             // セル幅設定２呼び出し (also N32)
+  void SpeedButton22Click();   // セル幅の既定値 (also N33, N34)
+  bool WidthSet2Quiet = false;  // set 2 loads without its question
+  // Opens an address in the browser (tests replace it).
+  std::function<bool(const std::string& address)> Navigate;
+  // Shows a modal window and waits for it (tests replace it so nothing waits for a user).
+  std::function<void(QDialog& dialog)> RunModal;
+  // The notice of a command whose window or routine is not part of this build (UTF-8 name).
+  void NotReady(std::string_view utf8Name);
+  // --- end window state, commands, menus and function keys ---
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -346,6 +459,36 @@ class TVELMORAN : public QMainWindow {
   // --- continuous printing and database deletion (private) ---
   void WireContinuousPrint();
   // --- end continuous printing and database deletion (private) ---
+
+  // --- parts, customers and print wiring (private) ---
+  void WireParts();
+  void StartParts();  // start-up step 13
+  void SyncPartsOpen();
+  void WireCustomers();
+  bool CustomerEvent(QObject* o, QEvent* e);
+  // Keys of the header's customer fields, between FormKeyDown and FormKeyPress: 1 consumed,
+  // 0 left to the focused control, -1 on to FormKeyPress.
+  int CustomerKeyDown(QKeyEvent* e, QWidget* focus);
+  CustomerMaster MasterOver(CustomerHeader& h);
+  void ShowCustomerList();
+  QObject* customerFilter_ = nullptr;
+  void WirePrint();
+  std::unique_ptr<SlipPrintHost> printHost_;
+  std::unique_ptr<PreviewSender> previewSender_;
+  std::unique_ptr<PreviewSenderRegistration> previewRegistration_;
+  // --- end parts, customers and print wiring (private) ---
+
+  // --- window state, commands, menus and function keys (private) ---
+  void WireCommands();
+  void BuildMainMenu();
+  bool CommandEvent(QObject* o, QEvent* e);
+  void OpenDataWindow(int which);
+  void ApplyFocusColor();
+  void ApplyPartsState();
+  void SaveWidthSet(int set);
+  void LoadWidthSet(int set);
+  QObject* commandFilter_ = nullptr;
+  // --- end window state, commands, menus and function keys (private) ---
 };
 
 // The one main window (set while it exists).

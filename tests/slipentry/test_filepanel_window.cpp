@@ -163,7 +163,8 @@ TEST_F(FilesWindowTest, BulkConversionStopsAtTheFirstFailureAndNamesIt) {
 
 TEST_F(FilesWindowTest, ConversionWithoutRegistrationStoresNothing) {
   put("a.QDX", Qdx("顧客A", "100", "2030/04/01", "0", ",,品1,,,1,個,100"));
-  TVELMORAN w;  // no registration routine wired
+  TVELMORAN w;
+  w.RegisterHeaderCustomer = {};  // no registration routine
   w.FilePanel1->setFolder(root_ / "data");
   w.SpeedButton32Click();
   EXPECT_EQ(boxes_.texts().back(), "[ a.QDX ]\r\nError(-826)");
