@@ -1,7 +1,12 @@
 #include "payments/motowindow.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,6 +24,8 @@
 #include "platform/printer.h"
 #include "platform/sjis.h"
 #include "preview/prevwindow.h"
+#include "settings/cellpaint.h"
+#include "slipentry/customersearch.h"
 #include "store/customers.h"
 #include "store/recordio.h"
 
@@ -91,12 +98,7 @@ void TMOTO::Build() {
   SG_KView->setGeometry(20, 85, 979, 590);
   SG_KView->setToolTip(fromSjis(sj("Enterキーで読込み。右クリックでサブメニュー")));
   SG_KView->hide();
-  connect(SG_KView, &QTableView::doubleClicked, this, [this] {
-    RunGuarded([this] {
-      const std::string code = SG_K.cell(0, SG_K.row());
-      if (!code.empty()) DATA_YOMIKOMI(StrToIntDef(code, 0));
-    });
-  });
+  connect(SG_KView, &QTableView::doubleClicked, this, [this] { RunGuarded([this] { SG_KDblClick(); }); });
 
   KCODE = new QLineEdit(this);
   KCODE->setObjectName("KCODE");
@@ -127,28 +129,8 @@ void TMOTO::Build() {
   connect(SpeedButton4, &QToolButton::clicked, this, &QDialog::close);
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton6Click(); }); });
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton8Click(); }); });
-  connect(SpeedButton19, &QToolButton::clicked, this, [this] {
-    if (SG_KView->isVisible()) {
-      KNAME->setFocus();
-      SG_KView->hide();
-    } else {
-      SG_KView->raise();
-      SG_KView->show();
-      SG_KView->setFocus();
-    }
-  });
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->hide();
-  connect(SpeedButton28, &QToolButton::clicked, this, [this] {
-    if (Panel1->isVisible()) {
-      Panel1->hide();
-    } else {
-      Panel1->move(834, 62);
-      Panel1->raise();
-      Panel1->show();
-    }
-  });
+  connect(SpeedButton19, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton19Click(); }); });
+  connect(SpeedButton28, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton28Click(); }); });
 
   SpeedButton1 = new QToolButton(this);
   SpeedButton1->setObjectName("SpeedButton1");
@@ -189,6 +171,8 @@ void TMOTO::Build() {
     SENTAKU_Items->addButton(b, i);
   }
   SENTAKU_Items->button(0)->setText(fromSjis(sj("年間")));
+
+  BuildPicker();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -385,8 +369,12 @@ void TMOTO::SpeedButton6Click() {
       INSATU(false);
     }
     SG_K.setCell(9, r, "");
+    // Esc pressed meanwhile stops the run.
+    QCoreApplication::processEvents();
+    SG_KView->viewport()->update();
     if (PrintCancelled == 1) return;
   }
+  QCoreApplication::processEvents();
   ShowInfo(sj("終了しました。\r\n\r\n"));
 }
 
@@ -407,6 +395,212 @@ void TMOTO::closeEvent(QCloseEvent* e) {
     if (!KCODE->text().isEmpty()) WriteState({StrToIntDef(toSjis(KCODE->text()), 0), toSjis(BEGIN_TXT->text())});
   });
   QDialog::closeEvent(e);
+}
+
+// ---------------------------------------------------------------- the customer picker
+
+void TMOTO::BuildPicker() {
+  Panel1 = new CustomerSearchPanel(SG_K, this);
+  Panel1->setObjectName("Panel1");
+  Panel1->focusColor = QColor(Qt::yellow);
+  Panel1->SpeedButton99->setObjectName("SpeedButton78");
+  SpeedButton78 = Panel1->SpeedButton99;
+  Panel1->SpeedButton105->setObjectName("SpeedButton84");
+  Panel1->SpeedButton106->setObjectName("SpeedButton85");
+  Panel1->SpeedButton107->setObjectName("SpeedButton86");
+  Panel1->CenterEdit1->setToolTip(fromSjis(sj("先頭の00は省略可")));
+  // The telephone field and its button do nothing in this window.
+  disconnect(Panel1->Edit7, &QLineEdit::returnPressed, Panel1, nullptr);
+  disconnect(Panel1->SpeedButton107, &QToolButton::clicked, Panel1, nullptr);
+  Panel1->onSearched = [this](SearchOutcome outcome, bool hidePanel) {
+    if (outcome != SearchOutcome::Nothing) ShowListFromSearch(hidePanel);
+  };
+  // The reading search, below the panel's own fields.
+  auto* l = new QLabel(fromSjis(sj("フリガナ検索")), Panel1);
+  l->setGeometry(6, 484, 162, 16);
+  Edit4 = new QLineEdit(Panel1);
+  Edit4->setObjectName("Edit4");
+  Edit4->setToolTip(fromSjis(sj("全角でも可")));
+  Edit4->setGeometry(6, 502, 128, 22);
+  Edit4->installEventFilter(Panel1);  // yellow while focused, as the other fields
+  SpeedButton83 = new QToolButton(Panel1);
+  SpeedButton83->setObjectName("SpeedButton83");
+  SpeedButton83->setText(fromSjis(sj("次")));
+  SpeedButton83->setGeometry(138, 502, 30, 22);
+  connect(Edit4, &QLineEdit::returnPressed, this, [this] {
+    RunGuarded([this] {
+      const std::string text = toSjis(Edit4->text());
+      if (text.empty()) return;
+      if (K_SERCH(SG_K, 1, text, 1) == SearchOutcome::Found) ShowListFromSearch(false);
+    });
+  });
+  connect(SpeedButton83, &QToolButton::clicked, this, [this] {
+    RunGuarded([this] {
+      if (SearchNext(SG_K, 1, toSjis(Edit4->text())) == SearchOutcome::Found) ShowListFromSearch(false);
+    });
+  });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  auto item = [this](const char* name, const char* text, auto run) {
+    QAction* a = PopupMenu1->addAction(fromSjis(sj(text)));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [run] { RunGuarded(run); });
+  };
+  item("N4", "閉じる", [this] { N4Click(); });
+  item("N2", "全選択", [this] { N2Click(); });
+  item("N3", "全選択解除", [this] { N3Click(); });
+  item("N1", "範囲印刷開始", [this] { SpeedButton6Click(); });
+  SG_KView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SG_KView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(SG_KView->viewport()->mapToGlobal(at)); });
+  SG_KView->installEventFilter(this);
+
+  SG1View->setCellStyler([this](int c, int r, CellStyle& st) { SG1DrawCell(c, r, st); });
+  SG_KView->setCellStyler([this](int c, int r, CellStyle& st) { SG_KDrawCell(c, r, st); });
+}
+
+void TMOTO::ShowListFromSearch(bool hidePanel) {
+  if (!hidePanel && Panel1->isVisible())
+    SG_KView->move(ListLeftBesidePanel(Panel1->x(), SG_KView->width()), SG_KView->y());
+  SG_KView->raise();
+  if (Panel1->isVisible()) Panel1->raise();
+  SG_KView->show();
+  SG_KView->refresh();
+  SG_KView->setFocus();
+}
+
+void TMOTO::SpeedButton19Click() {
+  if (SG_KView->isVisible()) {
+    KNAME->setFocus();
+    SG_KView->hide();
+  } else {
+    SG_KView->raise();
+    SG_KView->show();
+    SG_KView->refresh();
+    SG_KView->setFocus();
+  }
+}
+
+void TMOTO::SpeedButton28Click() {
+  if (Panel1->isVisible()) {
+    Panel1->hide();
+    return;
+  }
+  Panel1->toggle();
+  SG_KView->move(ListLeftBesidePanel(Panel1->x(), SG_KView->width()), SG_KView->y());
+}
+
+void TMOTO::SG_KDblClick() {
+  const std::string code = SG_K.cell(0, SG_K.row());
+  if (code.empty()) return;
+  Panel1->hide();
+  DATA_YOMIKOMI(StrToIntDef(code, 0));
+}
+
+void TMOTO::ToggleMark() {
+  const int r = SG_K.row();
+  if (SG_K.cell(9, r) != "1") {
+    SG_K.setCell(9, r, "1");
+    if (r < SG_K.rowCount() - 1) SG_K.setRow(r + 1);
+  } else {
+    SG_K.setCell(9, r, "");
+  }
+  SG_KView->viewport()->update();
+}
+
+void TMOTO::N2Click() {
+  for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.setCell(9, r, "1");
+  SG_KView->viewport()->update();
+}
+
+void TMOTO::N3Click() {
+  for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.setCell(9, r, "");
+  SG_KView->viewport()->update();
+}
+
+void TMOTO::N4Click() { SG_KView->hide(); }
+
+void TMOTO::keyPressEvent(QKeyEvent* e) {
+  // Esc stops a continuous print between two customers; it never closes the window.
+  if (e->key() == Qt::Key_Escape) {
+    if (ContinuousMode == 1) PrintCancelled = 1;
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+bool TMOTO::eventFilter(QObject* o, QEvent* e) {
+  if (o == SG_KView && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    switch (k->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        RunGuarded([this] { SG_KDblClick(); });
+        return true;
+      case Qt::Key_Escape:
+        SG_KView->hide();
+        return true;
+      case Qt::Key_Space:
+        ToggleMark();
+        return true;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+void TMOTO::SG1DrawCell(int col, int row, CellStyle& s) const {
+  const std::string& text = SG1.cell(col, row);
+  s.text.replace(QChar('\r'), QChar(' '));
+  if (row < SG1.fixedRows()) {
+    s.textColor = Qt::white;
+    s.align = Qt::AlignCenter;
+    return;
+  }
+  const bool monthRow = SG1.cell(kText, row).find(sj("月計 】")) != std::string::npos;
+  s.textColor = Qt::black;
+  s.background = Qt::white;
+  if (monthRow) {
+    s.background = QColor(255, 255, 202);
+    s.textColor = Qt::blue;
+  } else if (row % 2 == 0) {
+    s.background = QColor(223, 223, 255);
+  }
+  if (row == SG1.row()) s.background = Qt::yellow;
+  s.align = Qt::AlignLeft | Qt::AlignVCenter;
+  if (col == kQty || (col >= kPrice && col <= kBalance)) {
+    const int decimals = host_.NumEditDecimalLength ? host_.NumEditDecimalLength() : 3;
+    const auto shown = STR_COMMA(text, decimals);
+    s.text = shown ? fromSjis(*shown) : QString();
+    if (col == kCredit) s.textColor = monthRow ? QColor(128, 0, 0) : QColor(Qt::magenta);
+    const CellPaint p = MIGIYOSE(CellRect{}, shown.value_or(std::string()), 0);
+    if (p.fontColor) s.textColor = Bgr(*p.fontColor);
+    s.align = Qt::AlignRight | Qt::AlignVCenter;
+  } else if (col == kUnit) {
+    s.align = Qt::AlignCenter;
+  }
+}
+
+void TMOTO::SG_KDrawCell(int col, int row, CellStyle& s) const {
+  s.textColor = Qt::black;
+  if (row < SG_K.fixedRows() || col < SG_K.fixedCols()) {
+    s.align = Qt::AlignCenter;
+    return;
+  }
+  s.background = row % 2 == 0 ? QColor(238, 255, 238) : QColor(Qt::white);
+  if (SG_K.cell(9, row) == "1") s.background = QColor(Qt::cyan);
+  if (row == SG_K.row()) s.background = Qt::yellow;
+  s.align = (col == 1 || col == 4 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 }  // namespace vm

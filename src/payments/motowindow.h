@@ -14,12 +14,15 @@ class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 
 namespace vm {
 
+struct CellStyle;
+class CustomerSearchPanel;
 class GridView;
 
 class TMOTO : public QDialog, public PreviewSender {
@@ -51,6 +54,13 @@ class TMOTO : public QDialog, public PreviewSender {
   void INSATU(bool preview);
   int SelectedMonthItem() const;
   void SelectMonthItem(int item);
+  void SpeedButton19Click();  // 顧客
+  void SpeedButton28Click();  // 50音
+  void SG_KDblClick();        // load the ledger of the list's current row
+  void ToggleMark();          // Space in the customer list
+  void N2Click();             // 全選択
+  void N3Click();             // 全選択解除
+  void N4Click();             // 閉じる
 
   TPrintPreview& PP1() override { return pp_; }
   void Print() override { INSATU(false); }
@@ -63,14 +73,23 @@ class TMOTO : public QDialog, public PreviewSender {
               *SpeedButton5 = nullptr, *SpeedButton2 = nullptr;
   QGroupBox* SENTAKU = nullptr;
   QButtonGroup* SENTAKU_Items = nullptr;
-  QFrame* Panel1 = nullptr;
+  CustomerSearchPanel* Panel1 = nullptr;
+  QLineEdit* Edit4 = nullptr;  // フリガナ検索
+  QToolButton *SpeedButton83 = nullptr, *SpeedButton78 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;  // FormKeyDown
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void Build();
+  void BuildPicker();
+  void SG1DrawCell(int col, int row, CellStyle& s) const;
+  void SG_KDrawCell(int col, int row, CellStyle& s) const;
+  void ShowListFromSearch(bool hidePanel);
   void ShowYear();
   bool SwitchIndex(const std::string& prefix);
   WindowHost host_;

@@ -1,19 +1,28 @@
 #include "payments/nyukinwindow.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <optional>
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
+#include "payments/paymentgrid.h"
 #include "payments/paymentlist.h"
 #include "payments/paymentprint.h"
 #include "payments/paymentstore.h"
@@ -24,6 +33,8 @@
 #include "platform/printer.h"
 #include "platform/sjis.h"
 #include "preview/prevwindow.h"
+#include "slipentry/customersearch.h"
+#include "settings/cellpaint.h"
 #include "settings/gridhelpers.h"
 #include "settings/textfile.h"
 
@@ -86,7 +97,8 @@ void TNYUKIN::Build() {
   SG_KView->setObjectName("SG_K");
   SG_KView->setGeometry(20, 170, 979, 485);
   SG_KView->hide();
-  connect(SG_KView, &QTableView::doubleClicked, this, [this] { PickCustomer(SG_K.row()); });
+  connect(SG_KView, &QTableView::doubleClicked, this,
+          [this] { RunGuarded([this] { PickCustomer(SG_K.row()); }); });
 
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName("ToolBar1");
@@ -109,32 +121,12 @@ void TNYUKIN::Build() {
   SpeedButton19->setObjectName("SpeedButton19");
   SpeedButton19->setText(fromSjis(sj("顧客")));
   ToolBar1->addWidget(SpeedButton19);
-  connect(SpeedButton19, &QToolButton::clicked, this, [this] {
-    if (SG_KView->isVisible()) {
-      SG_KView->hide();
-      SG1View->setFocus();
-    } else {
-      SG_KView->show();
-      SG_KView->raise();
-      SG_KView->setFocus();
-    }
-  });
+  connect(SpeedButton19, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton19Click(); }); });
   SpeedButton28 = new QToolButton(this);
   SpeedButton28->setObjectName("SpeedButton28");
   SpeedButton28->setText(fromSjis(sj("50音")));
   ToolBar1->addWidget(SpeedButton28);
-  Panel11 = new QFrame(this);
-  Panel11->setObjectName("Panel11");
-  Panel11->hide();
-  connect(SpeedButton28, &QToolButton::clicked, this, [this] {
-    if (Panel11->isVisible()) {
-      Panel11->hide();
-    } else {
-      Panel11->move(834, 62);
-      Panel11->raise();
-      Panel11->show();
-    }
-  });
+  connect(SpeedButton28, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton28Click(); }); });
 
   DTP1 = DatePicker(this, "DTP1");
   DTP1->setGeometry(30, 66, 150, 24);
@@ -176,94 +168,9 @@ void TNYUKIN::Build() {
   SpeedButton22->setGeometry(755, 68, 40, 26);
   connect(SpeedButton22, &QToolButton::clicked, this, [this] { GridSearch(true); });
 
-  // The floating editors.
-  EditP = new QFrame(SG1View->viewport());
-  EditP->setObjectName("EditP");
-  EditP->setStyleSheet("background: yellow;");
-  Edit1 = new TLeftEdit(EditP);
-  Edit1->setObjectName("Edit1");
-  Edit1->setFrame(false);
-  EditP->hide();
-  NumP = new QFrame(SG1View->viewport());
-  NumP->setObjectName("NumP");
-  NumEdit1 = new TSaNumEdit(NumP);
-  NumEdit1->setObjectName("NumEdit1");
-  NumEdit1->setErrorBeep(false);
-  NumEdit1->setIntegerLength(10);
-  NumEdit1->setDecimalLength(0);
-  NumP->hide();
-  BUNRUI_BOX = new QComboBox(SG1View->viewport());
-  BUNRUI_BOX->setObjectName("BUNRUI_BOX");
-  BUNRUI_BOX->setEditable(true);
-  BUNRUI_BOX->hide();
-  BunruiItems = ReadClassifications().value_or(DefaultClassifications());
-  for (const std::string& t : BunruiItems) BUNRUI_BOX->addItem(fromSjis(t));
+  BuildEditors();
 
-  connect(Edit1, &QLineEdit::textEdited, this, [this] {
-    const int c = SG1.col(), r = SG1.row();
-    std::string t = Edit1->textSjis();
-    if (SG1.cell(kCode, r) == "999") {
-      SG1.setCell(c, r, t);
-    } else if (c == kCode) {
-      // Codes are digits only: a typed non-digit is taken back.
-      if (!t.empty() && (t.back() < '0' || t.back() > '9')) {
-        t.pop_back();
-        Edit1->setTextSjis(t);
-      }
-      SG1.setCell(c, r, t);
-    } else if (c != kName && c != kDate && c != kDue) {
-      SG1.setCell(c, r, t);
-    }
-  });
-  connect(NumEdit1, &TSaNumEdit::changed, this, [this] {
-    if (SG1.col() == kAmount) SG1.setCell(kAmount, SG1.row(), NumEdit1->Text());
-  });
-  connect(BUNRUI_BOX, &QComboBox::editTextChanged, this, [this](const QString& t) {
-    if (BUNRUI_BOX->isVisible()) SG1.setCell(kClass, SG1.row(), toSjis(t));
-  });
-  connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    EditP->hide();
-    NumP->hide();
-    BUNRUI_BOX->hide();
-    const int c = SG1.col(), r = SG1.row();
-    if (r < SG1.fixedRows() || c < 1) return;
-    const QRect rect = SG1View->cellRect(c, r);
-    if (c == kAmount || c == kHiddenCode) {
-      NumP->setGeometry(rect);
-      NumEdit1->setGeometry(0, 0, rect.width() - 2, rect.height());
-      NumEdit1->setText(SG1.cell(c, r));
-      NumP->show();
-    } else if (c == kClass) {
-      BUNRUI_BOX->setGeometry(rect.x(), rect.y(), rect.width() + 22, rect.height());
-      BUNRUI_BOX->setEditText(fromSjis(SG1.cell(c, r)));
-      BUNRUI_BOX->show();
-    } else {
-      EditP->setGeometry(rect);
-      Edit1->setGeometry(0, 0, rect.width() - 2, rect.height());
-      Edit1->setTextSjis(SG1.cell(c, r));
-      Edit1->setReadOnly((c == kName && SG1.cell(kCode, r) != "999") || c == kDate || c == kDue);
-      Edit1->setMaxLength(c == kCode ? 6 : (c == kDate || c == kDue) ? 10 : 32767);
-      EditP->show();
-    }
-  });
-
-  // Function-key bar.
-  static const struct {
-    const char* text;
-    uint32_t colour;
-  } kBar[] = {{"1 閉じる", 14024188}, {"2 顧客", 8454016}, {"3 ", 0x800000}, {"4 読込み", 14024188},
-              {"5上段ｺﾋﾟｰ", 8454016}, {"6 ", 0x800000}, {"7 ", 0x800000}, {"8 行挿入", 8454016},
-              {"9 行削除", 0x0000FF}, {"10 ", 0x800000}, {"11 ", 0x800000}, {"12 登録", 16744576}};
-  for (int i = 0; i < 12; ++i) {
-    auto* l = new QLabel(fromSjis(sj(kBar[i].text)), this);
-    l->setObjectName(QString("StaticText%1").arg(7 + i));
-    l->setAlignment(Qt::AlignCenter);
-    l->setFrameShape(QFrame::Box);
-    l->setCursor(Qt::PointingHandCursor);
-    l->setGeometry(30 + i * 80, 672, 78, 24);
-    StaticTexts[i] = l;
-  }
-  StaticTexts[11]->setToolTip(fromSjis(sj("１行づつ登録してください。")));
+  BuildCommands();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -273,22 +180,602 @@ void TNYUKIN::Build() {
                                    WeekdayLong(toQDate(now)) + ")"));
 }
 
-void TNYUKIN::keyPressEvent(QKeyEvent* e) {
-  RunGuarded([&] {
-    switch (e->key()) {
-      case Qt::Key_F1: close(); break;
-      case Qt::Key_F2: SpeedButton19->click(); break;
-      case Qt::Key_F4: ReadList(); break;
-      case Qt::Key_F5: CopyFromAbove(); break;
-      case Qt::Key_F8: SG_INS(); break;
-      case Qt::Key_F9: StaticText15Click(); break;
-      case Qt::Key_F12: TOUROKU(); break;
-      default: QDialog::keyPressEvent(e); return;
-    }
+
+// ---------------------------------------------------------------- editors
+
+void TNYUKIN::BuildEditors() {
+  EditP = new QFrame(this);
+  EditP->setObjectName("EditP");
+  EditP->setAutoFillBackground(true);
+  EditP->setPalette(QPalette(QColor(Qt::yellow)));
+  Edit1 = new TLeftEdit(EditP);
+  Edit1->setObjectName("Edit1");
+  Edit1->setFrame(false);
+  Edit1->setPalette(QPalette(QColor(Qt::yellow)));
+  Edit1->setToolTip(fromSjis(sj("右クリックでサブメニュー")));
+  EditP->hide();
+  NumP = new QFrame(this);
+  NumP->setObjectName("NumP");
+  NumP->setAutoFillBackground(true);
+  NumP->setPalette(QPalette(QColor(Qt::yellow)));
+  NumEdit1 = new TSaNumEdit(NumP);
+  NumEdit1->setObjectName("NumEdit1");
+  NumEdit1->setBorderStyleSingle(false);
+  NumEdit1->setColor(QColor(Qt::yellow));
+  NumEdit1->setErrorBeep(false);
+  NumEdit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+  NumEdit1->setIntegerLength(10);
+  NumEdit1->setDecimalLength(0);
+  NumEdit1->setToolTip(fromSjis(sj("右クリックでサブメニュー")));
+  NumP->hide();
+  BUNRUI_BOX = new QComboBox(this);
+  BUNRUI_BOX->setObjectName("BUNRUI_BOX");
+  BUNRUI_BOX->setEditable(true);
+  BUNRUI_BOX->setInsertPolicy(QComboBox::NoInsert);
+  BUNRUI_BOX->lineEdit()->setMaxLength(32);
+  BUNRUI_BOX->setToolTip(fromSjis(sj("右クリックでサブメニュー表示")));
+  BUNRUI_BOX->hide();
+  BunruiItems = ReadClassifications().value_or(DefaultClassifications());
+  for (const std::string& t : BunruiItems) BUNRUI_BOX->addItem(fromSjis(t));
+
+  connect(Edit1, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { Edit1Change(); }); });
+  connect(NumEdit1, &TSaNumEdit::changed, this, [this] {
+    if (SG1.col() == kAmount) SG1.setCell(kAmount, SG1.row(), NumEdit1->Text());
   });
+  connect(BUNRUI_BOX, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!layingEditor_ && !BUNRUI_BOX->isHidden()) SG1.setCell(kClass, SG1.row(), toSjis(t));
+  });
+  // A double click in the code or name column opens the customer list.
+  connect(SG1View, &QAbstractItemView::clicked, this, [this] { RunGuarded([this] { OpenEditor(); }); });
+  connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (SG1View->hasFocus()) RunGuarded([this] { OpenEditor(); });
+  });
+  if (QCalendarWidget* cal = SG_DTP->calendarWidget()) {
+    connect(cal, &QCalendarWidget::clicked, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
+    connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
+  }
+
+  SG1View->setCellStyler([this](int c, int r, CellStyle& s) { SG1DrawCell(c, r, s); });
+  SG_KView->setCellStyler([this](int c, int r, CellStyle& s) { SG_KDrawCell(c, r, s); });
+  SG_KView->setSelectionBehavior(QAbstractItemView::SelectItems);
+
+  for (QObject* o : std::initializer_list<QObject*>{
+           Edit1, NumEdit1, BUNRUI_BOX, BUNRUI_BOX->lineEdit(), SG1View, SG1View->viewport(), EditP,
+           NumP, SG_KView, SG_KView->viewport()})
+    o->installEventFilter(this);
+
+  // The customer search panel over the copied list.
+  Panel11 = new CustomerSearchPanel(SG_K, this);
+  const uint32_t fc = host_.FocusColor;
+  Panel11->focusColor = QColor(fc & 0xFF, (fc >> 8) & 0xFF, (fc >> 16) & 0xFF);
+  Panel11->installEventFilter(this);
+  auto label = [this](const char* text, int y) {
+    auto* l = new QLabel(QString::fromUtf8(text), Panel11);
+    l->setGeometry(6, y, 162, 16);
+  };
+  label("伝票名前検索(部分検索可)", 484);
+  Edit4 = new QLineEdit(Panel11);
+  Edit4->setObjectName("Edit4");
+  Edit4->setGeometry(6, 502, 128, 22);
+  SpeedButton104 = new QToolButton(Panel11);
+  SpeedButton104->setObjectName("SpeedButton104");
+  SpeedButton104->setText(QString::fromUtf8("次"));
+  SpeedButton104->setGeometry(138, 502, 30, 22);
+  label("請求№検索", 530);
+  S_BAN = new QLineEdit(Panel11);
+  S_BAN->setObjectName("S_BAN");
+  S_BAN->setAlignment(Qt::AlignCenter);
+  S_BAN->setGeometry(6, 548, 128, 22);
+  Panel11->onSearched = [this](SearchOutcome outcome, bool hidePanel) {
+    if (outcome == SearchOutcome::Nothing) return;
+    if (!hidePanel && Panel11->isVisible())
+      SG_KView->move(ListLeftBesidePanel(Panel11->x(), SG_KView->width()), SG_KView->y());
+    SG_KView->raise();
+    if (Panel11->isVisible()) Panel11->raise();
+    SG_KView->show();
+    SG_KView->refresh();
+    SG_KView->setFocus();
+  };
 }
 
-void TNYUKIN::HAKUSI() { payments::HAKUSI(SG1); }
+bool TNYUKIN::EditorOpen() const { return !EditP->isHidden() || !NumP->isHidden() || !BUNRUI_BOX->isHidden(); }
+
+QRect TNYUKIN::EditorRect(int col, int row) const {
+  const QRect r = SG1View->cellRect(col, row);
+  const QPoint at = SG1View->mapTo(this, r.topLeft()) + QPoint(1, 1);
+  return QRect(at, r.size());
+}
+
+void TNYUKIN::LayPanel(QWidget* panel, QWidget* editor, int col, int row) {
+  SG1View->refresh();
+  const StringGridModel* m = SG1View->gridModel();
+  SG1View->scrollTo(m->index(row - m->headerRows(), col - m->headerCols()));
+  const QRect r = EditorRect(col, row);
+  panel->setGeometry(r);
+  if (editor) editor->setGeometry(1, 1, std::max(r.width() - 2, 0), std::max(r.height() - 2, 0));
+}
+
+void TNYUKIN::OpenEditor() {
+  const int c = SG1.col(), r = SG1.row();
+  if (r < SG1.fixedRows() || c < kCode) return;
+  switch (EditorForColumn(c)) {
+    case Editor::Text: INP_EDIT(); break;
+    case Editor::Numeric: INP_NUMERIC(); break;
+    case Editor::Classification: INP_BUNRUI(); break;
+  }
+}
+
+void TNYUKIN::MoveTo(int col, int row) {
+  SG1.setCol(col);
+  SG1.setRow(row);
+  EditP->hide();
+  NumP->hide();
+  BUNRUI_BOX->hide();
+  SG1View->refresh();
+  SG1View->setFocus();
+  OpenEditor();
+}
+
+void TNYUKIN::INP_EDIT() {
+  NumP->hide();
+  BUNRUI_BOX->hide();
+  const int c = SG1.col(), r = SG1.row();
+  if (c == kNote) Panel11->hide();
+  Edit1->setReadOnly((c == kName && SG1.cell(kCode, r) != "999") || c == kDate || c == kDue);
+  Edit1->setMaxLength(c == kCode ? 6 : (c == kDate || c == kDue) ? 10 : c == kHiddenCode ? 1 : 32767);
+  LayPanel(EditP, Edit1, c, r);
+  layingEditor_ = true;
+  Edit1->setTextSjis(SG1.cell(c, r));
+  layingEditor_ = false;
+  if (c == kDate || c == kDue) {
+    const QDate d = QDate::fromString(Edit1->text(), QStringLiteral("yyyy/MM/dd"));
+    if (!Edit1->text().isEmpty() && d.isValid()) SG_DTP->setDate(d);
+    SG_DTP->setGeometry(EditP->x() + EditP->width(), EditP->y(), 110, EditP->height());
+    SG_DTP->raise();
+    SG_DTP->show();
+  } else {
+    SG_DTP->hide();
+  }
+  // A text wider than the cell widens the editor.
+  const int textWidth = Edit1->fontMetrics().horizontalAdvance(Edit1->text());
+  if (textWidth > Edit1->width()) {
+    EditP->resize(textWidth + 22, EditP->height());
+    Edit1->resize(textWidth + 20, Edit1->height());
+  }
+  if (c == kName)
+    Edit1->setCursorPosition(0);
+  else
+    Edit1->end(false);
+  Edit1->setAttribute(Qt::WA_InputMethodEnabled, c == kName || c == kNote);
+  EditP->show();
+  EditP->raise();
+  Edit1->setFocus();
+}
+
+void TNYUKIN::INP_NUMERIC() {
+  EditP->hide();
+  BUNRUI_BOX->hide();
+  SG_DTP->hide();
+  const int c = SG1.col(), r = SG1.row();
+  NumEdit1->setIntegerLength(c == kHiddenCode ? 1 : 10);
+  NumEdit1->setDecimalLength(0);
+  LayPanel(NumP, NumEdit1, c, r);
+  NumEdit1->setText(std::string_view(SG1.cell(c, r)));
+  NumP->show();
+  NumP->raise();
+  NumEdit1->setFocus();
+}
+
+void TNYUKIN::INP_BUNRUI() {
+  EditP->hide();
+  NumP->hide();
+  SG_DTP->hide();
+  const int c = SG1.col(), r = SG1.row();
+  LayPanel(BUNRUI_BOX, nullptr, c, r);
+  BUNRUI_BOX->resize(BUNRUI_BOX->width() + 22, BUNRUI_BOX->height());
+  layingEditor_ = true;
+  BUNRUI_BOX->setEditText(fromSjis(SG1.cell(c, r)));
+  layingEditor_ = false;
+  const uint32_t fc = host_.FocusColor;
+  QPalette pal = BUNRUI_BOX->palette();
+  pal.setColor(QPalette::Base, QColor(fc & 0xFF, (fc >> 8) & 0xFF, (fc >> 16) & 0xFF));
+  BUNRUI_BOX->setPalette(pal);
+  BUNRUI_BOX->raise();
+  BUNRUI_BOX->show();
+  BUNRUI_BOX->setFocus();
+}
+
+void TNYUKIN::Edit1Change() {
+  if (layingEditor_) return;
+  const int c = SG1.col(), r = SG1.row();
+  std::string t = Edit1->textSjis();
+  if (c == kCode) {
+    // A code is digits only: whatever else was typed or pasted is taken out again.
+    const std::string digits = DigitsOnly(t);
+    if (digits != t) {
+      layingEditor_ = true;
+      Edit1->setTextSjis(digits);
+      layingEditor_ = false;
+    }
+    SG1.setCell(c, r, digits);
+    Edit1->end(false);
+    return;
+  }
+  if (SG1.cell(kCode, r) == "999") {
+    SG1.setCell(c, r, t);
+    return;
+  }
+  if (c == kName || c == kDate || c == kDue) return;
+  SG1.setCell(c, r, t);
+}
+
+namespace {
+
+std::optional<EditorKey> KeyOf(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return EditorKey::Enter;
+    case Qt::Key_Right: return EditorKey::Right;
+    case Qt::Key_Left: return EditorKey::Left;
+    case Qt::Key_Up: return EditorKey::Up;
+    case Qt::Key_Down: return EditorKey::Down;
+    case Qt::Key_PageUp: return EditorKey::PageUp;
+    case Qt::Key_PageDown: return EditorKey::PageDown;
+    default: return std::nullopt;
+  }
+}
+
+QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+bool TNYUKIN::Edit1KeyDown(QKeyEvent* e) {
+  const int c = SG1.col(), r = SG1.row();
+  if (e->key() == Qt::Key_F2 && c == kCode) {
+    ShowCustomerList();
+    return true;
+  }
+  if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && (c == kDate || c == kDue)) {
+    SG1.setCell(c, r, "");
+    MoveTo(c, r);
+    QCoreApplication::processEvents();
+    return true;
+  }
+  const auto key = KeyOf(e);
+  if (!key) return false;
+  if (*key == EditorKey::Enter && c == kCode) {
+    const CodeEntry entry = EnterCode(SG1, r, Edit1->textSjis(), SG_K);
+    if (entry == CodeEntry::NotFound) {
+      Beep();
+      ShowInfo(sj("そのコードでは見つかりません。"));
+      return true;
+    }
+    MoveTo(kDate, r);
+    return true;
+  }
+  if (*key != EditorKey::Enter && *key != EditorKey::Left && c == kCode) {
+    const std::string before = SG1.cell(kCode, r);
+    K_CHECK(SG1, r, SG_K);
+    if (SG1.cell(kCode, r) != before) {
+      layingEditor_ = true;
+      Edit1->setTextSjis(SG1.cell(kCode, r));
+      layingEditor_ = false;
+    }
+  }
+  if (*key == EditorKey::Enter && c == kDate) SG_DTP->hide();
+  const int pos = Edit1->cursorPosition();
+  const GridMove m = TextEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(),
+                                    pos >= Edit1->text().size() && !Edit1->hasSelectedText(), pos == 0);
+  if (!m.moved) return *key == EditorKey::Enter || *key == EditorKey::Up || *key == EditorKey::Down ||
+                       *key == EditorKey::PageUp || *key == EditorKey::PageDown;
+  if (m.appendRow) SG1.setRowCount(SG1.rowCount() + 1);
+  MoveTo(m.col, m.row);
+  return true;
+}
+
+bool TNYUKIN::NumEdit1KeyDown(QKeyEvent* e) {
+  const int c = SG1.col(), r = SG1.row();
+  if (e->key() == Qt::Key_Delete) {
+    NumEdit1->setText(std::string_view());
+    SG1.setCell(c, r, "");
+    return true;
+  }
+  if (e->key() == Qt::Key_Backspace) {
+    // The editor takes the character off and writes what is left back through its change.
+    SG1.setCell(c, r, "");
+    return false;
+  }
+  const auto key = KeyOf(e);
+  if (!key) return false;
+  if (*key == EditorKey::Enter || *key == EditorKey::Right || *key == EditorKey::Left)
+    SG1.setCell(c, r, NumEdit1->Text());
+  const GridMove m = NumericEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows());
+  if (m.moved) MoveTo(m.col, m.row);
+  return true;
+}
+
+bool TNYUKIN::BUNRUI_BOXKeyDown(QKeyEvent* e) {
+  const int c = SG1.col(), r = SG1.row();
+  if (e->key() == Qt::Key_Backspace) {
+    BUNRUI_BOX->setEditText(QString());
+    return true;
+  }
+  const auto key = KeyOf(e);
+  if (!key) return false;
+  const GridMove m = BoxMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(),
+                             BUNRUI_BOX->lineEdit()->cursorPosition() == 0);
+  if (!m.moved) return *key != EditorKey::Left;
+  MoveTo(m.col, m.row);
+  return true;
+}
+
+void TNYUKIN::SG_DTPCloseUp() {
+  const int c = SG1.col(), r = SG1.row();
+  if (c == kDate || c == kDue)
+    SG1.setCell(c, r, SG_DTP->date().toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+  MoveTo(c == kDate ? kAmount : kNote, r);
+  QCoreApplication::processEvents();
+  SG_DTP->hide();
+}
+
+void TNYUKIN::FormMouseWheel(int delta, bool overBox) {
+  if (delta == 0) return;
+  const int r = SG1.row();
+  if (delta < 0 && r + 1 < SG1.rowCount()) SG1.setRow(r + 1);
+  if (delta > 0 && r - 1 >= SG1.fixedRows()) SG1.setRow(r - 1);
+  SG1View->refresh();
+  const int c = SG1.col();
+  if (overBox || c == kClass)
+    INP_BUNRUI();
+  else if (c == kAmount)
+    INP_NUMERIC();
+  else
+    INP_EDIT();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TNYUKIN::SG1DrawCell(int col, int row, CellStyle& s) const {
+  const std::string& text = SG1.cell(col, row);
+  auto number = [&] {
+    const auto shown = STR_COMMA(text, NumEdit1->DecimalLength());
+    s.text = shown ? fromSjis(*shown) : QString();  // no number: drawn empty
+    const CellPaint p = MIGIYOSE(CellRect{}, shown.value_or(std::string()), 0);
+    s.align = Qt::AlignRight | Qt::AlignVCenter;
+    if (p.fontColor) s.textColor = Bgr(*p.fontColor);
+  };
+  if (col < SG1.fixedCols() || row < SG1.fixedRows()) {
+    s.background = Bgr(16744576);
+    s.textColor = Qt::white;
+    if (row > 0 && col != 0) {
+      s.background = Bgr(16777170);
+      s.textColor = Qt::black;
+    }
+    s.align = Qt::AlignCenter;
+    if (col == kAmount && row > 0) number();
+    return;
+  }
+  s.background = row % 2 == 0 ? Bgr(16773360) : QColor(Qt::white);
+  s.textColor = Qt::black;
+  if (s.current) s.background = QColor(Qt::cyan);
+  if (col == kName || col == kNote)
+    s.align = Qt::AlignLeft | Qt::AlignVCenter;
+  else if (col == kAmount)
+    number();
+  else
+    s.align = Qt::AlignCenter;
+}
+
+void TNYUKIN::SG_KDrawCell(int col, int row, CellStyle& s) const {
+  s.textColor = Qt::black;
+  if (col < SG_K.fixedCols() || row < SG_K.fixedRows()) {
+    s.align = (col <= 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    return;
+  }
+  s.background = row % 2 == 0 ? Bgr(15663086) : QColor(Qt::white);
+  if (SG_K.cell(8, row) == "1") s.background = QColor(Qt::green);
+  if (s.current) s.background = QColor(Qt::yellow);
+  s.align = (col == 1 || col == 4 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TNYUKIN::BuildCommands() {
+  // The function-key bar: the background colours of the named keys, navy text but on 9 and 12.
+  static const struct {
+    const char* text;
+    int64_t colour;  // -1: the window's colour
+  } kBar[] = {{"1 閉じる", 14024188}, {"2 顧客", 8454016}, {"3 ", -1},       {"4 読込み", 14024188},
+              {"5上段ｺﾋﾟｰ", 8454016},  {"6 ", -1},         {"7 ", -1},       {"8 行挿入", 8454016},
+              {"9 行削除", 0x0000FF},  {"10 ", -1},        {"11 ", -1},      {"12 登録", 16744576}};
+  for (int i = 0; i < 12; ++i) {
+    auto* l = new QLabel(fromSjis(sj(kBar[i].text)), this);
+    l->setObjectName(QString("StaticText%1").arg(7 + i));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Box);
+    l->setCursor(Qt::PointingHandCursor);
+    l->setGeometry(30 + i * 80, 672, 78, 24);
+    QFont f = l->font();
+    f.setPixelSize(15);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, i == 8 || i == 11 ? QColor(Qt::white) : Bgr(0x800000));
+    if (kBar[i].colour >= 0) {
+      l->setAutoFillBackground(true);
+      pal.setColor(QPalette::Window, Bgr(static_cast<uint32_t>(kBar[i].colour)));
+    }
+    l->setPalette(pal);
+    l->installEventFilter(this);
+    StaticTexts[i] = l;
+  }
+  StaticTexts[11]->setToolTip(fromSjis(sj("１行づつ登録してください。")));
+
+  // The invisible main menu: its items carry the function keys.
+  MainMenu1 = new QMenu(this);
+  MainMenu1->setObjectName("MainMenu1");
+  auto item = [this](QMenu* menu, const char* text, const QKeySequence& key, auto run) {
+    QAction* a = menu->addAction(fromSjis(sj(text)));
+    if (!key.isEmpty()) {
+      a->setShortcut(key);
+      a->setShortcutContext(Qt::WindowShortcut);
+      addAction(a);
+    }
+    connect(a, &QAction::triggered, this, [run] { RunGuarded(run); });
+    return a;
+  };
+  item(MainMenu1, "F1閉じる", Qt::Key_F1, [this] { close(); });
+  item(MainMenu1, "F2顧客", Qt::Key_F2, [this] { SpeedButton19Click(); });
+  item(MainMenu1, "F4読込み", Qt::Key_F4, [this] { ReadList(); });
+  item(MainMenu1, "F5上段ｺﾋﾟｰ", Qt::Key_F5, [this] { CopyFromAbove(); });
+  item(MainMenu1, "F8挿入", Qt::Key_F8, [this] { SG_INS(); });
+  item(MainMenu1, "F9行削除", Qt::Key_F9, [this] { StaticText15Click(); });
+  item(MainMenu1, "F12登録", Qt::Key_F12, [this] { TOUROKU(); });
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  item(PopupMenu1, "一行登録", {}, [this] { TOUROKU(); });
+  item(PopupMenu1, "一行削除", {}, [this] { StaticText15Click(); });
+  item(PopupMenu1, "行挿入", {}, [this] { SG_INS(); });
+  item(PopupMenu1, "データ抽出　（単一顧客）", {}, [this] { SingleCustomerList(); });
+  item(PopupMenu1, "入金分類別ソート", {}, [this] { SortByClassification(); });
+  PopupMenu10 = new QMenu(this);
+  PopupMenu10->setObjectName("PopupMenu10");
+  item(PopupMenu10, "入金分類の登録", {}, [this] { AddClassification(); });
+  item(PopupMenu10, "入金分類の削除", {}, [this] { RemoveClassification(); });
+  Edit1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Edit1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(Edit1->mapToGlobal(at)); });
+  NumEdit1->setPopupMenu(PopupMenu1);
+  QLineEdit* boxEdit = BUNRUI_BOX->lineEdit();
+  boxEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(boxEdit, &QWidget::customContextMenuRequested, this,
+          [this, boxEdit](const QPoint& at) { PopupMenu10->popup(boxEdit->mapToGlobal(at)); });
+}
+
+void TNYUKIN::keyPressEvent(QKeyEvent* e) {
+  // Keys no control took: the function keys (when their menu items did not), and Esc, which does
+  // not close this window.
+  static const std::pair<int, int> kKeys[] = {{Qt::Key_F1, 0}, {Qt::Key_F2, 1}, {Qt::Key_F4, 2},
+                                              {Qt::Key_F5, 3}, {Qt::Key_F8, 4}, {Qt::Key_F9, 5},
+                                              {Qt::Key_F12, 6}};
+  for (auto [key, index] : kKeys) {
+    if (e->key() == key && e->modifiers() == Qt::NoModifier) {
+      MainMenu1->actions().at(index)->trigger();
+      return;
+    }
+  }
+  if (e->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(e);
+}
+
+bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t == QEvent::Wheel) {
+    const bool overBox = o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit();
+    const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+    RunGuarded([&] { FormMouseWheel(delta, overBox); });
+    return true;
+  }
+  if (t == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    bool handled = false;
+    if (o == Edit1)
+      RunGuarded([&] { handled = Edit1KeyDown(k); });
+    else if (o == NumEdit1)
+      RunGuarded([&] { handled = NumEdit1KeyDown(k); });
+    else if (o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit())
+      RunGuarded([&] { handled = BUNRUI_BOXKeyDown(k); });
+    else if (o == SG_KView)
+      RunGuarded([&] { handled = SG_KKeyDown(k); });
+    return handled;
+  }
+  if (t == QEvent::FocusOut) {
+    // An editor hides when it loses the focus to another control (not to a menu or a box).
+    const auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (o == Edit1) EditP->hide();
+      if (o == NumEdit1) NumP->hide();
+      if ((o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit()) && !BUNRUI_BOX->hasFocus() &&
+          !BUNRUI_BOX->lineEdit()->hasFocus() && !(BUNRUI_BOX->view() && BUNRUI_BOX->view()->isVisible())) {
+        QPalette pal = BUNRUI_BOX->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        BUNRUI_BOX->setPalette(pal);
+        BUNRUI_BOX->hide();
+      }
+    }
+    return false;
+  }
+  if (t == QEvent::FocusIn && o == SG1View) {
+    const auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) RunGuarded([this] { OpenEditor(); });
+    return false;
+  }
+  if (t == QEvent::MouseButtonDblClick && o == Edit1 && (SG1.col() == kCode || SG1.col() == kName)) {
+    ShowCustomerList();
+    return true;
+  }
+  if (t == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (o == SG_KView->viewport() && m->button() == Qt::RightButton) {
+      SG_KView->hide();
+      SG1View->setFocus();
+      return true;
+    }
+    for (int i = 0; i < 12; ++i) {
+      if (o != StaticTexts[i] || m->button() != Qt::LeftButton) continue;
+      static const int kAction[12] = {0, 1, -1, 2, 3, -1, -1, 4, 5, -1, -1, 6};
+      if (kAction[i] >= 0) MainMenu1->actions().at(kAction[i])->trigger();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+bool TNYUKIN::SG_KKeyDown(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    PickCustomer(SG_K.row());
+    return true;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    SG_KView->hide();
+    MoveTo(SG1.col(), SG1.row());
+    return true;
+  }
+  return false;
+}
+
+void TNYUKIN::ShowCustomerList() {
+  SG_KView->show();
+  SG_KView->raise();
+  SG_KView->refresh();
+  SG_KView->setFocus();
+}
+
+void TNYUKIN::SpeedButton19Click() {
+  if (SG_KView->isVisible()) {
+    SG_KView->hide();
+    MoveTo(SG1.col(), SG1.row());
+  } else {
+    ShowCustomerList();
+  }
+}
+
+void TNYUKIN::SpeedButton28Click() {
+  if (Panel11->isVisible()) {
+    Panel11->hide();
+    return;
+  }
+  Panel11->toggle();
+  SG_KView->move(ListLeftBesidePanel(Panel11->x(), SG_KView->width()), SG_KView->y());
+  Edit4->setFocus();
+}
+
+// ---------------------------------------------------------------- operations
+
+void TNYUKIN::HAKUSI() {
+  payments::HAKUSI(SG1);
+  MoveTo(kCode, SG1.fixedRows());
+}
 
 void TNYUKIN::SpeedButton1Click() {
   if (AskYesNo(sj("データをクリアします。\r\n\r\n"))) HAKUSI();
@@ -297,7 +784,7 @@ void TNYUKIN::SpeedButton1Click() {
 void TNYUKIN::TOUROKU() {
   if (SG1.row() < SG1.fixedRows()) return;
   payments::TOUROKU(host_.store, SG1, SG1.row(), Declined);
-  SG1View->setFocus();
+  MoveTo(SG1.col(), SG1.row());
 }
 
 void TNYUKIN::StaticText15Click() {
@@ -308,10 +795,15 @@ void TNYUKIN::StaticText15Click() {
     return;
   }
   SG1.clearRow(SG1.row());
-  SG1View->setFocus();
+  MoveTo(SG1.col(), SG1.row());
+  QCoreApplication::processEvents();
 }
 
-void TNYUKIN::SG_INS() { vm::SG_INS(SG1, SG1.row()); }
+void TNYUKIN::SG_INS() {
+  vm::SG_INS(SG1, SG1.row());
+  MoveTo(SG1.col(), SG1.row());
+  QCoreApplication::processEvents();
+}
 
 void TNYUKIN::ITIRAN(int32_t customer) {
   payments::ITIRAN(SG1, fromQDate(DTP1->date()), fromQDate(DTP2->date()), customer);
@@ -321,9 +813,14 @@ void TNYUKIN::SpeedButton16Click() {
   HAKUSI();
   ITIRAN(-1);
   BUNRUI(SG1);
+  MoveTo(kCode, SG1.fixedRows());
 }
 
-void TNYUKIN::ReadList() { ITIRAN(-1); }
+void TNYUKIN::ReadList() {
+  ITIRAN(-1);
+  // An open editor shows the listed cell, not what stood there before.
+  if (EditorOpen()) OpenEditor();
+}
 
 void TNYUKIN::SingleCustomerList() {
   const std::string code = SG1.cell(kCode, SG1.row());
@@ -335,11 +832,14 @@ void TNYUKIN::SingleCustomerList() {
   HAKUSI();
   ITIRAN(c);
   BUNRUI(SG1);
+  MoveTo(kCode, SG1.fixedRows());
 }
 
 void TNYUKIN::SortByClassification() {
-  if (AskYesNo(sj("この処理では入金分類の再集計は行いません。\r\r再集計を行う場合は「集計」ボタンをクリックしてから\r\rソートを実行して下さい。")))
+  if (AskYesNo(sj("この処理では入金分類の再集計は行いません。\r\r再集計を行う場合は「集計」ボタンをクリックしてから\r\rソートを実行して下さい。"))) {
     SortBUNRI(kClass, SG1);
+    if (EditorOpen()) OpenEditor();
+  }
 }
 
 void TNYUKIN::INSATU() {
@@ -365,6 +865,7 @@ void TNYUKIN::CopyFromAbove() {
   } else {
     SG1.setCell(c, r, SG1.cell(c, r - 1));
   }
+  MoveTo(c, r);
 }
 
 void TNYUKIN::GridSearch(bool next) {
@@ -375,17 +876,20 @@ void TNYUKIN::GridSearch(bool next) {
     ShowInfo(sj(next ? "これ以上ありません。\r\n\r\n" : "見つかりませんでした。\r\n\r\n"));
     return;
   }
-  SG1.setRow(hit->second);
-  SG1.setCol(hit->first);
-  SG1View->setFocus();
+  MoveTo(hit->first, hit->second);
+  QCoreApplication::processEvents();
 }
 
 void TNYUKIN::AddClassification() {
   const std::string t = toSjis(BUNRUI_BOX->currentText());
   if (t.empty()) return;
   InsertSorted(BunruiItems, t);
+  layingEditor_ = true;
   BUNRUI_BOX->clear();
   for (const std::string& s : BunruiItems) BUNRUI_BOX->addItem(fromSjis(s));
+  BUNRUI_BOX->setEditText(fromSjis(t));
+  layingEditor_ = false;
+  QCoreApplication::processEvents();
   ShowInfo(sj("登録しました。\r\n\r\n"));
 }
 
@@ -395,7 +899,10 @@ void TNYUKIN::RemoveClassification() {
   const int i = BUNRUI_BOX->currentIndex();
   if (i >= 0 && i < static_cast<int>(BunruiItems.size()) && BunruiItems[i] == t) {
     BunruiItems.erase(BunruiItems.begin() + i);
+    layingEditor_ = true;
     BUNRUI_BOX->removeItem(i);
+    BUNRUI_BOX->setEditText(fromSjis(t));
+    layingEditor_ = false;
     ShowInfo(sj("削除しました。\r\n\r\n"));
   } else {
     dialogs().message(t + sj("は登録がありません。"), MsgIcon::None, MsgButtons::Ok);
@@ -407,9 +914,9 @@ void TNYUKIN::PickCustomer(int listRow) {
   if (code.empty() || SG1.row() < SG1.fixedRows()) return;
   SG1.setCell(kCode, SG1.row(), code);
   SG1.setCell(kName, SG1.row(), SG_K.cell(2, listRow));
-  SG1.setCol(code == "999" ? kName : kDate);
+  MoveTo(code == "999" ? kName : kDate, SG1.row());
+  QCoreApplication::processEvents();
   SG_KView->hide();
-  SG1View->setFocus();
 }
 
 void TNYUKIN::FormClose() {

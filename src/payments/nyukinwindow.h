@@ -10,17 +10,21 @@
 #include "preview/handover.h"
 #include "preview/printpreview.h"
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 
 namespace vm {
 
+struct CellStyle;
+class CustomerSearchPanel;
 class GridView;
 class TLeftEdit;
 class TSaNumEdit;
@@ -56,6 +60,21 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void AddClassification();    // 入金分類の登録
   void RemoveClassification(); // 入金分類の削除
   void PickCustomer(int listRow);  // SG_KDblClick
+  void SpeedButton19Click();       // 顧客: show or hide the customer list
+  void SpeedButton28Click();       // 50音: show or hide the kana panel
+
+  // The floating editors over the current cell of SG1.
+  void INP_EDIT();
+  void INP_NUMERIC();
+  void INP_BUNRUI();
+  // Opens the editor of the current cell (what painting the focused grid does).
+  void OpenEditor();
+  // Gives the grid the focus at (col, row) and opens that cell's editor.
+  void MoveTo(int col, int row);
+  void SG_DTPCloseUp();  // the date picker's calendar closed on its date
+  // Wheel over the grid, an editor or a panel (rows >0 up, <0 down); over the box when overBox.
+  void FormMouseWheel(int delta, bool overBox);
+  bool EditorOpen() const;
 
   // PreviewSender
   TPrintPreview& PP1() override { return pp_; }
@@ -68,21 +87,40 @@ class TNYUKIN : public QDialog, public PreviewSender {
   QToolButton *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton1 = nullptr,
               *SpeedButton8 = nullptr, *SpeedButton19 = nullptr, *SpeedButton28 = nullptr,
               *SpeedButton16 = nullptr, *SpeedButton22 = nullptr;
-  QFrame *Shape5 = nullptr, *EditP = nullptr, *NumP = nullptr, *Panel11 = nullptr;
+  QFrame *Shape5 = nullptr, *EditP = nullptr, *NumP = nullptr;
+  CustomerSearchPanel* Panel11 = nullptr;
+  QLineEdit *Edit4 = nullptr, *S_BAN = nullptr;  // slip fields of the panel: no action here
+  QToolButton* SpeedButton104 = nullptr;
   QLineEdit* G_SERCH = nullptr;
   TLeftEdit* Edit1 = nullptr;
   TSaNumEdit* NumEdit1 = nullptr;
   QComboBox* BUNRUI_BOX = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StaticTexts[12] = {};  // StaticText7 .. StaticText18
+  QMenu *PopupMenu1 = nullptr, *PopupMenu10 = nullptr;
+  QMenu* MainMenu1 = nullptr;  // invisible: its items only carry the function keys
 
  protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void Build();
+  void BuildEditors();
+  void BuildCommands();
   void FormClose();
+  void SG1DrawCell(int col, int row, CellStyle& s) const;
+  void SG_KDrawCell(int col, int row, CellStyle& s) const;
+  QRect EditorRect(int col, int row) const;
+  void LayPanel(QWidget* panel, QWidget* editor, int col, int row);
+  void Edit1Change();
+  bool Edit1KeyDown(QKeyEvent* e);
+  bool NumEdit1KeyDown(QKeyEvent* e);
+  bool BUNRUI_BOXKeyDown(QKeyEvent* e);
+  bool SG_KKeyDown(QKeyEvent* e);
+  void ShowCustomerList();
+  bool layingEditor_ = false;
   WindowHost host_;
   TPrintPreview pp_;
   PreviewSenderRegistration registration_{PreviewSenderCode::NYUKIN, this};

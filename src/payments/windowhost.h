@@ -3,6 +3,7 @@
 // colour. The main window fills it (HostOf), tests fill it themselves.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/stringgrid.h"
 #include "store/datastore.h"
@@ -16,6 +17,9 @@ struct WindowHost {
   const StringGrid& customerList;     // SG_K of the main window
   uint8_t& ContinuousPrintSkipSetup;
   uint32_t FocusColor = 65535;
+  // Decimal length of the main window's number editor, which chooses the number format of the
+  // ledger's cells; unset: three decimals.
+  std::function<int()> NumEditDecimalLength = nullptr;
 };
 
 WindowHost HostOf(TVELMORAN& main);

@@ -1,0 +1,463 @@
+// The payment grid's floating editors, their keys and the wheel, the customer picker and its
+// kana panel, the key bar and menus, and the cell colours of the payment window.
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "controls/alignededits.h"
+#include "controls/sanumedit.h"
+#include "payments/nyukinwindow.h"
+#include "payments/paymentgrid.h"
+#include "payments_fixture.h"
+#include "platform/gridview.h"
+#include "slipentry/customersearch.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::payments;
+
+// ---------------------------------------------------------------- the moves alone
+
+struct MoveCase {
+  const char* name;
+  enum { Text, Numeric, Box } editor;
+  EditorKey key;
+  int col, row;
+  bool caretAtEnd, caretAtStart;
+  bool moved;
+  int toCol, toRow;
+  bool appendRow;
+};
+
+// A grid of 27 rows with two fixed rows (the first data row is 2), or 4 fixed rows (subtotals).
+const MoveCase kMoves[] = {
+    {"EnterFromDateGoesToAmount", MoveCase::Text, EditorKey::Enter, 3, 5, true, false, true, 4, 5, false},
+    {"EnterInNoteOfLastRowAddsARow", MoveCase::Text, EditorKey::Enter, 8, 26, true, false, true, 1, 27, true},
+    {"RightInNoteOfLastRowStays", MoveCase::Text, EditorKey::Right, 8, 26, true, false, false, 0, 0, false},
+    {"RightInNoteGoesToNextRow", MoveCase::Text, EditorKey::Right, 8, 5, true, false, true, 1, 6, false},
+    {"RightWaitsForTheCaret", MoveCase::Text, EditorKey::Right, 2, 5, false, false, false, 0, 0, false},
+    {"LeftInFirstCellDoesNothing", MoveCase::Text, EditorKey::Left, 1, 2, false, true, false, 0, 0, false},
+    {"LeftFromCodeGoesToNoteAbove", MoveCase::Text, EditorKey::Left, 1, 5, false, true, true, 8, 4, false},
+    {"LeftFromDueGoesToClass", MoveCase::Text, EditorKey::Left, 7, 5, false, true, true, 6, 5, false},
+    {"LeftWaitsForTheCaret", MoveCase::Text, EditorKey::Left, 3, 5, true, false, false, 0, 0, false},
+    {"UpStopsAtFirstDataRow", MoveCase::Text, EditorKey::Up, 2, 2, true, true, false, 0, 0, false},
+    {"DownStopsAtLastRow", MoveCase::Text, EditorKey::Down, 2, 26, true, true, false, 0, 0, false},
+    {"PageDownClampsToLastRow", MoveCase::Text, EditorKey::PageDown, 2, 10, true, true, true, 2, 26, false},
+    {"PageUpClampsToFirstDataRow", MoveCase::Text, EditorKey::PageUp, 2, 10, true, true, true, 2, 2, false},
+    {"NumericEnterSkipsHiddenColumn", MoveCase::Numeric, EditorKey::Enter, 4, 5, false, false, true, 6, 5, false},
+    {"NumericRightSkipsHiddenColumn", MoveCase::Numeric, EditorKey::Right, 4, 5, false, false, true, 6, 5, false},
+    {"NumericLeftDoesNotWaitForCaret", MoveCase::Numeric, EditorKey::Left, 4, 5, true, false, true, 3, 5, false},
+    {"NumericHiddenColumnGoesToDue", MoveCase::Numeric, EditorKey::Enter, 5, 5, false, false, true, 7, 5, false},
+    {"BoxLeftSkipsHiddenColumn", MoveCase::Box, EditorKey::Left, 6, 5, false, true, true, 4, 5, false},
+    {"BoxEnterGoesToDue", MoveCase::Box, EditorKey::Enter, 6, 5, false, false, true, 7, 5, false},
+    {"BoxPageDownMovesSeven", MoveCase::Box, EditorKey::PageDown, 6, 5, false, false, true, 6, 12, false},
+    {"BoxPageUpStopsAtFirstDataRow", MoveCase::Box, EditorKey::PageUp, 6, 5, false, false, true, 6, 2, false},
+};
+
+class EditorMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(EditorMoves, LeaveTheCursorWhereTheKeySays) {
+  const MoveCase& c = GetParam();
+  GridMove m;
+  switch (c.editor) {
+    case MoveCase::Text:
+      m = TextEditorMove(c.key, c.col, c.row, 27, 2, c.caretAtEnd, c.caretAtStart);
+      break;
+    case MoveCase::Numeric:
+      m = NumericEditorMove(c.key, c.col, c.row, 27, 2);
+      break;
+    case MoveCase::Box:
+      m = BoxMove(c.key, c.col, c.row, 27, 2, c.caretAtStart);
+      break;
+  }
+  ASSERT_EQ(m.moved, c.moved);
+  if (!c.moved) return;
+  EXPECT_EQ(m.col, c.toCol);
+  EXPECT_EQ(m.row, c.toRow);
+  EXPECT_EQ(m.appendRow, c.appendRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, EditorMoves, ::testing::ValuesIn(kMoves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaymentGridMoves, SubtotalRowsAreNeverEntered) {
+  // Four fixed rows: header, total and two subtotals; the first payment row is 4.
+  EXPECT_FALSE(TextEditorMove(EditorKey::Up, 2, 4, 27, 4, true, true).moved);
+  EXPECT_FALSE(TextEditorMove(EditorKey::Left, 1, 4, 27, 4, true, true).moved);
+  EXPECT_EQ(TextEditorMove(EditorKey::PageUp, 2, 20, 27, 4, true, true).row, 4);
+  EXPECT_FALSE(BoxMove(EditorKey::Up, 6, 4, 27, 4, true).moved);
+}
+
+// ---------------------------------------------------------------- the window
+
+class PaymentGridTest : public PaymentsTest {
+ protected:
+  void SetUp() override {
+    PaymentsTest::SetUp();
+    const struct {
+      const char *code, *idx, *name;
+    } kCustomers[] = {{"5", "ﾔﾏ", "山田商店"}, {"999", "ｼｮ", "諸口"}, {"12", "ｶﾜ", "川上工業"}};
+    int r = 1;
+    for (const auto& k : kCustomers) {
+      customers_.setCell(0, r, k.code);
+      customers_.setCell(1, r, sj(k.idx));
+      customers_.setCell(2, r, sj(k.name));
+      ++r;
+    }
+    customers_.setCell(8, 3, "1");  // marked for the main window's continuous printing
+    ASSERT_TRUE(store_.openSetDb());
+    w_ = std::make_unique<TNYUKIN>(WindowHost{store_, customers_, skip_});
+    boxes_.clear();
+  }
+  void TearDown() override {
+    w_.reset();
+    PaymentsTest::TearDown();
+  }
+  QAction* action(QMenu* menu, const char* utf8) {
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromUtf8(utf8)) return a;
+    ADD_FAILURE() << "no menu item " << utf8;
+    return nullptr;
+  }
+  void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+  // A complete new payment row.
+  void fillRow(int row) {
+    w_->SG1.setRowCells(row, {"", "5", sj("山田商店"), "2024/05/10", "3000", "", sj("現　　金"), "", ""});
+  }
+
+  StringGrid customers_{10, 5};
+  uint8_t skip_ = 0;
+  std::unique_ptr<TNYUKIN> w_;
+};
+
+TEST_F(PaymentGridTest, TypingARowWithEnterWalksThroughTheEditors) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kCode, 2);
+  ASSERT_FALSE(w.EditP->isHidden());
+  QTest::keyClicks(w.Edit1, "5");
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kName, 2), sj("山田商店"));
+  EXPECT_EQ(w.SG1.col(), kDate);
+  EXPECT_TRUE(w.Edit1->isReadOnly());
+  EXPECT_FALSE(w.SG_DTP->isHidden());  // the date picker beside the editor
+
+  w.SG_DTP->setDate(QDate(2024, 5, 10));
+  emit w.SG_DTP->calendarWidget()->clicked(QDate(2024, 5, 10));
+  EXPECT_EQ(w.SG1.cell(kDate, 2), "2024/05/10");
+  EXPECT_EQ(w.SG1.col(), kAmount);
+  EXPECT_TRUE(w.SG_DTP->isHidden());
+  ASSERT_FALSE(w.NumP->isHidden());
+  EXPECT_TRUE(w.EditP->isHidden());
+
+  QTest::keyClicks(w.NumEdit1, "12000");
+  EXPECT_EQ(w.SG1.cell(kAmount, 2), "12000");
+  QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.col(), kClass);  // past the hidden column
+  ASSERT_FALSE(w.BUNRUI_BOX->isHidden());
+
+  QTest::keyClicks(w.BUNRUI_BOX, "ABC");
+  EXPECT_EQ(w.SG1.cell(kClass, 2), "ABC");
+  QTest::keyClick(w.BUNRUI_BOX, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.col(), kDue);
+  EXPECT_TRUE(w.BUNRUI_BOX->isHidden());
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.col(), kNote);
+  QTest::keyClicks(w.Edit1, "memo");
+  EXPECT_EQ(w.SG1.cell(kNote, 2), "memo");
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.col(), kCode);
+  EXPECT_EQ(w.SG1.row(), 3);
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kNote, 26);
+  QTest::keyClick(w.Edit1, Qt::Key_Right);
+  EXPECT_EQ(w.SG1.rowCount(), 27);
+  EXPECT_EQ(w.SG1.col(), kNote);
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.rowCount(), 28);
+  EXPECT_EQ(w.SG1.row(), 27);
+  EXPECT_EQ(w.SG1.col(), kCode);
+}
+
+TEST_F(PaymentGridTest, CodeColumnKeepsDigitsOnly) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kCode, 2);
+  QTest::keyClicks(w.Edit1, "12a");
+  EXPECT_EQ(w.Edit1->text(), "12");
+  EXPECT_EQ(w.SG1.cell(kCode, 2), "12");
+  QTest::keyClick(w.Edit1, Qt::Key_Backspace);
+  QTest::keyClick(w.Edit1, Qt::Key_Backspace);
+  EXPECT_EQ(w.SG1.cell(kCode, 2), "");
+}
+
+TEST_F(PaymentGridTest, UnknownCodeOnEnterWarnsAndEmptiesTheName) {
+  TNYUKIN& w = *w_;
+  w.SG1.setCell(kName, 2, sj("前の名前"));
+  w.MoveTo(kCode, 2);
+  QTest::keyClicks(w.Edit1, "77");
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  EXPECT_EQ(boxes_.beeps, 1);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0], "そのコードでは見つかりません。");
+  EXPECT_EQ(boxes_.boxes[0].icon, MsgIcon::Information);
+  EXPECT_EQ(w.SG1.cell(kCode, 2), "77");
+  EXPECT_EQ(w.SG1.cell(kName, 2), "");
+  EXPECT_EQ(w.SG1.col(), kCode);  // the editor stays
+}
+
+TEST_F(PaymentGridTest, ArrowKeysCheckTheCodeSilently) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kCode, 3);
+  QTest::keyClicks(w.Edit1, "12");
+  QTest::keyClick(w.Edit1, Qt::Key_Down);
+  EXPECT_EQ(w.SG1.cell(kName, 3), sj("川上工業"));
+  EXPECT_EQ(w.SG1.row(), 4);
+  QTest::keyClicks(w.Edit1, "78");
+  QTest::keyClick(w.Edit1, Qt::Key_Up);
+  EXPECT_EQ(w.SG1.cell(kCode, 4), "");
+  EXPECT_EQ(w.SG1.cell(kName, 4), "");
+  EXPECT_EQ(w.SG1.row(), 3);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
+TEST_F(PaymentGridTest, NameIsTypedOnlyForTheOneOffCustomer) {
+  TNYUKIN& w = *w_;
+  w.SG1.setCell(kCode, 2, "5");
+  w.SG1.setCell(kName, 2, sj("山田商店"));
+  w.MoveTo(kName, 2);
+  EXPECT_TRUE(w.Edit1->isReadOnly());
+  w.SG_K.setRow(2);  // 諸口
+  QTest::keyClick(w.SG_KView, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kCode, 2), "999");
+  EXPECT_EQ(w.SG1.col(), kName);
+  EXPECT_FALSE(w.Edit1->isReadOnly());
+  w.Edit1->clear();
+  QTest::keyClicks(w.Edit1, "Tanaka");
+  EXPECT_EQ(w.SG1.cell(kName, 2), "Tanaka");
+}
+
+TEST_F(PaymentGridTest, EditorsMoveLeftAndUpButNeverIntoFixedRows) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kCode, 2);
+  QTest::keyClick(w.Edit1, Qt::Key_Left);
+  EXPECT_EQ(w.SG1.col(), kCode);
+  EXPECT_EQ(w.SG1.row(), 2);
+  QTest::keyClick(w.Edit1, Qt::Key_Up);
+  QTest::keyClick(w.Edit1, Qt::Key_PageUp);
+  EXPECT_EQ(w.SG1.row(), 2);
+
+  w.SG1.setCell(kAmount, 5, "4000");
+  w.MoveTo(kAmount, 5);
+  QTest::keyClick(w.NumEdit1, Qt::Key_Left);  // the caret is at the end: it leaves all the same
+  EXPECT_EQ(w.SG1.col(), kDate);
+  EXPECT_EQ(w.SG1.cell(kAmount, 5), "4000");
+
+  w.MoveTo(kClass, 5);
+  QTest::keyClick(w.BUNRUI_BOX, Qt::Key_Left);
+  EXPECT_EQ(w.SG1.col(), kAmount);
+  ASSERT_FALSE(w.NumP->isHidden());
+}
+
+TEST_F(PaymentGridTest, DeleteKeysEmptyDateAndAmountCells) {
+  TNYUKIN& w = *w_;
+  w.SG1.setCell(kDue, 4, "2024/06/30");
+  w.MoveTo(kDue, 4);
+  QTest::keyClick(w.Edit1, Qt::Key_Delete);
+  EXPECT_EQ(w.SG1.cell(kDue, 4), "");
+  EXPECT_EQ(w.SG1.col(), kDue);
+
+  w.SG1.setCell(kAmount, 4, "123");
+  w.MoveTo(kAmount, 4);
+  QTest::keyClick(w.NumEdit1, Qt::Key_Backspace);
+  EXPECT_EQ(w.SG1.cell(kAmount, 4), "12");
+  QTest::keyClick(w.NumEdit1, Qt::Key_Delete);
+  EXPECT_EQ(w.SG1.cell(kAmount, 4), "");
+  EXPECT_EQ(w.NumEdit1->Text(), "");
+}
+
+TEST_F(PaymentGridTest, WheelMovesRowsAndReopensTheColumnsEditor) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kAmount, 2);
+  auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  wheel(w.SG1View->viewport(), -120);
+  EXPECT_EQ(w.SG1.row(), 3);
+  EXPECT_FALSE(w.NumP->isHidden());
+  wheel(w.NumEdit1, 120);
+  wheel(w.NumEdit1, 120);  // not into the total row
+  EXPECT_EQ(w.SG1.row(), 2);
+  w.MoveTo(kClass, 2);
+  wheel(w.BUNRUI_BOX, -120);
+  EXPECT_EQ(w.SG1.row(), 3);
+  EXPECT_FALSE(w.BUNRUI_BOX->isHidden());
+  EXPECT_EQ(w.BUNRUI_BOX->currentText(), "");  // not scrolled through its items
+}
+
+TEST_F(PaymentGridTest, KanaButtonJumpsTheCustomerList) {
+  TNYUKIN& w = *w_;
+  click(w.SpeedButton28);
+  ASSERT_FALSE(w.Panel11->isHidden());
+  EXPECT_EQ(w.Panel11->pos(), QPoint(834, 62));
+  EXPECT_EQ(w.SG_KView->x(), 834 - 979 - 10 < 20 ? 20 : 834 - 979 - 10);
+  QToolButton* ka = nullptr;
+  for (QToolButton* b : w.Panel11->findChildren<QToolButton*>())
+    if (b->text() == QString::fromUtf8("カ")) ka = b;
+  ASSERT_NE(ka, nullptr);
+  click(ka);
+  EXPECT_EQ(w.SG_K.row(), 3);  // 川上工業
+  EXPECT_EQ(w.SG_K.col(), 2);
+  EXPECT_FALSE(w.SG_KView->isHidden());
+  EXPECT_TRUE(w.Panel11->isHidden());
+  EXPECT_TRUE(boxes_.boxes.empty());
+
+  click(w.SpeedButton28);
+  for (QToolButton* b : w.Panel11->findChildren<QToolButton*>())
+    if (b->text() == QString::fromUtf8("ワ")) click(b);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0], "見つかりませんでした。");
+  EXPECT_EQ(w.SG_K.row(), 1);
+}
+
+TEST_F(PaymentGridTest, ListSearchFieldsWorkOnTheCopiedList) {
+  TNYUKIN& w = *w_;
+  click(w.SpeedButton28);
+  w.Panel11->Edit5->setText(QString::fromUtf8("工業"));
+  QTest::keyClick(w.Panel11->Edit5, Qt::Key_Return);
+  EXPECT_EQ(w.SG_K.row(), 3);
+  EXPECT_FALSE(w.SG_KView->isHidden());
+  w.Panel11->CenterEdit1->setText("999");
+  QTest::keyClick(w.Panel11->CenterEdit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG_K.row(), 2);
+  // Enter in the list takes the customer into the current payment row.
+  w.SG1.setRow(4);
+  QTest::keyClick(w.SG_KView, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kCode, 4), "999");
+  EXPECT_TRUE(w.SG_KView->isHidden());
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(PaymentGridTest, KeyBarAndMenusRunTheirCommands) {
+  TNYUKIN& w = *w_;
+  fillRow(2);
+  w.MoveTo(kAmount, 2);
+  click(w.StaticTexts[11]);  // 12 登録
+  ASSERT_GE(boxes_.texts().size(), 2u);
+  EXPECT_EQ(boxes_.texts()[0], "新規データを登録します。\r\n\r\n");
+  EXPECT_EQ(boxes_.texts().back(), "登録しました。\r\n\r\n");
+  EXPECT_EQ(w.SG1.cell(kNo, 2), "1001");
+  ASSERT_EQ(payments().size(), 1u);
+
+  click(w.StaticTexts[7]);  // 8 行挿入
+  EXPECT_EQ(w.SG1.rowCount(), 28);
+  EXPECT_TRUE(w.SG1.cell(kNo, 2).empty());
+  EXPECT_EQ(w.SG1.cell(kNo, 3), "1001");
+
+  w.SG1.setRow(3);
+  w.SG1.setCol(kCode);
+  boxes_.clear();
+  click(w.StaticTexts[4]);  // 5上段ｺﾋﾟｰ: the row above is empty, nothing happens
+  EXPECT_EQ(w.SG1.cell(kCode, 3), "5");
+  click(w.StaticTexts[2]);  // "3 " has no command
+  EXPECT_TRUE(boxes_.boxes.empty());
+
+  action(w.MainMenu1, "F9行削除")->trigger();  // asks twice, both answered Yes
+  EXPECT_EQ(payments()[0].Deleted, 1);
+  EXPECT_TRUE(w.SG1.cell(kCode, 3).empty());
+
+  fillRow(3);
+  w.SG1.setRow(3);
+  boxes_.clear();
+  action(w.PopupMenu1, "一行登録")->trigger();
+  EXPECT_EQ(w.SG1.cell(kNo, 3), "1002");
+  action(w.PopupMenu1, "データ抽出　（単一顧客）")->trigger();
+  EXPECT_EQ(w.SG1.cell(kClass, 1), sj("【　合　　計　】"));
+  EXPECT_EQ(w.SG1.cell(kNo, w.SG1.fixedRows()), "");  // the period of today holds nothing
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  action(w.MainMenu1, "F4読込み")->trigger();
+  EXPECT_EQ(w.SG1.cell(kNo, 2), "1002");
+  EXPECT_EQ(w.SG1.cell(kAmount, 1), "3000");
+}
+
+TEST_F(PaymentGridTest, ClassificationMenuAddsAndRemovesItems) {
+  TNYUKIN& w = *w_;
+  w.MoveTo(kClass, 2);
+  const size_t before = w.BunruiItems.size();
+  w.BUNRUI_BOX->setEditText(QString::fromUtf8("ゆうちょ"));
+  action(w.PopupMenu10, "入金分類の登録")->trigger();
+  EXPECT_EQ(w.BunruiItems.size(), before + 1);
+  EXPECT_EQ(boxes_.texts().back(), "登録しました。\r\n\r\n");
+  EXPECT_EQ(w.SG1.cell(kClass, 2), sj("ゆうちょ"));  // the cell keeps the typed text
+  w.BUNRUI_BOX->setEditText(QString::fromUtf8("ない分類"));
+  action(w.PopupMenu10, "入金分類の削除")->trigger();
+  EXPECT_EQ(boxes_.texts().back(), "ない分類は登録がありません。");
+  EXPECT_EQ(w.BunruiItems.size(), before + 1);
+}
+
+TEST_F(PaymentGridTest, EscapeDoesNotCloseTheWindow) {
+  TNYUKIN& w = *w_;
+  w.show();
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_TRUE(w.isVisible());
+  w.hide();
+}
+
+// Colours and texts the styler gives the cells.
+TEST_F(PaymentGridTest, CellsArePaintedByKindAndValue) {
+  TNYUKIN& w = *w_;
+  w.SG1.setCell(kAmount, 1, "-1500");
+  w.SG1.setCell(kAmount, 2, "12000");
+  w.SG1.setCell(kAmount, 3, "1234.5");
+  w.SG1.setCell(kAmount, 4, "abc");
+  w.SG1.setCell(kName, 3, "N");
+  w.SG1.setCol(kCode);
+  w.SG1.setRow(5);
+  const QColor red(255, 0, 0), fuchsia(255, 0, 255);
+  const struct {
+    int col, row;
+    const char* text;
+    QColor text_color, background;
+    Qt::Alignment align;
+  } kCells[] = {
+      {kAmount, 1, "-1,500", red, QColor(0xD2, 0xFF, 0xFF), Qt::AlignRight},   // the total row
+      {kNo, 0, "入金№", Qt::white, QColor(0x80, 0x80, 0xFF), Qt::AlignHCenter},  // header
+      {kAmount, 2, "12,000", Qt::black, QColor(0xF0, 0xF0, 0xFF), Qt::AlignRight},  // even row
+      {kAmount, 3, "1,234.5", fuchsia, Qt::white, Qt::AlignRight},
+      {kAmount, 4, "", Qt::black, QColor(0xF0, 0xF0, 0xFF), Qt::AlignRight},  // no number
+      {kName, 3, "N", Qt::black, Qt::white, Qt::AlignLeft},
+      {kCode, 5, "", Qt::black, Qt::cyan, Qt::AlignHCenter},  // the current cell
+  };
+  for (const auto& c : kCells) {
+    const CellStyle s = w.SG1View->styleFor(c.col, c.row);
+    SCOPED_TRACE(::testing::Message() << "cell " << c.col << "," << c.row);
+    EXPECT_EQ(s.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(s.textColor, c.text_color);
+    EXPECT_EQ(s.background, c.background);
+    EXPECT_TRUE(s.align & c.align);
+  }
+  EXPECT_EQ(w.SG1.cell(kAmount, 4), "abc");  // painting changes no cell
+  // The list: the main window's mark in lime, the striped even rows, the current cell yellow.
+  w.SG_K.setRow(1);
+  EXPECT_EQ(w.SG_KView->styleFor(2, 3).background, QColor(Qt::green));
+  EXPECT_EQ(w.SG_KView->styleFor(2, 2).background, QColor(0xEE, 0xFF, 0xEE));
+  w.SG_K.setCol(2);
+  EXPECT_EQ(w.SG_KView->styleFor(2, 1).background, QColor(Qt::yellow));
+}
+
+}  // namespace
+}  // namespace vm::test
