@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +19,14 @@
 
 #include "controls/tohalfwidth.h"
 #include "platform/dialogs.h"
+#include "platform/fontmap.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "preview/prevwindow.h"
+#include "reports/cellstyles.h"
+#include "reports/gridkeys.h"
+#include "reports/gridwidgets.h"
 #include "reports/listprint.h"
 #include "reports/yearly.h"
 #include "settings/cellpaint.h"
@@ -110,6 +117,7 @@ void TSYUUKEI::Build() {
     b->setObjectName(kMonthButtons[i]);
     b->setText(QString::number(i + 1));
     b->setToolTip(Q("選択した月のデータに移動します。"));
+    b->setAutoRaise(true);
     b->setGeometry(xs[i], 68, 23, 22);
     MonthButtons[i] = b;
     const std::string caption = std::to_string(i + 1);
@@ -117,9 +125,16 @@ void TSYUUKEI::Build() {
   }
   flat(SpeedButton5, "SpeedButton5", "<", 689, 22, &TSYUUKEI::SpeedButton5Click);
   SpeedButton5->setToolTip(Q("年度を－１します。"));
+  Shape1 = new QFrame(this);
+  Shape1->setObjectName("Shape1");
+  Shape1->setGeometry(712, 67, 122, 24);
+  Shape2 = new QFrame(this);
+  Shape2->setObjectName("Shape2");
+  Shape2->setGeometry(864, 67, 106, 24);
   BEGIN_TXT = new QLineEdit(this);
   BEGIN_TXT->setObjectName("BEGIN_TXT");
   BEGIN_TXT->setReadOnly(true);
+  BEGIN_TXT->setFrame(false);
   BEGIN_TXT->setAlignment(Qt::AlignCenter);
   BEGIN_TXT->setGeometry(713, 68, 120, 22);
   auto* kara = new QLabel(Q("から"), this);
@@ -129,6 +144,7 @@ void TSYUUKEI::Build() {
   END_TXT = new QLineEdit(this);
   END_TXT->setObjectName("END_TXT");
   END_TXT->setReadOnly(true);
+  END_TXT->setFrame(false);
   END_TXT->setAlignment(Qt::AlignCenter);
   END_TXT->setGeometry(865, 68, 104, 22);
   flat(SpeedButton6, "SpeedButton6", ">", 971, 22, &TSYUUKEI::SpeedButton6Click);
@@ -138,30 +154,16 @@ void TSYUUKEI::Build() {
   SG1View->setObjectName("SG1");
   SG1View->setGeometry(5, 105, 1007, 565);
   SG1View->setToolTip(Q("右クリックでソート"));
+  QFont font = MappedFont(sj("ＭＳ Ｐゴシック"));
+  font.setPixelSize(12);
+  SG1View->setFont(font);
   const int decimals = host_.decimalLength;
-  SG1View->setCellStyler([this, decimals](int col, int row, CellStyle& s) {
-    const std::string& t = SG1.cell(col, row);
-    if (row == 1) {
-      s.background = QColor(187, 255, 187);
-      s.textColor = QColor("navy");
-    } else if (row >= 2 && col >= 1) {
-      s.background = row % 2 ? QColor(223, 223, 255) : Qt::white;
-      if (col >= 4 && (col == 4 || fromSjis(SG1.cell(col, 0)).contains(Q("残高"))))
-        s.background = QColor(255, 245, 240);
-      if (col == 2) s.textColor = Qt::blue;
-    }
-    if (row == 0 || col <= 2) {
-      s.align = Qt::AlignCenter;
-      return;
-    }
-    if (col >= 4 && row >= 1 && !t.empty()) {
-      auto c = STR_COMMA(t, decimals);
-      const bool tax = col % 4 == 2 && col <= 50;
-      s.text = !c ? QString() : tax ? "(" + fromSjis(*c) + ")" : fromSjis(*c);
-      s.align = Qt::AlignRight | Qt::AlignVCenter;
-      if (t[0] == '-') s.textColor = Qt::red;
-    }
-  });
+  AttachLooks(SG1View, [this, decimals](int col, int row) { return LookOfYearCell(SG1, col, row, decimals); });
+  KeepCursorOffFixedCells(SG1View);
+  InstallKeyHandler(SG1View, [this](QKeyEvent* e) { return SG1KeyDown(e->key()); });
+  YAJIP = MakeArrowPanel(this);
+  connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TrackArrow(); });
+  connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackArrow(); });
 
   Panel2 = new QFrame(this);
   Panel2->setObjectName("Panel2");
@@ -267,8 +269,11 @@ void TSYUUKEI::FormCreate() {
   for (int i = 0; i < 12; ++i)
     RadioItems[i]->setText(QString::number(months[static_cast<size_t>(i)]) + Q("月"));
   LayoutYearGrid(SG1, DTP_BEGIN);
+  SG1.setDefaultRowHeight(20);
   StatusPanels[1]->setText(fromSjis(FormatDateTime(sj("yyyy\"/\"mm\"/\"dd \" (\"aaaa\")\""), today)));
   SG1.setRow(2);
+  MarkPastYear(false);
+  FrameMonthButtons();
 }
 
 int TSYUUKEI::ItemIndex() const {
@@ -285,6 +290,7 @@ void TSYUUKEI::SpeedButton2Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     RunYear(SG1, DTP_BEGIN, YearOffset);
+    EmptyYearNonNumbers(SG1);
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
@@ -323,15 +329,40 @@ void TSYUUKEI::ShowYear() {
 }
 
 void TSYUUKEI::MarkPastYear(bool past) {
-  const char* style = past ? "background-color: rgb(0,255,64)" : "background-color: white";
-  BEGIN_TXT->setStyleSheet(style);
-  END_TXT->setStyleSheet(style);
+  const char* colour = past ? "rgb(0,255,64)" : "white";
+  for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Shape2)})
+    w->setStyleSheet(QString("QFrame { background-color: %1; border: 1px solid black; }").arg(colour));
+  for (QLineEdit* e : {BEGIN_TXT, END_TXT})
+    e->setStyleSheet(QString("QLineEdit { background-color: %1; }").arg(colour));
+}
+
+void TSYUUKEI::FrameMonthButtons() {
+  for (int i = 0; i < 12; ++i) {
+    QFrame*& shape = MonthShapes[i];
+    if (!shape) {
+      shape = new QFrame(this);
+      shape->setObjectName(QString("Shape%1").arg(i + 3));
+      shape->setStyleSheet("QFrame { border: 1px solid navy; }");
+    }
+    shape->setGeometry(MonthButtons[i]->geometry().adjusted(-1, -1, 1, 1));
+    shape->stackUnder(MonthButtons[i]);
+    shape->show();
+  }
+}
+
+void TSYUUKEI::TrackArrow() { PlaceArrow(YAJIP, SG1View); }
+
+bool TSYUUKEI::SG1KeyDown(int qtKey) {
+  if (!YearGridKey(SG1, GridKeyOf(qtKey))) return false;
+  SG1View->refresh();
+  return true;
 }
 
 void TSYUUKEI::SpeedButton5Click() {
   ClearYearTable(SG1);
   SG1.setCol(4);
   SG1.setRow(2);
+  SG1View->setFocus();
   const DateTime d = IncYear(DTP_BEGIN, YearOffset - 1);
   if (!std::filesystem::exists(ProgramFile(FormatDateTime("yyyyMMdd_", d) + std::string(kKokyakuDb)))) {
     ShowInfo(sj("データがありません。"));
@@ -365,10 +396,15 @@ void TSYUUKEI::SpeedButton6Click() {
 
 void TSYUUKEI::TUKI_SERC(const std::string& caption) {
   SG1.setCol(5);
+  SG1View->setFocus();
+  SG1View->refresh();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const int c = MonthJumpColumn(SG1, caption);
   if (c < 0) return;
   SG1.setCol(c);
   SG1View->setFocus();
+  SG1View->refresh();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   Beep();
 }
 

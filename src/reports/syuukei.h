@@ -50,9 +50,12 @@ class TSYUUKEI : public QDialog, public PreviewSender {
               *SpeedButton16 = nullptr, *SpeedButton17 = nullptr, *SpeedButton2 = nullptr;
   QToolButton *SpeedButton8 = nullptr, *SpeedButton9 = nullptr, *SpeedButton11 = nullptr;
   QToolButton* MonthButtons[12] = {};
+  QFrame* MonthShapes[12] = {};  // Shape3 .. Shape14, one around each month button
+  QFrame *Shape1 = nullptr, *Shape2 = nullptr;  // under BEGIN_TXT and END_TXT
   QToolButton *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
   QLineEdit *BEGIN_TXT = nullptr, *END_TXT = nullptr;
   GridView* SG1View = nullptr;
+  QFrame* YAJIP = nullptr;  // the arrow beside the focused row
   QFrame* Panel2 = nullptr;
   QFrame* Panel1 = nullptr;
   QGroupBox* RadioGroup1 = nullptr;
@@ -74,6 +77,7 @@ class TSYUUKEI : public QDialog, public PreviewSender {
   void SpeedButton6Click();   // year +1
   void TUKI_SERC(const std::string& caption);
   void AIUEO(const std::string& halfWidthKana);
+  bool SG1KeyDown(int qtKey);
   void SpeedButton13Click();  // 印刷: the panel for printing
   void SpeedButton16Click();  // ﾌﾟﾚﾋﾞｭｰ: the panel for preview
   void SpeedButton14Click();  // start
@@ -92,6 +96,8 @@ class TSYUUKEI : public QDialog, public PreviewSender {
   void FormCreate();
   void ShowYear();
   void MarkPastYear(bool past);
+  void FrameMonthButtons();
+  void TrackArrow();
   ReportsHost host_;
   TPrintPreview pp_;
   std::unique_ptr<PreviewSenderRegistration> registration_;

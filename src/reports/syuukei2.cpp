@@ -7,6 +7,9 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -21,6 +24,8 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "preview/prevwindow.h"
+#include "reports/gridkeys.h"
+#include "reports/gridwidgets.h"
 #include "reports/listprint.h"
 #include "reports/paylist.h"
 #include "settings/cellpaint.h"
@@ -152,61 +157,24 @@ void TSYUUKEI2::Build() {
   SG_KView->setToolTip(Q("Enterキーで読込み。右クリックでサブメニュー"));
   SG_KView->hide();
 
-  const int decimals = host_.decimalLength;
-  auto salesStyler = [this, decimals](const StringGrid& g, bool product) {
-    return [this, &g, decimals, product](int col, int row, CellStyle& s) {
-      const std::string& t = g.cell(col, row);
-      const bool fixedRow = row < g.fixedRows();
-      if (row > 0 && fixedRow) s.background = QColor(0xBB, 0xFF, 0xBB);
-      else if (row >= g.fixedRows() && col > 0) {
-        s.background = row % 2 == 0 ? QColor(0xDF, 0xDF, 0xFF) : Qt::white;
-        if (!product && ListMode == sj("売上") && g.cell(3, row) == "1") s.background = QColor(0, 255, 0);
-      }
-      if (ListMode == sj("入金") && !product) {
-        if (col == kPAmount && row > 0) {
-          auto c = STR_COMMA(t, decimals);
-          s.text = c ? fromSjis(*c) : QString();
-          s.align = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        return;
-      }
-      if (row == 0) {
-        s.align = Qt::AlignCenter;
-        return;
-      }
-      static const int numbers[] = {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit};
-      for (int n : numbers) {
-        if (n != col) continue;
-        auto c = STR_COMMA(t, decimals);
-        s.text = c ? fromSjis(*c) : QString();
-        s.align = Qt::AlignRight | Qt::AlignVCenter;
-        if (fixedRow) s.textColor = QColor("navy");
-        else if (!t.empty() && t[0] == '-') s.textColor = Qt::red;
-      }
-      if (col == kSRatio) {
-        auto p = CENTERPAR_TEXT(t);
-        s.text = p ? fromSjis(*p) : QString();
-        s.align = Qt::AlignCenter;
-      }
-      if (col == kSSlip && !fixedRow) {
-        const std::string& cls = g.cell(kSTaxClass, row);
-        s.textColor = cls == sj("内税") ? Qt::blue
-                      : (cls == sj("非税") || cls == sj("一括")) ? Qt::red : Qt::black;
-        s.align = Qt::AlignCenter;
-      }
-      if (col == kSDate || col == kSUnit || col == kSCode || col == kSTaxClass) s.align = Qt::AlignCenter;
-    };
-  };
-  SG1View->setCellStyler(salesStyler(SG1, false));
-  SGHView->setCellStyler(salesStyler(SGH, true));
-  SG_KView->setCellStyler([this](int col, int row, CellStyle& s) {
-    if (row >= 1 && row % 2 == 0) s.background = QColor(0xEE, 0xFF, 0xEE);
-    if (col == 1 || col == 4 || (row == 0 && col == 0)) s.align = Qt::AlignCenter;
+  paint_.decimalLength = host_.decimalLength;
+  paint_.fixedFont = FromBgr(host_.gridFixedFontColor);
+  for (size_t c = 0; c < paint_.columnFont.size(); ++c) paint_.columnFont[c] = FromBgr(host_.columnFontColor[c]);
+  AttachLooks(SG1View, [this](int col, int row) {
+    return LookOfListCell(SG1, ListGrid::SG1, ListMode, col, row, paint_);
   });
+  AttachLooks(SGHView, [this](int col, int row) {
+    return LookOfListCell(SGH, ListGrid::SGH, ListMode, col, row, paint_);
+  });
+  AttachLooks(SG_KView, [this](int col, int row) { return LookOfCustomerCell(SG_K, col, row); });
+  for (GridView* v : {SG1View, SGHView, SG_KView}) KeepCursorOffFixedCells(v);
+  InstallKeyHandler(SG1View, [this](QKeyEvent* e) { return SG1KeyDown(e->key()); });
+  InstallKeyHandler(SGHView, [this](QKeyEvent* e) { return SGHKeyDown(e->key()); });
+  InstallKeyHandler(SG_KView, [this](QKeyEvent* e) { return SG_KKeyDown(e->key()); });
 
-  YAJIP = new QLabel(QString::fromUtf8("▶"), this);
-  YAJIP->setObjectName("YAJIP");
-  YAJIP->hide();
+  YAJIP = MakeArrowPanel(this);
+  connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TrackArrow(); });
+  connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackArrow(); });
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
@@ -267,6 +235,8 @@ void TSYUUKEI2::Build() {
 
 void TSYUUKEI2::FormCreate() {
   ListMode = sj("入金");
+  SG1.setDefaultRowHeight(20);
+  SGH.setDefaultRowHeight(20);
   LayoutPaymentGrid(SG1);
   SG1.setFixedRows(2);
   // The copied customer list.
@@ -316,23 +286,33 @@ void TSYUUKEI2::DatesChanged() { HIN_BTN->hide(); }
 
 void TSYUUKEI2::PutDown(QToolButton* b) { b->setChecked(true); }
 
+void TSYUUKEI2::Progress(int percent) {
+  StatusPanels[2]->setText(QString::number(percent) + "%");
+  // The panel moves while the list fills; the user's input waits until the list is done.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   HIN_BTN->hide();
   SGHView->hide();
   SG1View->show();
   ListMode = sj("売上");
   LayoutSalesGrid(SG1, host_.headings);
+  SG1View->refresh();
+  SG1View->setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SalesRun run;
   try {
     run = URIAGE_DATA(SG1, From(), To(), customer, host_.store ? host_.store->slipIndex() : nullptr,
-                      [this](int pct) { StatusPanels[2]->setText(QString::number(pct) + "%"); });
+                      [this](int pct) { Progress(pct); });
   } catch (const std::exception&) {
     run.failed = true;
   }
   if (run.failed) {
     QApplication::restoreOverrideCursor();
+    SG1View->setUpdatesEnabled(true);
     ShowWarning("Read Error(185)");
+    SG1View->setUpdatesEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
   }
   TaxIncludedInList = run.taxIncluded;
@@ -342,10 +322,14 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   } else {
     SortSalesByDate(SG1);
   }
+  EmptyListNonNumbers(SG1, ListMode, false);
   QApplication::restoreOverrideCursor();
+  SG1View->setUpdatesEnabled(true);
   SG1.setRow(SG1.fixedRows());
   SG1.setCol(kSDate);
   SG1View->setFocus();
+  SG1View->refresh();
+  TrackArrow();
   Label2->setVisible(TaxIncludedInList);
   HIN_BTN->show();
 }
@@ -358,6 +342,7 @@ void TSYUUKEI2::NEW_ITIRAN(int32_t customer) {
   YAJIP->hide();
   ListMode = sj("入金");
   reports::NEW_ITIRAN(SG1, From(), To(), customer);
+  EmptyListNonNumbers(SG1, ListMode, false);
   SG1View->setFocus();
 }
 
@@ -371,13 +356,48 @@ void TSYUUKEI2::HIN_BTNClick() {
   } catch (const std::exception&) {
   }
   QApplication::restoreOverrideCursor();
-  if (!ok) ShowWarning("Read Error(1455)");
+  if (!ok) {
+    SG1View->hide();
+    SGHView->show();
+    ShowWarning("Read Error(1455)");
+  }
+  EmptyListNonNumbers(SGH, ListMode, true);
   SG1View->hide();
   SGHView->show();
   SGHView->raise();
   SGH.setRow(2);
   SGH.setCol(kSItem);
   SGHView->setFocus();
+}
+
+void TSYUUKEI2::TrackArrow() {
+  // Only the sales list (and the staff totals) carry the arrow.
+  if (ListMode != sj("売上") || SG1View->isHidden()) return;
+  PlaceArrow(YAJIP, SG1View);
+}
+
+bool TSYUUKEI2::SG1KeyDown(int qtKey) {
+  if (!ListSG1Key(SG1, GridKeyOf(qtKey))) return false;
+  SG1View->refresh();
+  return true;
+}
+
+bool TSYUUKEI2::SGHKeyDown(int qtKey) {
+  if (!ProductGridKey(SGH, GridKeyOf(qtKey))) return false;
+  SGHView->refresh();
+  return true;
+}
+
+bool TSYUUKEI2::SG_KKeyDown(int qtKey) {
+  if (qtKey == Qt::Key_Escape) {
+    N6Click();
+    return true;
+  }
+  if (GridKeyOf(qtKey) == GridKey::Enter) {
+    SG_KDblClick();
+    return true;
+  }
+  return false;
 }
 
 std::string TSYUUKEI2::PickedCustomer() const { return SG_K.cell(0, SG_K.row()); }
@@ -417,9 +437,18 @@ void TSYUUKEI2::N6Click() {
   SG_KView->hide();
 }
 
-void TSYUUKEI2::N1Click() { SortSalesByItem(SG1); }
-void TSYUUKEI2::N2Click() { SortSalesByDate(SG1); }
-void TSYUUKEI2::N3Click() { SortSalesByCustomer(SG1); }
+void TSYUUKEI2::N1Click() {
+  SortSalesByItem(SG1);
+  EmptyListNonNumbers(SG1, ListMode, false);
+}
+void TSYUUKEI2::N2Click() {
+  SortSalesByDate(SG1);
+  EmptyListNonNumbers(SG1, ListMode, false);
+}
+void TSYUUKEI2::N3Click() {
+  SortSalesByCustomer(SG1);
+  EmptyListNonNumbers(SG1, ListMode, false);
+}
 
 void TSYUUKEI2::SpeedButton1Click() {
   if (SG_KView->isVisible()) {

@@ -12,6 +12,7 @@
 #include "platform/stringgrid.h"
 #include "preview/handover.h"
 #include "preview/printpreview.h"
+#include "reports/cellstyles.h"
 #include "reports/host.h"
 
 class QButtonGroup;
@@ -59,7 +60,7 @@ class TSYUUKEI2 : public QDialog, public PreviewSender {
   QToolButton *URI_BTN = nullptr, *TAN_BTN = nullptr, *HIN_BTN = nullptr, *NEW_BTN = nullptr;
   QLabel* Label2 = nullptr;
   GridView *SG1View = nullptr, *SGHView = nullptr, *SG_KView = nullptr;
-  QLabel* YAJIP = nullptr;
+  QFrame* YAJIP = nullptr;  // the arrow beside the focused row of the sales list
   QFrame* Panel1 = nullptr;
   QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
@@ -84,6 +85,9 @@ class TSYUUKEI2 : public QDialog, public PreviewSender {
   void N2Click();
   void N3Click();
   void AIUEO(const std::string& halfWidthKana);
+  bool SG1KeyDown(int qtKey);
+  bool SGHKeyDown(int qtKey);
+  bool SG_KKeyDown(int qtKey);
 
   // The lists.
   void URI_ITIRAN(const std::string& customer);
@@ -107,7 +111,10 @@ class TSYUUKEI2 : public QDialog, public PreviewSender {
   std::string PickedCustomer() const;
   void PutDown(QToolButton* b);
   void PrintMode(bool preview);
+  void TrackArrow();
+  void Progress(int percent);
   ReportsHost host_;
+  ListPaintSettings paint_;
   TPrintPreview pp_;
   std::unique_ptr<PreviewSenderRegistration> registration_;
   bool closed_ = false;

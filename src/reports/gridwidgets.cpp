@@ -1,0 +1,154 @@
+#include "reports/gridwidgets.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+#include "platform/gridview.h"
+#include "platform/sjis.h"
+
+namespace vm::reports {
+
+namespace {
+
+Qt::Alignment AlignOf(Place p) {
+  switch (p) {
+    case Place::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Place::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+class LookDelegate : public QStyledItemDelegate {
+ public:
+  LookDelegate(GridView* view, LookFunction look)
+      : QStyledItemDelegate(view), view_(view), look_(std::move(look)) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+    const StringGridModel* m = view_->gridModel();
+    const CellLook look = look_(index.column() + m->headerCols(), index.row() + m->headerRows());
+    const QRect& r = opt.rect;
+    p->save();
+    p->setClipRect(r);
+    p->fillRect(r, look.background);
+    if (look.selectedFrame) {
+      p->setPen(QPen(Qt::white, 3));
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(r.adjusted(4, 4, -4, -4));
+    }
+    if (!look.text.empty()) {
+      const QString text = fromSjis(look.text);
+      p->setFont(opt.font);
+      const QFontMetrics fm(opt.font);
+      const int w = fm.horizontalAdvance(text);
+      int x = r.left() + look.leftInset;
+      if (look.place == Place::Centre) x = r.left() + (r.width() - w) / 2;
+      else if (look.place == Place::Right) x = r.left() + r.width() - w - 4;
+      p->setPen(look.textColor);
+      p->drawText(QPoint(x, r.top() + 4 + fm.ascent()), text);
+    }
+    p->restore();
+  }
+
+ private:
+  GridView* view_;
+  LookFunction look_;
+};
+
+class KeyHandler : public QObject {
+ public:
+  KeyHandler(QObject* parent, std::function<bool(QKeyEvent*)> handler)
+      : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && handler_(static_cast<QKeyEvent*>(event))) return true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(QKeyEvent*)> handler_;
+};
+
+QPixmap ArrowPicture() {
+  QPixmap pm(17, 17);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.moveTo(2, 5);
+  path.lineTo(9, 5);
+  path.lineTo(9, 1);
+  path.lineTo(16, 8.5);
+  path.lineTo(9, 16);
+  path.lineTo(9, 12);
+  path.lineTo(2, 12);
+  path.closeSubpath();
+  p.fillPath(path, QColor(0xFF, 0x00, 0x00));
+  p.setPen(QColor(0x80, 0x00, 0x00));
+  p.drawPath(path);
+  return pm;
+}
+
+}  // namespace
+
+void AttachLooks(GridView* view, LookFunction look) {
+  view->setCellStyler([look](int col, int row, CellStyle& s) {
+    const CellLook l = look(col, row);
+    s.text = fromSjis(l.text);
+    s.textColor = l.textColor;
+    s.background = l.background;
+    s.align = AlignOf(l.place);
+  });
+  view->setItemDelegate(new LookDelegate(view, std::move(look)));
+}
+
+void KeepCursorOffFixedCells(GridView* view) {
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                   [view](const QModelIndex& current, const QModelIndex& previous) {
+                     if (!current.isValid()) return;
+                     StringGrid* g = view->grid();
+                     const StringGridModel* m = view->gridModel();
+                     auto fixed = [&](const QModelIndex& i) {
+                       return i.row() + m->headerRows() < g->fixedRows() ||
+                              i.column() + m->headerCols() < g->fixedCols();
+                     };
+                     if (!fixed(current)) return;
+                     if (previous.isValid() && !fixed(previous)) {
+                       g->setRow(previous.row() + m->headerRows());
+                       g->setCol(previous.column() + m->headerCols());
+                     }
+                     QMetaObject::invokeMethod(view, [view] { view->refresh(); }, Qt::QueuedConnection);
+                   });
+}
+
+void InstallKeyHandler(QWidget* widget, std::function<bool(QKeyEvent*)> handler) {
+  widget->installEventFilter(new KeyHandler(widget, std::move(handler)));
+}
+
+QFrame* MakeArrowPanel(QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName("YAJIP");
+  panel->resize(25, 25);
+  auto* picture = new QLabel(panel);
+  picture->setObjectName("YAJI");
+  picture->setPixmap(ArrowPicture());
+  picture->setGeometry(0, 0, 17, 17);
+  panel->hide();
+  return panel;
+}
+
+void PlaceArrow(QFrame* arrow, const GridView* view) {
+  const StringGrid* g = view->grid();
+  const QRect cell = view->cellRect(g->col(), g->row());
+  if (cell.isEmpty()) return;
+  const QRect shown(view->viewport()->mapTo(view, QPoint(0, 0)), view->viewport()->size());
+  if (!shown.intersects(cell)) return;
+  arrow->setGeometry(15, cell.top() + view->y() + 3, 17, 17);
+  arrow->raise();
+  arrow->show();
+}
+
+}  // namespace vm::reports

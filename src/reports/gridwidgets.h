@@ -1,0 +1,38 @@
+// The on-screen side of the report grids: cells drawn from their looks (cellstyles.h) at the
+// places the looks ask for, the cursor kept out of the fixed cells, the grids' key handlers
+// and the row arrow `YAJIP`.
+#pragma once
+#include <QFrame>
+#include <functional>
+
+#include "reports/cellstyles.h"
+
+class QKeyEvent;
+
+namespace vm {
+class GridView;
+}
+
+namespace vm::reports {
+
+using LookFunction = std::function<CellLook(int col, int row)>;
+
+// Draws every cell of the view from its look: the headers through the view's cell styler, the
+// other cells through a delegate that places the text as the look says (4 pixels below the top)
+// and draws the white frame of a selected cell.
+void AttachLooks(GridView* view, LookFunction look);
+
+// A click on one of the grid's fixed cells leaves the cursor where it was.
+void KeepCursorOffFixedCells(GridView* view);
+
+// handler(event) runs for every key pressed in the widget; true consumes the key.
+void InstallKeyHandler(QWidget* widget, std::function<bool(QKeyEvent*)> handler);
+
+// `YAJIP`: a panel (25 × 25) holding the arrow picture `YAJI` (17 × 17); hidden at first.
+QFrame* MakeArrowPanel(QWidget* parent);
+// Moves the arrow beside the cursor's cell of the view: sized to its picture, at x 15 and
+// y = the cell's top + the view's top + 3, in front and shown. A cursor cell that is not on
+// screen (scrolled away, hidden column) leaves the arrow where it is.
+void PlaceArrow(QFrame* arrow, const GridView* view);
+
+}  // namespace vm::reports

@@ -1,0 +1,229 @@
+// The grids of the lists window and the yearly window on screen: keys, the row arrow, the drawn
+// cells, the progress panel and the frames of the month buttons.
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/gridview.h"
+#include "reports/saleslist.h"
+#include "reports/syuukei.h"
+#include "reports/syuukei2.h"
+#include "reports_fixture.h"
+
+namespace vm::test {
+namespace {
+
+using namespace vm::reports;
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+class WindowGridsTest : public ReportsTest {
+ protected:
+  void SetUp() override {
+    ReportsTest::SetUp();
+    customers = StringGrid(10, 4);
+    customers.setCell(0, 1, "7");
+    customers.setCell(1, 1, sj("ｱｲ"));
+    customers.setCell(2, 1, sj("相田"));
+    host.store = &store;
+    host.customerList = &customers;
+    for (int c = 0; c < 12; ++c) host.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
+  }
+  void TearDown() override {
+    store.closeAll();
+    ReportsTest::TearDown();
+  }
+  // Six slips of customer 7 in April 2024, the first one tax included.
+  void SixSlips() {
+    for (int i = 0; i < 6; ++i)
+      AddSlip(1001 + i, D(2024, 4, 3 + i), 7, {{"ボルト", "M8", "1", "100"}}, i == 0 ? 1 : 0);
+  }
+  static int ArrowTopFor(const GridView* v, int col, int row) {
+    return v->cellRect(col, row).top() + v->y() + 3;
+  }
+  DataStore store;
+  StringGrid customers;
+  ReportsHost host;
+};
+
+TEST_F(WindowGridsTest, ListKeysSkipNothingHiddenAndPickerTakesEnterAndEsc) {
+  TSYUUKEI2 w(host);  // the empty payment layout: columns 2 and 10 hidden
+  w.SG1.setRow(2);
+  w.SG1.setCol(1);
+  w.SG1View->refresh();
+  QTest::keyClick(w.SG1View, Qt::Key_Right);
+  EXPECT_EQ(w.SG1.col(), 1);  // the column right of it is hidden
+  w.SG1.setCol(3);
+  QTest::keyClick(w.SG1View, Qt::Key_Right);
+  EXPECT_EQ(w.SG1.col(), 4);
+  QTest::keyClick(w.SG1View, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.col(), 4);
+  EXPECT_EQ(w.SG1.row(), 2);
+
+  w.SpeedButton1Click();
+  ASSERT_FALSE(w.SG_KView->isHidden());
+  w.SG_K.setRow(1);
+  QTest::keyClick(w.SG_KView, Qt::Key_Return);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"「入金」「売上」の選択がありません。"});
+  EXPECT_FALSE(w.SG_KView->isHidden());
+  QTest::keyClick(w.SG_KView, Qt::Key_Escape);
+  EXPECT_TRUE(w.SG_KView->isHidden());
+}
+
+TEST_F(WindowGridsTest, ProductKeysStepOverHiddenColumns) {
+  SixSlips();
+  TSYUUKEI2 w(host);
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.URI_BTN->setChecked(true);
+  w.URI_BTNClick();
+  w.HIN_BTN->setChecked(true);
+  w.HIN_BTNClick();
+  ASSERT_FALSE(w.SGHView->isHidden());
+  w.SGH.setCol(kSUnit);
+  QTest::keyClick(w.SGHView, Qt::Key_Right);
+  EXPECT_EQ(w.SGH.col(), kSAmount);  // 7 and 8 are hidden
+  QTest::keyClick(w.SGHView, Qt::Key_Left);
+  EXPECT_EQ(w.SGH.col(), kSUnit);
+  w.SGH.setCol(kSItem);
+  QTest::keyClick(w.SGHView, Qt::Key_Left);
+  EXPECT_EQ(w.SGH.col(), kSItem);
+}
+
+TEST_F(WindowGridsTest, ArrowFollowsTheSalesListOnlyAndProgressReachesTheEnd) {
+  SixSlips();
+  TSYUUKEI2 w(host);
+  w.show();
+  Settle();
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.URI_BTN->setChecked(true);
+  w.URI_BTNClick();
+  Settle();
+  EXPECT_EQ(w.StatusPanels[2]->text(), "100%");
+  ASSERT_FALSE(w.YAJIP->isHidden());
+  EXPECT_EQ(w.YAJIP->geometry(), QRect(15, ArrowTopFor(w.SG1View, kSDate, 2), 17, 17));
+
+  QTest::keyClick(w.SG1View, Qt::Key_Down);
+  QTest::keyClick(w.SG1View, Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(w.SG1.row(), 4);
+  EXPECT_EQ(w.YAJIP->y(), ArrowTopFor(w.SG1View, kSDate, 4));
+  EXPECT_GT(w.YAJIP->y(), ArrowTopFor(w.SG1View, kSDate, 2));
+
+  // A payment list hides the arrow, and moving in it brings it back no more.
+  w.SG_K.setRow(1);
+  w.N4Click();
+  Settle();
+  EXPECT_TRUE(w.YAJIP->isHidden());
+  QTest::keyClick(w.SG1View, Qt::Key_Down);
+  Settle();
+  EXPECT_TRUE(w.YAJIP->isHidden());
+}
+
+TEST_F(WindowGridsTest, SalesCellsDrawnFromTheirLooks) {
+  SixSlips();
+  TSYUUKEI2 w(host);
+  w.show();
+  Settle();
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.URI_BTN->setChecked(true);
+  w.URI_BTNClick();
+  Settle();
+  EXPECT_EQ(w.SG1View->styleFor(kSSlip, 2).textColor, QColor(Qt::blue));  // the 内税 slip
+  EXPECT_EQ(w.SG1View->styleFor(kSSlip, 3).textColor, QColor(Qt::black));
+  EXPECT_EQ(w.SG1View->styleFor(kSItem, 1).background, kTotalRowColor);
+
+  // The cursor on an empty cell: yellow, with the white frame 4 pixels in.
+  w.SG1.setCol(kSStaff);
+  w.SG1.setRow(3);
+  w.SG1View->refresh();
+  Settle();
+  const QRect cell = w.SG1View->cellRect(kSStaff, 3);
+  ASSERT_FALSE(cell.isEmpty());
+  const QImage img = w.SG1View->grab().toImage();
+  const int midY = cell.top() + cell.height() / 2;
+  EXPECT_EQ(img.pixelColor(cell.left() + 1, cell.top() + 1), kSelectedColor);
+  EXPECT_EQ(img.pixelColor(cell.left() + 4, midY), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(cell.left() + cell.width() / 2, midY), kSelectedColor);
+  const QRect striped = w.SG1View->cellRect(kSStaff, 4);
+  EXPECT_EQ(img.pixelColor(striped.left() + 1, striped.top() + 1), kListStripeColor);
+  // Painting changed no cell.
+  EXPECT_EQ(w.SG1.cell(kSAmount, 2), "100");
+}
+
+class YearGridsTest : public WindowGridsTest {
+ protected:
+  void SetUp() override {
+    WindowGridsTest::SetUp();
+    SetRec s;
+    s.FiscalYearStart = D(2024, 4, 1);
+    Append(kSetDb, Encode(s));
+    ASSERT_TRUE(store.openSetDb());
+  }
+};
+
+TEST_F(YearGridsTest, KeysOfTheTableAndTheArrow) {
+  TSYUUKEI w(host);
+  w.show();
+  Settle();
+  w.SG1.setRow(5);
+  w.SG1.setCol(4);
+  w.SG1View->refresh();
+  QTest::keyClick(w.SG1View, Qt::Key_Left);
+  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(52, 4));
+  QTest::keyClick(w.SG1View, Qt::Key_Right);
+  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(5, 5));
+  QTest::keyClick(w.SG1View, Qt::Key_End);
+  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(4, w.SG1.rowCount() - 1));
+  Settle();
+  ASSERT_FALSE(w.YAJIP->isHidden());
+  EXPECT_EQ(w.YAJIP->geometry(), QRect(15, ArrowTopFor(w.SG1View, 4, w.SG1.rowCount() - 1), 17, 17));
+  QTest::keyClick(w.SG1View, Qt::Key_Home);
+  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(4, 2));
+  Settle();
+  EXPECT_EQ(w.YAJIP->y(), ArrowTopFor(w.SG1View, 4, 2));
+  // The view's own keys never reach the fixed columns either.
+  QTest::keyClick(w.SG1View, Qt::Key_Left);
+  EXPECT_EQ(w.SG1.col(), 52);
+}
+
+TEST_F(YearGridsTest, ClickOnAFixedCellKeepsTheCursor) {
+  TSYUUKEI w(host);
+  w.show();
+  Settle();
+  w.SG1.setRow(5);
+  w.SG1.setCol(10);
+  w.SG1View->refresh();
+  const StringGridModel* m = w.SG1View->gridModel();
+  w.SG1View->setCurrentIndex(m->index(5 - m->headerRows(), 2 - m->headerCols()));
+  Settle();
+  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(10, 5));
+  EXPECT_EQ(w.SG1View->currentIndex().column() + m->headerCols(), 10);
+}
+
+TEST_F(YearGridsTest, MonthButtonsFramedAndJumpToTheirBalance) {
+  TSYUUKEI w(host);
+  for (int i = 0; i < 12; ++i) {
+    const QFrame* shape = w.MonthShapes[i];
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->objectName(), QString("Shape%1").arg(i + 3));
+    EXPECT_EQ(shape->geometry(), w.MonthButtons[i]->geometry().adjusted(-1, -1, 1, 1));
+    EXPECT_LT(w.children().indexOf(const_cast<QFrame*>(shape)), w.children().indexOf(w.MonthButtons[i]))
+        << "the frame lies under its button";
+  }
+  struct Jump {
+    int button;  // caption button + 1
+    int col;
+  };
+  for (const Jump j : {Jump{4, 12}, Jump{3, 4}, Jump{2, 52}, Jump{11, 40}}) {
+    w.MonthButtons[j.button]->click();
+    EXPECT_EQ(w.SG1.col(), j.col) << "button " << j.button + 1;
+  }
+}
+
+}  // namespace
+}  // namespace vm::test
