@@ -46,6 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"#,##0", 1234567.5, "1,234,568"},
                       FloatCase{"#,##0", -0.4, "0"}));
 
+// The figures of the slip: rates and status totals, and the line rows of the printed slip
+// (amounts as "%10.n" padded to ten, a minus amount as "%.n" of its absolute value).
+INSTANTIATE_TEST_SUITE_P(
+    SlipFigures, FormatFloatTable,
+    ::testing::Values(FloatCase{"##0.0", 66.6, "66.6"}, FloatCase{"##0.0", 33.3, "33.3"},
+                      FloatCase{"##0.0", 50, "50.0"}, FloatCase{"###,##0.###", 2.5, "2.5"},
+                      FloatCase{"###,##0.###", 1.25, "1.25"}, FloatCase{"###,##0.##", 1200, "1,200"},
+                      FloatCase{"###,##0.##", 148.5, "148.5"}));
+
 // Percentages and ratios.
 INSTANTIATE_TEST_SUITE_P(
     Ratios, FormatFloatTable,
@@ -104,6 +113,13 @@ TEST_P(FormatNTable, Formats) {
   const NCase& c = GetParam();
   EXPECT_EQ(FormatN(c.pattern, c.value), c.expected) << c.pattern << " of " << c.value;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SlipFigures, FormatNTable,
+    ::testing::Values(NCase{"%10.n", 1234.6, "     1,235"}, NCase{"%.n", 12345, "12,345"},
+                      NCase{"%10.n", -1234.5, "    -1,235"}, NCase{"%0.n", 315, "315"},
+                      NCase{"%0.n", 1500, "1,500"}, NCase{"%0.n", 100, "100"},
+                      NCase{"%10.n", 1234567890.4, "1,234,567,890"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, FormatNTable,
