@@ -50,7 +50,7 @@ bool FNAME_CHECK(const std::string& sjisName) {
 }
 
 std::string ExportNameProposal(const std::string& sjisTitle, DateTime now) {
-  return FormatDateTime(sj("yyyy年MM月dd日") + sjisTitle, now);
+  return FormatDateTime(sj("yyyy年MM月dd日"), now) + sjisTitle;
 }
 
 namespace {
@@ -203,7 +203,7 @@ void TPREV::FormCreate() {
     s->PreviewPage = 1;
     s->PreviewZoom = kPreviewZoomStart;
   }
-  StatusPanels[0]->setText(fromSjis(FormatDateTime(sj("yyyy/mm/dd (dddd)"), Now())));
+  StatusPanels[1]->setText(fromSjis(FormatDateTime(sj("yyyy/mm/dd (dddd)"), Now())));
   // The export folder is made here so the 添付 dialog can always open on it.
   std::error_code ec;
   std::filesystem::create_directories(MetaFileFolder(), ec);
@@ -225,7 +225,7 @@ void TPREV::UpdateIndicator(PreviewSender& s) {
   const QString page = QString::number(s.PreviewPage);
   const QString count = QString::number(s.PageCount());
   PDIS->setText(page + QStringLiteral(" / ") + count);
-  StatusPanels[1]->setText(Q("ページ = ") + page + QStringLiteral(" / ") + count);
+  StatusPanels[2]->setText(Q("ページ = ") + page + QStringLiteral(" / ") + count);
 }
 
 void TPREV::FormActivate() {
@@ -323,16 +323,11 @@ void TPREV::Export(bool jpeg) {
     throw;
   }
 
-  // Show the sender's pages again. One page: zoom in and out again; at the largest zoom the
-  // other way round, so the zoom the user chose stays.
+  // Show the sender's pages again. One page: zoom in and out again (at the largest zoom the
+  // zoom in does nothing, so the page comes back a step smaller).
   if (s->PageCount() == 1) {
-    if (s->PreviewZoom < kPreviewZoomMax) {
-      ZoomIn();
-      ZoomOut();
-    } else {
-      ZoomOut();
-      ZoomIn();
-    }
+    ZoomIn();
+    ZoomOut();
   } else {
     LastPage();
     FirstPage();
@@ -347,7 +342,7 @@ void TPREV::ShowExportFolder() {
 }
 
 void TPREV::OpenWebSite() {
-  if (AskYesNo(sj("TARVEKO株式会社のホームページを開きますか？"))) OpenUrl(kVendorUrl);
+  if (AskYesNo(sj("TARVEKO株式会社のホームページを開きますか？"))) OpenUrl(kVendorWebPage);
 }
 
 void TPREV::ScrollBy(int dy) {

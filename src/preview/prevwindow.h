@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/datetime.h"
+#include "platform/launcher.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,15 +28,14 @@ inline constexpr double kPreviewZoomMin = 0.25;
 // Pixels an arrow key or a wheel step scrolls.
 inline constexpr int kPreviewScrollStep = 55;
 
-// The vendor's web page opened by the WebSite button.
-inline constexpr const char* kVendorUrl = "https://www.tarveko.co.jp/";
-
 // `FNAME_CHECK`: true (after its notice) when the export name holds a character a file name
 // must not have, a full stop included (the name is typed without extension). Characters are
 // compared, not bytes, so a double-byte character whose second byte is 0x5C or 0x7C passes.
 bool FNAME_CHECK(const std::string& sjisName);
 
-// The proposed export name: "yyyy年MM月dd日" followed by the title, all of it a date pattern.
+// The proposed export name: the date as "yyyy年MM月dd日" with the title appended as it stands.
+// The title is never read as a date pattern, so its letters stay letters and the proposal is
+// a name that FNAME_CHECK accepts whenever the title is.
 std::string ExportNameProposal(const std::string& sjisTitle, DateTime now);
 
 // What a sender calls to show its pages: a new TPREV, maximised and modal, released when it
@@ -78,6 +78,7 @@ class TPREV : public QDialog {
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image2 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  // Panels 0 to 7 (30, 150, 170, 170, 250, 170, 170 and 50 wide): 1 the date, 2 the page.
   QLabel* StatusPanels[8] = {};
 
  protected:

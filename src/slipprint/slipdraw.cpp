@@ -434,8 +434,9 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
       if (!numFace.empty()) c.font.name = numFace;
       c.font.size = numSize;
     };
+    // A cell that is no number formats to nothing and leaves its place blank.
     auto rightAligned = [&](double R, const std::string& t) {
-      c.TextOut(p.RX(R, c.TextWidth(t)), CentredY(c, p, rowY), t);
+      if (!t.empty()) c.TextOut(p.RX(R, c.TextWidth(t)), CentredY(c, p, rowY), t);
     };
 
     numberFont();
@@ -460,12 +461,11 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
       const int amountCol = kind < 5 ? 9 : kind == 5 ? 10 : 0;
       if (amountCol != 0) {
         if (const std::string& cellText = v.cell(amountCol, row); !cellText.empty()) {
+          // No number: printed as nothing and added to nothing.
           if (const std::optional<Currency> a = Currency::parse(cellText)) {
             sums.amount += *a;
             if (v.cell(3, row) != "1") (kind == 5 ? sums.taxableCost : sums.taxable) += *a;
             rightAligned(2670, SlipAmountText(*a));
-          } else {
-            rightAligned(2670, cellText);  // no number: shown, never summed
           }
         }
       }

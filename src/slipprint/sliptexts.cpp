@@ -14,7 +14,7 @@ Currency Abs(Currency c) { return c.raw < 0 ? -c : c; }
 // A cell printed through a picture: the sign is taken from the text, the value from its digits.
 std::string PictureCell(const std::string& cell, std::string_view picture) {
   const std::optional<Currency> v = Currency::parse(cell);
-  if (!v) return cell;  // not a number: shown as typed rather than lost
+  if (!v) return {};  // not a number: nothing to print, and the run goes on
   if (!cell.empty() && cell[0] == '-') return sj("▲") + FormatFloat(picture, Abs(*v));
   return FormatFloat(picture, *v);
 }
@@ -39,38 +39,33 @@ std::string SlipAmountText(Currency a) {
 
 TotalsTexts SlipTotalsTexts(TaxKind kind, uint8_t roundingMode, Currency A, Currency T,
                             bool brackets) {
-  TotalsTexts t;
+  // Each figure takes "▲" from its own sign: a negative slip total does not make a positive
+  // tax (or the total with it) print as negative.
   const std::string yen = "\\";
   const std::string tri = sj("▲");
-  const bool neg = A.raw < 0;
+  auto neg = [](Currency v) { return v.raw < 0; };
+  auto net = [&](Currency v) { return neg(v) ? tri + N(v) : F10(v); };
+  auto gross = [&](Currency v) { return neg(v) ? yen + tri + N(v) : yen + F0(v); };
+  TotalsTexts t;
   switch (kind) {
     case kTaxExempt:
-      t.gross = neg ? yen + tri + N(A) : yen + F0(A);
+      t.gross = gross(A);
       break;
     case kTaxIncluded: {
       const Currency it = IncludedTaxOf(T);
-      if (!neg) {
-        t.net = F10(A - it);
-        t.tax = brackets ? "(" + F10(it) + " )" : F10(it);
-        t.gross = yen + F0(A);
-      } else {
-        t.net = tri + N(A - it);
+      t.net = net(A - it);
+      if (neg(it))
         t.tax = brackets ? "(" + tri + N(it) + ")" : tri + N(it);
-        t.gross = yen + tri + N(A);
-      }
+      else
+        t.tax = brackets ? "(" + F10(it) + " )" : F10(it);
+      t.gross = gross(A);
       break;
     }
     default: {
-      const Currency tax = AddedTax(roundingMode, T);
-      if (!neg) {
-        t.net = F10(A);
-        t.tax = F0(tax);           // ZEIKIN(T)
-        t.gross = yen + F0(A + tax);  // KOMI(A, T)
-      } else {
-        t.net = tri + N(A);
-        t.tax = tri + N(tax);
-        t.gross = yen + tri + N(A + tax);
-      }
+      const Currency tax = AddedTax(roundingMode, T);  // ZEIKIN2(T)
+      t.net = net(A);
+      t.tax = neg(tax) ? tri + N(tax) : F0(tax);      // ZEIKIN(T)
+      t.gross = gross(A + tax);                       // KOMI(A, T)
       break;
     }
   }

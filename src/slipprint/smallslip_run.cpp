@@ -1,5 +1,6 @@
 // The small-slip print run: printer set-up, page geometry, the walk through the slip grid by
 // row groups and ticked kinds, two slips per A4 sheet with the cut and punch lines.
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -137,6 +138,9 @@ bool Advance(SmallSlipRun& r, std::string& queue, const std::string& kinds,
 SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPreview* pp,
                                const SmallSlipView& view, const SmallSlipHooks& hooks) {
   SmallSlipOutcome out;
+  // Without a ticked kind there is no slip to draw (the kind rotation would never advance the
+  // rows): nothing is set up, asked, written or recorded.
+  if (std::none_of(view.kinds.begin(), view.kinds.end(), [](bool k) { return k; })) return out;
   const bool previewBuild = pp != nullptr;
   const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
   SlipDevice device(printer, pp);

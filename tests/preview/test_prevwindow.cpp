@@ -31,7 +31,7 @@ class PrevWindowTest : public ProgramFolderTest {
     WritePreviewSender(PreviewSenderCode::ROOT);
   }
   std::string Indicator(TPREV& w) { return w.PDIS->text().toStdString(); }
-  std::string Panel2(TPREV& w) { return toSjis(w.StatusPanels[1]->text()); }
+  std::string Panel2(TPREV& w) { return toSjis(w.StatusPanels[2]->text()); }
 
   FakeSender root{3};
 };
@@ -48,10 +48,13 @@ TEST_F(PrevWindowTest, CreationStartsTheSenderAtPageOneAndZoomThreeQuarters) {
   EXPECT_EQ(w.objectName(), "PREV");
   // 2007/03/15 (木曜日)
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\(.曜日\\)$"))
-                  .match(w.StatusPanels[0]->text())
+                  .match(w.StatusPanels[1]->text())
                   .hasMatch())
-      << w.StatusPanels[0]->text().toStdString();
-  for (int i = 1; i < 8; ++i) EXPECT_TRUE(w.StatusPanels[i]->text().isEmpty()) << i;
+      << w.StatusPanels[1]->text().toStdString();
+  // The date stands in the 150-pixel panel, whole.
+  EXPECT_LE(w.StatusPanels[1]->fontMetrics().horizontalAdvance(w.StatusPanels[1]->text()),
+            w.StatusPanels[1]->width());
+  for (int i : {0, 2, 3, 4, 5, 6, 7}) EXPECT_TRUE(w.StatusPanels[i]->text().isEmpty()) << i;
 }
 
 TEST_F(PrevWindowTest, ButtonsCarryTheirNamesCaptionsAndHints) {
@@ -309,7 +312,9 @@ TEST_F(PrevWindowTest, CloseButtonEndsTheWindow) {
 
 // --- export ---------------------------------------------------------------------------------
 
-TEST(ExportName, TheProposalIsTheDateFollowedByTheTitleAsOnePattern) {
+// The title is appended as it stands: read as a date pattern, letters such as "h", "n" or "am/pm"
+// would turn into digits, colons or a slash, and the program's own proposal would be refused.
+TEST(ExportName, TheProposalIsTheDateWithTheTitleAppendedAsPlainText) {
   const DateTime now = EncodeDateTime(2007, 3, 15, 9, 5, 7);
   const struct {
     const char* title;
@@ -317,12 +322,25 @@ TEST(ExportName, TheProposalIsTheDateFollowedByTheTitleAsOnePattern) {
   } cases[] = {
       {"", "2007年03月15日"},
       {"見積", "2007年03月15日見積"},
-      {"dd", "2007年03月15日15"},        // letters of the title are replaced too
-      {"請求 yyyy", "2007年03月15日請求 2007"},
-      {"表", "2007年03月15日表"},        // a trail byte 0x5C is no letter
+      {"dd", "2007年03月15日dd"},
+      {"請求 yyyy", "2007年03月15日請求 yyyy"},
+      {"hh nn", "2007年03月15日hh nn"},    // as a pattern: "09 05"
+      {"am/pm", "2007年03月15日am/pm"},    // as a pattern: "am" and a slash
+      {"\"c\"", "2007年03月15日\"c\""},  // quotes stay quotes
+      {"表", "2007年03月15日表"},          // a trail byte 0x5C is no letter
   };
   for (const auto& c : cases)
     EXPECT_EQ(utf8(ExportNameProposal(sj(c.title), now)), c.expected) << c.title;
+}
+
+TEST(ExportName, AProposalFromALetteredTitlePassesTheNameCheck) {
+  const DateTime now = EncodeDateTime(2007, 3, 15, 9, 5, 7);
+  for (const char* title : {"Quotation", "hh:nn", "tt", "mm"}) {
+    ScriptedDialogs d;
+    const std::string name = ExportNameProposal(sj(title), now);
+    const bool refusedTitle = std::string(title).find(':') != std::string::npos;
+    EXPECT_EQ(FNAME_CHECK(name), refusedTitle) << title;  // only a title with a refused character
+  }
 }
 
 TEST(FnameCheck, RefusesTheElevenCharactersButNotDoubleByteLookalikes) {
@@ -444,6 +462,7 @@ TEST_F(ExportTest, TheInputBoxProposesDateAndTitle) {
   const std::string after = ExportNameProposal(root.title, Now());
   ASSERT_EQ(d.boxes.size(), 2u);
   EXPECT_TRUE(d.proposed == before || d.proposed == after) << utf8(d.proposed);
+  EXPECT_TRUE(utf8(d.proposed).ends_with("日御見積dd")) << utf8(d.proposed);
 }
 
 TEST_F(ExportTest, AfterTheExportThePagesAreShownAgain) {
@@ -455,8 +474,8 @@ TEST_F(ExportTest, AfterTheExportThePagesAreShownAgain) {
     double zoomAfter;
   } cases[] = {
       {"one page", 1, 1, 0.75, 1, 0.75},
-      // Zooming in cannot apply at 2.0; the redisplay keeps the user's zoom all the same.
-      {"one page at the largest zoom", 1, 1, 2.0, 1, 2.0},
+      // Zooming in cannot apply at 2.0, so the page comes back a step smaller.
+      {"one page at the largest zoom", 1, 1, 2.0, 1, 1.75},
       {"several pages go to the first", 3, 2, 1.0, 1, 1.0},
       {"on the last page", 3, 3, 0.75, 1, 0.75},
   };

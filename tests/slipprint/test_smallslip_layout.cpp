@@ -447,6 +447,63 @@ TEST_F(SlipLayoutTest, LongNamesShrinkThenSplitIntoTwoLines) {
   EXPECT_GT(MeasureTextWidth(split[0]->font, split[0]->fontPixels, split[0]->text + sj("Ｗ")), fit);
 }
 
+// A starting size below 8 points: a name that fits at 8 points stands on one line at 8 points
+// (it used to vanish); a name too long at 8 points keeps the two-line rule.
+TEST_F(SlipLayoutTest, SmallStartingSizePrintsAFittingNameOnOneLineAtEight) {
+  Ini("PRINT.INI", {"[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=6", "[形状幅]=20"});
+  SmallSlipView v = MakeView(0);
+  std::string tooLong;
+  for (int i = 0; i < 70; ++i) tooLong += sj("Ｗ");
+  v.grid[1][2] = sj("六角ボルト");
+  v.grid[1][4] = "M8";
+  v.grid[2][2] = tooLong;
+  v.LastDataRow = 2;
+  const DisplayList& l = Page(v);
+  const struct {
+    const char* text;
+    int x;
+  } shortTexts[] = {{"六角ボルト", 260}, {"M8", 1610 - 280}};
+  for (const auto& c : shortTexts) {
+    const auto ops = TextOps(l, c.text);
+    ASSERT_EQ(ops.size(), 1u) << c.text;
+    EXPECT_EQ(ops[0]->font.size, 8) << c.text;
+    EXPECT_EQ(ops[0]->x1, c.x) << c.text;
+    EXPECT_EQ(ops[0]->y1, CentredRowY(*ops[0], 950)) << c.text;
+  }
+  std::vector<const DrawOp*> split;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.x1 == 260 && op.y1 > 1070 && op.y1 < 1190)
+      split.push_back(&op);
+  ASSERT_EQ(split.size(), 2u);
+  EXPECT_EQ(split[0]->font.size, 8);
+  EXPECT_EQ(split[0]->y1, 1070 + 15);
+  EXPECT_EQ(split[1]->y1, 1070 + 65);
+  EXPECT_EQ(split[0]->text + split[1]->text, tooLong);
+}
+
+// A number cell that is no number prints nothing, adds nothing to the totals, and the run goes
+// on to the next rows and slips.
+TEST_F(SlipLayoutTest, ANumberCellThatIsNoNumberPrintsNothingAndAddsNothing) {
+  SmallSlipView v = MakeView(0);
+  v.grid[1] = {"1", "", "A", "", "", "2", "", "100", "", "12345", "", ""};
+  v.grid[2] = {"2", "", "B", "", "", "x1", "", "1.2.3", "", "abc", "", ""};
+  v.grid[3] = {"3", "", "C", "", "", "-", "", "--5", "", "9e9", "", ""};
+  v.LastDataRow = 3;
+  const DisplayList& l = Page(v);
+  for (const char* junk : {"x1", "1.2.3", "abc", "-", "--5", "9e9", "▲"}) {
+    EXPECT_EQ(FirstText(l, junk), nullptr) << junk;
+  }
+  for (const DrawOp& op : l.ops) {
+    if (op.kind != DrawKind::TextOut) continue;
+    EXPECT_FALSE(op.y1 > 1070 && op.y1 < 1310 && op.x1 > 1600 && op.x1 < 2700)
+        << utf8(op.text) << " in the number columns of rows 2 and 3";
+  }
+  EXPECT_NE(FirstText(l, "C"), nullptr);               // the rows after it are drawn
+  EXPECT_NE(FirstText(l, "    12,345"), nullptr);      // the row amount and the net total
+  EXPECT_NE(FirstText(l, "617"), nullptr);             // tax on 12,345 alone
+  EXPECT_NE(FirstText(l, "\\12,962"), nullptr);
+}
+
 TEST_F(SlipLayoutTest, ShapeNarrowsTheNameOnlyWhenShown) {
   Ini("PRINT.INI", {"[形状幅]=20"});
   SmallSlipView v = MakeView(0);
@@ -509,7 +566,16 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"AddedNegativeTruncate", kTaxAdded, 0, -1010, -1010, false, "▲1,010", "▲50", "¥▲1,060"},
         TotalsCase{"AddedNegativeUp", kTaxAdded, 1, -1010, -1010, false, "▲1,010", "▲51", "¥▲1,061"},
         TotalsCase{"AddedNegativeHalf", kTaxAdded, 2, -1010, -1010, false, "▲1,010", "▲51", "¥▲1,061"},
-        TotalsCase{"NegativeTotalPositiveBase", kTaxAdded, 0, -500, 1000, false, "▲500", "▲50", "¥▲450"},
+        // Each figure takes "▲" from its own sign: an exempt line of -1,500 and a taxable line of
+        // 1,000 make a negative total with a positive tax.
+        TotalsCase{"NegativeTotalPositiveTax", kTaxAdded, 0, -500, 1000, false, "▲500", "50", "¥▲450"},
+        TotalsCase{"PositiveTotalNegativeTax", kTaxAdded, 0, 500, -1000, false, "       500", "▲50", "¥450"},
+        TotalsCase{"TaxTurnsTheGrossNegative", kTaxAdded, 0, 100, -10000, false, "       100", "▲500",
+                   "¥▲400"},
+        TotalsCase{"IncludedNegativeTotalPositiveTax", kTaxIncluded, 0, -500, 1000, false, "▲547",
+                   "        47", "¥▲500"},
+        TotalsCase{"IncludedPositiveTaxKeepsItsBrackets", kTaxIncluded, 0, -500, 1000, true, "▲547",
+                   "(        47 )", "¥▲500"},
         TotalsCase{"ZeroTotal", kTaxAdded, 0, 0, 0, false, "         0", "0", "¥0"},
         TotalsCase{"Exempt", kTaxExempt, 0, 3000, 3000, false, "", "", "¥3,000"},
         TotalsCase{"ExemptNegative", kTaxExempt, 0, -3000, 0, false, "", "", "¥▲3,000"}),

@@ -89,6 +89,50 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"NoRowsInGrid", SmallSlipForm::FiveLine, K1, 0, 1, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Kinds 1 and 2 with eight rows: two sheets, both slips of the second sheet numbered as the
+// second row group, and no third sheet.
+TEST_F(SlipPrintTest, TwoKindsEightRowsNumberTheSecondSheetAsGroupTwo) {
+  SmallSlipView v = MakeView(8);
+  v.kinds = K12;
+  v.Bangou = "1001";
+  TPrintPreview pp;
+  Record(pp, v);
+  ASSERT_EQ(pp.PageCount(), 2);
+  const struct {
+    int page;
+    const char* number;
+    std::vector<int> ys;  // y of each occurrence (upper slip 137, lower 1950 + 137)
+  } cases[] = {{0, "1001", {137, 1950 + 137}}, {0, "1001-2", {}},
+               {1, "1001-2", {137, 1950 + 137}}, {1, "1001", {}}};
+  for (const auto& c : cases) {
+    std::vector<int> ys;
+    for (const DrawOp* op : TextOps(pp.GetPage(c.page).List(), c.number)) ys.push_back(op->y1);
+    EXPECT_EQ(ys, c.ys) << "page " << c.page + 1 << " " << c.number;
+  }
+}
+
+// A run with no ticked kind has nothing to print: it returns before the set-up dialog, writes
+// no printer file, leaves the recorder's pages and does not pass the set-up.
+TEST_F(SlipPrintTest, NoTickedKindReturnsBeforeTheDialog) {
+  for (const bool preview : {true, false}) {
+    TPrintPreview pp;
+    Record(pp, MakeView(2));  // pages of an earlier preview
+    ASSERT_EQ(pp.PageCount(), 1);
+    std::filesystem::remove(dir_ / "PRINT24.INI");
+    dialogs_.boxes.clear();
+    SmallSlipView v = MakeView(2);
+    v.kinds = {};
+    const SmallSlipOutcome out = preview ? PP_PRINTA4(pp, v) : PRINT7(v);
+    EXPECT_FALSE(out.setupPassed) << preview;
+    EXPECT_FALSE(out.failed) << preview;
+    EXPECT_TRUE(dialogs_.boxes.empty()) << preview;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "PRINT24.INI")) << preview;
+    EXPECT_EQ(pp.PageCount(), 1) << preview;
+    EXPECT_FALSE(pp.Printing());
+    EXPECT_FALSE(Printer::instance().Printing());
+  }
+}
+
 TEST_F(SlipPrintTest, EmptyRowsBetweenDataPrintAsTheyStand) {
   SmallSlipView v = MakeView(3);
   v.grid[12][2] = "R12";
@@ -187,6 +231,12 @@ TEST_F(SlipPrintTest, CancelledSetupLeavesEverythingAsItWas) {
   EXPECT_FALSE(out.failed);
   EXPECT_EQ(pp.PageCount(), 1);  // the earlier pages stay
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PRINT24.INI"));
+  // An existing printer file is left exactly as it was.
+  Ini("PRINT24.INI", {"[ORIENT]=1", "[PRINTER]=-1", "[PAPER]=3"});
+  const std::string before = Read("PRINT24.INI");
+  dialogs_.printerSetups.push_back(false);
+  EXPECT_FALSE(Record(pp, MakeView(2)).setupPassed);
+  EXPECT_EQ(Read("PRINT24.INI"), before);
 }
 
 TEST_F(SlipPrintTest, ContinuousPrintingSkipsDialogOnlyInPrinterBuild) {
@@ -207,10 +257,14 @@ TEST_F(SlipPrintTest, ContinuousPrintingSkipsDialogOnlyInPrinterBuild) {
 }
 
 TEST_F(SlipPrintTest, FailedPrinterFileShowsErrorAndDrawsNothing) {
+  Ini("PRINT24.INI", {"[ORIENT]=1", "[PRINTER]=-1", "[PAPER]=1"});
+  const std::string before = Read("PRINT24.INI");
   SetReplaceFaultForTest(ReplaceFault::Write);
   TPrintPreview pp;
   const SmallSlipOutcome out = Record(pp, MakeView(3));
   SetReplaceFaultForTest(ReplaceFault::None);
+  // Written through a temporary file: the failed rewrite leaves the earlier file whole.
+  EXPECT_EQ(Read("PRINT24.INI"), before);
   EXPECT_TRUE(out.failed);
   EXPECT_FALSE(out.setupPassed);  // PrintNotDone keeps its value
   EXPECT_EQ(pp.PageCount(), 0);
