@@ -137,7 +137,7 @@ void BM_ItemNameSearch(benchmark::State& state) {
   const std::string key = vm::SearchKeyText(vm::sj("バルブ"));
   Measure(state, {"seikyuu2.db"}, [&] {
     vm::StringGrid sgs(8, 17);
-    if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, sgs) != vm::SearchOutcome::Done)
+    if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, sgs) != vm::ItemSearchOutcome::Done)
       state.SkipWithError("search failed");
     rows = sgs.rowCount();
   });

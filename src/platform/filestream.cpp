@@ -193,6 +193,16 @@ size_t FileStream::read(void* buf, size_t n) {
   return done;
 }
 
+std::string_view FileStream::peek(size_t n) {
+  int64_t off = pos_ - bufStart_;
+  if (off < 0 || off > static_cast<int64_t>(buf_.size()) ||
+      buf_.size() - static_cast<size_t>(off) < std::min(n, kReadAhead)) {
+    if (!fill(pos_)) return {};
+    off = 0;
+  }
+  return std::string_view(buf_).substr(static_cast<size_t>(off));
+}
+
 bool FileStream::readExact(void* buf, size_t n) {
   lastError_.clear();
   if (read(buf, n) == n) return true;

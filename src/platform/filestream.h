@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vm {
 
@@ -43,6 +44,14 @@ class FileStream {
   size_t read(void* buf, size_t n);
   // Reads exactly n bytes or fails (position then unspecified).
   bool readExact(void* buf, size_t n);
+  // The bytes from the position on that the read buffer holds, the position left where it is:
+  // at least n of them (n up to kReadAhead) when the file has them, the buffer being refilled
+  // from the position when it holds fewer; fewer only at the end of the file or after a read
+  // error. A walk decodes records straight from this view and then skips them. The view stays
+  // valid until the next call that reads, writes, truncates or peeks.
+  std::string_view peek(size_t n);
+  // Moves the position forward by n bytes (the bytes just taken from a peek).
+  void skip(size_t n) { pos_ += static_cast<int64_t>(n); }
   // Writes n bytes at the position in one call; false on failure (nothing is retried).
   // The position advances by n on success. After a failure some bytes may have reached the
   // file; the caller truncates back to where its record began.

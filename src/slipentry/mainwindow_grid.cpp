@@ -186,10 +186,8 @@ void TVELMORAN::BuildSlipGrid() {
     });
   });
 
-  // Rate conversion fields: up to 3 + 3 digits, and one digit.
-  KAKERITU->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,3}(\\.\\d{0,3})?"), KAKERITU));
+  // Rate conversion fields (numeric entry: up to 3 + 3 digits, and one digit).
   KAKERITU->setToolTip(Q("例　1.25"));
-  MARUME->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d?"), MARUME));
   MARUME->setToolTip(Q("未入力は小数点以下2桁、０は整数そのまま、以外はその桁まで０にします。"));
   KAKERITU_IKATU->setToolTip(Q("掛率で単価を一括変換します。"));
   connect(KAKERITU_IKATU, &QToolButton::clicked, this, [this] { RunGuarded([this] { KAKERITU_ALL(); }); });
@@ -332,7 +330,7 @@ bool TVELMORAN::SlipGridFilter(QObject* o, QEvent* e) {
     return key == Qt::Key_Up || key == Qt::Key_Down;
   }
   if ((o == KAKERITU || o == MARUME) && e->type() == QEvent::MouseButtonRelease) {
-    static_cast<QLineEdit*>(w)->selectAll();
+    static_cast<TSaNumEdit*>(w)->SelectAll();
     return false;
   }
   return false;
@@ -393,9 +391,6 @@ void TVELMORAN::ApplyTaxSettings(const TaxSettings& s) {
 // ---------------------------------------------------------------- calculation
 
 void TVELMORAN::Keisan() {
-  // A number cell that holds no number (from an import or a stored slip) is emptied with what
-  // depends on it before the figures are formed.
-  RepairNumberCells(SG1);
   SlipCalcState st;
   st.CurrentRoundingMode = CurrentRoundingMode;
   st.ZeroPrint = ZeroPrint;
@@ -410,12 +405,16 @@ void TVELMORAN::Keisan() {
   TOTALKIN->setText(fromSjis(r.TOTALKIN));
   for (int p = KeisanResult::kFirstPanel; p <= KeisanResult::kLastPanel; ++p)
     if (StatusPanels[p]) StatusPanels[p]->setText(fromSjis(r.panels[p]));
-  if (r.digitOverflow) NumEdit1->setText(std::string_view());
   if (ComboBox1->currentIndex() != CurrentRoundingMode) {
     QSignalBlocker block(ComboBox1);
     ComboBox1->setCurrentIndex(CurrentRoundingMode);
   }
   SG1View->viewport()->update();
+  // Typing and pasting refuse what is no number; what came in by a load or an import is shown to
+  // the user once and left in its cell to be mended.
+  const auto noNumbers = slipWarnings_.NewNoNumbers(SG1, r.noNumberCells);
+  if (!noNumbers.empty()) ShowWarning(NoNumberReport(SG1, noNumbers));
+  if (slipWarnings_.NewOverflow(SG1, r.overflowRows, editedRow_)) ShowDigitOverflow();
 }
 
 // ---------------------------------------------------------------- editors
@@ -508,7 +507,9 @@ void TVELMORAN::NumEdit1Change() {
   const int col = SG1.col();
   if (EditorForColumn(col) != SlipEditor::Numeric) return;
   SG1.setCell(col, SG1.row(), NumEdit1->Text());
+  editedRow_ = SG1.row();
   Keisan();
+  editedRow_ = -1;
 }
 
 void TVELMORAN::MoveSlipCursor(int col, int row) {
@@ -690,14 +691,19 @@ void TVELMORAN::N16Click() {
 }
 
 void TVELMORAN::N6Click() {
-  PasteLine(SG1, SG1.row(), ClipboardText());
+  if (!PasteLine(SG1, SG1.row(), ClipboardText())) return RefuseNoNumberPaste();
   Keisan();
 }
 
 void TVELMORAN::N15Click() {
-  PasteLine(SG1, SG1.row(), ClipboardText());
+  if (!PasteLine(SG1, SG1.row(), ClipboardText())) return RefuseNoNumberPaste();
   Keisan();
   ReLayEditor();
+}
+
+void TVELMORAN::RefuseNoNumberPaste() {
+  Beep();
+  ShowWarning(sj("数量・単価・原単価に数値でないものがあるため、貼り付けできません。\r\nError(652)"));
 }
 
 void TVELMORAN::N7Click() {
@@ -706,7 +712,9 @@ void TVELMORAN::N7Click() {
 }
 
 void TVELMORAN::N9Click() {
-  SG1.setCell(SG1.col(), SG1.row(), ClipboardText());
+  const std::string text = ClipboardText();
+  if (EditorForColumn(SG1.col()) == SlipEditor::Numeric && !NumberCellText(text)) return RefuseNoNumberPaste();
+  SG1.setCell(SG1.col(), SG1.row(), text);
   Keisan();
   ReLayEditor();
 }
@@ -776,10 +784,10 @@ void TVELMORAN::HINMEI_KENSAKU() {
   if (Edit1->text().isEmpty()) return;
   const std::string key = toSjis(Edit1->hasSelectedText() ? Edit1->selectedText() : Edit1->text());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const SearchOutcome outcome = ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS);
+  const ItemSearchOutcome outcome = ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS);
   QApplication::restoreOverrideCursor();
-  if (outcome == SearchOutcome::NoFile) return;
-  if (outcome == SearchOutcome::Failed) {
+  if (outcome == ItemSearchOutcome::NoFile) return;
+  if (outcome == ItemSearchOutcome::Failed) {
     QApplication::processEvents();
     dialogs().message("Error(629)", MsgIcon::Question, MsgButtons::Ok);
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "settings/cellpaint.h"
 #include "settings/commatext.h"
 #include "settings/gridhelpers.h"
+#include "slipentry/calc.h"
 #include "store/recordio.h"
 #include "store/records.h"
 
@@ -199,7 +200,10 @@ SlipCellLook LookOfSlipCell(const StringGrid& sg1, int col, int row, const SlipG
     case kSlipColCostAmount: {
       look.align = CellAlign::Right;
       const auto shown = STR_COMMA(cell, editorDecimalLength);
-      if (!shown) break;  // no number: painted empty, repaired by the window
+      if (!shown) {
+        look.text = cell;  // no number (reported when it came in): shown as it is, to be mended
+        break;
+      }
       look.text = *shown;
       if (const auto c = MIGIYOSE(CellRect{}, look.text, 0).fontColor) look.textColor = *c;
       break;
@@ -277,12 +281,17 @@ std::string LineClipboardText(const StringGrid& sg1, int row) {
   return CommaTextLine(cells);
 }
 
-void PasteLine(StringGrid& sg1, int row, std::string_view clipText) {
-  sg1.clearRow(row);
+bool NumberCellText(std::string_view text) { return text.empty() || ExactDecimal::parse(text).has_value(); }
+
+bool PasteLine(StringGrid& sg1, int row, std::string_view clipText) {
   const std::vector<std::string> fields = SplitCommaTextLine(clipText);
+  for (int c : {kSlipColQuantity, kSlipColUnitPrice, kSlipColUnitCost})
+    if (c < static_cast<int>(fields.size()) && !NumberCellText(fields[c])) return false;
+  sg1.clearRow(row);
   for (int c = 0; c < kSlipColumns && c < static_cast<int>(fields.size()); ++c)
     sg1.setCell(c, row, fields[c]);
   sg1.setCell(kSlipColNo, row, std::to_string(row));
+  return true;
 }
 
 void ToggleExemptMark(StringGrid& sg1, int row) {
@@ -330,12 +339,19 @@ void NumberItemNames(StringGrid& sg1) {
   for (int r = 1; r < sg1.rowCount(); ++r) {
     std::string mark = Trim(sg1.cell(kSlipColCategoryMark, r));
     std::string name = Trim(sg1.cell(kSlipColItemName, r));
-    // An earlier number or mark before the point is taken off, so numbering twice is numbering once.
-    const size_t at = findOnBoundary(name, point);
-    if (at != std::string::npos && at < 5)
-      name = std::string(cutBytes(std::string_view(name).substr(at + point.size()), 200));
     for (const auto& [from, to] : wide)
       if (mark == from) mark = to;
+    // An earlier number or mark that numbering wrote is taken off, so numbering twice is
+    // numbering once; a name of the user's own that has a point near its start stays whole.
+    const size_t at = findOnBoundary(name, point);
+    if (at != std::string::npos && at < 5) {
+      const std::string_view prefix = std::string_view(name).substr(0, at);
+      const bool runningNumber =
+          !prefix.empty() && std::all_of(prefix.begin(), prefix.end(), [](char c) { return c >= '0' && c <= '9'; });
+      const bool ownMark = !mark.empty() && !StructuralMark(mark) && prefix == mark;
+      if (runningNumber || ownMark)
+        name = std::string(cutBytes(std::string_view(name).substr(at + point.size()), 200));
+    }
     if (!mark.empty() && !StructuralMark(mark)) ordinaryMarks = true;
     sg1.setCell(kSlipColCategoryMark, r, mark);
     sg1.setCell(kSlipColItemName, r, name);
@@ -381,19 +397,86 @@ void ClearSearchGrid(StringGrid& sgs) {
   for (int r = 1; r < sgs.rowCount(); ++r) sgs.setCell(0, r, std::to_string(r));
 }
 
-SearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
-                             bool shapeShown, StringGrid& sgs) {
+namespace {
+
+constexpr uint32_t kUnknown = 0xFFFFFFFF;
+constexpr uint32_t kUncached = 0xFFFFFFFE;  // a result too long to pack: converted each time
+
+size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u; }
+
+}  // namespace
+
+CharwiseConversion::CharwiseConversion(Convert convert)
+    : convert_(convert), singles_(256, kUnknown), pairs_(60 * 256, kUnknown) {}
+
+// A slot packs up to three result bytes (low first) and the result length in the top byte.
+void CharwiseConversion::append(uint32_t& slot, std::string_view unit, std::string& out) {
+  if (slot == kUnknown) {
+    const std::string r = convert_(unit);
+    if (r.size() > 3) {
+      slot = kUncached;
+    } else {
+      slot = static_cast<uint32_t>(r.size()) << 24;
+      for (size_t i = 0; i < r.size(); ++i) slot |= static_cast<uint32_t>(static_cast<unsigned char>(r[i])) << (8 * i);
+    }
+  }
+  if (slot == kUncached) {
+    out += convert_(unit);
+    return;
+  }
+  const char bytes[3] = {static_cast<char>(slot & 0xFF), static_cast<char>((slot >> 8) & 0xFF),
+                         static_cast<char>((slot >> 16) & 0xFF)};
+  out.append(bytes, slot >> 24);
+}
+
+void CharwiseConversion::apply(std::string_view text, std::string& out) {
+  out.clear();
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);  // as isLeadByte
+    uint32_t* slot;
+    size_t len = 1;
+    if (!lead) {
+      slot = &singles_[b];
+    } else if (i + 1 == n) {  // a text cut inside its last character: seldom, not remembered
+      out += convert_(text.substr(i));
+      break;
+    } else {
+      slot = &pairs_[LeadIndex(b) * 256 + static_cast<unsigned char>(text[i + 1])];
+      len = 2;
+    }
+    if (*slot < kUncached) [[likely]] {
+      const char bytes[3] = {static_cast<char>(*slot & 0xFF), static_cast<char>((*slot >> 8) & 0xFF),
+                             static_cast<char>((*slot >> 16) & 0xFF)};
+      out.append(bytes, *slot >> 24);
+    } else {
+      append(*slot, text.substr(i, len), out);
+    }
+    i += len;
+  }
+}
+
+ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
+                                 bool shapeShown, StringGrid& sgs) {
   ClearSearchGrid(sgs);
   std::error_code ec;
-  if (!std::filesystem::exists(seikyuu2, ec)) return SearchOutcome::NoFile;
+  if (!std::filesystem::exists(seikyuu2, ec)) return ItemSearchOutcome::NoFile;
   auto stream = FileStream::open(seikyuu2, OpenMode::ReadOnly);
-  if (!stream) return SearchOutcome::Failed;
+  if (!stream) return ItemSearchOutcome::Failed;
   const std::string k = SearchKeyText(key);
+  CharwiseConversion toKeyForm(&SearchKeyText);
+  std::string joined, text;
   int row = 1;
   const bool complete = WalkRecords<SeqRec>(*stream, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& rec) {
-    if (rec.Deleted != 0) return true;
-    const std::string text = SearchKeyText(shapeShown ? rec.ItemName + rec.Shape : rec.ItemName);
-    if (k.empty() || findOnBoundary(text, k) == std::string::npos) return true;
+    if (rec.Deleted != 0 || k.empty()) return true;
+    std::string_view compared = rec.ItemName;
+    if (shapeShown) {
+      joined.assign(rec.ItemName).append(rec.Shape);
+      compared = joined;
+    }
+    toKeyForm.apply(compared, text);
+    if (findOnBoundary(text, k) == std::string::npos) return true;
     if (row >= sgs.rowCount()) sgs.setRowCount(row + 1);
     sgs.setRowCells(row, {std::to_string(row), FormatDateTime("yyyy/MM/dd", rec.SlipDate), rec.ItemName,
                           rec.Shape, rec.Unit, rec.UnitPrice.toPlainText(), rec.UnitCost.toPlainText(),
@@ -401,10 +484,10 @@ SearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_
     ++row;
     return true;
   });
-  if (!complete) return SearchOutcome::Failed;
+  if (!complete) return ItemSearchOutcome::Failed;
   SORT2(sgs, 1);
   sgs.setRow(1);
-  return SearchOutcome::Done;
+  return ItemSearchOutcome::Done;
 }
 
 }  // namespace vm

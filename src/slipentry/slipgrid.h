@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/stringgrid.h"
 
@@ -99,12 +100,13 @@ struct SlipCellLook {
 };
 
 // What `SG1DrawCell` paints for (col, row); editorDecimalLength is the numeric editor's current
-// decimal length. Reads the grid only: a cell that is no number paints empty here, and the
-// window repairs it through RepairNumberCells.
+// decimal length. Reads the grid only: a number cell that holds no number is painted as it
+// stands (the window reports such cells when they come in and never rewrites them).
 SlipCellLook LookOfSlipCell(const StringGrid& sg1, int col, int row, const SlipGridColors& colors,
                             int editorDecimalLength);
 
-// The repair the paint rule asks for: a quantity, price, cost, amount or cost-amount cell that is
+// A repair for callers that want number cells emptied (the slip window does not: it reports such
+// cells and leaves them): a quantity, price, cost, amount or cost-amount cell that is
 // no number is emptied with what depends on it (a quantity empties 9 and 10, a unit price 9, a
 // unit cost 10), and a rate cell that is no number is emptied. True when a cell changed (the
 // slip is then to be recalculated).
@@ -118,8 +120,11 @@ void InsertLine(StringGrid& sg1);
 void DeleteLine(StringGrid& sg1);
 // The line as its clipboard text (a `CommaTextLine` of the 12 cells).
 std::string LineClipboardText(const StringGrid& sg1, int row);
+// What a quantity, price or cost cell may receive: empty, or a plain decimal number.
+bool NumberCellText(std::string_view text);
 // "行貼り付け": the line emptied, then filled from a `CommaTextLine`; column 0 is the number.
-void PasteLine(StringGrid& sg1, int row, std::string_view clipText);
+// A text whose quantity, price or cost is no number is refused: false, the line unchanged.
+bool PasteLine(StringGrid& sg1, int row, std::string_view clipText);
 // "非課税マークの ON / OFF": a mark is removed; a line with an amount gets "1".
 void ToggleExemptMark(StringGrid& sg1, int row);
 // `SG1RowMoved`: column 0 of every data row renumbered.
@@ -136,12 +141,31 @@ void NumberItemNames(StringGrid& sg1);
 // The search key or a compared text: half-width, without half- or full-width spaces, upper case.
 std::string SearchKeyText(std::string_view sjis);
 
-enum class SearchOutcome { NoFile, Done, Failed };
+// A text conversion that works character by character on CP932 text (a single byte, a lead
+// byte with the byte after it, a lone lead byte at the end each convert on their own, as
+// SearchKeyText and the name-search form do), remembering the result for every character it
+// meets. A walk over many records then converts each text with table look-ups and no
+// allocation. One object serves one walk; it is not shared between threads.
+class CharwiseConversion {
+ public:
+  using Convert = std::string (*)(std::string_view);
+  explicit CharwiseConversion(Convert convert);
+  // convert(text) into out (out is replaced).
+  void apply(std::string_view text, std::string& out);
+
+ private:
+  void append(uint32_t& slot, std::string_view unit, std::string& out);
+  Convert convert_;
+  std::vector<uint32_t> singles_;  // by byte
+  std::vector<uint32_t> pairs_;    // by lead byte (60 of them) and second byte
+};
+
+enum class ItemSearchOutcome { NoFile, Done, Failed };
 // `HINMEI_KENSAKU` over the line records of `seikyuu2`: sgs is emptied (16 numbered data rows),
 // live records whose item name (followed by the shape when shapeShown) contains the key fill the
 // rows in file order; then they are sorted newest first and renumbered. A record that cannot be
 // read gives Failed (the rows found are left); the caller shows "Error(629)".
-SearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
+ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
                              bool shapeShown, StringGrid& sgs);
 // Empties the result grid: rows 1 .. RowCount - 1 cleared and renumbered, 16 data rows.
 void ClearSearchGrid(StringGrid& sgs);

@@ -1,8 +1,10 @@
 #include "slipentry/slipslists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,14 +23,43 @@ namespace vm {
 
 namespace {
 
-// The number with at least 7 digits, as the sort keys carry it ("%.7d").
-std::string Pad7(int64_t n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%07lld", n < 0 ? "-" : "", static_cast<long long>(n < 0 ? -n : n));
-  return buf;
+// Appends the number with at least 7 digits, as the sort keys carry it ("%.7d").
+void AppendPad7(std::string& out, int64_t n) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const bool negative = n < 0;
+  uint64_t v = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (end - p < 7) *--p = '0';
+  if (negative) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string DateCell(DateTime d) { return FormatDateTime("yyyy/MM/dd", d); }
+
+// The date cells of a list, each day formatted once: the text depends on the whole day alone,
+// unless the time of day rounds up to the next midnight (those are formatted one by one).
+class DateCells {
+ public:
+  const std::string& operator()(DateTime d) {
+    const double whole = std::trunc(d);
+    if (!(d >= 0 && d < 2e6) || d - whole >= 0.99999) {
+      odd_ = DateCell(d);
+      return odd_;
+    }
+    auto [it, fresh] = days_.try_emplace(static_cast<int32_t>(whole));
+    if (fresh) it->second = DateCell(d);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<int32_t, std::string> days_;
+  std::string odd_;
+};
 
 // Empties every row below the header and leaves `rows` rows. The grid never drops below two rows
 // on the way, so its fixed header row stays fixed.
@@ -38,55 +69,72 @@ void EmptyRows(StringGrid& g, int rows) {
   g.setRowCount(rows);
 }
 
-// Data rows from row 1 on, the grid growing as the rows are used up. The rows are moved in.
-void FillRows(StringGrid& g, std::vector<std::vector<std::string>>& rows, int minRows) {
-  g.setRowCount(std::max(minRows, static_cast<int>(rows.size()) + 1));
-  int r = 1;
-  for (auto& cells : rows) {
-    for (size_t c = 0; c < cells.size(); ++c) g.setCell(static_cast<int>(c), r, std::move(cells[c]));
-    ++r;
-  }
-  rows.clear();
-}
-
 void NumberRows(StringGrid& g) {
   for (int r = 1; r < g.rowCount(); ++r) g.setCell(0, r, std::to_string(r));
 }
 
-// Newest first by the key column. The keys are digits and slashes only, where the byte order is
-// the order of the shared Japanese collation (SORT3), so the rows sort without it. Empty keys go
-// last; rows of one key keep their listing order.
-void SortDescending(std::vector<std::vector<std::string>>& rows, int keyCol) {
-  std::stable_sort(rows.begin(), rows.end(), [keyCol](const auto& a, const auto& b) {
-    return a[keyCol] > b[keyCol];
-  });
+// A row's place in a list sorted newest first by its key text (date + number, for the history
+// + a running tail): keys in descending byte order, which for digits and slashes is the order
+// of the shared Japanese collation (SORT3); rows of one key keep their listing order. A key
+// whose parts have their usual widths ("yyyy/MM/dd", numbers of 0 to 9999999) orders as the
+// integers below, so most comparisons never touch the texts.
+struct ListKey {
+  const std::string* text = nullptr;
+  bool plain = false;
+  int64_t major = 0;  // yyyymmdd × 10^7 + number
+  int64_t minor = 0;  // the tail
+  size_t index = 0;   // listing order
+};
+
+constexpr int64_t kPad7Limit = 9999999;
+
+// yyyymmdd of a "yyyy/MM/dd" text; -1 for any other text.
+int64_t DateDigits(std::string_view d) {
+  if (d.size() != 10 || d[4] != '/' || d[7] != '/') return -1;
+  int64_t v = 0;
+  for (size_t i = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) continue;
+    if (d[i] < '0' || d[i] > '9') return -1;
+    v = v * 10 + (d[i] - '0');
+  }
+  return v;
 }
 
-// The widest of the texts that have the most bytes: digits share one width, so the longest
-// number is the widest without measuring every row.
-int WidestNumber(const std::vector<std::vector<std::string>>& rows, int col, const TextWidth& width) {
-  size_t longest = 0;
-  const std::string* pick = nullptr;
-  for (const auto& r : rows)
-    if (!pick || r[col].size() > longest) {
-      longest = r[col].size();
-      pick = &r[col];
-    }
-  return pick ? width(*pick) : 0;
+ListKey MakeListKey(const std::string& text, std::string_view date, int64_t number, int64_t tail,
+                    size_t index) {
+  ListKey k;
+  k.text = &text;
+  k.index = index;
+  const int64_t ymd = DateDigits(date);
+  k.plain = ymd >= 0 && number >= 0 && number <= kPad7Limit && tail >= 0 && tail <= kPad7Limit;
+  k.major = ymd * (kPad7Limit + 1) + number;
+  k.minor = tail;
+  return k;
 }
 
-// One pass over a record file from its start with the silent decoders, calling visit(offset,
-// rec) for every record read (the visitor may take its texts); stops at the first record that
-// does not decode. Returns the position where it stopped (the size when it read to the end).
-template <class Rec, class Visit>
-int64_t SilentWalk(FileStream& s, Visit&& visit) {
+bool NewerFirst(const ListKey& a, const ListKey& b) {
+  if (a.plain && b.plain) {
+    if (a.major != b.major) return a.major > b.major;
+    if (a.minor != b.minor) return a.minor > b.minor;
+  } else if (const int c = a.text->compare(*b.text); c != 0) {
+    return c > 0;
+  }
+  return a.index < b.index;
+}
+
+// One pass over a record file from its start with the silent reader, calling visit(offset,
+// rec) for every record that wants(offset) (the visitor may take its texts); the others are
+// passed over without decoding. Stops at the first record that does not read. Returns the
+// position where it stopped (the size when it read to the end).
+template <class Rec, class Wants, class Visit>
+int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit) {
   if (!s.seek(0)) return 0;
   const int64_t size = s.size();
-  StreamFieldReader reader(s);
   Rec rec;
   while (s.position() < size) {
     const int64_t at = s.position();
-    if (!Decode(reader, rec)) return at;
+    if (!wants(at) && TrySkipRecord(s, static_cast<const Rec*>(nullptr))) continue;
+    if (!TryReadRecord(s, rec)) return at;
     visit(at, rec);
   }
   return size;
@@ -100,6 +148,11 @@ class OffsetTable {
   void want(int64_t offset, size_t slot) { items_.emplace_back(offset, slot); }
   void seal() { std::sort(items_.begin(), items_.end()); }
   bool empty() const { return items_.empty(); }
+  // True when a slot wants the record at `at`; `at` must not decrease from call to call.
+  bool wants(int64_t at) {
+    while (next_ < items_.size() && items_[next_].first < at) ++next_;
+    return next_ < items_.size() && items_[next_].first == at;
+  }
   // Calls f(slot) for every slot that wants the record at `at`; `at` must grow from call to call.
   template <class F>
   void meet(int64_t at, F&& f) {
@@ -131,14 +184,72 @@ std::unique_ptr<FileStream> OpenForList(std::string_view name) {
   return s;
 }
 
+// Rows of `width` cells kept in one vector, sorted through their keys and moved into the grid.
+struct ListRows {
+  explicit ListRows(int width) : width(width) {}
+  int width;
+  std::vector<std::string> cells;
+  std::vector<ListKey> keys;
+  size_t count() const { return keys.size(); }
+  std::string* row(size_t i) { return cells.data() + i * static_cast<size_t>(width); }
+  std::string* add() {
+    cells.resize(cells.size() + static_cast<size_t>(width));
+    keys.emplace_back();
+    return row(keys.size() - 1);
+  }
+  void resize(size_t n) {
+    cells.resize(n * static_cast<size_t>(width));
+    keys.resize(n);
+  }
+  // Keys point into the cells: they are made once every row is in.
+  void sort() { std::sort(keys.begin(), keys.end(), NewerFirst); }
+};
+
+// The rows from row 1 on in key order, the grid growing as the rows are used up.
+void FillRows(StringGrid& g, ListRows& rows, int minRows) {
+  g.setRowCount(std::max(minRows, static_cast<int>(rows.count()) + 1));
+  int r = 1;
+  for (const ListKey& k : rows.keys) {
+    std::string* cells = rows.row(k.index);
+    for (int c = 0; c < rows.width; ++c) g.setCell(c, r, std::move(cells[c]));
+    ++r;
+  }
+  rows.cells.clear();
+  rows.keys.clear();
+}
+
+// The widest of the texts that have the most bytes, in key order: digits share one width, so
+// the longest number is the widest without measuring every row.
+int WidestNumber(ListRows& rows, int col, const TextWidth& width) {
+  size_t longest = 0;
+  const std::string* pick = nullptr;
+  for (const ListKey& k : rows.keys) {
+    const std::string& t = rows.row(k.index)[col];
+    if (!pick || t.size() > longest) {
+      longest = t.size();
+      pick = &t;
+    }
+  }
+  return pick ? width(*pick) : 0;
+}
+
 // ---- the sales list
 
 // Columns 1 to 7 of a sales-list row; a row with a date gets the key "yyyy/MM/dd" + number.
-std::vector<std::string> SalesRow(DataRec& r) {
-  std::string date = DateCell(r.SlipDate);
-  std::string key = date.empty() ? std::string() : date + Pad7(r.BANGOU);
-  return {"", std::move(date), std::to_string(r.BANGOU), std::move(r.NAME1), std::move(r.ADD1),
-          MoneyCellText(r.GrossAmount), std::move(r.OLD_NUM), std::move(key)};
+void SalesRow(DataRec& r, DateCells& dates, std::string* cells) {
+  const std::string& date = dates(r.SlipDate);
+  cells[kSggDate] = date;
+  cells[kSggNumber] = std::to_string(r.BANGOU);
+  cells[kSggName] = std::move(r.NAME1);
+  cells[kSggAddress] = std::move(r.ADD1);
+  cells[kSggAmount] = MoneyCellText(r.GrossAmount);
+  cells[kSggOldNumber] = std::move(r.OLD_NUM);
+  if (!date.empty()) {
+    std::string& key = cells[kSggKey];
+    key.reserve(date.size() + 8);
+    key.assign(date);
+    AppendPad7(key, r.BANGOU);
+  }
 }
 
 }  // namespace
@@ -150,52 +261,73 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   SGG.setColWidth(kSggName, kSalesNameWidth);
   if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return ListBuild::NoFiles;
 
-  std::vector<std::vector<std::string>> rows;
+  ListRows rows(8);
+  std::vector<int32_t> numbers;  // of the rows, for their keys
   bool failed = false;
   try {
     ListFiles f = ReadIndex(store);
     auto db = OpenForList(kSeikyuu1Db);
+    DateCells dates;
 
-    // The headers of the live entries, read in one pass over seikyuu1.db.
-    std::vector<std::optional<std::vector<std::string>>> found;
+    // A row for every live entry, in index order; the headers are read into them in one pass
+    // over seikyuu1.db.
     OffsetTable wanted;
+    size_t live = 0;
     for (const SlipIndexEntry& e : f.entries)
-      if (e.Deleted == 0) {
-        wanted.want(e.HeaderOffset, found.size());
-        found.emplace_back();
-      }
+      if (e.Deleted == 0) wanted.want(e.HeaderOffset, live++);
     wanted.seal();
+    rows.resize(live);
+    numbers.resize(live);
+    std::vector<bool> met(live, false);
     if (!wanted.empty())
-      SilentWalk<DataRec>(*db, [&](int64_t at, DataRec& r) {
-        // An offset wanted twice gets the texts once; the second copy is read on its own.
-        bool taken = false;
-        wanted.meet(at, [&](size_t slot) {
-          if (!taken) found[slot] = SalesRow(r);
-          taken = true;
-        });
-      });
+      SilentWalk<DataRec>(
+          *db, [&](int64_t at) { return wanted.wants(at); },
+          [&](int64_t at, DataRec& r) {
+            // An offset wanted twice gets the texts once; the second copy is read on its own.
+            bool taken = false;
+            wanted.meet(at, [&](size_t slot) {
+              if (taken) return;
+              taken = true;
+              met[slot] = true;
+              SalesRow(r, dates, rows.row(slot));
+              numbers[slot] = r.BANGOU;
+            });
+          });
 
+    // The rows listed: all of them unless a header read on its own fails.
     size_t read = 0, slot = 0;
-    for (const SlipIndexEntry& e : f.entries) {
-      ++read;
-      if (e.FormatVersion < kOldestGoodFormat) Beep();
-      if (e.Deleted != 0) continue;
-      std::optional<std::vector<std::string>>& row = found[slot++];
-      if (!row) {
+    try {
+      for (const SlipIndexEntry& e : f.entries) {
+        ++read;
+        if (e.FormatVersion < kOldestGoodFormat) Beep();
+        if (e.Deleted != 0) continue;
+        if (met[slot]) {
+          ++slot;
+          continue;
+        }
         // Not met by the pass: read it where the entry points, as the list always did.
         if (e.HeaderOffset < 0 || !db->seek(e.HeaderOffset)) throw std::runtime_error("seek");
         DataRec rec;
         if (!SEQ1_READ_Rec(*db, rec)) break;  // the reader has shown its message
-        row = SalesRow(rec);
+        SalesRow(rec, dates, rows.row(slot));
+        numbers[slot] = rec.BANGOU;
+        ++slot;
       }
-      rows.push_back(std::move(*row));
+    } catch (const std::exception&) {
+      rows.resize(slot);
+      throw;
     }
+    rows.resize(slot);
     f.index->seek(static_cast<int64_t>(read * kSlipIndexEntrySize));
-
-    SortDescending(rows, kSggKey);
   } catch (const std::exception&) {
     failed = true;
   }
+  for (size_t i = 0; i < rows.count(); ++i) {
+    const std::string* cells = rows.row(i);
+    rows.keys[i] = MakeListKey(cells[kSggKey], cells[kSggDate], numbers[i], 0, i);
+  }
+  // The rows of a failed build stay in listing order.
+  if (!failed) rows.sort();
   const int widestNumber = WidestNumber(rows, kSggNumber, textWidth);
   FillRows(SGG, rows, kSalesListRows);
   if (failed) return ListBuild::Failed;
@@ -213,19 +345,18 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
 
 namespace {
 
-std::vector<std::string> HistoryRow(const SeqRec& r, const std::string* oneOffName) {
-  return {"",
-          DateCell(r.SlipDate),
-          std::to_string(r.BANGOU),
-          r.ItemName,
-          oneOffName ? *oneOffName : r.Shape,
-          MoneyCellText(r.Quantity),
-          r.Unit,
-          MoneyCellText(r.UnitPrice),
-          MoneyCellText(r.UnitCost),
-          MoneyCellText(r.Amount),
-          MoneyCellText(r.CostAmount),
-          ""};
+// Columns 1 to 11 of a history row but the key.
+void HistoryRow(const SeqRec& r, const std::string* oneOffName, DateCells& dates, std::string* cells) {
+  cells[kSgrDate] = dates(r.SlipDate);
+  cells[kSgrNumber] = std::to_string(r.BANGOU);
+  cells[kSgrItem] = r.ItemName;
+  cells[kSgrShape] = oneOffName ? *oneOffName : r.Shape;
+  cells[kSgrQuantity] = MoneyCellText(r.Quantity);
+  cells[kSgrUnit] = r.Unit;
+  cells[kSgrUnitPrice] = MoneyCellText(r.UnitPrice);
+  cells[kSgrUnitCost] = MoneyCellText(r.UnitCost);
+  cells[kSgrAmount] = MoneyCellText(r.Amount);
+  cells[kSgrCostAmount] = MoneyCellText(r.CostAmount);
 }
 
 // The lines of one slip for the history, read at its line offset: they end at the first line of
@@ -245,7 +376,8 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
   if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu2Db)) return ListBuild::NoFiles;
 
   const bool oneOff = kcode == kOneOffCustomerText;
-  std::vector<std::vector<std::string>> rows;
+  ListRows rows(12);
+  std::vector<int32_t> numbers;  // of the rows, for their keys
   bool failed = false;
   try {
     ListFiles f = ReadIndex(store);
@@ -266,7 +398,8 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
     f.index->seek(static_cast<int64_t>(f.entries.size() * kSlipIndexEntrySize));
 
     // One pass over seikyuu2.db: a run starts at each slip's line offset and takes the lines
-    // that follow while they carry the slip's number and the customer's code.
+    // that follow while they carry the slip's number and the customer's code. Lines outside
+    // every run are passed over undecoded.
     std::vector<SlipRun> runs(slips.size());
     OffsetTable starts;
     for (size_t i = 0; i < slips.size(); ++i) {
@@ -281,13 +414,15 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       return true;
     };
     if (!slips.empty()) {
-      const int64_t stopped = SilentWalk<SeqRec>(*lines, [&](int64_t at, const SeqRec& r) {
-        std::erase_if(open, [&](size_t i) { return !(runs[i].open = take(runs[i], r)); });
-        starts.meet(at, [&](size_t i) {
-          runs[i].reached = true;
-          if ((runs[i].open = take(runs[i], r))) open.push_back(i);
-        });
-      });
+      const int64_t stopped = SilentWalk<SeqRec>(
+          *lines, [&](int64_t at) { return !open.empty() || starts.wants(at); },
+          [&](int64_t at, const SeqRec& r) {
+            std::erase_if(open, [&](size_t i) { return !(runs[i].open = take(runs[i], r)); });
+            starts.meet(at, [&](size_t i) {
+              runs[i].reached = true;
+              if ((runs[i].open = take(runs[i], r))) open.push_back(i);
+            });
+          });
       // A run cut by a record the pass could not read is read again on its own below, so that
       // it meets that record with the reader's message as it would have alone.
       if (stopped < lines->size())
@@ -315,12 +450,14 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       wanted.seal();
       std::vector<bool> met(slips.size(), false);
       if (!wanted.empty())
-        SilentWalk<DataRec>(*headers, [&](int64_t at, const DataRec& h) {
-          wanted.meet(at, [&](size_t i) {
-            met[i] = true;
-            if (h.K_CODE == *code) names[i] = h.NAME1;
-          });
-        });
+        SilentWalk<DataRec>(
+            *headers, [&](int64_t at) { return wanted.wants(at); },
+            [&](int64_t at, const DataRec& h) {
+              wanted.meet(at, [&](size_t i) {
+                met[i] = true;
+                if (h.K_CODE == *code) names[i] = h.NAME1;
+              });
+            });
       for (size_t i = 0; i < slips.size(); ++i) {
         if (met[i] || runs[i].lines.empty()) continue;
         DataRec h;
@@ -330,17 +467,28 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       }
     }
 
+    DateCells dates;
     for (size_t i = 0; i < runs.size(); ++i)
       for (const SeqRec& r : runs[i].lines) {
-        rows.push_back(HistoryRow(r, oneOff ? &names[i] : nullptr));
-        auto& row = rows.back();
-        const int listed = static_cast<int>(rows.size());
-        row[kSgrKey] = row[kSgrDate] + Pad7(r.BANGOU) + Pad7(9999999 - listed);
+        std::string* cells = rows.add();
+        HistoryRow(r, oneOff ? &names[i] : nullptr, dates, cells);
+        // The tail keeps the listing order within a slip, newest first turning it round.
+        std::string& key = cells[kSgrKey];
+        key.reserve(cells[kSgrDate].size() + 16);
+        key.assign(cells[kSgrDate]);
+        AppendPad7(key, r.BANGOU);
+        AppendPad7(key, kPad7Limit - static_cast<int64_t>(rows.count()));
+        numbers.push_back(r.BANGOU);
       }
-    SortDescending(rows, kSgrKey);
   } catch (const std::exception&) {
     failed = true;
   }
+  for (size_t i = 0; i < rows.count(); ++i) {
+    const std::string* cells = rows.row(i);
+    rows.keys[i] = MakeListKey(cells[kSgrKey], cells[kSgrDate], numbers[i],
+                               kPad7Limit - static_cast<int64_t>(i + 1), i);
+  }
+  if (!failed) rows.sort();
   FillRows(SGR, rows, kHistoryRows);
   if (failed) return ListBuild::Failed;
   NumberRows(SGR);
@@ -407,11 +555,14 @@ NameSearchHit FindSlipByName(std::string_view edit4Text, int64_t from) {
   const std::string key = NameSearchForm(edit4Text);
   if (from < 0 || !db->seek(from)) return hit;
   const int64_t size = db->size();
+  CharwiseConversion toSearchForm(&NameSearchForm);
+  std::string form;
   DataRec rec;
   while (db->position() < size) {
     if (!SEQ1_READ_Rec(*db, rec)) break;
     if (rec.Deleted != 0) continue;
-    if (NameSearchMatches(rec.NAME1, key)) {
+    toSearchForm.apply(rec.NAME1, form);
+    if (findOnBoundary(form, key) != std::string_view::npos) {
       hit.kind = NameSearchHit::Found;
       hit.number = rec.BANGOU;
       hit.nextPos = db->position();

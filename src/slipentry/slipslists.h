@@ -15,14 +15,32 @@
 #include <string_view>
 
 #include "platform/stringgrid.h"
+#include "slipentry/customermaster.h"
 #include "slipentry/slipgrid.h"
 
 namespace vm {
 
 class DataStore;
 
-// The customer code, as KCODE shows it, whose name is typed on each slip (諸口).
-inline constexpr std::string_view kOneOffCustomerText = "999";
+// The decimal text of a non-negative constant, made at compile time.
+struct ConstantDigits {
+  char digits[11] = {};
+  size_t size = 0;
+};
+constexpr ConstantDigits DigitsOf(int32_t v) {
+  ConstantDigits d;
+  char rev[11] = {};
+  do {
+    rev[d.size++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (size_t i = 0; i < d.size; ++i) d.digits[i] = rev[d.size - 1 - i];
+  return d;
+}
+inline constexpr ConstantDigits kOneOffCustomerDigits = DigitsOf(kOneOffCustomerCode);
+// kOneOffCustomerCode as KCODE shows it.
+inline constexpr std::string_view kOneOffCustomerText(kOneOffCustomerDigits.digits, kOneOffCustomerDigits.size);
+static_assert(kOneOffCustomerCode >= 0);
 
 // Columns of the sales list SGG.
 enum SalesListColumn {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
@@ -271,9 +272,51 @@ bool NYUUKIN_WRITE(FileStream& s, int32_t number, const std::vector<std::string>
 
 namespace {
 
-// Decodes into a scratch record so a failed read leaves the caller's buffer as it was.
+// Bytes looked at first for a record: most records are far shorter, so the read buffer is
+// seldom refilled early.
+constexpr size_t kFirstLook = 1024;
+
+// The bytes of the record at the position when it lies whole in the read buffer (the buffer
+// refilled from the position when the record runs past its end); nullopt when it does not.
 template <class Rec>
-bool ReadRecord(FileStream& s, Rec& rec) {
+std::optional<std::pair<std::string_view, size_t>> BufferedRecord(FileStream& s) {
+  const int64_t left = s.size() - s.position();
+  if (left <= 0) return std::nullopt;
+  size_t want = static_cast<size_t>(std::min<int64_t>(left, kFirstLook));
+  for (;;) {
+    const std::string_view bytes = s.peek(want);
+    const RecordExtent e = MeasureRecord(bytes, static_cast<const Rec*>(nullptr));
+    if (e.kind == RecordExtent::Whole) return std::make_pair(bytes, e.size);
+    if (e.kind == RecordExtent::Damaged || bytes.size() < want || e.size > static_cast<size_t>(left) ||
+        e.size > FileStream::kReadAhead)
+      return std::nullopt;
+    want = e.size;  // more than the bytes held: the next look refills from the position
+  }
+}
+
+// The record decoded straight from the stream's read buffer when it lies whole inside it (its
+// extent is checked first, so rec changes only on success). False, with the position
+// unmoved, when it does not: the field-by-field read below then decides.
+template <class Rec>
+bool ReadFromBuffer(FileStream& s, Rec& rec) {
+  const auto whole = BufferedRecord<Rec>(s);
+  if (!whole) return false;
+  DecodeMeasured(whole->first.data(), rec);
+  s.skip(whole->second);
+  return true;
+}
+
+template <class Rec>
+bool SkipInBuffer(FileStream& s) {
+  const auto whole = BufferedRecord<Rec>(s);
+  if (!whole) return false;
+  s.skip(whole->second);
+  return true;
+}
+
+// Field by field into a scratch record, so a failed read leaves the caller's buffer as it was.
+template <class Rec>
+bool ReadFieldByField(FileStream& s, Rec& rec) {
   StreamFieldReader r(s);
   Rec scratch;
   if (!Decode(r, scratch)) return false;
@@ -281,7 +324,19 @@ bool ReadRecord(FileStream& s, Rec& rec) {
   return true;
 }
 
+template <class Rec>
+bool ReadRecord(FileStream& s, Rec& rec) {
+  return ReadFromBuffer(s, rec) || ReadFieldByField(s, rec);
+}
+
 }  // namespace
+
+bool TryReadRecord(FileStream& s, DataRec& rec) { return ReadRecord(s, rec); }
+bool TryReadRecord(FileStream& s, SeqRec& rec) { return ReadRecord(s, rec); }
+bool TryReadRecord(FileStream& s, KyakuRec& rec) { return ReadRecord(s, rec); }
+bool TryReadRecord(FileStream& s, NewkinRec& rec) { return ReadRecord(s, rec); }
+bool TrySkipRecord(FileStream& s, const DataRec*) { return SkipInBuffer<DataRec>(s); }
+bool TrySkipRecord(FileStream& s, const SeqRec*) { return SkipInBuffer<SeqRec>(s); }
 
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
   if (ReadRecord(s, rec)) return true;
@@ -304,7 +359,7 @@ bool NEWKIN_READ_Rec(FileStream& s, NewkinRec& rec) {
 }
 
 bool Set_READ_Rec(FileStream* s, SetRec& rec) {
-  if (s && s->seek(0) && ReadRecord(*s, rec)) return true;
+  if (s && s->seek(0) && ReadFieldByField(*s, rec)) return true;
   ShowWarning(sj("Read Error(122)"));
   return false;
 }

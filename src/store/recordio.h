@@ -108,6 +108,19 @@ bool KOKYAKU_WRITE(FileStream& s, int32_t code, const CustomerInput& in,
                    uint8_t& RecordWriteError);
 bool NYUUKIN_WRITE(FileStream& s, int32_t number, const std::vector<std::string>& row);
 
+// One record at the position, without a message: rec is filled (its texts keep their room)
+// and the stream left at the next record, or rec is left as it was and false returned. A
+// record inside the read buffer is decoded from it directly.
+bool TryReadRecord(FileStream& s, DataRec& rec);
+bool TryReadRecord(FileStream& s, SeqRec& rec);
+bool TryReadRecord(FileStream& s, KyakuRec& rec);
+bool TryReadRecord(FileStream& s, NewkinRec& rec);
+
+// Moves past one record at the position without decoding it, when it lies whole in the read
+// buffer; false (position unmoved) otherwise, and TryReadRecord then decides.
+bool TrySkipRecord(FileStream& s, const DataRec*);
+bool TrySkipRecord(FileStream& s, const SeqRec*);
+
 // The readers: stream at the start of a record, left at the start of the next.
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec);
 bool SEQ2_READ_Rec(FileStream& s, SeqRec& rec);

@@ -68,15 +68,220 @@ bool ReadCountedString(FieldReader& r, std::string& v) {
 
 namespace {
 
-bool SkipU8(FieldReader& r) {
-  uint8_t ignored;
-  return ReadU8(r, ignored);
+#define VM_INLINE [[gnu::always_inline]] inline
+
+// The fields of each record in file order, written once for every way of decoding: f.i32,
+// f.u8, f.currency, f.dateTime and f.text take a field, f.marker() passes the FieldCountMarker;
+// each returns false to stop.
+template <class F>
+VM_INLINE bool Fields(F& f, DataRec& r) {
+  return f.i32(r.BANGOU) && f.u8(r.Deleted) && f.marker() && f.dateTime(r.SlipDate) &&
+         f.text(r.TITLE) && f.u8(r.RoundingMode) && f.u8(r.TaxKind) && f.currency(r.NetAmount) &&
+         f.currency(r.TaxableAmount) && f.currency(r.TaxAmount) && f.currency(r.GrossAmount) &&
+         f.currency(r.CostTotal) && f.i32(r.K_CODE) && f.text(r.NAME1) && f.text(r.NAME2) &&
+         f.text(r.YUBIN) && f.text(r.ADD1) && f.text(r.ADD2) && f.text(r.KEISYOU) &&
+         f.text(r.KTANTO) && f.text(r.Tel) && f.text(r.FAX) && f.text(r.FURI) && f.text(r.Tanto) &&
+         f.u8(r.IKKATU) && f.text(r.OLD_NUM);
 }
 
-bool ReadStrings(FieldReader& r, std::initializer_list<std::string*> fields) {
-  for (std::string* f : fields)
-    if (!ReadCountedString(r, *f)) return false;
-  return true;
+template <class F>
+VM_INLINE bool Fields(F& f, SeqRec& r) {
+  return f.i32(r.BANGOU) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.dateTime(r.SlipDate) &&
+         f.marker() && f.text(r.CategoryMark) && f.text(r.ItemName) && f.text(r.ExemptMark) &&
+         f.text(r.Shape) && f.currency(r.Quantity) && f.text(r.Unit) && f.currency(r.UnitPrice) &&
+         f.currency(r.UnitCost) && f.currency(r.Amount) && f.currency(r.CostAmount) &&
+         f.text(r.RateText);
+}
+
+template <class F>
+VM_INLINE bool Fields(F& f, KyakuRec& r) {
+  return f.i32(r.K_CODE) && f.u8(r.Deleted) && f.marker() && f.text(r.FURI) && f.text(r.NAME1) &&
+         f.text(r.NAME2) && f.text(r.YUBIN) && f.text(r.ADD1) && f.text(r.ADD2) &&
+         f.text(r.KEISYOU) && f.text(r.KTANTO) && f.text(r.Tel) && f.text(r.FAX) &&
+         f.u8(r.RoundingMode) && f.u8(r.TaxKind) && f.u8(r.SIMEBI) && f.currency(r.KZAN) &&
+         f.currency(r.SZAN) && f.dateTime(r.KAISIBI) && f.u8(r.IKKATU) && f.u8(r.Reserved);
+}
+
+template <class F>
+VM_INLINE bool Fields(F& f, NewkinRec& r) {
+  return f.i32(r.PaymentNo) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.text(r.CustomerName) &&
+         f.marker() && f.dateTime(r.PaymentDate) && f.currency(r.PaymentAmount) &&
+         f.u8(r.Reserved) && f.text(r.Classification) && f.dateTime(r.DueDate) && f.text(r.Note);
+}
+
+template <class F>
+VM_INLINE bool Fields(F& f, SlipIndexEntry& e) {
+  return f.i32(e.BANGOU) && f.u8(e.Deleted) && f.i32(e.FormatVersion) && f.i32(e.HeaderOffset) &&
+         f.i32(e.LineOffset);
+}
+
+template <class F>
+VM_INLINE bool Fields(F& f, CustomerIndexEntry& e) {
+  return f.i32(e.K_CODE) && f.u8(e.Deleted) && f.i32(e.RecordOffset);
+}
+
+template <class F>
+VM_INLINE bool Fields(F& f, SetRec& s) {
+  return f.i32(s.NextSlipNo) && f.i32(s.NextCustomerCode) && f.dateTime(s.FiscalYearStart) &&
+         f.i32(s.NextStatementNo) && f.i32(s.NextPaymentNo);
+}
+
+// What the decoders do after the fields, whether they all came or not.
+void Settle(KyakuRec& r) {
+  if (r.SIMEBI >= 32) r.SIMEBI = kSimebiMonthEnd;
+}
+template <class Rec>
+void Settle(Rec&) {}
+
+// Through the FieldReader interface.
+struct ReaderFields {
+  FieldReader& r;
+  bool i32(int32_t& v) { return ReadI32(r, v); }
+  bool u8(uint8_t& v) { return ReadU8(r, v); }
+  bool marker() {
+    uint8_t ignored;
+    return ReadU8(r, ignored);
+  }
+  bool currency(Currency& v) { return ReadCurrency(r, v); }
+  bool dateTime(DateTime& v) { return ReadDateTime(r, v); }
+  bool text(std::string& v) { return ReadCountedString(r, v); }
+};
+
+// Straight from memory, checked as ReaderFields checks: a field that does not fit takes no
+// byte, a text count is taken before it is judged.
+struct MemoryFields {
+  const char* p;
+  const char* end;
+  VM_INLINE bool fits(size_t n) const { return static_cast<size_t>(end - p) >= n; }
+  template <class T>
+  VM_INLINE bool fixed(T& v) {
+    if (!fits(sizeof v)) return false;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return true;
+  }
+  VM_INLINE bool i32(int32_t& v) { return fixed(v); }
+  VM_INLINE bool u8(uint8_t& v) { return fixed(v); }
+  VM_INLINE bool marker() {
+    if (!fits(1)) return false;
+    ++p;
+    return true;
+  }
+  VM_INLINE bool currency(Currency& v) {
+    int64_t raw;
+    if (!fixed(raw)) return false;
+    v = Currency::fromRaw(raw);
+    return true;
+  }
+  VM_INLINE bool dateTime(DateTime& v) { return fixed(v); }
+  VM_INLINE bool text(std::string& v) {
+    int32_t n;
+    if (!fixed(n)) return false;
+    if (n < 0 || !fits(static_cast<size_t>(n))) return false;
+    v.assign(p, static_cast<size_t>(n));
+    p += n;
+    return true;
+  }
+};
+
+// Only the lengths: where a record ends, or how many bytes it needs at least.
+struct ExtentFields {
+  const char* start;
+  const char* p;
+  const char* end;
+  size_t need = 0;
+  bool damaged = false;
+  VM_INLINE bool take(size_t n) {
+    if (static_cast<size_t>(end - p) < n) {
+      need = static_cast<size_t>(p - start) + n;
+      return false;
+    }
+    p += n;
+    return true;
+  }
+  template <class T>
+  VM_INLINE bool i32(T&) { return take(4); }
+  template <class T>
+  VM_INLINE bool u8(T&) { return take(1); }
+  VM_INLINE bool marker() { return take(1); }
+  template <class T>
+  VM_INLINE bool currency(T&) { return take(8); }
+  template <class T>
+  VM_INLINE bool dateTime(T&) { return take(8); }
+  template <class T>
+  VM_INLINE bool text(T&) {
+    if (!take(4)) return false;
+    int32_t n;
+    std::memcpy(&n, p - 4, 4);
+    if (n < 0) {
+      damaged = true;
+      return false;
+    }
+    return take(static_cast<size_t>(n));
+  }
+};
+
+// After ExtentFields found the record whole: no check left to make.
+struct TrustedFields {
+  const char* p;
+  template <class T>
+  VM_INLINE bool fixed(T& v) {
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return true;
+  }
+  VM_INLINE bool i32(int32_t& v) { return fixed(v); }
+  VM_INLINE bool u8(uint8_t& v) { return fixed(v); }
+  VM_INLINE bool marker() { return ++p, true; }
+  VM_INLINE bool currency(Currency& v) {
+    int64_t raw;
+    fixed(raw);
+    v = Currency::fromRaw(raw);
+    return true;
+  }
+  VM_INLINE bool dateTime(DateTime& v) { return fixed(v); }
+  VM_INLINE bool text(std::string& v) {
+    int32_t n;
+    fixed(n);
+    v.assign(p, static_cast<size_t>(n));
+    p += n;
+    return true;
+  }
+};
+
+template <class Rec>
+bool DecodeFrom(FieldReader& r, Rec& rec) {
+  ReaderFields f{r};
+  const bool ok = Fields(f, rec);
+  Settle(rec);
+  return ok;
+}
+
+template <class Rec>
+bool DecodeFrom(SpanReader& r, Rec& rec) {
+  const std::string_view rest = r.rest();
+  MemoryFields f{rest.data(), rest.data() + rest.size()};
+  const bool ok = Fields(f, rec);
+  r.advance(static_cast<size_t>(f.p - rest.data()));
+  Settle(rec);
+  return ok;
+}
+
+template <class Rec>
+RecordExtent Measure(std::string_view bytes) {
+  ExtentFields f{bytes.data(), bytes.data(), bytes.data() + bytes.size()};
+  // The extent walk writes nothing: any record object serves as the field list.
+  static Rec shape;
+  if (Fields(f, shape)) return {RecordExtent::Whole, static_cast<size_t>(f.p - f.start)};
+  if (f.damaged) return {RecordExtent::Damaged, 0};
+  return {RecordExtent::Short, f.need};
+}
+
+template <class Rec>
+void DecodeTrusted(const char* bytes, Rec& rec) {
+  TrustedFields f{bytes};
+  Fields(f, rec);
+  Settle(rec);
 }
 
 }  // namespace
@@ -105,17 +310,8 @@ std::string Encode(const DataRec& rec) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, DataRec& rec) {
-  return ReadI32(r, rec.BANGOU) && ReadU8(r, rec.Deleted) && SkipU8(r) &&
-         ReadDateTime(r, rec.SlipDate) && ReadCountedString(r, rec.TITLE) &&
-         ReadU8(r, rec.RoundingMode) && ReadU8(r, rec.TaxKind) &&
-         ReadCurrency(r, rec.NetAmount) && ReadCurrency(r, rec.TaxableAmount) &&
-         ReadCurrency(r, rec.TaxAmount) && ReadCurrency(r, rec.GrossAmount) &&
-         ReadCurrency(r, rec.CostTotal) && ReadI32(r, rec.K_CODE) &&
-         ReadStrings(r, {&rec.NAME1, &rec.NAME2, &rec.YUBIN, &rec.ADD1, &rec.ADD2, &rec.KEISYOU,
-                         &rec.KTANTO, &rec.Tel, &rec.FAX, &rec.FURI, &rec.Tanto}) &&
-         ReadU8(r, rec.IKKATU) && ReadCountedString(r, rec.OLD_NUM);
-}
+bool Decode(FieldReader& r, DataRec& rec) { return DecodeFrom(r, rec); }
+bool Decode(SpanReader& r, DataRec& rec) { return DecodeFrom(r, rec); }
 
 std::string Encode(const SeqRec& rec) {
   FieldWriter w;
@@ -138,15 +334,8 @@ std::string Encode(const SeqRec& rec) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, SeqRec& rec) {
-  return ReadI32(r, rec.BANGOU) && ReadU8(r, rec.Deleted) && ReadI32(r, rec.K_CODE) &&
-         ReadDateTime(r, rec.SlipDate) && SkipU8(r) &&
-         ReadStrings(r, {&rec.CategoryMark, &rec.ItemName, &rec.ExemptMark, &rec.Shape}) &&
-         ReadCurrency(r, rec.Quantity) && ReadCountedString(r, rec.Unit) &&
-         ReadCurrency(r, rec.UnitPrice) && ReadCurrency(r, rec.UnitCost) &&
-         ReadCurrency(r, rec.Amount) && ReadCurrency(r, rec.CostAmount) &&
-         ReadCountedString(r, rec.RateText);
-}
+bool Decode(FieldReader& r, SeqRec& rec) { return DecodeFrom(r, rec); }
+bool Decode(SpanReader& r, SeqRec& rec) { return DecodeFrom(r, rec); }
 
 std::string Encode(const KyakuRec& rec) {
   FieldWriter w;
@@ -167,16 +356,8 @@ std::string Encode(const KyakuRec& rec) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, KyakuRec& rec) {
-  bool ok = ReadI32(r, rec.K_CODE) && ReadU8(r, rec.Deleted) && SkipU8(r) &&
-            ReadStrings(r, {&rec.FURI, &rec.NAME1, &rec.NAME2, &rec.YUBIN, &rec.ADD1, &rec.ADD2,
-                            &rec.KEISYOU, &rec.KTANTO, &rec.Tel, &rec.FAX}) &&
-            ReadU8(r, rec.RoundingMode) && ReadU8(r, rec.TaxKind) && ReadU8(r, rec.SIMEBI) &&
-            ReadCurrency(r, rec.KZAN) && ReadCurrency(r, rec.SZAN) &&
-            ReadDateTime(r, rec.KAISIBI) && ReadU8(r, rec.IKKATU) && ReadU8(r, rec.Reserved);
-  if (rec.SIMEBI >= 32) rec.SIMEBI = kSimebiMonthEnd;
-  return ok;
-}
+bool Decode(FieldReader& r, KyakuRec& rec) { return DecodeFrom(r, rec); }
+bool Decode(SpanReader& r, KyakuRec& rec) { return DecodeFrom(r, rec); }
 
 std::string Encode(const NewkinRec& rec) {
   FieldWriter w;
@@ -194,13 +375,8 @@ std::string Encode(const NewkinRec& rec) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, NewkinRec& rec) {
-  return ReadI32(r, rec.PaymentNo) && ReadU8(r, rec.Deleted) && ReadI32(r, rec.K_CODE) &&
-         ReadCountedString(r, rec.CustomerName) && SkipU8(r) &&
-         ReadDateTime(r, rec.PaymentDate) && ReadCurrency(r, rec.PaymentAmount) &&
-         ReadU8(r, rec.Reserved) && ReadCountedString(r, rec.Classification) &&
-         ReadDateTime(r, rec.DueDate) && ReadCountedString(r, rec.Note);
-}
+bool Decode(FieldReader& r, NewkinRec& rec) { return DecodeFrom(r, rec); }
+bool Decode(SpanReader& r, NewkinRec& rec) { return DecodeFrom(r, rec); }
 
 std::string Encode(const SlipIndexEntry& e) {
   FieldWriter w;
@@ -212,10 +388,8 @@ std::string Encode(const SlipIndexEntry& e) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, SlipIndexEntry& e) {
-  return ReadI32(r, e.BANGOU) && ReadU8(r, e.Deleted) && ReadI32(r, e.FormatVersion) &&
-         ReadI32(r, e.HeaderOffset) && ReadI32(r, e.LineOffset);
-}
+bool Decode(FieldReader& r, SlipIndexEntry& e) { return DecodeFrom(r, e); }
+bool Decode(SpanReader& r, SlipIndexEntry& e) { return DecodeFrom(r, e); }
 
 std::string Encode(const CustomerIndexEntry& e) {
   FieldWriter w;
@@ -225,9 +399,8 @@ std::string Encode(const CustomerIndexEntry& e) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, CustomerIndexEntry& e) {
-  return ReadI32(r, e.K_CODE) && ReadU8(r, e.Deleted) && ReadI32(r, e.RecordOffset);
-}
+bool Decode(FieldReader& r, CustomerIndexEntry& e) { return DecodeFrom(r, e); }
+bool Decode(SpanReader& r, CustomerIndexEntry& e) { return DecodeFrom(r, e); }
 
 std::string Encode(const SetRec& s) {
   FieldWriter w;
@@ -239,10 +412,17 @@ std::string Encode(const SetRec& s) {
   return w.take();
 }
 
-bool Decode(FieldReader& r, SetRec& s) {
-  return ReadI32(r, s.NextSlipNo) && ReadI32(r, s.NextCustomerCode) &&
-         ReadDateTime(r, s.FiscalYearStart) && ReadI32(r, s.NextStatementNo) &&
-         ReadI32(r, s.NextPaymentNo);
-}
+bool Decode(FieldReader& r, SetRec& s) { return DecodeFrom(r, s); }
+bool Decode(SpanReader& r, SetRec& s) { return DecodeFrom(r, s); }
+
+RecordExtent MeasureRecord(std::string_view bytes, const DataRec*) { return Measure<DataRec>(bytes); }
+RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*) { return Measure<SeqRec>(bytes); }
+RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*) { return Measure<KyakuRec>(bytes); }
+RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*) { return Measure<NewkinRec>(bytes); }
+
+void DecodeMeasured(const char* bytes, DataRec& rec) { DecodeTrusted(bytes, rec); }
+void DecodeMeasured(const char* bytes, SeqRec& rec) { DecodeTrusted(bytes, rec); }
+void DecodeMeasured(const char* bytes, KyakuRec& rec) { DecodeTrusted(bytes, rec); }
+void DecodeMeasured(const char* bytes, NewkinRec& rec) { DecodeTrusted(bytes, rec); }
 
 }  // namespace vm

@@ -156,6 +156,9 @@ class SpanReader final : public FieldReader {
   bool readBytes(void* out, size_t n) override;
   int64_t remaining() const override { return static_cast<int64_t>(bytes_.size() - pos_); }
   size_t position() const { return pos_; }
+  // The bytes not read yet, and moving past n of them (n no more than rest().size()).
+  std::string_view rest() const { return bytes_.substr(pos_); }
+  void advance(size_t n) { pos_ += n; }
 
  private:
   std::string_view bytes_;
@@ -194,7 +197,8 @@ std::string Encode(const CustomerIndexEntry& e);
 std::string Encode(const SetRec& s);
 
 // Decoders fill rec field by field and skip the FieldCountMarker. The customer decoder turns a
-// closing day of 32 or more into 31. On failure rec is left partly filled.
+// closing day of 32 or more into 31. On failure rec is left partly filled. The SpanReader forms
+// decode straight from the memory (no call per field) and fail exactly where the others do.
 bool Decode(FieldReader& r, DataRec& rec);
 bool Decode(FieldReader& r, SeqRec& rec);
 bool Decode(FieldReader& r, KyakuRec& rec);
@@ -202,6 +206,33 @@ bool Decode(FieldReader& r, NewkinRec& rec);
 bool Decode(FieldReader& r, SlipIndexEntry& e);
 bool Decode(FieldReader& r, CustomerIndexEntry& e);
 bool Decode(FieldReader& r, SetRec& s);
+bool Decode(SpanReader& r, DataRec& rec);
+bool Decode(SpanReader& r, SeqRec& rec);
+bool Decode(SpanReader& r, KyakuRec& rec);
+bool Decode(SpanReader& r, NewkinRec& rec);
+bool Decode(SpanReader& r, SlipIndexEntry& e);
+bool Decode(SpanReader& r, CustomerIndexEntry& e);
+bool Decode(SpanReader& r, SetRec& s);
+
+// The bytes one whole record takes at the start of `bytes`.
+struct RecordExtent {
+  enum Kind {
+    Whole,    // size: the record's length, all inside bytes
+    Short,    // bytes end inside the record; size: the bytes it needs at least
+    Damaged,  // a negative text count: the record cannot be read however many bytes follow
+  } kind = Damaged;
+  size_t size = 0;
+};
+RecordExtent MeasureRecord(std::string_view bytes, const DataRec*);
+RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*);
+RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*);
+RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*);
+// Decodes a record that MeasureRecord found Whole in bytes (nothing is checked again), reusing
+// the room of rec's texts.
+void DecodeMeasured(const char* bytes, DataRec& rec);
+void DecodeMeasured(const char* bytes, SeqRec& rec);
+void DecodeMeasured(const char* bytes, KyakuRec& rec);
+void DecodeMeasured(const char* bytes, NewkinRec& rec);
 
 // The int32 key at the start of a little-endian buffer (bytes must hold at least 4).
 int32_t LoadI32(const char* bytes);

@@ -162,6 +162,59 @@ TEST(Numbering, APointFurtherInIsPartOfTheName) {
   EXPECT_EQ(g.cell(2, 1), sj("1．商品名は．ここ"));
 }
 
+// Numbering takes off only what numbering wrote: a running number or the line's own mark
+// before the point. A name of the user's that has a point near its start keeps it, however
+// often the button is pressed.
+TEST(Numbering, StripsOnlyWhatNumberingWrote) {
+  struct Case {
+    const char* mark;
+    const char* name;
+    const char* numbered;  // after one press and after a second one
+  } cases[] = {
+      {"", "Ａ．Ｂ型", "1．Ａ．Ｂ型"},        // the user's own point
+      {"", "12．ボルト", "1．ボルト"},         // an earlier running number
+      {"", "No．5", "1．No．5"},
+      {"C", "C．配管", "C．配管"},              // the line's own mark written earlier
+      {"C", "D．配管", "C．D．配管"},           // another mark is the user's text
+  };
+  for (const Case& c : cases) {
+    StringGrid g = SlipGrid();
+    g.setCell(1, 1, sj(c.mark));
+    g.setCell(2, 1, sj(c.name));
+    NumberItemNames(g);
+    EXPECT_EQ(utf8(g.cell(2, 1)), c.numbered) << c.name;
+    NumberItemNames(g);
+    EXPECT_EQ(utf8(g.cell(2, 1)), c.numbered) << c.name << " (twice)";
+  }
+}
+
+// A pasted line or cell never brings text that is no number into a quantity, price or cost.
+TEST(ClipboardLines, NoNumberInAnInputColumnRefusesTheWholeLine) {
+  const struct {
+    const char* clip;
+    bool pasted;
+  } cases[] = {
+      {"1,A,bolt,,,2,,150,100", true},
+      {"1,A,bolt,,,-2.5,,,", true},
+      {"1,A,bolt,,,abc,,150,100", false},
+      {"1,A,bolt,,,2,,1,500,100", true},  // "1" and "500" land in price and cost
+      {"1,A,bolt,,,2,,150,1.2.3", false},
+      {"1,A,bolt,,,2,,150,100,junk,junk,junk", true},  // outputs are recomputed anyway
+  };
+  for (const auto& c : cases) {
+    StringGrid g = SlipGrid();
+    g.setRowCells(3, {"3", "", sj("元"), "", "", "1", "", "10", "5", "10", "5", "50"});
+    const StringGrid before = g;
+    EXPECT_EQ(PasteLine(g, 3, c.clip), c.pasted) << c.clip;
+    if (!c.pasted) EXPECT_EQ(g.rowCells(3), before.rowCells(3)) << c.clip;
+    else EXPECT_EQ(g.cell(2, 3), "bolt") << c.clip;
+  }
+  EXPECT_TRUE(NumberCellText(""));
+  EXPECT_TRUE(NumberCellText("-0.125"));
+  EXPECT_FALSE(NumberCellText("1,500"));
+  EXPECT_FALSE(NumberCellText("-"));
+}
+
 TEST(RenumberLines, ColumnZeroFollowsThePosition) {
   StringGrid g = SlipGrid();
   g.moveRow(2, 6);
@@ -203,7 +256,7 @@ class ItemNameSearchTest : public ::testing::Test {
 TEST_F(ItemNameSearchTest, FullWidthKeyWithBlanksFindsHalfWidthNamesOfEitherCase) {
   Write(Encode(Line(1001, 1, "ballvalve 20A")) + Encode(Line(1002, 5, "Ball Valve")) +
         Encode(Line(1003, 9, "BALLVALVE", "", 1)) + Encode(Line(1004, 3, "gate valve")));
-  ASSERT_EQ(ItemNameSearch(path_, sj("ＢＡＬＬ　ｖａｌ"), false, sgs_), SearchOutcome::Done);
+  ASSERT_EQ(ItemNameSearch(path_, sj("ＢＡＬＬ　ｖａｌ"), false, sgs_), ItemSearchOutcome::Done);
   // newest first, renumbered; the deleted line is not found
   EXPECT_EQ(sgs_.rowCells(1), (std::vector<std::string>{"1", "2024/03/05", "Ball Valve", "", sj("個"), "1200.5",
                                                          "800", "1002"}));
@@ -216,9 +269,9 @@ TEST_F(ItemNameSearchTest, FullWidthKeyWithBlanksFindsHalfWidthNamesOfEitherCase
 
 TEST_F(ItemNameSearchTest, ShapeCountsOnlyWhileShown) {
   Write(Encode(Line(1001, 1, "flange", "SUS304")));
-  EXPECT_EQ(ItemNameSearch(path_, "sus", false, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(ItemNameSearch(path_, "sus", false, sgs_), ItemSearchOutcome::Done);
   EXPECT_EQ(sgs_.cell(7, 1), "");
-  EXPECT_EQ(ItemNameSearch(path_, "sus", true, sgs_), SearchOutcome::Done);
+  EXPECT_EQ(ItemNameSearch(path_, "sus", true, sgs_), ItemSearchOutcome::Done);
   EXPECT_EQ(sgs_.cell(7, 1), "1001");
 }
 
@@ -226,21 +279,21 @@ TEST_F(ItemNameSearchTest, ManyMatchesGrowTheGridAndNoMatchEmptiesIt) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += Encode(Line(2000 + i, 1 + i, "pipe"));
   Write(bytes);
-  ASSERT_EQ(ItemNameSearch(path_, "PIPE", false, sgs_), SearchOutcome::Done);
+  ASSERT_EQ(ItemNameSearch(path_, "PIPE", false, sgs_), ItemSearchOutcome::Done);
   EXPECT_EQ(sgs_.rowCount(), 21);
   EXPECT_EQ(sgs_.cell(7, 1), "2019");
-  ASSERT_EQ(ItemNameSearch(path_, "nothing", false, sgs_), SearchOutcome::Done);
+  ASSERT_EQ(ItemNameSearch(path_, "nothing", false, sgs_), ItemSearchOutcome::Done);
   EXPECT_EQ(sgs_.rowCount(), 17);
   EXPECT_EQ(sgs_.cell(7, 1), "");
   EXPECT_EQ(sgs_.cell(0, 16), "16");
 }
 
 TEST_F(ItemNameSearchTest, MissingFileAndBrokenRecord) {
-  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), SearchOutcome::NoFile);
+  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::NoFile);
   // One good line, then a record cut short: the walk stops there.
   const std::string good = Encode(Line(1001, 1, "pipe"));
   Write(good + good.substr(0, 9));
-  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), SearchOutcome::Failed);
+  EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::Failed);
   EXPECT_FALSE(dialogs_.boxes.empty());  // the reader's own message
 }
 
