@@ -222,6 +222,13 @@ RegisterResult SpeedButton50Click(CustomerMaster& m) {
       f->clear();
     h.IKKATU = 0;
   }
+  // A closing day that is no whole number or an opening date that is no date cannot be stored:
+  // refuse before the questions, so nothing is written and no code is drawn.
+  if (!MakeKyakuRec(0, CustomerInputOf(h, m.CurrentRoundingMode))) {
+    m.RecordWriteError = 1;
+    ShowWarning(sj("書込みError(31)です。\r\n"));
+    return RegisterResult::Refused;
+  }
   if (!m.ConversionMode && !AskYesNo(RegistrationQuestion(h))) return RegisterResult::Refused;
   h.FURI = ToHalfWidth(h.FURI);
 

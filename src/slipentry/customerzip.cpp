@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -91,11 +94,41 @@ std::string ReplaceChars(std::string_view s, const std::vector<std::pair<std::st
   return out;
 }
 
-std::optional<std::string> ReadDictionary(std::string_view fileName) {
-  return ReadWholeFile(ProgramFile(fileName));
-}
-
 }  // namespace
+
+std::shared_ptr<const std::string> ZipDictionary(std::string_view fileName) {
+  // ZIP.DIC runs to megabytes: it is read on the first lookup and kept. A file replaced on disk
+  // (other size or time) is read again; a missing one is looked for again next time.
+  struct Cached {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::shared_ptr<const std::string> text;
+  };
+  static std::map<std::string, Cached> cache;
+  const std::string path = ProgramFile(fileName);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
+  if (ec) {
+    cache.erase(path);
+    return nullptr;
+  }
+  auto it = cache.find(path);
+  if (it != cache.end() && it->second.size == size && it->second.time == time) return it->second.text;
+  std::optional<std::string> text;
+  try {
+    text = ReadWholeFile(path);
+  } catch (const std::exception&) {
+    text.reset();  // unreadable: the lookup finds nothing
+  }
+  if (!text) {
+    cache.erase(path);
+    return nullptr;
+  }
+  auto shared = std::make_shared<const std::string>(std::move(*text));
+  cache[path] = Cached{size, time, shared};
+  return shared;
+}
 
 std::vector<ZipMatch> MatchZipCode(std::string_view dictionary, std::string_view key) {
   std::vector<ZipMatch> out;
@@ -199,7 +232,7 @@ ZipResult YUBIN_IN(std::string_view fileName, std::string_view key, ZipFields& f
                    const TextWidthFn& textWidth) {
   ZipResult result;
   result.layout = FillPickList(SGU, {}, textWidth);
-  const auto dictionary = ReadDictionary(fileName);
+  const auto dictionary = ZipDictionary(fileName);
   if (!dictionary) return result;
   const auto matches = MatchZipCode(*dictionary, key);
   result.layout = FillPickList(SGU, matches, textWidth);
@@ -234,8 +267,8 @@ ZipResult ADD1KeyDown(ZipFields& f, StringGrid& SGU, uint8_t& hitFlag, const Tex
   if (!f.YUBIN.empty()) return {};  // a code already typed is never overwritten
   std::string key = NormalizeAddress(f.ADD1);
   hitFlag = 0;
-  // The dictionary is read once; every shortening step searches it again.
-  const auto dictionary = ReadDictionary(kZipDic);
+  // Every shortening step searches the one copy in memory.
+  const auto dictionary = ZipDictionary(kZipDic);
   const size_t tries = CharCount(key);
   ZipResult result;
   for (size_t i = 0; i < tries; ++i) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct ZipMatch {
   std::string address;  // trimmed
   bool operator==(const ZipMatch&) const = default;
 };
+
+// The dictionary fileName of the program folder, read on first use and kept in memory (read again
+// only when the file on disk has changed); null when it is missing or unreadable.
+std::shared_ptr<const std::string> ZipDictionary(std::string_view fileName = kZipDic);
 
 // Lines that begin with key (a code of 3 to 7 digits). With a full 7-digit key the reading stops
 // at the first non-empty line of another code after the block of matches.

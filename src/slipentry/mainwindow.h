@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/sanumedit.h"  // KAKERITU and MARUME are used through their own type
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
+#include "slipentry/calc.h"
 #include "slipentry/counters.h"
 #include "slipentry/slipio.h"
 #include "store/datastore.h"
@@ -120,13 +122,17 @@ class TVELMORAN : public QMainWindow {
   QDateEdit *DTP1, *DTP5;
   QComboBox *KEISYOU, *Tanto, *NameX, *Basyo, *Kigen;
   QFrame* Panel9;
-  QLineEdit *SIMEBI, *KZAN, *SZAN, *KAISIBI;
+  QLineEdit *SIMEBI, *KAISIBI;
+  // Numeric entry controls (TSaNumEdit, 12 whole digits) reached through their QLineEdit face:
+  // they show the plain value, and a text written through that face is taken in as the value.
+  QLineEdit *KZAN, *SZAN;
   QComboBox *ComboBox1, *IKKATU;
   QRadioButton *SOTOZEI, *UTIZEI, *HIKAZEI;
   QToolButton *SpeedButton50, *SpeedButton12, *SpeedButton31, *SpeedButton34;
   QFrame *Shape1, *Shape2, *Shape5, *Shape6, *Shape4;
   QLabel* Label7;
-  QLineEdit *TOTALKIN, *KAKERITU, *MARUME;
+  QLineEdit* TOTALKIN;
+  TSaNumEdit *KAKERITU, *MARUME;  // rate (3 + 3 digits) and rounding digits (one digit)
   QFrame* Panel8;
   QToolButton* KAKERITU_IKATU;
   QCheckBox *NOUHIN, *SEIKYUU, *JURYOU, *HIKAE, *HATYUU, *IRAI, *NIGOU, *A5, *DATE_CHECK, *Sunpou;
@@ -201,7 +207,7 @@ class TVELMORAN : public QMainWindow {
   uint8_t RecordWriteError = 0;
   // The window's part in the slip routines of slipentry/slipio.h.
   SlipSession SlipFiles();
-  void SpeedButton5Click();                       // 登録
+  SaveResult SpeedButton5Click();                 // 登録; callers may ignore the outcome
   void SpeedButton44Click();                      // 削除
   void SpeedButton11Click(bool ownButton = true);  // 白紙; asks only when started by its button
   void SpeedButton4Click();                       // 終了
@@ -251,6 +257,9 @@ class TVELMORAN : public QMainWindow {
   void N4Click();               // 閉じる of the file list
   void FileListBox1DblClick();  // reads the selected file into the slip
   void SpeedButton7Click();     // reads the first file of the list
+  // Panel10 over the file list: 先頭 (SpeedButton7), 前, 次, 最後 step through the listed files
+  // from FileCursor and read the one reached; コンバート開始 runs SpeedButton32Click.
+  void ReadListedFile(int index);  // selects and reads file index; nothing outside the list
   void SpeedButton34Click();    // コンバート
   void SpeedButton32Click();    // converts every .QDX file of the browse folder
   void TXTOUT();                // the slip, or the customer list when showing, as text
@@ -438,6 +447,9 @@ class TVELMORAN : public QMainWindow {
   void FitEdit1Width();
   QObject* slipGridFilter_ = nullptr;
   bool layingEditor_ = false;
+  void RefuseNoNumberPaste();
+  SlipWarnings slipWarnings_;  // the overflow warning and the no-number report, once per edit
+  int editedRow_ = -1;         // the line whose number cell is being typed into
   // --- end slip grid and calculation (private) ---
 
   // --- slip saving and loading (private) ---
@@ -445,7 +457,7 @@ class TVELMORAN : public QMainWindow {
   void ClearSlip();  // 白紙 without its question
   bool LoadSlipEntry(const SlipIndexEntry& e);
   void ShowSlipCustomer();
-  bool endingAtOnce_ = false;  // the counter could not be advanced: no closing handlers
+  bool closedAfterCounterFailure_ = false;  // a save closed the window: the counter could not advance
   // --- end slip saving and loading (private) ---
 
   // --- sales list, customer history and slip searches (private) ---

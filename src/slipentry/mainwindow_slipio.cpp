@@ -96,23 +96,29 @@ void TVELMORAN::WireSlipIo() {
 
 // ---------------------------------------------------------------- save, delete, clear, exit
 
-void TVELMORAN::SpeedButton5Click() {
+SaveResult TVELMORAN::SpeedButton5Click() {
   SlipSession session = SlipFiles();
   WindowSlip slip(*this);
-  switch (SaveSlip(session, slip)) {
+  const SaveResult result = SaveSlip(session, slip);
+  switch (result) {
     case SaveResult::Saved:
       DATA_ITIRAN();
       break;
     case SaveResult::CounterFailed:
       // The slip is stored; the start-up raise repairs the counter next time. The program ends
-      // now, without the closing handlers that save the lists and settings.
-      endingAtOnce_ = true;
-      QCoreApplication::exit(0);
+      // now, through its normal close so the lists and settings are kept; DatabaseAbnormal is
+      // set, so the session copies stay for a restore.
+      if (!closedAfterCounterFailure_) {
+        closedAfterCounterFailure_ = true;
+        close();
+        QCoreApplication::exit(0);
+      }
       break;
     case SaveResult::Refused:
     case SaveResult::Failed:
       break;
   }
+  return result;
 }
 
 // The sales list's own definition replaces this empty one wherever it is linked in.
@@ -177,7 +183,7 @@ void TVELMORAN::SpeedButton4Click() {
   if (ENDHANTEI(SG1) || !NAME1->text().isEmpty()) {
     if (AskYesNo(sj("保存しますか？\r\n\r\n"))) SpeedButton5Click();
   }
-  if (!endingAtOnce_) close();
+  if (!closedAfterCounterFailure_) close();
 }
 
 // ---------------------------------------------------------------- loading

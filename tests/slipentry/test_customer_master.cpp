@@ -138,6 +138,39 @@ TEST_F(CustomerMasterTest, ClosingDayAsStored) {
   }
 }
 
+TEST_F(CustomerMasterTest, FieldThatCannotBeStoredIsRefusedBeforeAnyQuestion) {
+  // A first version of 1001 that a refused re-registration must leave alone.
+  Type("山田商店", "ﾔﾏﾀﾞ");
+  ASSERT_EQ(Register(), RegisterResult::Registered);
+  const auto dbBefore = ReadWholeFile(ProgramFile(kKokyakuDb));
+  const auto idxBefore = ReadWholeFile(ProgramFile(kKokyakuIdx));
+  const int32_t counterBefore = NextCustomerCode();
+  struct Case { const char* kcode; const char* simebi; const char* kaisibi; } cases[] = {
+      {"", "1.5", "2024/04/01"},      // new customer: no code drawn
+      {"", "2024/04/01", "2024/04/01"},
+      {"1001", "15", "2024/13/45"},   // existing code: no overwrite question
+      {"1001", "3.", ""},
+      {"1001", "15", "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kcode) + "/" + c.simebi + "/" + c.kaisibi);
+    Type("山田商店", "ﾔﾏﾀﾞ");
+    h_.KCODE = c.kcode;
+    h_.SIMEBI = c.simebi;
+    h_.KAISIBI = c.kaisibi;
+    boxes_.clear();
+    boxes_.answers = {MsgResult::Yes, MsgResult::Yes};
+    EXPECT_EQ(SpeedButton50Click(m_), RegisterResult::Refused);
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"書込みError(31)です。\r\n"});
+    EXPECT_EQ(h_.KCODE, c.kcode);
+    EXPECT_EQ(ReadWholeFile(ProgramFile(kKokyakuDb)), dbBefore);
+    EXPECT_EQ(ReadWholeFile(ProgramFile(kKokyakuIdx)), idxBefore);
+    EXPECT_EQ(NextCustomerCode(), counterBefore);
+    EXPECT_EQ(abnormal_, 0);
+  }
+  EXPECT_EQ(Stored(1001).NAME1, sj("山田商店"));
+}
+
 TEST_F(CustomerMasterTest, BulkTaxNeedsExemptSlipsAlsoInConversionMode) {
   struct Case { bool utizei, hikazei; uint8_t conversion; RegisterResult result; } cases[] = {
       {false, false, 0, RegisterResult::Refused},

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "platform/filestream.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
 #include "store/records.h"
@@ -140,6 +142,99 @@ TEST_F(SlipWindowIoTest, BrowsingWithoutIndexLeavesTheWindowCleared) {
   EXPECT_TRUE(dialogs_.texts().empty());
   EXPECT_TRUE(w.NAME1->text().isEmpty());
   EXPECT_FALSE(std::filesystem::exists(ProgramFile("main.idx")));
+}
+
+// A counter that cannot advance after the slip is stored: the window closes through its normal
+// close, so the lists and settings are written, and the session copies stay for a restore.
+TEST_F(SlipWindowIoTest, CounterThatCannotAdvanceClosesTheWindowKeepingStateAndCopies) {
+  bool failed = false;
+  {
+    TVELMORAN w;
+    w.show();
+    w.KEISYOU->addItem(QString::fromUtf8("御中"));
+    Type(w, "A", "X", "1", "100");
+    // The first write once the index entry is stored is the counter's.
+    testing::SetWriteFault([&failed](int) {
+      std::error_code ec;
+      if (failed || std::filesystem::file_size(ProgramFile("main.idx"), ec) != 17 || ec) return false;
+      return failed = true;
+    });
+    EXPECT_EQ(w.SpeedButton5Click(), SaveResult::CounterFailed);
+    testing::SetWriteFault({});
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(dialogs_.texts().back(), "請求№の更新ができませんでした。");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.DatabaseAbnormal, 1);
+    EXPECT_EQ(index().size(), 1u);  // the slip is stored
+    EXPECT_EQ(index()[0].Deleted, 0);
+  }
+  EXPECT_NE(bytes("KEISYOU.LST").find(sj("御中")), std::string::npos);  // the closing handlers ran
+  EXPECT_TRUE(std::filesystem::exists(ProgramFile("_set.db")));
+}
+
+// Damaged stored slips: each ends in its coded messages, the files stay as they were and the
+// window goes on working.
+TEST_F(SlipWindowIoTest, DamagedStoredSlipEndsInItsCodedMessages) {
+  // Replaces the 4 bytes before the first occurrence of marker (a text's count) by a huge count.
+  auto absurdCount = [](std::string b, const std::string& marker) {
+    const size_t at = b.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    const char huge[4] = {'\xF0', '\xFF', '\xFF', '\x7F'};
+    b.replace(at - 4, 4, huge, 4);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::string& idx, std::string& s1, std::string& s2)> damage;
+    std::vector<std::string> texts;
+    const char* nameShown;  // what NAME1 shows afterwards
+  } cases[] = {
+      {"HeaderOffsetPastTheEnd",
+       [](std::string& idx, std::string&, std::string&) { idx.replace(9, 4, std::string("\x00\x00\x10\x00", 4)); },
+       {"Seek Error(3820)\r\n", "Error(107)\r\n"}, ""},
+      {"LineOffsetPastTheEnd",
+       [](std::string& idx, std::string&, std::string&) { idx.replace(13, 4, std::string("\x00\x00\x10\x00", 4)); },
+       {"Seek Error(3821)\r\n", "Error(107)\r\n"}, "MARKNAME"},
+      {"HeaderWithAnAbsurdCount",
+       [&](std::string&, std::string& s1, std::string&) { s1 = absurdCount(s1, "MARKNAME"); },
+       {"Error(107)\r\n"}, ""},
+      {"LineWithAnAbsurdCount",
+       [&](std::string&, std::string&, std::string& s2) { s2 = absurdCount(s2, "MARKITEM"); },
+       {"Read Error(172)"}, "MARKNAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path().toStdString());
+    std::filesystem::create_directories(dir_.path().toStdString());
+    ResetUnderscoreCopies();
+    {
+      TVELMORAN w;
+      Type(w, "MARKNAME", "MARKITEM", "1", "100");
+      w.SpeedButton5Click();
+    }
+    std::string idx = bytes("main.idx"), s1 = bytes("seikyuu1.db"), s2 = bytes("seikyuu2.db");
+    ASSERT_EQ(idx.size(), 17u);
+    c.damage(idx, s1, s2);
+    for (auto [name, b] : {std::pair{"main.idx", &idx}, std::pair{"seikyuu1.db", &s1}, std::pair{"seikyuu2.db", &s2}})
+      std::ofstream(ProgramFile(name), std::ios::binary | std::ios::trunc) << *b;
+
+    TVELMORAN w;
+    dialogs_.clear();
+    w.SpeedButton40Click();
+    EXPECT_EQ(dialogs_.texts(), c.texts);
+    EXPECT_EQ(w.NAME1->text().toStdString(), c.nameShown);
+    EXPECT_EQ(bytes("main.idx"), idx);
+    EXPECT_EQ(bytes("seikyuu1.db"), s1);
+    EXPECT_EQ(bytes("seikyuu2.db"), s2);
+    // The window goes on: a new slip can still be saved behind the damaged one.
+    dialogs_.clear();
+    w.SpeedButton11Click(false);
+    Type(w, "NEXT", "X", "1", "100");
+    EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Saved);
+    ASSERT_FALSE(dialogs_.texts().empty());
+    EXPECT_EQ(dialogs_.texts()[0], "登録しました。");  // the sales list may then report the damage
+    EXPECT_EQ(index().size(), 2u);
+  }
 }
 
 }  // namespace

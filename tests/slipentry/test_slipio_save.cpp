@@ -2,6 +2,7 @@
 #include "test_slipio_util.h"
 
 #include "platform/filestream.h"
+#include "slipentry/counters.h"
 
 namespace vm::slipio_test {
 namespace {
@@ -319,6 +320,29 @@ TEST_F(SlipSaveTest, CounterThatCannotAdvanceEndsTheProgramWithTheSlipStored) {
   EXPECT_EQ(index()[0].Deleted, 0);
   EXPECT_EQ(pending_, 1);
   EXPECT_EQ(abnormal_, 1);  // the session copies are kept at exit
+}
+
+TEST_F(SlipSaveTest, LastNumberBelowTheLimitIsStoredThenNoneIsIssued) {
+  ASSERT_TRUE(WriteInt32At(*store_.setDb(), 0, 997999));
+  PlainSlip last = slip("997999");
+  ASSERT_EQ(SaveSlip(session_, last), SaveResult::Saved);
+  EXPECT_EQ(nextSlipNo(), 998000);
+  EXPECT_EQ(pending_, 0);
+  EXPECT_EQ(index(), (std::vector<SlipIndexEntry>{{997999, 0, 7, 0, -1}}));
+
+  // The next clear draws no number: the field is emptied and the save refused.
+  dialogs_.clear();
+  CounterFile counters{store_, pending_, session_.emptyBangou};
+  std::string drawn = "";
+  BANGOU_DB_CALL(counters, "SEQ", "CALL", drawn);
+  EXPECT_EQ(drawn, "");
+  EXPECT_EQ(emptied_, 1);
+  PlainSlip next = slip("");
+  EXPECT_EQ(SaveSlip(session_, next), SaveResult::Refused);
+  EXPECT_EQ(dialogs_.texts(),
+            (std::vector<std::string>{"請求№は\"998000\"を越えて使用できません。\r\n\r\n新規番号を発行できません。", kNoNumber}));
+  EXPECT_EQ(nextSlipNo(), 998000);
+  EXPECT_EQ(index().size(), 1u);
 }
 
 // ---------------------------------------------------------------- delete

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "platform/gridview.h"
 #include "slipentry/mainwindow.h"
@@ -150,6 +151,49 @@ TEST_F(ListWindow, NumberSearchRefusesTextAndReportsAMissingSlip) {
   QTest::keyClick(w.S_BAN, Qt::Key_Return);
   EXPECT_TRUE(dialogs_.boxes.empty());
   EXPECT_EQ(w.BangouText(), "1002");
+}
+
+TEST_F(ListWindow, FormerNumberButtonLoadsTheSlipOrSaysItIsMissing) {
+  w_.reset();
+  addSlip(1005, Day(2024, 6, 5), "1300", "旧番号商店", {kNut}, "A-7");
+  store_.closeAll();
+  w_ = std::make_unique<TVELMORAN>();
+  dialogs_.clear();
+  TVELMORAN& w = *w_;
+  w.show();
+  QApplication::processEvents();
+
+  // Nothing typed: the code search field takes the focus and nothing else happens.
+  type(w.NAME1, "手入力");
+  w.SpeedButton33->click();
+  EXPECT_TRUE(dialogs_.boxes.empty());
+  EXPECT_EQ(shown(w.NAME1), "手入力");
+
+  struct Case {
+    const char* typed;
+    const char* bangou;  // empty: not found
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"A-7", "1005", {}},
+      {" A-7", "", {"請求№ [  A-7 ] は見つかりませんでした。"}},  // compared exactly
+      {"1005", "", {"請求№ [ 1005 ] は見つかりませんでした。"}},  // a number is no former number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialogs_.clear();
+    type(w.NAME1, "手入力");
+    type(w.S_BAN, c.typed);
+    w.SpeedButton33->click();
+    EXPECT_EQ(dialogs_.texts(), c.texts);
+    if (*c.bangou) {
+      EXPECT_EQ(w.BangouText(), c.bangou);
+      EXPECT_EQ(shown(w.NAME1), "旧番号商店");
+      EXPECT_EQ(shown(w.OLD_NUM), "A-7");
+      EXPECT_EQ(w.NewNumberPending, 0);
+    } else {
+      EXPECT_EQ(shown(w.NAME1), "");  // the slip was cleared before the search
+    }
+  }
 }
 
 TEST_F(ListWindow, NameSearchFindsInFileOrderThenNoMore) {

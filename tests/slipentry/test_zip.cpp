@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
@@ -14,6 +15,10 @@ namespace vm {
 namespace {
 
 int FixedWidth(const std::string&) { return 100; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 class ZipTest : public ::testing::Test {
  protected:
@@ -108,6 +113,22 @@ TEST_F(ZipTest, NoDictionaryCodeLookupDoesNothingAddressLookupFindsNothing) {
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_EQ(Address("東京都千代田区").action, ZipAction::None);
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"該当ありません。"});
+}
+
+TEST_F(ZipTest, DictionaryIsReadOnceAndKept) {
+  Code("1000001");
+  const auto first = ZipDictionary();
+  ASSERT_NE(first, nullptr);
+  Address("東京都渋谷区神宮前");
+  EXPECT_EQ(ZipDictionary().get(), first.get());  // the same copy, not a second read
+  // A dictionary replaced on disk is read anew; a removed one is no longer used.
+  WriteFile(ProgramFile(kZipDic), sj("1234567東京都見本区見本町\r\n"));
+  f_ = {};
+  EXPECT_EQ(Code("1234567").action, ZipAction::Filled);
+  EXPECT_EQ(utf8(f_.ADD1), "東京都見本区見本町");
+  std::filesystem::remove(ProgramFile(kZipDic));
+  EXPECT_EQ(ZipDictionary(), nullptr);
+  EXPECT_EQ(Code("1234567").action, ZipAction::None);
 }
 
 TEST(NormalizeAddressTest, Cases) {
