@@ -6,6 +6,9 @@
 
 namespace vm {
 
+// The vendor's web page, the one address every window opens for it.
+inline constexpr const char* kVendorWebPage = "https://www.tarveko.co.jp/";
+
 // Opens a web address in the user's browser. false, with *error, when nothing took it.
 bool OpenUrl(const std::string& url, std::string* error = nullptr);
 // Opens a local file (a manual page) in the browser through its file: address.

@@ -36,8 +36,6 @@
 
 namespace vm {
 
-const char* const kVendorWebPage = "https://www.tarveko.co.jp/";
-
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -1117,8 +1115,12 @@ void TSetHanyou::SpeedButton20Click() {
   FieldWriter w;
   w.dateTime(first);
   FileStream* db = host_.setDbStream();
+  // A write that fails may leave part of the new date behind: put the old bytes back.
+  char old[8];
+  const bool haveOld = db && db->seek(kSetFiscalYearStartOffset) && db->readExact(old, sizeof old);
   const bool ok = db && db->seek(kSetFiscalYearStartOffset) &&
                   db->write(w.bytes().data(), w.bytes().size());
+  if (!ok && haveOld && db->seek(kSetFiscalYearStartOffset)) db->write(old, sizeof old);
   if (ok)
     ShowInfo(sj("設定しました。"));
   else

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/launcher.h"  // kVendorWebPage, opened by SpeedButton25
 #include "preview/printsettings.h"
 
 class QCheckBox;
@@ -233,7 +234,5 @@ class TSetHanyou : public QDialog {
   SjisLineEdit *MOYOU_FILE = nullptr, *FUKA = nullptr;
 };
 
-// The vendor's web page opened by SpeedButton25.
-extern const char* const kVendorWebPage;
 
 }  // namespace vm

@@ -231,7 +231,8 @@ void FilePanel::build() {
 
   FileListBox1 = new QListWidget(p);
   FileListBox1->setObjectName("FileListBox1");
-  FileListBox1->setGeometry(276, 8, 568, 544);
+  // The top strip is left to the window's step buttons.
+  FileListBox1->setGeometry(kStepsLeft, kStepsTop + 30, 568, 510);
   FileListBox1->setStyleSheet("QListWidget { background: #FFFFE1; }");
   FileListBox1->setToolTip(Q("WｸﾘｯｸかEnterで読み込みます。右クリックでサブメニュー。"));
   FileListBox1->setContextMenuPolicy(Qt::CustomContextMenu);

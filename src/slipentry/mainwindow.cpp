@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -35,6 +36,7 @@
 #include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "platform/gridview.h"
+#include "controls/sanumedit.h"
 #include "slipentry/customersearch.h"
 #include "slipentry/sessioncopies.h"
 #include "store/records.h"
@@ -97,15 +99,24 @@ TVELMORAN::~TVELMORAN() {
   Store.closeAll();
   if (DatabaseAbnormal == 0) RemoveUnderscoreCopies();
   if (VELMORAN == this) VELMORAN = nullptr;
+  // The views and editors point into the grids and the state of this object, and the members go
+  // before the base class would take the child widgets down: take them down while all is alive.
+  QList<QPointer<QWidget>> children;
+  for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) children.append(c);
+  for (const QPointer<QWidget>& c : children) delete c.data();
 }
 
 void TVELMORAN::BuildToolbar() {
   ToolBar1 = new QToolBar(central_);
   ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setGeometry(0, 0, 1036, 42);
+  // As wide as the window, which is narrower than the design: the buttons and separators are kept
+  // tight so the last one (the about box) is not cut off at the right edge.
+  ToolBar1->setGeometry(0, 0, 1024, 42);
   ToolBar1->setMovable(false);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  ToolBar1->setStyleSheet("QToolBar { spacing: 0px; padding: 0px; } QToolButton { padding: 1px 1px; }");
+  ToolBar1->setStyleSheet(
+      "QToolBar { spacing: 0px; padding: 0px; } QToolBar::separator { width: 4px; } "
+      "QToolButton { padding: 1px 1px; }");
   ToolBar1->setIconSize(QSize(20, 20));
   auto add = [this](QToolButton*& b, const char* name, std::string_view caption) {
     b = new QToolButton(ToolBar1);
@@ -204,6 +215,28 @@ QFrame* MakeShape(QWidget* parent, const char* name) {
   return s;
 }
 
+// A numeric entry control. Much of the window reads and writes its fields through QLineEdit, so
+// the control shows exactly its value text (no grouping, no marks), and a text written through
+// the QLineEdit face is taken in as the value, cleaned as typing would clean it.
+TSaNumEdit* MakeNumEdit(QWidget* parent, const char* name, int x, int y, int w, int integers, int decimals,
+                        bool minus, Qt::Alignment align) {
+  auto* e = new TSaNumEdit(parent);
+  e->setObjectName(name);
+  e->setComma(false);
+  e->setIntegerLength(integers);
+  e->setDecimalLength(decimals);
+  e->setMinus(minus);
+  e->setAlignment(align);
+  e->setAutoSize(false);
+  e->setGeometry(x, y, w, 22);
+  QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& shown) {
+    if (shown == e->text()) return;  // the control's own display of its value
+    e->setText(shown);
+    if (e->QLineEdit::text() != e->text()) e->QLineEdit::setText(e->text());
+  });
+  return e;
+}
+
 GridView* MakeGridView(StringGrid& grid, QWidget* parent, const char* name) {
   auto* v = new GridView(&grid, parent);
   v->setObjectName(name);
@@ -287,9 +320,9 @@ void TVELMORAN::BuildHeader() {
   SIMEBI->setMaxLength(2);
   SIMEBI->setStyleSheet(kLightCyan);
   MakeLabel(Panel9, "開始残高", 64, 1);
-  KZAN = MakeEdit(Panel9, "KZAN", 114, 1, 96, {}, Qt::AlignRight);
+  KZAN = MakeNumEdit(Panel9, "KZAN", 114, 1, 96, 12, 0, true, Qt::AlignRight);
   MakeLabel(Panel9, "請求残高", 216, 1);
-  SZAN = MakeEdit(Panel9, "SZAN", 266, 1, 96, {}, Qt::AlignRight);
+  SZAN = MakeNumEdit(Panel9, "SZAN", 266, 1, 96, 12, 0, true, Qt::AlignRight);
   MakeLabel(Panel9, "開始日", 368, 1);
   KAISIBI = MakeEdit(Panel9, "KAISIBI", 408, 1, 84, {}, Qt::AlignHCenter);
   KAISIBI->setStyleSheet(kLightCyan);
@@ -323,10 +356,10 @@ void TVELMORAN::BuildHeader() {
 void TVELMORAN::BuildRightSide() {
   QWidget* p = central_;
   MakeLabel(p, "掛率", 652, 48);
-  KAKERITU = MakeEdit(p, "KAKERITU", 680, 48, 50, "例　1.25", Qt::AlignRight);
-  KAKERITU->setPlaceholderText(QString());
-  MakeLabel(p, "丸め", 736, 48);
-  MARUME = MakeEdit(p, "MARUME", 764, 48, 30, {}, Qt::AlignHCenter);
+  KAKERITU = MakeNumEdit(p, "KAKERITU", 680, 48, 50, 3, 3, false, Qt::AlignRight);
+  KAKERITU->setToolTip(Q("例　1.25"));
+  MakeLabel(p, "丸め桁", 734, 48);
+  MARUME = MakeNumEdit(p, "MARUME", 772, 48, 24, 1, 0, false, Qt::AlignHCenter);
   Panel8 = new QFrame(p);
   Panel8->setObjectName("Panel8");
   Panel8->setFrameShape(QFrame::StyledPanel);

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <functional>
+#include <string_view>
 
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -47,6 +49,50 @@ void On(QObject* sender, QAction* action, F f) {
 
 // ---------------------------------------------------------------- panel and hooks of start-up
 
+namespace {
+
+// Panel10: the step buttons over the file list and the start of the bulk conversion. It comes
+// and goes with the file panel, above it.
+void BuildFileSteps(TVELMORAN& w) {
+  QFrame* p = w.Panel10;
+  p->setFrameShape(QFrame::StyledPanel);
+  p->setAutoFillBackground(true);
+  p->setGeometry(w.Panel1->x() + FilePanel::kStepsLeft, w.Panel1->y() + FilePanel::kStepsTop, 568, 26);
+  struct Step {
+    const char* name;
+    const char* caption;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"SpeedButton7", "先頭", [&w] { w.SpeedButton7Click(); }},
+      {"SpeedButton8", "前", [&w] { w.ReadListedFile(w.FilePanel1->FileCursor - 1); }},
+      {"SpeedButton9", "次", [&w] { w.ReadListedFile(w.FilePanel1->FileCursor + 1); }},
+      {"SpeedButton10", "最後", [&w] { w.ReadListedFile(int(w.FilePanel1->files().size()) - 1); }},
+      {"SpeedButton32", "コンバート開始", [&w] { w.SpeedButton32Click(); }},
+  };
+  int x = 2;
+  for (const Step& s : steps) {
+    auto* b = new QToolButton(p);
+    b->setObjectName(s.name);
+    b->setText(Q(s.caption));
+    const int width = std::string_view(s.name) == "SpeedButton32" ? 110 : 60;
+    b->setGeometry(x, 2, width, 22);
+    x += width + 4;
+    QObject::connect(b, &QToolButton::clicked, &w, [run = s.run] { RunGuarded(run); });
+  }
+}
+
+void ShowFilePanel(TVELMORAN& w, bool show) {
+  w.Panel1->setVisible(show);
+  w.Panel10->setVisible(show);
+  if (show) {
+    w.Panel1->raise();
+    w.Panel10->raise();
+  }
+}
+
+}  // namespace
+
 void TVELMORAN::FileListRead() {
   if (!FilePanel1) {
     FilePanel1 = new FilePanel(Panel1, DG1, DG1View);
@@ -60,6 +106,7 @@ void TVELMORAN::FileListRead() {
     connect(SpeedButton34, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton34Click(); }); });
     if (PopupMenu1) On(this, PopupMenu1->addAction(Q("TXT出力")), [this] { TXTOUT(); });        // XT1
     if (PopupMenu5) On(this, PopupMenu5->addAction(Q("TEXTデータ書き出し")), [this] { TXTOUT(); });  // EXT1
+    BuildFileSteps(*this);
   }
   // The browse folder and the network path of the last session.
   const fs::path remembered = PathFromSjis(INI_IN("SET2.INI", sj("[DATA_PATH]=")));
@@ -79,17 +126,16 @@ void TVELMORAN::SpeedButton3Click() {
   ShowInfo(sj("これは「VELMORAN見積書」・「VELMORAN請求書」のデータを表示します。\r\n"
               "「VELMORAN販売管理2007」のデータは「一覧」ボタンで表示して下さい。"));
   if (!Panel1->isHidden()) {
-    Panel1->hide();
+    ShowFilePanel(*this, false);
     return;
   }
-  Panel1->raise();
-  Panel1->show();
+  ShowFilePanel(*this, true);
   if (FilePanel1) FilePanel1->FileListBox1->setFocus();
 }
 
 void TVELMORAN::N4Click() {
   SG1View->setFocus();
-  Panel1->hide();
+  ShowFilePanel(*this, false);
 }
 
 // ---------------------------------------------------------------- reading a file
@@ -132,7 +178,7 @@ bool TVELMORAN::ReadSiblingIntoSlip(const fs::path& file) {
     }
   }
   FillSlipGridFromImport(SG1, s);
-  Panel1->hide();
+  ShowFilePanel(*this, false);
   TITLE->setText(fromSjis(s.TITLE));
   Keisan();
   SG1.setRow(1);
@@ -159,6 +205,14 @@ void TVELMORAN::SpeedButton7Click() {
   if (!FilePanel1 || FilePanel1->files().empty()) return;
   FilePanel1->select(0);
   FilePanel1->FileCursor = 0;
+  FileListBox1DblClick();
+}
+
+void TVELMORAN::ReadListedFile(int index) {
+  if (!FilePanel1 || index < 0 || index >= int(FilePanel1->files().size())) return;
+  // The cursor moves on even when the file turns out unreadable, so the next step passes it.
+  FilePanel1->select(index);
+  FilePanel1->FileCursor = index;
   FileListBox1DblClick();
 }
 

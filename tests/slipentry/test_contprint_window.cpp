@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "platform/filestream.h"
 #include "platform/gridview.h"
@@ -97,6 +103,111 @@ TEST_F(ContPrintWindowTest, RunFillsTheHeaderAndPressesPrintPerMarkedCustomer) {
   action(w, "N89")->trigger();
   EXPECT_EQ(w.SG_K.cell(kKMark, 1), "");
   EXPECT_EQ(w.SG_K.cell(kKMark, 2), "");
+}
+
+// The run through the real 印刷 on the virtual printer: one job per marked customer with that
+// customer in the header and the next number, BANGO.INI written, set.db untouched, and the
+// printer-setup dialog only for the first customer.
+TEST_F(ContPrintWindowTest, ThreeMarkedCustomersPrintThreeNumberedSlips) {
+  TVELMORAN w;
+  const char* names[] = {"山田商店", "佐藤工業", "鈴木商会", "田中建設"};
+  for (int r = 1; r <= 4; ++r)
+    w.SG_K.setRowCells(r, {std::to_string(1000 + r), sj("ｱｲ"), sj(names[r - 1]), "", "100-000" + std::to_string(r),
+                           sj("東京都"), "", "", r == 2 ? "" : "1", ""});
+  w.SEIKYUU->setChecked(true);
+  w.SetPrnSIndex(0);
+  w.KEISYOU->setEditText(QString::fromUtf8("様"));
+  w.SG1.setRowCells(1, {"1", "", sj("品物"), "", "", "2", sj("個"), "150", "", "", "", ""});
+  w.SetBangouText("1500");
+  const auto readSetDb = [this] {
+    std::ifstream in(folder_ / "set.db", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string setDb = readSetDb();
+  ASSERT_FALSE(setDb.empty());
+
+  struct Job {
+    std::string bangou, name1;
+    bool printed;
+    bool operator==(const Job&) const = default;
+  };
+  std::vector<Job> jobs;
+  // Runs after the window's own handler of the button, that is after the job has ended.
+  QObject::connect(w.SpeedButton6, &QToolButton::clicked, [&] {
+    std::error_code ec;
+    const fs::path out = folder_ / "out.pdf";
+    const bool printed = fs::exists(out) && fs::file_size(out) > 0;
+    if (printed) fs::rename(out, folder_ / ("out" + std::to_string(jobs.size()) + ".pdf"), ec);
+    jobs.push_back({w.BangouText(), utf8(toSjis(w.NAME1->text())), printed});
+  });
+  dialogs_.clear();
+
+  w.objectN74TMenuItem1Click();
+
+  // The unmarked customer is skipped and takes no number.
+  const std::vector<Job> want = {{"1501", "山田商店", true}, {"1502", "鈴木商会", true}, {"1503", "田中建設", true}};
+  EXPECT_EQ(jobs.size(), 3u);
+  for (size_t i = 0; i < std::min(jobs.size(), want.size()); ++i) {
+    EXPECT_EQ(jobs[i].bangou, want[i].bangou) << i;
+    EXPECT_EQ(jobs[i].name1, want[i].name1) << i;
+    EXPECT_TRUE(jobs[i].printed) << i;
+  }
+  std::ifstream bango(folder_ / "BANGO.INI", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(bango)), {}), "1503\r\n");
+  EXPECT_EQ(w.BangouText(), "1503");
+  EXPECT_EQ(readSetDb(), setDb);
+  int setups = 0;
+  for (const RecordedBox& b : dialogs_.boxes) setups += b.kind == "printer";
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(w.ContinuousPrintRunning, 0);
+  EXPECT_EQ(w.ContinuousPrintSkipSetup, 0);
+  EXPECT_EQ(dialogs_.texts().back(), "終了しました。\r\n\r\n\r\n\r\n");
+}
+
+// 設定 > the dialog's データベースの削除 button reaches the deletion of the main window's store:
+// Yes, Yes, No, Yes backs up every data file byte for byte and keeps the customer files.
+TEST_F(ContPrintWindowTest, SettingsDialogButtonEmptiesTheDatabaseKeepingCustomers) {
+  TVELMORAN w;
+  w.NAME1->setText(QString::fromUtf8("山田商店"));
+  w.SpeedButton50Click();  // a customer, so the customer files exist
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  std::map<std::string, std::string> before;
+  for (const char* name : {"main.idx", "seikyuu1.db", "seikyuu2.db", "nyuukin.db", "kokyaku.idx", "kokyaku.db", "set.db"})
+    if (fs::exists(folder_ / name)) before[name] = read(folder_ / name);
+  ASSERT_TRUE(before.count("set.db"));
+  ASSERT_TRUE(before.count("kokyaku.idx"));
+  ASSERT_TRUE(before.count("kokyaku.db"));
+  bool clicked = false;
+  w.RunModal = [&](QDialog& d) {
+    auto* b = d.findChild<QToolButton*>("SpeedButton22");
+    ASSERT_NE(b, nullptr);
+    dialogs_.clear();
+    dialogs_.answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::No, MsgResult::Yes};
+    b->click();
+    clicked = true;
+  };
+
+  w.SpeedButton1Click();
+
+  ASSERT_TRUE(clicked);
+  const auto texts = dialogs_.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "終了しました。\r\n\r\n一度、VELMORAN販売管理を終了してください。");
+  EXPECT_EQ(w.Store.setDb(), nullptr);
+  std::map<std::string, std::string> backups;
+  for (const auto& e : fs::directory_iterator(folder_)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("削除", 0) == 0) backups[n.substr(std::string("削除").size() + 14)] = read(e.path());
+  }
+  EXPECT_EQ(backups, before);
+  for (const auto& [name, bytes] : before) {
+    const bool kept = name == "kokyaku.idx" || name == "kokyaku.db";
+    EXPECT_EQ(fs::exists(folder_ / name), kept) << name;
+    if (kept) EXPECT_EQ(read(folder_ / name), bytes) << name;
+  }
 }
 
 TEST_F(ContPrintWindowTest, DeletionReleasesTheHeldCounterFileWhichComesBackAtItsNextUse) {

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -19,6 +21,7 @@
 #include "slipentry/filepanel.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
+#include "slipentry/customermaster.h"
 #include "store/records.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +63,32 @@ class FilesWindowTest : public ::testing::Test {
     while (r.remaining() > 0 && Decode(r, e)) n += e.Deleted == 0;
     return n;
   }
+  // The live slip headers of seikyuu1.db, in the order of main.idx.
+  std::vector<DataRec> storedSlips() const {
+    auto bytes = [this](const char* name) {
+      std::ifstream in(root_ / "prog" / name, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string idx = bytes("main.idx"), heads = bytes("seikyuu1.db");
+    std::vector<DataRec> out;
+    SpanReader r(idx);
+    SlipIndexEntry e;
+    while (r.remaining() > 0 && Decode(r, e)) {
+      if (e.Deleted != 0) continue;
+      SpanReader h(std::string_view(heads).substr(size_t(e.HeaderOffset)));
+      DataRec rec;
+      EXPECT_TRUE(Decode(h, rec)) << e.BANGOU;
+      out.push_back(rec);
+    }
+    return out;
+  }
+  // Rows of the customer list that hold a customer.
+  int listedCustomers(const TVELMORAN& w) const {
+    int n = 0;
+    for (int r = 1; r < w.SG_K.rowCount(); ++r) n += !w.SG_K.cell(0, r).empty();
+    return n;
+  }
+  QToolButton* step(TVELMORAN& w, const char* name) { return w.Panel10->findChild<QToolButton*>(name); }
   // Stands in for the customer registration: a new row in the list with the next code.
   void fakeRegistration(TVELMORAN& w) {
     w.RegisterHeaderCustomer = [this, &w] {
@@ -212,6 +241,228 @@ TEST_F(FilesWindowTest, ExportWritesTheSlipAndReportsOnlyAfterACompleteWrite) {
   w.SG_KView->show();
   w.TXTOUT();
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"顧客データをテキストファイルで出力します。"});
+}
+
+// The conversion through the real customer registration: kokyaku.idx and kokyaku.db get the
+// customers, each slip carries its customer's code and its own date.
+TEST_F(FilesWindowTest, BulkConversionRegistersThroughTheCustomerFiles) {
+  put("a.QDX", Qdx("顧客A", "100", "2030/04/01", "0", ",,品1,,,1,個,100"));
+  put("b.QDX", Qdx("顧客A", "100", "2030/04/02", "1", ",,品2,,,1,個,200"));
+  put("c.QDX", Qdx("顧客A", "200", "2030/04/03", "0", ",,品3,,,1,個,300"));  // another postal code
+  TVELMORAN w;
+  ASSERT_EQ(listedCustomers(w), 0);
+  w.FilePanel1->setFolder(root_ / "data");
+  w.SpeedButton32Click();
+  EXPECT_EQ(boxes_.texts().back(), "Complete!!");
+  // Only the run's own question: registration and save ask nothing while converting.
+  EXPECT_EQ(boxes_.texts().size(), 2u) << boxes_.texts().front();
+  EXPECT_EQ(w.ConversionMode, 0);
+  ASSERT_EQ(listedCustomers(w), 2);
+  EXPECT_TRUE(fs::file_size(root_ / "prog" / "kokyaku.idx") > 0);
+  EXPECT_TRUE(fs::file_size(root_ / "prog" / "kokyaku.db") > 0);
+  std::map<std::string, int32_t> codeByYubin;
+  for (int r = 1; r < w.SG_K.rowCount(); ++r)
+    if (!w.SG_K.cell(kKCode, r).empty()) {
+      EXPECT_EQ(utf8(w.SG_K.cell(kKName, r)), "顧客A");
+      codeByYubin[w.SG_K.cell(kKYubin, r)] = std::stoi(w.SG_K.cell(kKCode, r));
+    }
+  ASSERT_EQ(codeByYubin.size(), 2u);
+  std::vector<DataRec> slips = storedSlips();
+  ASSERT_EQ(slips.size(), 3u);
+  const struct {
+    const char* yubin;
+    QDate date;
+    const char* item;
+  } want[] = {{"100", {2030, 4, 1}, "品1"}, {"100", {2030, 4, 2}, "品2"}, {"200", {2030, 4, 3}, "品3"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(slips[i].K_CODE, codeByYubin[want[i].yubin]) << i;
+    EXPECT_EQ(slips[i].YUBIN, want[i].yubin) << i;
+    EXPECT_EQ(toQDate(slips[i].SlipDate), want[i].date) << i;
+  }
+  EXPECT_NE(slips[0].BANGOU, slips[1].BANGOU);
+  EXPECT_NE(slips[1].BANGOU, slips[2].BANGOU);
+
+  // A second run stores every slip again but finds both customers in the list.
+  boxes_.clear();
+  w.SpeedButton32Click();
+  EXPECT_EQ(boxes_.texts().back(), "Complete!!");
+  EXPECT_EQ(listedCustomers(w), 2);
+  slips = storedSlips();
+  ASSERT_EQ(slips.size(), 6u);
+  for (size_t i = 3; i < 6; ++i) EXPECT_EQ(slips[i].K_CODE, codeByYubin[want[i - 3].yubin]) << i;
+}
+
+// A malformed file ends the run at once with its own message and the run's, naming it; nothing
+// of it is stored, neither the slip nor its customer.
+struct MalformedCase {
+  const char* what;
+  std::string bytes;
+  const char* fileCode;  // the reader's message, empty when the file reads but cannot convert
+};
+
+class MalformedConversion : public FilesWindowTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedConversion, StoresNothingAndNamesTheFile) {
+  const MalformedCase& c = GetParam();
+  put("a.QDX", c.bytes);
+  put("b.QDX", Qdx("顧客B", "100", "2030/04/01", "0", ",,品,,,1,個,100"));
+  TVELMORAN w;
+  w.FilePanel1->setFolder(root_ / "data");
+  w.SpeedButton32Click();
+  const auto texts = boxes_.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts.back(), "[ a.QDX ]\r\nError(-826)");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Complete!!"), 0);
+  if (*c.fileCode) {
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[1].find("a.QDX"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find(c.fileCode), std::string::npos) << texts[1];
+  }
+  EXPECT_TRUE(storedSlips().empty());
+  EXPECT_EQ(listedCustomers(w), 0);
+  EXPECT_FALSE(fs::exists(root_ / "prog" / "kokyaku.idx") && fs::file_size(root_ / "prog" / "kokyaku.idx") > 0);
+  EXPECT_EQ(w.ConversionMode, 0);
+  EXPECT_EQ(w.FilePanel1->mask(), kSiblingFileMask);
+}
+
+std::string Garbage() {
+  std::string g;
+  for (int i = 0; i < 4096; ++i) g += char((i * 7919) & 0xFF);
+  return g;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MalformedConversion,
+    ::testing::Values(
+        MalformedCase{"BinaryGarbage", Garbage(), "Error(862)"},
+        MalformedCase{"HugeLine", Qdx("顧客A", "100", "2030/04/01", "0", std::string(100000, 'x')), "Error(863)"},
+        MalformedCase{"TooManyLines", std::string(6000, '\n'), "Error(863)"},
+        MalformedCase{"InvalidSjis", Qdx("顧客A", "100", "2030/04/01", "0", ",,a") + "\x82\x20\r\n", "Error(862)"},
+        MalformedCase{"DateWithOneDot", Qdx("顧客A", "100", "2030.0401", "0", ",,品,,,1,個,1"), ""},
+        MalformedCase{"NoDateAtAll", Qdx("顧客A", "100", "", "0", ",,品,,,1,個,1"), ""},
+        MalformedCase{"ImpossibleDate", Qdx("顧客A", "100", "2030/02/30", "0", ",,品,,,1,個,1"), ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Files of every kind read from disk through the window and exported: the 13 header lines and
+// the first grid row as the export writes them.
+struct ImportExportCase {
+  const char* name;
+  std::vector<std::string> lines;  // UTF-8 lines of the file
+  std::vector<std::string> header;  // the 13 header lines (UTF-8), 伝票№ and 日付 excepted
+  const char* date;                 // line 9's date, empty for the slip's own date
+  const char* row1;                 // line 15 of the export
+};
+
+class ImportExport : public FilesWindowTest, public ::testing::WithParamInterface<ImportExportCase> {};
+
+TEST_P(ImportExport, FileReadThenExportedLineByLine) {
+  const ImportExportCase& c = GetParam();
+  std::string bytes;
+  for (const auto& l : c.lines) bytes += sj(l) + "\r\n";
+  put(c.name, bytes);
+  TVELMORAN w;
+  w.FilePanel1->setFolder(root_ / "data");
+  ASSERT_TRUE(w.ReadSiblingIntoSlip(root_ / "data" / c.name));
+  boxes_.clear();
+  boxes_.files = {root_ / "data" / "out"};
+  w.TXTOUT();
+  std::ifstream in(root_ / "data" / "out.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  const auto lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 44u);
+  for (size_t i = 0; i < 13; ++i) {
+    if (i == 1) {
+      EXPECT_EQ(lines[i], sj("伝票№") + "\t" + w.BangouText());
+    } else if (i == 8) {
+      const std::string date = *c.date ? std::string(c.date) : FormatDateTime("yyyy/MM/dd", fromQDate(w.DTP1->date()));
+      EXPECT_EQ(utf8(lines[i]), "日付\t" + date);
+    } else {
+      EXPECT_EQ(utf8(lines[i]), c.header[i]) << "line " << i + 1;
+    }
+  }
+  EXPECT_EQ(utf8(lines[14]), c.row1);
+  EXPECT_EQ(lines[15], "2" + std::string(12, '\t'));
+  EXPECT_EQ(boxes_.texts().back(), "終了しました。");
+}
+
+std::vector<std::string> Estimate(int firstLine, const char* l15, const char* l16, const char* row) {
+  std::vector<std::string> l(size_t(firstLine - 1));
+  l[0] = "見積先";
+  l[3] = "無視される題";
+  l[14] = l15;
+  l[15] = l16;
+  l.push_back(row);
+  return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImportExport,
+    ::testing::Values(
+        ImportExportCase{"請求【甲】工事.QCX",
+                         {"山田商事", "", "", "099-999-9999", "2007-04-01", "", "", "", "03-1111-2222", "本社", "",
+                          "", "", ",,ボルト,,M8,10,本,120,80"},
+                         {"ファイル名\t工事", "", "顧客名\t山田商事", "顧客名2\t", "敬称\t", "〒\t", "住所\t",
+                          "住所2\t", "", "03-1111-2222", "税区分\t外税", "消費税額\t60", "担当者\t"},
+                         "2007/04/01",
+                         "1\t\tボルト\t\tM8\t10\t本\t120\t80\t1200\t800\t66.6\t"},
+        ImportExportCase{"2007年4月1日外構.QDX",
+                         {"山田商事", "港区1", "3F", "105-0001", "2007.04.02", "営業部", "", "御中", "03-1", "2", "",
+                          "", "", ",,工事,,,1,式,10000"},
+                         {"ファイル名\t外構", "", "顧客名\t山田商事", "顧客名2\t営業部", "敬称\t御中",
+                          "〒\t105-0001", "住所\t港区1", "住所2\t3F", "", "03-1", "税区分\t非課税", "消費税額\t0",
+                          "担当者\t"},
+                         "2007/04/02",
+                         "1\t\t工事\t\t\t1\t式\t10000\t\t10000\t\t\t"},
+        ImportExportCase{"見積【乙】機械.QAX", Estimate(21, "1", "", "9,A,x,x,x,x,x,見積品,,大,2,台,300,100"),
+                         {"ファイル名\t機械", "", "顧客名\t見積先", "顧客名2\t", "敬称\t", "〒\t", "住所\t", "住所2\t",
+                          "", "", "税区分\t外税", "消費税額\t30", "担当者\t"},
+                         "",
+                         "1\tA\t見積品\t\t大\t2\t台\t300\t100\t600\t200\t33.3\t"},
+        ImportExportCase{"見積【丙】電気.QBX", Estimate(28, "", "", "9,,x,x,x,x,x,配線,1,,3,m,100,"),
+                         {"ファイル名\t電気", "", "顧客名\t見積先", "顧客名2\t", "敬称\t", "〒\t", "住所\t", "住所2\t",
+                          "", "", "税区分\t外税", "消費税額\t0", "担当者\t"},
+                         "",
+                         "1\t\t配線\t1\t\t3\tm\t100\t\t300\t\t\t"}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
+
+// Panel10: 先頭, 前, 次 and 最後 read the file they reach; コンバート開始 starts the conversion.
+TEST_F(FilesWindowTest, StepButtonsReadTheFilesInListOrder) {
+  put("a.QCX", "A\r\n");
+  put("b.QDX", "B\r\n");
+  put("c.QAX", "C\r\n");
+  TVELMORAN w;
+  w.FilePanel1->setFolder(root_ / "data");
+  ASSERT_TRUE(w.Panel10->isHidden());
+  w.SpeedButton3Click();
+  EXPECT_FALSE(w.Panel10->isHidden());
+  const struct {
+    const char* button;
+    const char* name1;  // empty: nothing read
+    int cursor;
+  } steps[] = {{"SpeedButton7", "A", 0},  {"SpeedButton9", "B", 1}, {"SpeedButton9", "C", 2},
+               {"SpeedButton9", "", 2},   {"SpeedButton8", "B", 1}, {"SpeedButton10", "C", 2},
+               {"SpeedButton8", "B", 1},  {"SpeedButton8", "A", 0}, {"SpeedButton8", "", 0}};
+  for (const auto& s : steps) {
+    QToolButton* b = step(w, s.button);
+    ASSERT_NE(b, nullptr) << s.button;
+    w.NAME1->setText("-");
+    b->click();
+    EXPECT_EQ(w.NAME1->text().toStdString(), *s.name1 ? s.name1 : "-") << s.button;
+    EXPECT_EQ(w.FilePanel1->FileCursor, s.cursor) << s.button;
+  }
+  EXPECT_EQ(step(w, "SpeedButton7")->text().toStdString(), "先頭");
+  EXPECT_EQ(step(w, "SpeedButton32")->text().toStdString(), "コンバート開始");
+  boxes_.clear();
+  boxes_.answers = {MsgResult::No};
+  step(w, "SpeedButton32")->click();
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0].rfind("フォルダ\r\r", 0), 0u);
+  // Closing the file panel takes the step buttons with it.
+  w.SpeedButton3Click();
+  w.SpeedButton3Click();
+  EXPECT_TRUE(w.Panel1->isHidden());
+  EXPECT_TRUE(w.Panel10->isHidden());
 }
 
 }  // namespace

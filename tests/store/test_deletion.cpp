@@ -6,6 +6,7 @@
 
 #include "platform/datetime.h"
 #include "platform/filestream.h"
+#include "platform/singleinstance.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
 #include "store/deletion.h"
@@ -212,6 +213,20 @@ TEST_F(DeletionTest, BackupWithoutSessionCopyAsksNothing) {
   ASSERT_TRUE(BACKUP_DB(env_));
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_EQ(backupNames(), std::set<std::string>{"削除20070401093015seikyuu2.db"});
+}
+
+// Releasing the held streams is no release of the program: the single-instance lock on the
+// folder stays, so no second copy can start on the files while they are copied and deleted.
+TEST_F(DeletionTest, SingleInstanceLockOutlivesTheReleasedStreams) {
+  const std::filesystem::path folder = dir_.path().toStdString();
+  ASSERT_TRUE(LockProgramFolder(folder));
+  putAllDataFiles();
+  openHeldStreams();
+  answer({Y, Y, N, Y});
+  EXPECT_EQ(DeleteDatabase(store_, env_).outcome, DeletionOutcome::Done);
+  EXPECT_EQ(FolderLock::acquire(folder), nullptr);
+  UnlockProgramFolder();
+  EXPECT_NE(FolderLock::acquire(folder), nullptr);
 }
 
 TEST(DeletionBackupName, DateTimeBeforeTheFileName) {
