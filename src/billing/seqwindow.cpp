@@ -1,5 +1,6 @@
 #include "billing/seqwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -28,6 +29,7 @@
 #include "preview/printentry.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
+#include "slipentry/customermaster.h"
 #include "slipentry/mainwindow.h"
 #include "store/customers.h"
 #include "store/datastore.h"
@@ -35,10 +37,6 @@
 namespace vm {
 
 using namespace billing;
-
-std::function<void(TSEQ&)> BillingReceiptPrint;
-std::function<void(TSEQ&)> BillingReceiptPreview;
-std::function<void(TSEQ&)> BillingReceiptReprint;
 
 namespace {
 
@@ -48,6 +46,7 @@ constexpr const char* kSeqCellIni = "seq_cell.ini";
 constexpr std::array<int, kSg0Cols> kDefaultWidths = {25, 70, 60, -1, 286, 118, 50,
                                                      40, 60, 60, 70, 70, 39, -1};
 constexpr uint32_t kYearColour = 0x00DDEEFF, kPastYearColour = 0x0040FF00;
+constexpr uint32_t kCustomerFixedColour = 0x0080FF80;
 
 QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -78,6 +77,12 @@ BillingContext BillingContextOf(TVELMORAN& main) {
   c.Sunpou = [m] { return m->Sunpou && m->Sunpou->isChecked(); };
   c.LogoBitmap = main.LogoBitmap;
   c.numberDecimals = main.NumEdit1 ? main.NumEdit1->DecimalLength() : 2;
+  c.ReceiptPreviewMode = &main.ReceiptPreviewMode;
+  c.A5 = [m] { return m->A5 && m->A5->isChecked(); };
+  c.tickA5 = [m] {
+    if (m->A5) m->A5->setChecked(true);
+  };
+  c.processEvents = [] { QApplication::processEvents(); };
   return c;
 }
 
@@ -254,6 +259,11 @@ void TSEQ::Build() {
   SG_KView = new GridView(&SG_K, body);
   SG_KView->setObjectName("SG_K");
   SG_KView->setToolTip(fromSjis(sj("Enterキーで読込み。右クリックでサブメニュー")));
+  SG_KView->setCellStyler([this](int c, int r, CellStyle& s) {
+    StyleCustomerListCell(SG_K, c, r, s);
+    // This window's list has its own fixed colour.
+    if (r < SG_K.fixedRows() || c < SG_K.fixedCols()) s.background = Bgr(kCustomerFixedColour);
+  });
   SG_KView->setVisible(false);
   g->addWidget(SG_KView, row, 0, 1, 9);
   SG_KView->installEventFilter(this);
@@ -1014,20 +1024,44 @@ void TSEQ::SpeedButton30Click() {
   HandOverToPreview(PreviewSenderCode::SEQ, [] { ShowPreviewWindow(); });
 }
 
+StatementReceiptEnv TSEQ::ReceiptEnv() {
+  StatementReceiptEnv env;
+  env.source.KIN_3 = KinText(2);
+  env.source.KIN_4 = KinText(3);
+  env.source.KIN_5 = KinText(4);
+  env.source.KIN_6 = KinText(5);
+  env.source.DTP6 = DateOf(DTP6);
+  env.source.DATE_CHECK = DATE_CHECK->isChecked();
+  env.source.NAME1 = BilledCustomer.NAME1;
+  env.source.KEISYOU = BilledCustomer.KEISYOU;
+  env.source.TaxKind = BilledCustomer.TaxKind;
+  env.LastProviso = &LastProviso;
+  env.store = ctx_.store;
+  env.A5 = ctx_.A5 && ctx_.A5();
+  env.LogoBitmap = ctx_.LogoBitmap;
+  env.repaintGrid = [this] { SG0View->refresh(); };
+  env.processEvents = ctx_.processEvents;
+  env.tickA5 = ctx_.tickA5;
+  return env;
+}
+
 void TSEQ::Print() {
-  if (ctx_.receiptPreviewMode && ctx_.receiptPreviewMode()) {
-    if (BillingReceiptReprint) BillingReceiptReprint(*this);
+  if (ReceiptPreviewMode() == 1) {
+    StatementReceiptEnv env = ReceiptEnv();
+    StatementReceiptPrint(env);
     return;
   }
   StatementPrint();
 }
 
 void TSEQ::SpeedButton11Click() {
-  if (BillingReceiptPrint) BillingReceiptPrint(*this);
+  StatementReceiptEnv env = ReceiptEnv();
+  StatementReceiptPrint(env);
 }
 
 void TSEQ::SpeedButton11MouseUp() {
-  if (BillingReceiptPreview) BillingReceiptPreview(*this);
+  StatementReceiptEnv env = ReceiptEnv();
+  StatementReceiptPreview(pp_, env, ReceiptPreviewMode());
 }
 
 }  // namespace vm

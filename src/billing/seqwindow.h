@@ -19,6 +19,7 @@
 #include "platform/stringgrid.h"
 #include "preview/handover.h"
 #include "preview/printpreview.h"
+#include "receipts/receiptrun.h"
 #include "store/records.h"
 
 class QCheckBox;
@@ -48,20 +49,15 @@ struct BillingContext {
   std::function<bool()> Sunpou;               // the main window's 形状・寸法 box
   QImage LogoBitmap;
   int numberDecimals = 2;                     // decimals of the main window's NumEdit1
-  std::function<void(bool)> setReceiptPreviewMode;
-  std::function<bool()> receiptPreviewMode;
+  // The main window's ReceiptPreviewMode; null: the window keeps its own.
+  uint8_t* ReceiptPreviewMode = nullptr;
+  std::function<bool()> A5;                   // the main window's box `A5` as it stands
+  std::function<void()> tickA5;               // ticks that box (A5 receipts)
+  std::function<void()> processEvents;        // let pending messages through
 };
 
 // The context the main window gives.
 BillingContext BillingContextOf(TVELMORAN& main);
-
-class TSEQ;
-// The billing window's receipts (領収: left click prints, right button previews). Installed by
-// the receipts; unset, the button does nothing.
-extern std::function<void(TSEQ&)> BillingReceiptPrint;
-extern std::function<void(TSEQ&)> BillingReceiptPreview;
-// The receipt printer build, run by the preview window's print button during a receipt preview.
-extern std::function<void(TSEQ&)> BillingReceiptReprint;
 
 // The 請求 button of the main window: a new billing window, modal, released when it closes.
 void ShowBillingWindow(TVELMORAN& main);
@@ -81,6 +77,7 @@ class TSEQ : public QDialog, public PreviewSender {
   billing::StatementSums sums;
   uint8_t BulkTaxCustomer = 0;
   KyakuRec& BilledCustomer;  // lives for the whole program run
+  std::string LastProviso;   // the receipts' proviso; the main window keeps its own
   StringGrid SG0{billing::kSg0Cols, billing::kSg0Rows};
   StringGrid SG_K{10, 25};
 
@@ -118,8 +115,8 @@ class TSEQ : public QDialog, public PreviewSender {
   void SpeedButton30Click();   // ﾌﾟﾚﾋﾞｭｰ
   void SpeedButton5Click();    // year -1
   void SpeedButton2Click();    // year +1
-  void SpeedButton11Click();   // 領収
-  void SpeedButton11MouseUp();
+  void SpeedButton11Click();   // 領収: prints the receipt
+  void SpeedButton11MouseUp(); // right button on 領収: previews it
 
   // --- routines ---
   void SEQ_KEISAN(const std::string& code);
@@ -136,6 +133,11 @@ class TSEQ : public QDialog, public PreviewSender {
   void NUM_KOSIN();
   // The window's statement as the printout reads it.
   StatementView View() const;
+  // The window as its receipts read and change it.
+  StatementReceiptEnv ReceiptEnv();
+  uint8_t& ReceiptPreviewMode() {
+    return ctx_.ReceiptPreviewMode ? *ctx_.ReceiptPreviewMode : ownReceiptPreviewMode_;
+  }
   // The figures as shown (plain texts).
   std::string KinText(int i) const;
   DateTime FiscalYearStart() const;
@@ -168,6 +170,7 @@ class TSEQ : public QDialog, public PreviewSender {
   PreviewSenderRegistration registration_;
   std::array<int, billing::kSg0Cols> widths_{};
   bool closed_ = false;
+  uint8_t ownReceiptPreviewMode_ = 0;
 };
 
 }  // namespace vm

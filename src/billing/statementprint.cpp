@@ -83,34 +83,6 @@ struct Geo {
   int RowTop(double y, int h) const { return Trunc((90 * sy() - h) / 2) + Trunc(y * sy()) + H; }
 };
 
-// Draws a block of the slip layouts with every text in the statement's copy colour: the block
-// picks the slip's kind colour itself, so its texts are passed on recoloured.
-class CopyColourCanvas : public Canvas {
- public:
-  CopyColourCanvas(Canvas& target, uint32_t colour) : t_(target), colour_(colour) {
-    setResolution(target.dpiX(), target.dpiY());
-    font = target.font;
-    pen = target.pen;
-    brush = target.brush;
-  }
-  ~CopyColourCanvas() override {
-    t_.font = font;
-    t_.font.color = colour_;
-  }
-
- protected:
-  void put(DrawOp&& op) override {
-    t_.font = op.font;
-    t_.font.color = colour_;
-    t_.brush = op.brush;
-    if (op.kind == DrawKind::TextOut) t_.TextOut(op.x1, op.y1, op.text);
-  }
-
- private:
-  Canvas& t_;
-  uint32_t colour_;
-};
-
 void ApplyFace(Canvas& c, const char* utf8Key) {
   if (std::string f = Ini(utf8Key); !f.empty()) c.font.name = f;
 }
@@ -218,17 +190,9 @@ class StatementPage {
     c_.font.name = sj("ＭＳ Ｐ明朝");
     c_.font.color = colour_;
     DrawLogo(c_, blocks_, slipView_, g.H);
-    {
-      CopyColourCanvas cc(c_, colour_);
-      DrawTextLines(cc, blocks_, 0, g.H);
-    }
-    {
-      // The company lines stand 20 units right of the slip's.
-      FullSlipRun company = blocks_;
-      company.OffsetX = g.X0 + Trunc(20 * g.sx());
-      CopyColourCanvas cc(c_, colour_);
-      DrawCompanyBlock(cc, company, 0, g.H);
-    }
+    DrawTextLines(c_, blocks_, 0, g.H, colour_);
+    // The company lines stand 20 units right of the slip's.
+    DrawCompanyBlock(c_, blocks_, 0, g.H, colour_, kCompanyBlockX + 20);
     ApplyFace(c_, "[固定文字ﾌｫﾝﾄFONT]=");
     c_.font.size = 9;
     g.H = g.Y0 + Trunc(42 * g.sy());

@@ -420,26 +420,36 @@ void MakeCrashMarker() {
 
 RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
                                 const RegistrationHooks& hooks) {
-  // The whole file goes through a temporary file and a rename: a failure leaves the earlier
-  // file complete, so it is reported like a file that cannot be created and nothing else runs.
+  const std::string name = PathToSjis(path.filename());
+  const bool printIni = name == kPrintIni;
+  auto errorBox = [&](const std::string& error) {
+    ShowExceptionBox(std::make_exception_ptr(
+        SettingsIoError("Cannot create file \"" + PathToSjis(path) + "\". " + error)));
+  };
+
+  // The whole file goes through a temporary file and a rename, so a failure leaves the earlier
+  // file complete. A file that cannot even be started is reported like a file that cannot be
+  // created, and nothing else runs.
   std::string error;
-  if (!WriteLinesPath(path, PrintSettingsLines(s), &error)) {
-    ShowExceptionBox(std::make_exception_ptr(SettingsIoError(
-        "Cannot create file \"" + PathToSjis(path) + "\". " + error)));
+  const bool written = WriteLinesPath(path, PrintSettingsLines(s), &error);
+  if (!written && error.rfind("cannot create", 0) == 0) {
+    errorBox(error);
     return RegistrationOutcome::WriteFailed;
   }
-  const std::string name = PathToSjis(path.filename());
-  if (name == kPrintIni && hooks.titlesRegistered) hooks.titlesRegistered();
 
   const fs::path bak = ProgramFile(kPrintBak);
-  if (!RemoveIfThere(bak)) Beep();
-
-  if (PathToSjis(path).find(kPrintIni) != std::string::npos && hooks.convertButtonRegistered)
-    hooks.convertButtonRegistered();
+  if (written) {
+    if (printIni && hooks.titlesRegistered) hooks.titlesRegistered();
+    if (!RemoveIfThere(bak)) Beep();
+    if (PathToSjis(path).find(kPrintIni) != std::string::npos && hooks.convertButtonRegistered)
+      hooks.convertButtonRegistered();
+  }
   if (hooks.saveCategoryList) hooks.saveCategoryList();
 
+  // PRINT.BAK is a copy of PRINT.INI: only PRINT.INI is ever restored from it, never a saved
+  // alternative.
   std::error_code ec;
-  if (fs::exists(bak, ec)) {
+  if (printIni && fs::exists(bak, ec)) {
     if (!AskYesNo(sj("設定ファイルの登録に失敗した可能性があります。\r\n前回の設定を復旧します。\r\n\r\n"
                      "但し、現在の入力中の設定はクリアされます。\r\n復旧を実行する")))
       return RegistrationOutcome::RestoreDeclined;
@@ -459,6 +469,11 @@ RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
     return RegistrationOutcome::Restored;
   }
 
+  // A failed write is never reported as a registration.
+  if (!written) {
+    errorBox(error);
+    return RegistrationOutcome::WriteFailed;
+  }
   ShowInfo(sj("登録しました。"));
   for (const std::string& legacy : LegacySettingsFiles()) RemoveIfThere(ProgramFile(legacy));
   return RegistrationOutcome::Registered;

@@ -36,9 +36,10 @@ inline constexpr int kFrameMin = -300, kFrameMax = 300;   // address frame and e
 inline constexpr int kFrameWidthMax = 20;
 inline constexpr int kCornerMax = 300;
 inline constexpr int kSmallReceiptMax = 300;
-// The frame width shown and stored when the key is missing: the value the dialog's note names
-// ("ﾃﾞﾌｫﾙﾄは7ﾎﾟｲﾝﾄ"); the older loader's 30 lies outside the field's range.
-inline constexpr int kDefaultFrameWidth = 7;
+// The frame width shown and stored when the key is missing: the 8 every layout draws with when
+// the key is absent, so a first registration changes no printout. The older loader's 30 lies
+// outside the field's range.
+inline constexpr int kDefaultFrameWidth = 8;
 
 // Colours are 0x00BBGGRR as decimal whole numbers.
 inline constexpr int kNavy = 8388608, kGreen = 32768, kOrange = 4227327, kBlue = 16711680,
@@ -186,8 +187,11 @@ enum class RegistrationOutcome {
 void MakeCrashMarker();
 
 // `SET_TOUROKU`: writes the file at path whole (temporary file and rename, so a failure leaves
-// the earlier file), runs the hooks, removes PRINT.BAK, asks to restore when PRINT.BAK is still
-// there, and on success shows "登録しました。" and deletes the older files.
+// the earlier file). A file that cannot be started gives the standard error box and nothing
+// else. Otherwise the hooks run (the main window's only after a complete write), PRINT.BAK is
+// removed after a complete write, and for PRINT.INI a PRINT.BAK still there brings the restore
+// question; a saved alternative is never restored from it. "登録しました。" and the deletion of
+// the older files follow only a complete write; any other failed write gives the error box.
 RegistrationOutcome SET_TOUROKU(const std::filesystem::path& path, const PrintSettings& s,
                                 const RegistrationHooks& hooks = {});
 

@@ -18,18 +18,10 @@
 #include "settings/gridhelpers.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/receipthooks.h"
+#include "slipprint/formno2.h"
 #include "slipprint/fullslip.h"
 
 namespace vm {
-
-// Form No. 2 (mainwindow_print_formno2.cpp).
-namespace formno2_call {
-bool HasCategoryMarks(const StringGrid& SG1);
-bool BuildSubtotals(const StringGrid& SG1, StringGrid& SGD);
-SmallSlipOutcome Run(TPrintPreview* pp, const SmallSlipView& view,
-                     const std::vector<std::vector<std::string>>& grid, Currency amount, Currency net,
-                     Currency tax, const SmallSlipHooks& hooks);
-}  // namespace formno2_call
 
 namespace {
 
@@ -59,9 +51,9 @@ class WindowPrintHost : public SlipPrintHost {
   const StringGrid& SG1() const override { return w_.SG1; }
 
   void Keisan() override { w_.Keisan(); }
-  bool RUI_CHK() override { return formno2_call::HasCategoryMarks(w_.SG1); }
+  bool RUI_CHK() override { return vm::RUI_CHK(w_.SG1); }
   bool SYOKEI_MAKE() override {
-    const bool ok = formno2_call::BuildSubtotals(w_.SG1, w_.SGD);
+    const bool ok = vm::SYOKEI_MAKE(w_.SG1, w_.SGD);
     // Rows were inserted: the floating editors no longer stand over their cells.
     if (w_.EditP) w_.EditP->hide();
     if (w_.NumP) w_.NumP->hide();
@@ -112,8 +104,13 @@ class WindowPrintHost : public SlipPrintHost {
   }
   void FormNo2(TPrintPreview* pp, SlipGrid grid) {
     const SmallSlipView view = w_.SlipView();
-    const SmallSlipOutcome out = formno2_call::Run(pp, view, GridCells(grid == SlipGrid::SG1 ? w_.SG1 : w_.SGD),
-                                                   w_.SlipAmountTotal, w_.SlipNetTotal, w_.SlipTaxTotal, Hooks());
+    FormNo2Totals totals;
+    totals.SlipAmountTotal = w_.SlipAmountTotal;
+    totals.SlipNetTotal = w_.SlipNetTotal;
+    totals.SlipTaxTotal = w_.SlipTaxTotal;
+    const auto cells = GridCells(grid == SlipGrid::SG1 ? w_.SG1 : w_.SGD);
+    const SmallSlipOutcome out = pp ? vm::PP_PRINT_SEQ(*pp, view, cells, totals, Hooks())
+                                    : vm::PRINT_SEQ(view, cells, totals, Hooks());
     PrintNotDone = out.setupPassed ? 0 : 1;
     if (out.tickA5) w_.A5->setChecked(true);
     if (out.failed) DefaultCursor();

@@ -86,8 +86,27 @@ std::vector<std::string> PartsListLines(const StringGrid& grid) {
   return lines;
 }
 
+bool PartsListOverflows(const StringGrid& grid) {
+  for (int r = kPartsMaxWrittenRows + 1; r < grid.rowCount(); ++r)
+    for (int c = 1; c < grid.colCount(); ++c)
+      if (!grid.cell(c, r).empty()) return true;
+  return false;
+}
+
+bool PartsListFull(const StringGrid& grid) { return grid.rowCount() - 1 >= kPartsMaxWrittenRows; }
+
+std::string PartsListFullNotice() {
+  return sj("部品リストは301行までです。\r\nこれ以上行を追加できません。");
+}
+
+std::string PartsListOverflowNotice() {
+  return sj("この部品リストは301行を超えています。\r\n302行目以降を失わないよう、このリストは保存されません。");
+}
+
 bool BUHIN_KAKIDASI(const StringGrid& grid, int major, int minor, std::string* error) {
   if (major == 0 || minor == 0) return true;
+  // The file keeps its parts beyond row 301 rather than losing them.
+  if (PartsListOverflows(grid)) return true;
   return WriteLinesPath(ProgramFileAnyCase(PartsListFileName(major, minor)), PartsListLines(grid),
                         error);
 }
@@ -106,9 +125,11 @@ void SG2_GENKARITU(StringGrid& grid, int row) {
   grid.setCell(kPartRate, row, MOJITOKAZU(price) && MOJITOKAZU(cost) ? WARIZAN(cost, price) : "");
 }
 
-void SG2_INSERT(StringGrid& grid, int row) {
+bool SG2_INSERT(StringGrid& grid, int row) {
+  if (PartsListFull(grid)) return false;
   SG_INS(grid, row);
   Renumber(grid);
+  return true;
 }
 
 void PartsDeleteRow(StringGrid& grid, int row) {
@@ -211,11 +232,12 @@ int DropPartIntoSlip(const StringGrid& parts, int partRow, StringGrid& sg1, int 
   return at;
 }
 
-void DropSlipLineIntoParts(const StringGrid& sg1, int line, StringGrid& parts, int row) {
-  SG2_INSERT(parts, row);
+bool DropSlipLineIntoParts(const StringGrid& sg1, int line, StringGrid& parts, int row) {
+  if (!SG2_INSERT(parts, row)) return false;
   for (int c : {kPartItemName, kPartShape, kPartUnit, kPartUnitPrice, kPartUnitCost})
     parts.setCell(c, row, sg1.cell(c, line));
   SG2_GENKARITU(parts, row);
+  return true;
 }
 
 // ---- widths

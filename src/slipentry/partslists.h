@@ -64,9 +64,19 @@ PartsLoad SG_YOMIKOMI(StringGrid& grid, const std::filesystem::path& path);
 // The lines a list file receives: rows 1 up to the last row, at most 301, empty rows included.
 std::vector<std::string> PartsListLines(const StringGrid& grid);
 
+// A row beyond the 301 that are written holds a part (a list file read with more lines):
+// writing it would drop parts, so such a list is never written back.
+bool PartsListOverflows(const StringGrid& grid);
+// The grid already has the 301 rows a list file keeps: no row may be added.
+bool PartsListFull(const StringGrid& grid);
+// The notices of the two cases (CP932).
+std::string PartsListFullNotice();
+std::string PartsListOverflowNotice();
+
 // `BUHIN_KAKIDASI`: writes the grid to the list of (major, minor) through a temporary file, so a
 // failed write leaves the old list. Nothing is written when either number is 0 (no list is
-// current); that counts as success. false with the reason in *error on failure.
+// current) or when the list overflows; both count as success. false with the reason in *error
+// on failure.
 bool BUHIN_KAKIDASI(const StringGrid& grid, int major, int minor, std::string* error = nullptr);
 
 // The names of a category name list (at most the first 20 lines, each whole); nullopt when the
@@ -77,8 +87,9 @@ std::optional<std::vector<std::string>> ReadCategoryNames(int n);
 
 // `SG2_GENKARITU`: the cost rate of a row from its unit price and unit cost, or empty.
 void SG2_GENKARITU(StringGrid& grid, int row);
-// `SG2_INSERT`: an empty row at `row`, the rows below moving down; all rows renumbered.
-void SG2_INSERT(StringGrid& grid, int row);
+// `SG2_INSERT`: an empty row at `row`, the rows below moving down; all rows renumbered. Refused
+// (false, nothing changed) when the list is full.
+bool SG2_INSERT(StringGrid& grid, int row);
 // Delete: the last row is only emptied (columns 1 to 11); otherwise the rows below move up and
 // a grid of more than 30 data rows loses its last row; all rows renumbered.
 void PartsDeleteRow(StringGrid& grid, int row);
@@ -116,8 +127,8 @@ int DropPartIntoSlip(const StringGrid& parts, int partRow, StringGrid& sg1, int 
                      bool insertMode);
 // `BUHIN_DROP`: a slip line dropped on parts row `row`: an empty parts row is inserted there
 // and receives the slip line's item name, shape, unit, unit price and unit cost; its rate is
-// recomputed.
-void DropSlipLineIntoParts(const StringGrid& sg1, int line, StringGrid& parts, int row);
+// recomputed. Refused (false, nothing changed) when the list is full.
+bool DropSlipLineIntoParts(const StringGrid& sg1, int line, StringGrid& parts, int row);
 
 // ---- column widths (SEL_WIDTH3.INI)
 

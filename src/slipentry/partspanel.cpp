@@ -418,6 +418,8 @@ void PartsCatalogue::LoadCurrentList() {
     ShowExceptionBox(std::current_exception());
   }
   view_->refresh();
+  // Such a list is never written back (BUHIN_KAKIDASI); say so before any edit is made.
+  if (PartsListOverflows(sg2_)) ShowInfo(PartsListOverflowNotice());
 }
 
 void PartsCatalogue::BUHIN_BTNClick(int n) {
@@ -529,7 +531,10 @@ void PartsCatalogue::UpdateModeCaptions() {
 // ---------------------------------------------------------------- grid commands
 
 void PartsCatalogue::N35Click() {
-  SG2_INSERT(sg2_, sg2_.row());
+  if (!SG2_INSERT(sg2_, sg2_.row())) {
+    ShowInfo(PartsListFullNotice());
+    return;
+  }
   view_->refresh();
 }
 
@@ -655,6 +660,8 @@ void PartsCatalogue::DropOnSlip(int line) {
   if (line < 1 || line >= host_.SG1->rowCount()) return;
   DropPartIntoSlip(sg2_, sg2_.row(), *host_.SG1, line, SlipInsertMode == 1);
   partsDragAuto_ = false;
+  // The new line's price and cost join the slip's figures at once, as after a copy.
+  if (host_.Keisan) host_.Keisan();
   if (host_.SG1View) host_.SG1View->refresh();
 }
 
@@ -664,8 +671,11 @@ void PartsCatalogue::DropSlipLine(int row) {
     return;
   }
   if (row < 1 || row >= sg2_.rowCount() || !host_.SG1 || !slipDragAuto_) return;
-  DropSlipLineIntoParts(*host_.SG1, host_.SG1->row(), sg2_, row);
   slipDragAuto_ = false;
+  if (!DropSlipLineIntoParts(*host_.SG1, host_.SG1->row(), sg2_, row)) {
+    ShowInfo(PartsListFullNotice());
+    return;
+  }
   view_->refresh();
 }
 
@@ -751,6 +761,10 @@ void PartsCatalogue::MoveTo(int col, int row) {
 void PartsCatalogue::NextRowColumn2(bool addRow) {
   if (sg2_.row() >= sg2_.rowCount() - 1) {
     if (!addRow) return;
+    if (PartsListFull(sg2_)) {
+      ShowInfo(PartsListFullNotice());
+      return;
+    }
     sg2_.setRowCount(sg2_.rowCount() + 1);
     sg2_.setCell(kPartNo, sg2_.rowCount() - 1, std::to_string(sg2_.rowCount() - 1));
   }

@@ -102,7 +102,7 @@ struct Run {
 
 // --- first page ---------------------------------------------------------------------------------
 
-void DrawAmountDue(Canvas& c, Run& run, const SmallSlipView& v, const SlipTotals& t) {
+void DrawAmountDue(Canvas& c, Run& run, const SmallSlipView& v, const FormNo2Totals& t) {
   const int kind = run.kind();
   c.font.size = 12;
   c.pen.style = PenStyle::Solid;
@@ -173,7 +173,7 @@ void DrawFormTexts(Canvas& c, const Run& run, const SmallSlipView& v) {
     c.TextOut(run.X(1600), y2, sj("※下記受領いたしました。"));
 }
 
-void DrawFirstPageHeader(Canvas& c, Run& run, const SmallSlipView& v, const SlipTotals& t) {
+void DrawFirstPageHeader(Canvas& c, Run& run, const SmallSlipView& v, const FormNo2Totals& t) {
   const int kind = run.kind();
   run.KindColor = KindColour(kind);
   run.FixedFont = Ini("[固定文字ﾌｫﾝﾄFONT]=");
@@ -359,7 +359,7 @@ struct TotalLine {
   std::optional<Currency> amount;  // none: the label alone
 };
 
-TotalLine TotalLineOf(const SmallSlipView& v, const SlipTotals& t, int n) {
+TotalLine TotalLineOf(const SmallSlipView& v, const FormNo2Totals& t, int n) {
   if (v.taxKind == kTaxExempt) {
     return {"合計金額", t.SlipAmountTotal.raw != 0 ? std::optional<Currency>(t.SlipAmountTotal)
                                                    : std::nullopt};
@@ -380,7 +380,7 @@ TotalLine TotalLineOf(const SmallSlipView& v, const SlipTotals& t, int n) {
 }
 
 // One row of the table at band Y; false when a 受領書 reaches its total lines (the kind ends).
-bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, const SlipTotals& t,
+bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, const FormNo2Totals& t,
              int Y) {
   const int kind = run.kind();
   const bool gridRow = run.Row <= run.R;
@@ -489,7 +489,7 @@ int FormNo2PageTotal(int lastRow, int totalLines) {
 }
 
 SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlipView& view,
-                            const Cells& grid, const SlipTotals& totals,
+                            const Cells& grid, const FormNo2Totals& totals,
                             const SmallSlipHooks& hooks) {
   SmallSlipOutcome out;
   SlipDevice device(printer, pp);
@@ -586,13 +586,13 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
   return out;
 }
 
-SmallSlipOutcome PRINT_SEQ(const SmallSlipView& view, const Cells& grid, const SlipTotals& totals,
+SmallSlipOutcome PRINT_SEQ(const SmallSlipView& view, const Cells& grid, const FormNo2Totals& totals,
                            const SmallSlipHooks& hooks) {
   return RunFormNo2(Printer::instance(), nullptr, view, grid, totals, hooks);
 }
 
 SmallSlipOutcome PP_PRINT_SEQ(TPrintPreview& PP1, const SmallSlipView& view, const Cells& grid,
-                              const SlipTotals& totals, const SmallSlipHooks& hooks) {
+                              const FormNo2Totals& totals, const SmallSlipHooks& hooks) {
   return RunFormNo2(Printer::instance(), &PP1, view, grid, totals, hooks);
 }
 

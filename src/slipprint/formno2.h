@@ -31,7 +31,7 @@ bool SYOKEI_MAKE(const StringGrid& SG1, StringGrid& SGD);
 // --- the form -----------------------------------------------------------------------------------
 
 // The slip totals as `Keisan` left them.
-struct SlipTotals {
+struct FormNo2Totals {
   Currency SlipAmountTotal, SlipNetTotal, SlipTaxTotal;
 };
 
@@ -40,14 +40,14 @@ struct SlipTotals {
 // (the caller sets `PrintNotDone` to 0), false otherwise (the caller sets it to 1).
 SmallSlipOutcome PRINT_SEQ(const SmallSlipView& view,
                            const std::vector<std::vector<std::string>>& grid,
-                           const SlipTotals& totals, const SmallSlipHooks& hooks = {});
+                           const FormNo2Totals& totals, const SmallSlipHooks& hooks = {});
 SmallSlipOutcome PP_PRINT_SEQ(TPrintPreview& PP1, const SmallSlipView& view,
                               const std::vector<std::vector<std::string>>& grid,
-                              const SlipTotals& totals, const SmallSlipHooks& hooks = {});
+                              const FormNo2Totals& totals, const SmallSlipHooks& hooks = {});
 // The run on a given printer object; pp null for the printer build.
 SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlipView& view,
                             const std::vector<std::vector<std::string>>& grid,
-                            const SlipTotals& totals, const SmallSlipHooks& hooks);
+                            const FormNo2Totals& totals, const SmallSlipHooks& hooks);
 
 // Pages per kind for R used grid rows: 23 rows on the first page, 29 on every further one,
 // the total lines (1 on an exempt slip, else 3) counted as rows.

@@ -10,6 +10,7 @@
 // The header blocks are separate drawing steps taking the run geometry and their vertical
 // origin, so that form No. 2 and the statement draw them at their own origins.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/currency.h"
@@ -77,8 +78,13 @@ void DrawSlipDate(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y
 // Ends with the font colour of the kind, for the blocks after it.
 void DrawCustomerBlock(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int kind, int y0);
 void DrawLogo(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y0);
-void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0);
-void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0);
+// The TEXT lines and the company lines draw in `colour` when given, else in the kind's colour;
+// the company lines stand at baseX (plus their LEFT keys), 1700 on the slips.
+void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0,
+                   std::optional<uint32_t> colour = std::nullopt);
+inline constexpr int kCompanyBlockX = 1700;
+void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0,
+                      std::optional<uint32_t> colour = std::nullopt, int baseX = kCompanyBlockX);
 // Title, pen and the blocks from the address frame to the company block, at HeaderOffsetY.
 void DrawSlipHeader(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int kind,
                     int groupNumber);

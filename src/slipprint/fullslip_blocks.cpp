@@ -150,12 +150,13 @@ void DrawLogo(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y0) {
   }
 }
 
-void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0) {
+void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0,
+                   std::optional<uint32_t> colour) {
   c.font.name = sj("ＭＳ ゴシック");
   c.font.bold = false;
   c.font.size = IniNumber("[TEXT1SIZE]=", 6);
   ApplyFace(c, "[TEXT1FONT]=");
-  c.font.color = KindColour(kind);
+  c.font.color = colour ? *colour : KindColour(kind);
   const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
   const double x1 = Moved("[TEXT1LEFT]=", 1700), x2 = Moved("[TEXT2LEFT]=", 1700);
   const int y1 = r.Y(Moved("[TEXT1TOP]=", 280), y0), y2 = r.Y(Moved("[TEXT2TOP]=", 320), y0);
@@ -178,14 +179,15 @@ void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0) {
   }
 }
 
-void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0) {
+void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0,
+                      std::optional<uint32_t> colour, int baseX) {
   const std::string gothic = sj("ＭＳ ゴシック");
-  c.font.color = KindColour(kind);
+  c.font.color = colour ? *colour : KindColour(kind);
   c.font.name = gothic;
   c.font.size = r.CompanyNameSize;
   c.font.bold = true;
   ApplyFace(c, "[社名FONT]=");
-  c.TextOut(r.X(Moved("[社名LEFT]=", 1700)), r.Y(Moved("[社名TOP]=", 360), y0), r.CompanyName);
+  c.TextOut(r.X(Moved("[社名LEFT]=", baseX)), r.Y(Moved("[社名TOP]=", 360), y0), r.CompanyName);
   c.font.bold = false;
   c.font.name = gothic;
 
@@ -202,7 +204,7 @@ void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0) {
     const std::string stem = l.stem;
     c.font.size = IniNumber(stem + "SIZE]=", 11);
     ApplyFace(c, stem + "FONT]=");
-    c.TextOut(r.X(Moved(stem + "LEFT]=", 1700)), r.Y(Moved(stem + "TOP]=", l.top), y0), *l.text);
+    c.TextOut(r.X(Moved(stem + "LEFT]=", baseX)), r.Y(Moved(stem + "TOP]=", l.top), y0), *l.text);
   }
 }
 

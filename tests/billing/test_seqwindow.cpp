@@ -10,6 +10,8 @@
 #include "controls/sanumedit.h"
 #include "preview/prevwindow.h"
 #include "preview/printentry.h"
+#include "platform/gridview.h"
+#include <filesystem>
 #include "settings/textfile.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -45,6 +47,7 @@ class SeqWindowTest : public test::BillingTest {
     k.NAME1 = sj("山田商店");
     k.FURI = "ﾔﾏﾀﾞ";
     k.SIMEBI = 20;
+    k.KEISYOU = sj("様");
     k.SZAN = Currency::fromDouble(szan);
     return k;
   }
@@ -57,8 +60,35 @@ class SeqWindowTest : public test::BillingTest {
     BillingContext c;
     c.store = &store_;
     c.customerList = &list_;
+    c.ReceiptPreviewMode = &mainReceiptPreviewMode_;
+    c.A5 = [this] { return mainA5_; };
+    c.tickA5 = [this] { mainA5_ = true; };
     return std::make_unique<TSEQ>(c);
   }
+  // The window with June's statement of the worked example shown.
+  std::unique_ptr<TSEQ> juneStatement(bool addData = true) {
+    if (addData) workedExample();
+    auto w = window();
+    w->SP1Click(6);
+    w->SEQ_KEISAN(std::to_string(kCode));
+    w->DTP6->setDate(QDate(2024, 6, 20));
+    return w;
+  }
+  // The receipt's date question was asked (the statement asks none).
+  int receiptQuestions() const {
+    int n = 0;
+    for (const std::string& t : boxes_.texts())
+      if (t.rfind("領収証を印刷します。", 0) == 0) ++n;
+    return n;
+  }
+  static bool hasText(const TPrintPreview& pp, const std::string& utf8Text) {
+    for (int p = 0; p < pp.PageCount(); ++p)
+      for (const DrawOp& op : pp.GetPage(p).List().ops)
+        if (op.kind == DrawKind::TextOut && op.text == sj(utf8Text)) return true;
+    return false;
+  }
+  uint8_t mainReceiptPreviewMode_ = 0;
+  bool mainA5_ = false;
   void workedExample() {
     addSlip({.no = 1001, .code = kCode, .date = D(2024, 4, 10), .net = 5000, .tax = 250});
     addSlip({.no = 1002, .code = kCode, .date = D(2024, 5, 1), .net = 10000, .tax = 500});
@@ -245,6 +275,105 @@ TEST_F(SeqWindowTest, ShortColumnWidthFileKeepsDefaultsForTheRest) {
   EXPECT_EQ(w->SG0.colWidth(0), 40);
   EXPECT_EQ(w->SG0.colWidth(1), 99);
   EXPECT_EQ(w->SG0.colWidth(4), 286);
+}
+
+TEST_F(SeqWindowTest, ReceiptPrintTakesTheNextStatementNumberAndTheProviso) {
+  auto w = juneStatement();
+  const auto pdf = Printer::instance().OutputFile();
+  ASSERT_EQ(statementNo(), 1001);
+  boxes_.inputs.push_back(sj("工事代金として"));
+  w->SpeedButton11Click();
+  EXPECT_EQ(statementNo(), 1002);
+  EXPECT_EQ(receiptQuestions(), 1);
+  EXPECT_EQ(boxes_.texts()[0],
+            "領収証を印刷します。\r\n2024/06/20日付け\r\n\r\n模様は実際の印刷と違う場合があります。");
+  EXPECT_EQ(utf8(w->LastProviso), "工事代金として");
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+  // The proviso is the default of the next question; a statement printed now takes 1002.
+  w->SpeedButton6Click();
+  EXPECT_EQ(statementNo(), 1003);
+  EXPECT_EQ(receiptQuestions(), 1);
+  // Answering No prints nothing and keeps the number.
+  boxes_.answers.push_back(MsgResult::No);
+  w->SpeedButton11Click();
+  EXPECT_EQ(statementNo(), 1003);
+}
+
+TEST_F(SeqWindowTest, ReceiptPreviewShowsTheNextNumberAndPrintsFromThePreview) {
+  auto w = juneStatement();
+  std::string key;
+  int modeDuring = -1;
+  bool drawn = false, numbered = false;
+  SetPreviewRunnerForTest([&] {
+    key = ReadPreviewSenderKey();
+    modeDuring = mainReceiptPreviewMode_;
+    drawn = hasText(w->PP1(), "山田商店  様") && hasText(w->PP1(), "￥17,500.-");
+    numbered = hasText(w->PP1(), "1001");
+    EXPECT_EQ(statementNo(), 1001);  // a preview writes nothing
+    // The preview window's print button prints the receipt, not the statement.
+    ResolvePreviewSender();
+    boxes_.inputs.push_back(sj("ご請求分"));
+    w->Print();
+  });
+  boxes_.inputs.push_back(sj("ご請求分"));
+  w->SpeedButton11MouseUp();
+  EXPECT_EQ(key, "SEQ");
+  EXPECT_EQ(modeDuring, 1);
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(numbered);
+  EXPECT_EQ(receiptQuestions(), 2);
+  EXPECT_EQ(statementNo(), 1002);
+  EXPECT_EQ(mainReceiptPreviewMode_, 0);
+  EXPECT_EQ(ReadPreviewSenderKey(), "ROOT");
+}
+
+TEST_F(SeqWindowTest, PreviewSenderPrintsByTheMainWindowsReceiptMode) {
+  struct Case {
+    uint8_t mode;
+    int receiptQuestions;
+  };
+  workedExample();
+  for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    boxes_.boxes.clear();
+    auto w = juneStatement(false);
+    const int32_t before = statementNo();
+    mainReceiptPreviewMode_ = c.mode;
+    w->Print();
+    EXPECT_EQ(receiptQuestions(), c.receiptQuestions);
+    EXPECT_EQ(statementNo(), before + 1);  // receipt and statement share the counter
+    mainReceiptPreviewMode_ = 0;
+    w->close();
+  }
+}
+
+TEST_F(SeqWindowTest, A5ReceiptTicksTheMainWindowsBox) {
+  ASSERT_TRUE(WriteLines("PRINT.INI", {sj("[A5縦]=1")}));
+  auto w = juneStatement();
+  ASSERT_FALSE(mainA5_);
+  w->SpeedButton11Click();
+  EXPECT_TRUE(mainA5_);
+  EXPECT_EQ(statementNo(), 1002);
+}
+
+TEST_F(SeqWindowTest, CustomerListPaintsStripesMarksAndItsFixedColour) {
+  auto w = window();
+  w->SG_K.setRowCount(4);
+  w->SG_K.setRowCells(3, {"7", "ｱ", sj("青木"), "", "", "", "", "", "1"});
+  w->SG_K.setRow(1);
+  struct Case {
+    int col, row;
+    QColor background;
+  };
+  const Case cases[] = {{2, 0, QColor(0x80, 0xFF, 0x80)},
+                        {0, 2, QColor(0x80, 0xFF, 0x80)},
+                        {2, 2, QColor(0xEE, 0xFF, 0xEE)},
+                        {2, 1, QColor(Qt::yellow)},
+                        {2, 3, QColor(0x00, 0xFF, 0x00)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+    EXPECT_EQ(w->SG_KView->styleFor(c.col, c.row).background, c.background);
+  }
 }
 
 }  // namespace

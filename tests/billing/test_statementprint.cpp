@@ -114,6 +114,40 @@ TEST_F(StatementPrintTest, FirstPageHeaderTextsStandAtTheirPlaces) {
   EXPECT_EQ(find(0, "1001")->font.color, 0u);           // data colour
 }
 
+// The logo-side blocks are the slip's, drawn in each copy's colour; the company lines stand
+// 20 units right of the slip's, the TEXT lines where the slip has them.
+TEST_F(StatementPrintTest, CompanyAndTextLinesTakeTheCopyColourAndTheirPlaces) {
+  ini({"[請求明細書色]=255", "[請求明細控色]=65280", "[社名]=ベルモ商会", "[社名LEFT]=2",
+       "[支店]=本店営業部", "[〒]=123-0001", "[住所]=東京都港区", "[住所2]=芝公園ビル",
+       "[tel]=03-1111-2222", "[fax]=03-3333-4444", "[faxLEFT]=-1", "[TEXT1]=営業時間",
+       "[TEXT2]=年中無休"});
+  ASSERT_TRUE(preview(View(3)).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 2);
+  struct Expect {
+    const char* text;
+    int x, y;
+    bool bold;
+  };
+  const Expect texts[] = {
+      {"ベルモ商会", 1720 + 28, 360, true}, {"本店営業部", 1720, 440, false},
+      {"123-0001", 1720, 500, false},       {"東京都港区", 1720, 560, false},
+      {"芝公園ビル", 1720, 620, false},     {"03-1111-2222", 1720, 680, false},
+      {"03-3333-4444", 1720 - 14, 740, false}, {"営業時間", 1700, 280, false},
+      {"年中無休", 1700, 320, false},
+  };
+  for (int page : {0, 1}) {
+    for (const Expect& e : texts) {
+      SCOPED_TRACE(std::string(e.text) + " page " + std::to_string(page));
+      const DrawOp* op = find(page, e.text);
+      ASSERT_NE(op, nullptr);
+      EXPECT_EQ(op->x1, e.x);
+      EXPECT_EQ(op->y1, e.y);
+      EXPECT_EQ(op->font.bold, e.bold);
+      EXPECT_EQ(op->font.color, page == 0 ? 255u : 65280u);
+    }
+  }
+}
+
 TEST_F(StatementPrintTest, SummaryAmountsAreRightAlignedWithTheirMarks) {
   StatementView v = View(1);
   v.KIN = {"0", "-1234", "-1234", "5000", "1234", "-1234"};

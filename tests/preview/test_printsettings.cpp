@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,7 +225,7 @@ TEST_F(PrintSettingsTest, MissingFileGivesTheDefaults) {
       "[TEXT1SIZE]=6", "[TEXT2SIZE]=6", "[社名SIZE]=15", "[支店SIZE]=9", "[faxSIZE]=9",
       "[切取位置]=0", "[請求書色]=8388608", "[納品書色]=32768", "[受領書色]=4227327",
       "[伝票控色]=0", "[発注書色]=8388608", "[見積依頼書色]=32768", "[領収証色]=16711680",
-      "[領収証控色]=32768", "[請求明細書色]=8388608", "[請求明細控色]=0", "[枠太さ]=7",
+      "[領収証控色]=32768", "[請求明細書色]=8388608", "[請求明細控色]=0", "[枠太さ]=8",
       "[角丸]=30", "[住所枠印刷]=有り", "[住所枠窓付き封筒用]=0", "[住所枠x位置]=4",
       "[明細請求書住所枠x位置]=6", "[住所枠y位置]=-5", "[住所文字y位置]=-3", "[ゼロ印字]=0",
       "[年号印刷]=0", "[封筒自社名]=印刷する", "[封筒自社名色]=16711680", "[DATA色]=0",
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"tenths_truncates", "[パンチ穴位置]=1.29", [](auto& s) { return s.punchTenths; }, 12},
         ValueCase{"tenths_garbage_zero", "[パンチ穴位置2]=abc", [](auto& s) { return s.punch2Tenths; }, 0},
         ValueCase{"tenths_clamped", "[パンチ穴位置3]=99", [](auto& s) { return s.punch3Tenths; }, 300},
-        ValueCase{"frame_width_missing_default", "[角丸]=5", [](auto& s) { return s.KIN_WAKU; }, 7},
+        ValueCase{"frame_width_missing_default", "[角丸]=5", [](auto& s) { return s.KIN_WAKU; }, 8},
         ValueCase{"frame_width_clamped", "[枠太さ]=30", [](auto& s) { return s.KIN_WAKU; }, 20},
         ValueCase{"corner_garbage", "[角丸]=?", [](auto& s) { return s.MARU; }, 30},
         ValueCase{"era_one_means_era", "[年号印刷]=1", [](auto& s) { return int(s.HEISEI); }, 0},
@@ -455,23 +456,144 @@ TEST_F(SurvivingBackup, AcceptedRestoreCopiesTheBackupAndReloads) {
   EXPECT_TRUE(Has("MADO.INI"));  // only a successful registration removes the older files
 }
 
-TEST_F(PrintSettingsTest, FailedWriteKeepsTheEarlierFileAndClaimsNoSuccess) {
-  Put("PRINT.INI", sj("[設定名]=old\r\n"));
+// A write that fails never claims success and never loses the earlier file. Once the crash
+// marker exists, a failure after the file was started brings the restore question for PRINT.INI;
+// a saved alternative is never restored from PRINT.BAK.
+struct FailedWriteCase {
+  const char* name;
+  const char* file;
+  bool earlierFile;  // the file existed before (so the registration made PRINT.BAK)
+  bool leftOverBak;  // a PRINT.BAK from an earlier failure, made after the marker step
+  ReplaceFault fault;
+  std::vector<MsgResult> answers;
+  RegistrationOutcome want;
+  bool question;     // the restore question was asked
+  bool bakAfter;
+};
+
+class FailedWrite : public PrintSettingsTest,
+                    public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWrite, KeepsTheEarlierFileAndClaimsNoSuccess) {
+  const FailedWriteCase& c = GetParam();
+  const std::string old = sj("[設定名]=old\r\n");
+  if (c.earlierFile) Put(c.file, old);
   Put("KEIJO.PRN", "");
-  MakeCrashMarker();
+  if (std::string(c.file) == "PRINT.INI") MakeCrashMarker();
+  if (c.leftOverBak) Put("PRINT.BAK", sj("[設定名]=bak\r\n"));
+  dialogs_.beeps = 0;
+  dialogs_.answers.assign(c.answers.begin(), c.answers.end());
   bool titles = false;
+  std::vector<std::string> reloaded;
   RegistrationHooks h;
   h.titlesRegistered = [&] { titles = true; };
-  SetReplaceFaultForTest(ReplaceFault::Write);
-  const RegistrationOutcome r = SET_TOUROKU(ProgramFile("PRINT.INI"), Filled(), h);
+  h.reloadRestored = [&](const std::string& n) { reloaded.push_back(n); };
+  // The failure is a passing one: it is over once the file was closed.
+  h.saveCategoryList = [] { SetReplaceFaultForTest(ReplaceFault::None); };
+
+  SetReplaceFaultForTest(c.fault);
+  const RegistrationOutcome r = SET_TOUROKU(ProgramFile(c.file), Filled(), h);
   SetReplaceFaultForTest(ReplaceFault::None);
-  EXPECT_EQ(r, RegistrationOutcome::WriteFailed);
-  EXPECT_EQ(Get("PRINT.INI"), sj("[設定名]=old\r\n"));
+
+  EXPECT_EQ(r, c.want);
+  EXPECT_EQ(Has(c.file), c.earlierFile);
+  if (c.earlierFile) EXPECT_EQ(Get(c.file), old);  // the restore copies the same old bytes
   EXPECT_FALSE(titles);
-  EXPECT_TRUE(Has("KEIJO.PRN"));
-  ASSERT_EQ(dialogs_.boxes.size(), 1u);
-  EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Warning);
-  for (const auto& t : dialogs_.texts()) EXPECT_NE(t, "登録しました。");
+  EXPECT_TRUE(Has("KEIJO.PRN"));  // only a registration that succeeded deletes the older files
+  EXPECT_EQ(Has("PRINT.BAK"), c.bakAfter);
+  EXPECT_EQ(OtherEntries("") - 1 - int(Has(c.file)) - int(Has("PRINT.BAK")), 0)
+      << "no temporary file left behind";
+  const auto texts = dialogs_.texts();
+  const bool asked =
+      std::find(texts.begin(), texts.end(),
+                "設定ファイルの登録に失敗した可能性があります。\r\n前回の設定を復旧します。\r\n\r\n"
+                "但し、現在の入力中の設定はクリアされます。\r\n復旧を実行する") != texts.end();
+  EXPECT_EQ(asked, c.question);
+  for (const auto& t : texts) EXPECT_NE(t, "登録しました。");
+  if (c.want == RegistrationOutcome::WriteFailed) {
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Warning);
+  }
+  if (c.want == RegistrationOutcome::Restored) {
+    EXPECT_EQ(texts.back(), "読込みました。");
+    EXPECT_EQ(reloaded, std::vector<std::string>{c.file});
+  } else {
+    EXPECT_TRUE(reloaded.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedWrite,
+    ::testing::Values(
+        FailedWriteCase{"part_way_question_declined", "PRINT.INI", true, false, ReplaceFault::Write,
+                        {MsgResult::No}, RegistrationOutcome::RestoreDeclined, true, true},
+        FailedWriteCase{"part_way_question_restores", "PRINT.INI", true, false, ReplaceFault::Write,
+                        {MsgResult::Yes}, RegistrationOutcome::Restored, true, true},
+        FailedWriteCase{"rename_refused_question", "PRINT.INI", true, false, ReplaceFault::Rename,
+                        {MsgResult::Yes}, RegistrationOutcome::Restored, true, true},
+        FailedWriteCase{"cannot_create_error_box_only", "PRINT.INI", true, false,
+                        ReplaceFault::CreateTemp, {}, RegistrationOutcome::WriteFailed, false, true},
+        FailedWriteCase{"first_registration_no_backup", "PRINT.INI", false, false,
+                        ReplaceFault::Write, {}, RegistrationOutcome::WriteFailed, false, false},
+        FailedWriteCase{"alternative_never_restored", "2_PRINT2.INI", true, true,
+                        ReplaceFault::Write, {}, RegistrationOutcome::WriteFailed, false, true},
+        FailedWriteCase{"alternative_without_backup", "3_PRINT2.INI", false, false,
+                        ReplaceFault::Sync, {}, RegistrationOutcome::WriteFailed, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A first registration of the defaults gives exactly these lines (flags off, so absent).
+TEST_F(PrintSettingsTest, FreshRegistrationGivesTheDefaultFileLineByLine) {
+  const char* const utf8Lines[] = {
+      "[設定名]=",
+      "[TEXT1]=", "[TEXT1LEFT]=0", "[TEXT1TOP]=0", "[TEXT1SIZE]=6", "[TEXT1FONT]=",
+      "[TEXT2]=", "[TEXT2LEFT]=0", "[TEXT2TOP]=0", "[TEXT2SIZE]=6", "[TEXT2FONT]=",
+      "[社名]=", "[社名LEFT]=0", "[社名TOP]=0", "[社名SIZE]=15", "[社名FONT]=",
+      "[支店]=", "[支店LEFT]=0", "[支店TOP]=0", "[支店SIZE]=9", "[支店FONT]=",
+      "[〒]=", "[〒LEFT]=0", "[〒TOP]=0", "[〒SIZE]=9", "[〒FONT]=",
+      "[住所]=", "[住所LEFT]=0", "[住所TOP]=0", "[住所SIZE]=9", "[住所FONT]=",
+      "[住所2]=", "[住所2LEFT]=0", "[住所2TOP]=0", "[住所2SIZE]=9", "[住所2FONT]=",
+      "[tel]=", "[telLEFT]=0", "[telTOP]=0", "[telSIZE]=9", "[telFONT]=",
+      "[fax]=", "[faxLEFT]=0", "[faxTOP]=0", "[faxSIZE]=9", "[faxFONT]=",
+      "[切取位置]=0",
+      "[請求書色]=8388608", "[納品書色]=32768", "[受領書色]=4227327", "[伝票控色]=0",
+      "[発注書色]=8388608", "[見積依頼書色]=32768", "[領収証色]=16711680",
+      "[領収証控色]=32768", "[請求明細書色]=8388608", "[請求明細控色]=0",
+      "[ロゴ]=", "[ロゴLEFT]=0", "[ロゴTOP]=0",
+      "[品名の変更]=", "[形状]=", "[形状幅]=0", "[形状幅2]=0",
+      "[5/7xBase]=0", "[5/7yBase1]=0", "[5/7yBase2]=0", "[24/36xBase]=0", "[24/36yBase]=0",
+      "[明細xBase]=0", "[明細yBase]=0", "[領収証xBase]=0", "[領収証yBase1]=0",
+      "[領収証yBase2]=0",
+      "[枠太さ]=8", "[角丸]=30",
+      "[住所枠印刷]=有り", "[住所枠窓付き封筒用]=0", "[住所枠x位置]=4",
+      "[明細請求書住所枠x位置]=6", "[住所枠y位置]=-5", "[住所文字y位置]=-3",
+      "[ゼロ印字]=0", "[年号印刷]=0",
+      "[封筒自社名]=印刷する", "[封筒宛先x位置]=0", "[封筒宛先y位置]=0",
+      "[封筒自社名x位置]=0", "[封筒自社名y位置]=0", "[封筒自社名色]=16711680",
+      "[パンチ穴位置]=0", "[パンチ穴位置2]=0", "[パンチ穴位置3]=0",
+      "[DATA色]=0",
+      "[固定文字ﾌｫﾝﾄFONT]=", "[固定fontSize]=", "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=",
+      "[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=", "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=", "[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=",
+      "[伝票小計色]=16711680", "[顧客名SIZE]=9",
+      "[振込先]=", "[口座番号]=", "[名義]=", "[振込先2]=", "[口座番号2]=", "[名義2]=",
+      "[s領収証y位置]=0", "[模様色]=16777196", "[領収証色]=16711680", "[領収証BMP]=",
+      "[数量]=", "[単位]=", "[単価]=", "[金額]=",
+      "[納品書]=", "[請求書]=", "[受領書]=", "[伝票控]=", "[注文書]=", "[見積依頼書]=",
+      "[合計明細請求書]=", "[合計明細請求書控え]=",
+      "[番号付加]=", "[コンバートボタン表示]=0",
+  };
+  std::vector<std::string> want;
+  for (const char* l : utf8Lines) want.push_back(sj(l));
+  ASSERT_EQ(want.size(), 126u);  // 142 lines less the 16 flag lines
+
+  MakeCrashMarker();
+  ASSERT_EQ(SET_TOUROKU(ProgramFile("PRINT.INI"), LoadFresh()), RegistrationOutcome::Registered);
+  const std::vector<std::string> got = SplitLines(Get("PRINT.INI"));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  EXPECT_EQ(Get("PRINT.INI"), Joined(want));
+  EXPECT_EQ(utf8(got.front()), "[設定名]=");
+  EXPECT_EQ(utf8(got.back()), "[コンバートボタン表示]=0");
+  EXPECT_FALSE(Has("PRINT.BAK"));
 }
 
 TEST_F(PrintSettingsTest, MainWindowHooksRunOnlyForPrintIni) {

@@ -247,6 +247,36 @@ TEST_F(SetHanyouTest, FiscalYearStoresTheFirstOfThePickedMonth) {
   EXPECT_EQ(dlg.DTP_END->text(), "2008/03/31");
 }
 
+// Only bytes 8 to 15 of set.db change; a failed write leaves the file as it was.
+TEST_F(SetHanyouTest, FiscalYearWritesOnlyItsEightBytes) {
+  struct Case {
+    const char* name;
+    bool fail;
+  } cases[] = {{"written", false}, {"write refused", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSetHanyou dlg(host_);
+    const std::string before = Get("set.db");
+    ASSERT_EQ(before.size(), 24u);
+    dlg.DTP_BEGIN->setDate(QDate(2011, 10, 20));
+    if (c.fail) testing::SetWriteFault([](int n) { return n == 1; });
+    dlg.SpeedButton20Click();
+    testing::SetWriteFault({});
+    const std::string after = Get("set.db");
+    ASSERT_EQ(after.size(), 24u);
+    EXPECT_EQ(after.substr(0, 8), before.substr(0, 8));
+    EXPECT_EQ(after.substr(16), before.substr(16));
+    if (c.fail) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(dialogs_.boxes.back().icon, MsgIcon::Warning);
+      EXPECT_EQ(dialogs_.texts().back(), "書き込みに失敗しました。Error(992)");
+    } else {
+      EXPECT_EQ(StoredFiscalStart(), EncodeDate(2011, 10, 1));
+      EXPECT_EQ(dialogs_.texts().back(), "設定しました。");
+    }
+  }
+}
+
 TEST_F(SetHanyouTest, TypingIntoTheStartPickerChangesNothing) {
   TSetHanyou dlg(host_);
   const QDate before = dlg.DTP_BEGIN->date();

@@ -109,7 +109,7 @@ TEST_F(PartsListFile, MissingFileShowsThirtyEmptyRowsAndCreatesNothing) {
   EXPECT_EQ(OtherEntries(""), 0);
 }
 
-TEST_F(PartsListFile, LongListsGrowOnReadAndAreCutAt301OnWrite) {
+TEST_F(PartsListFile, LongListsGrowOnReadAndAreNeverCutOnWrite) {
   std::string text;
   for (int i = 1; i <= 40; ++i) text += std::to_string(i) + ",,p" + std::to_string(i) + "\r\n";
   Put("BUHIN2_2.LST", text);
@@ -117,13 +117,78 @@ TEST_F(PartsListFile, LongListsGrowOnReadAndAreCutAt301OnWrite) {
   SG_YOMIKOMI(g, ProgramFile("BUHIN2_2.LST"));
   EXPECT_EQ(g.rowCount(), 41);
   EXPECT_EQ(g.cell(kPartItemName, 40), "p40");
+  EXPECT_FALSE(PartsListOverflows(g));
+  EXPECT_FALSE(PartsListFull(g));
 
-  g.setRowCount(303);
-  for (int r = 1; r <= 302; ++r) PutPart(g, r, "x" + std::to_string(r));
-  ASSERT_TRUE(BUHIN_KAKIDASI(g, 2, 2));
-  const auto lines = FileLines(Get("BUHIN2_2.LST"));
-  ASSERT_EQ(lines.size(), 301u);
-  EXPECT_EQ(lines.back(), ",,x301,,,,,,,,,");  // column 0 was not renumbered here
+  // Rows beyond 301: written only when none of them holds a part, else the file stays whole.
+  struct Case {
+    const char* name;
+    int rows;          // data rows in the grid
+    int filled;        // rows 1..filled hold a part
+    int farPart;       // one more part in this row (0: none)
+    bool overflows;
+    size_t wantLines;  // lines in the file afterwards
+  } cases[] = {
+      {"exactly 301", 301, 301, 0, false, 301},
+      {"302 rows, the last empty", 302, 301, 0, false, 301},
+      {"302 filled rows", 302, 302, 0, true, 40},
+      {"320 rows, one part far down", 320, 1, 310, true, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("BUHIN2_2.LST", text);
+    StringGrid big = EmptyParts();
+    big.setRowCount(c.rows + 1);
+    for (int r = 1; r <= c.filled; ++r) PutPart(big, r, "x" + std::to_string(r));
+    if (c.farPart) PutPart(big, c.farPart, "far");
+    EXPECT_EQ(PartsListOverflows(big), c.overflows);
+    EXPECT_TRUE(PartsListFull(big));
+    ASSERT_TRUE(BUHIN_KAKIDASI(big, 2, 2));
+    const auto lines = FileLines(Get("BUHIN2_2.LST"));
+    EXPECT_EQ(lines.size(), c.wantLines);
+    EXPECT_EQ(lines[0], c.overflows ? "1,,p1" : "1,,x1,,,,,,,,,");
+  }
+}
+
+TEST_F(PartsListFile, AReadListOfMoreThan301PartsIsNotWrittenBack) {
+  std::string text;
+  for (int i = 1; i <= 305; ++i) text += std::to_string(i) + ",,p" + std::to_string(i) + "\r\n";
+  Put("BUHIN5_5.LST", text);
+  StringGrid g = EmptyParts();
+  SG_YOMIKOMI(g, ProgramFile("BUHIN5_5.LST"));
+  EXPECT_EQ(g.rowCount(), 306);
+  EXPECT_EQ(g.cell(kPartItemName, 305), "p305");
+  EXPECT_TRUE(PartsListOverflows(g));
+  g.setCell(kPartItemName, 1, "edited");
+  ASSERT_TRUE(BUHIN_KAKIDASI(g, 5, 5));
+  EXPECT_EQ(Get("BUHIN5_5.LST"), text);
+}
+
+TEST(PartsRows, AFullListRefusesInsertAndDropUnchanged) {
+  StringGrid s(12, 31);
+  s.setRowCells(2, {"2", "", "nut", "", "M6", "", "pc", "1000", "755", "", "", ""});
+  struct Case {
+    const char* name;
+    int rows;
+    bool refused;
+  } cases[] = {{"300 rows take one more", 300, false}, {"301 rows are full", 301, true},
+               {"a longer read list", 305, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringGrid p = EmptyParts();
+    p.setRowCount(c.rows + 1);
+    for (int r = 1; r <= c.rows; ++r) PutPart(p, r, "x" + std::to_string(r));
+    const std::vector<std::string> last = p.rowCells(c.rows);
+    const bool inserted = SG2_INSERT(p, 5);
+    EXPECT_EQ(inserted, !c.refused);
+    if (inserted) PartsDeleteRow(p, 5);
+    EXPECT_EQ(p.rowCount(), c.rows + 1);
+    const bool dropped = DropSlipLineIntoParts(s, 2, p, 5);
+    EXPECT_EQ(dropped, !c.refused);
+    EXPECT_EQ(p.rowCount(), c.rows + 1 + (dropped ? 1 : 0));
+    EXPECT_EQ(p.cell(kPartItemName, 5), dropped ? "nut" : "x5");
+    if (c.refused) EXPECT_EQ(p.rowCells(c.rows), last);
+  }
 }
 
 TEST_F(PartsListFile, NoCurrentListWritesNothing) {
@@ -438,7 +503,7 @@ TEST_F(PartsWidths, LoadTakesThreeCharactersAndFallsBackToDefaults) {
   g.setColWidth(kPartUnitCost, 77);
   ASSERT_TRUE(LoadPartsWidths(g));
   EXPECT_EQ(g.colWidth(kPartItemName), 120);
-  EXPECT_EQ(g.colWidth(kPartShape), 0);  // hidden
+  EXPECT_EQ(g.colWidth(kPartShape), -1);  // hidden
   EXPECT_EQ(g.colWidth(kPartUnit), 35);  // no number: the default
   EXPECT_EQ(g.colWidth(kPartUnitPrice), 75);
   EXPECT_EQ(g.colWidth(kPartUnitCost), 77);  // empty value: unchanged

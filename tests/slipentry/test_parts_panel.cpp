@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "controls/alignededits.h"
@@ -228,6 +229,122 @@ TEST_F(PartsPanelTest, UnreadableListIsNeverWrittenOver) {
   panel->BUHIN_BTNClick(2);
   std::filesystem::permissions(dir_ / "BUHIN1_1.LST", std::filesystem::perms::owner_all);
   EXPECT_EQ(Get("BUHIN1_1.LST"), "1,,precious\r\n");
+}
+
+// A read that fails part-way, whatever the rights of the test: /proc/self/mem cannot be read
+// at its start. The list behind the link must never be replaced by what was read.
+TEST_F(PartsPanelTest, PartlyReadListIsNeverWrittenBack) {
+  std::error_code ec;
+  std::filesystem::create_symlink("/proc/self/mem", dir_ / "BUHIN1_1.LST", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  Make();
+  panel->SpeedButton23Click();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);  // the read error
+  SG2.setCell(kPartItemName, 1, "typed over");
+  panel->BUHIN_BTNClick(2);
+  EXPECT_EQ(minor, 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "BUHIN1_1.LST"));
+  // The next list read well is written again.
+  SG2.setCell(kPartItemName, 1, "second");
+  panel->BUHIN_BTNClick(3);
+  EXPECT_EQ(Get("BUHIN1_2.LST").substr(0, 12), "1,,second,,,");
+}
+
+// One stored row comes back as 30 numbered lines once the list was shown and left; a list that
+// was never shown is never written.
+TEST_F(PartsPanelTest, ListRoundTripsByteForByteWhenLeft) {
+  const std::string row1 = sj("1,,\"ボルト M8\",1,M8,,本,120,80,,,66.6");
+  Put("BUHIN1_1.LST", row1 + "\r\n");
+  Put("BUHIN1_2.LST", "1,,untouched\r\n");
+  Make();
+  ASSERT_TRUE(panel->BUHIN_KAKIDASI());  // program close with the catalogue never opened
+  EXPECT_EQ(Get("BUHIN1_1.LST"), row1 + "\r\n");
+
+  panel->SpeedButton23Click();
+  panel->SpeedButton23Click();  // closing alone writes nothing
+  EXPECT_EQ(Get("BUHIN1_1.LST"), row1 + "\r\n");
+  panel->BUHIN_BTNClick(2);  // leaving the list writes it
+  std::string want = row1 + "\r\n";
+  for (int i = 2; i <= 30; ++i) want += std::to_string(i) + ",,,,,,,,,,,\r\n";
+  EXPECT_EQ(Get("BUHIN1_1.LST"), want);
+  EXPECT_EQ(Get("BUHIN1_2.LST"), "1,,untouched\r\n");  // only read
+  panel->BUHIN_BTNClick(1);
+  panel->BUHIN_BTNClick(2);  // a second pass changes nothing
+  EXPECT_EQ(Get("BUHIN1_1.LST"), want);
+}
+
+TEST_F(PartsPanelTest, DragBothWays) {
+  Put("BUHIN1_1.LST", "1,,bolt,1,M8,,pc,120,80,,,66.6\r\n2,,nut,,M6,,pc,30,20,,,66.6\r\n");
+  Make();
+  panel->SpeedButton23Click();
+  for (int l = 1; l <= 3; ++l) SG1.setCell(kPartItemName, l, "line" + std::to_string(l));
+  struct Case {
+    bool insertMode;
+    int dropLine, wantLine;
+  } cases[] = {{true, 2, 2}, {false, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insertMode ? "insert" : "next line");
+    if ((panel->SlipInsertMode == 1) != c.insertMode) panel->INSBTNClick();
+    const int runs = keisanRuns;
+    SG2.setRow(2);
+    panel->DropOnSlip(c.dropLine);
+    EXPECT_EQ(SG1.cell(kPartItemName, c.wantLine), "nut");
+    EXPECT_EQ(SG1.cell(kPartUnitCost, c.wantLine), "20");
+    EXPECT_EQ(keisanRuns, runs + 1);
+  }
+  // Back: an armed slip line dropped on parts row 1 becomes a new part there.
+  SG1.setRowCells(1, {"1", "", "washer", "", "M10", "4", "pc", "50", "40", "200", "160", ""});
+  SG1.setRow(1);
+  panel->DropSlipLine(1);  // not armed: nothing
+  EXPECT_EQ(SG2.cell(kPartItemName, 1), "bolt");
+  panel->ArmSlipDrag();
+  panel->DropSlipLine(1);
+  EXPECT_FALSE(panel->SlipDragArmed());
+  EXPECT_EQ(SG2.cell(kPartItemName, 1), "washer");
+  EXPECT_EQ(SG2.cell(kPartShape, 1), "M10");
+  EXPECT_EQ(SG2.cell(kPartQuantity, 1), "");
+  EXPECT_EQ(SG2.cell(kPartRate, 1), "80");
+  EXPECT_EQ(SG2.cell(kPartItemName, 2), "bolt");
+  EXPECT_EQ(SG2.cell(0, 2), "2");
+}
+
+TEST_F(PartsPanelTest, A301RowListRefusesMoreRowsWithANotice) {
+  std::string text;
+  for (int i = 1; i <= 301; ++i) text += std::to_string(i) + ",,p" + std::to_string(i) + "\r\n";
+  Put("BUHIN1_1.LST", text);
+  Make();
+  panel->SpeedButton23Click();
+  ASSERT_EQ(SG2.rowCount(), 302);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  SG2.setRow(5);
+  panel->N35Click();
+  SG1.setCell(kPartItemName, 1, "slip line");
+  SG1.setRow(1);
+  panel->ArmSlipDrag();
+  panel->DropSlipLine(5);
+  EXPECT_EQ(SG2.rowCount(), 302);
+  EXPECT_EQ(SG2.cell(kPartItemName, 5), "p5");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].text, PartsListFullNotice());
+  EXPECT_EQ(dialogs.boxes[1].text, PartsListFullNotice());
+  panel->BUHIN_BTNClick(2);
+  EXPECT_EQ(Get("BUHIN1_1.LST").size(), text.size() + 301 * 9);  // 301 lines, nine more commas
+}
+
+TEST_F(PartsPanelTest, AListReadWithMoreThan301PartsIsShownWholeAndKept) {
+  std::string text;
+  for (int i = 1; i <= 303; ++i) text += std::to_string(i) + ",,p" + std::to_string(i) + "\r\n";
+  Put("BUHIN1_1.LST", text);
+  Make();
+  panel->SpeedButton23Click();
+  EXPECT_EQ(SG2.rowCount(), 304);
+  EXPECT_EQ(SG2.cell(kPartItemName, 303), "p303");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, PartsListOverflowNotice());
+  SG2.setCell(kPartItemName, 1, "edited");
+  panel->BUHIN_BTNClick(2);
+  EXPECT_EQ(minor, 2);
+  EXPECT_EQ(Get("BUHIN1_1.LST"), text);
 }
 
 TEST_F(PartsPanelTest, EditModeEditorsWriteThroughAndComputeTheRate) {

@@ -99,14 +99,14 @@ TEST(SubtotalCheck, MarksOtherThanTheSpecialOnesCount) {
 class FormNo2Test : public SlipPrintTest {
  protected:
   // Records the form for the view's grid.
-  void Record(const SmallSlipView& v, const SlipTotals& t = {}) {
+  void Record(const SmallSlipView& v, const FormNo2Totals& t = {}) {
     pp_ = std::make_unique<TPrintPreview>();
     const SmallSlipOutcome out = PP_PRINT_SEQ(*pp_, v, v.grid, t);
     EXPECT_TRUE(out.setupPassed);
     EXPECT_FALSE(out.failed) << out.error;
   }
   const DisplayList& PageList(int i) { return pp_->GetPage(i).List(); }
-  static SlipTotals Totals(int64_t net, int64_t tax) {
+  static FormNo2Totals Totals(int64_t net, int64_t tax) {
     return {Currency::fromYen(net + tax), Currency::fromYen(net), Currency::fromYen(tax)};
   }
   std::unique_ptr<TPrintPreview> pp_;
