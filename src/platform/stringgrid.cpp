@@ -1,6 +1,7 @@
 #include "platform/stringgrid.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vm {
 
@@ -15,8 +16,8 @@ StringGrid::StringGrid(int cols, int rows) : cols_(std::max(cols, 1)), rows_(std
   col_ = fixedCols_;
   topRow_ = fixedRows_;
   cells_.resize(static_cast<size_t>(cols_) * rows_);
-  colWidths_.assign(cols_, -1);
-  rowHeights_.assign(rows_, -1);
+  colWidths_.assign(cols_, kDefaultSize);
+  rowHeights_.assign(rows_, kDefaultSize);
 }
 
 void StringGrid::changed() {
@@ -33,7 +34,7 @@ void StringGrid::setColCount(int n) {
       next[static_cast<size_t>(r) * n + c] = std::move(cells_[static_cast<size_t>(r) * cols_ + c]);
   cells_ = std::move(next);
   cols_ = n;
-  colWidths_.resize(n, -1);
+  colWidths_.resize(n, kDefaultSize);
   fixedCols_ = std::min(fixedCols_, cols_ - 1);
   col_ = std::clamp(col_, fixedCols_, cols_ - 1);
   changed();
@@ -44,7 +45,7 @@ void StringGrid::setRowCount(int n) {
   if (n == rows_) return;
   cells_.resize(static_cast<size_t>(cols_) * n);
   rows_ = n;
-  rowHeights_.resize(n, -1);
+  rowHeights_.resize(n, kDefaultSize);
   fixedRows_ = std::min(fixedRows_, rows_ - 1);
   row_ = std::clamp(row_, fixedRows_, rows_ - 1);
   topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
@@ -113,6 +114,35 @@ void StringGrid::moveRow(int from, int to) {
   changed();
 }
 
+void StringGrid::fillRows(int first, int count,
+                          const std::function<void(int, std::span<std::string>)>& fill) {
+  const int begin = std::max(first, 0);
+  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
+  if (begin >= end) return;
+  for (int r = begin; r < end; ++r)
+    fill(r, std::span<std::string>(cells_.data() + static_cast<size_t>(r) * cols_, static_cast<size_t>(cols_)));
+  changed();
+}
+
+bool StringGrid::permuteRows(int first, const std::vector<int>& from) {
+  const int64_t n = static_cast<int64_t>(from.size());
+  if (first < 0 || first + n > rows_) return false;
+  std::vector<bool> seen(from.size(), false);
+  for (int r : from) {
+    if (r < first || r - first >= n || seen[r - first]) return false;
+    seen[r - first] = true;
+  }
+  if (n == 0) return true;
+  std::vector<std::string> moved(static_cast<size_t>(n) * cols_);
+  for (int64_t i = 0; i < n; ++i)
+    std::move(cells_.begin() + static_cast<std::ptrdiff_t>(from[i]) * cols_,
+              cells_.begin() + static_cast<std::ptrdiff_t>(from[i] + 1) * cols_,
+              moved.begin() + static_cast<std::ptrdiff_t>(i) * cols_);
+  std::move(moved.begin(), moved.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first) * cols_);
+  changed();
+  return true;
+}
+
 void StringGrid::setRow(int r) {
   r = std::clamp(r, fixedRows_, rows_ - 1);
   if (r == row_) return;
@@ -135,27 +165,27 @@ void StringGrid::setTopRow(int r) {
 }
 
 int StringGrid::colWidth(int c) const {
-  if (c < 0 || c >= cols_ || colWidths_[c] < 0) return defaultColWidth_;
+  if (c < 0 || c >= cols_ || colWidths_[c] == kDefaultSize) return defaultColWidth_;
   return colWidths_[c];
 }
 
 void StringGrid::setColWidth(int c, int w) {
   if (c < 0 || c >= cols_) return;
-  w = std::max(w, 0);
-  if (colWidth(c) == w && colWidths_[c] >= 0) return;
+  w = std::max(w, kHiddenWidth);
+  if (colWidths_[c] == w) return;
   colWidths_[c] = w;
   changed();
 }
 
 int StringGrid::rowHeight(int r) const {
-  if (r < 0 || r >= rows_ || rowHeights_[r] < 0) return defaultRowHeight_;
+  if (r < 0 || r >= rows_ || rowHeights_[r] == kDefaultSize) return defaultRowHeight_;
   return rowHeights_[r];
 }
 
 void StringGrid::setRowHeight(int r, int h) {
   if (r < 0 || r >= rows_) return;
   h = std::max(h, 0);
-  if (rowHeight(r) == h && rowHeights_[r] >= 0) return;
+  if (rowHeights_[r] == h) return;
   rowHeights_[r] = h;
   changed();
 }
@@ -163,13 +193,13 @@ void StringGrid::setRowHeight(int r, int h) {
 void StringGrid::setDefaultColWidth(int w) {
   // As the system's grid: a new default replaces every width set one by one.
   defaultColWidth_ = std::max(w, 0);
-  std::fill(colWidths_.begin(), colWidths_.end(), -1);
+  std::fill(colWidths_.begin(), colWidths_.end(), kDefaultSize);
   changed();
 }
 
 void StringGrid::setDefaultRowHeight(int h) {
   defaultRowHeight_ = std::max(h, 0);
-  std::fill(rowHeights_.begin(), rowHeights_.end(), -1);
+  std::fill(rowHeights_.begin(), rowHeights_.end(), kDefaultSize);
   changed();
 }
 

@@ -3,6 +3,7 @@
 // grid and show it through GridView; painting never changes a cell.
 #pragma once
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ class StringGrid {
   // As the system's MoveRow: rows between shift by one; the row keeps its height, and the
   // cursor stays on the row it was on. Out-of-range indices are ignored.
   void moveRow(int from, int to);
+  // Bulk changes that tell the view once. fillRows hands fill(row, cells) the colCount() cells
+  // of each of `count` rows from `first` on (rows outside the grid are left out).
+  void fillRows(int first, int count, const std::function<void(int, std::span<std::string>)>& fill);
+  // Row first + i takes the cells row from[i] had. `from` must name each of the rows first ..
+  // first + from.size() - 1 once; otherwise nothing changes and false is returned. Heights and
+  // the cursor stay where they are, as with setRowCells.
+  bool permuteRows(int first, const std::vector<int>& from);
 
   int row() const { return row_; }
   int col() const { return col_; }
@@ -40,8 +48,12 @@ class StringGrid {
   int topRow() const { return topRow_; }
   void setTopRow(int r);
 
+  // A width below 0 hides the column and reads back as -1 (kHiddenWidth), so the saved width
+  // sets can tell a hidden column from a column 0 pixels wide.
+  static constexpr int kHiddenWidth = -1;
   int colWidth(int c) const;
   void setColWidth(int c, int w);
+  bool colHidden(int c) const { return colWidth(c) < 0; }
   int rowHeight(int r) const;
   void setRowHeight(int r, int h);
   int defaultColWidth() const { return defaultColWidth_; }
@@ -59,7 +71,8 @@ class StringGrid {
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
   std::vector<std::string> cells_;  // row-major, rows_ × cols_
-  std::vector<int> colWidths_, rowHeights_;  // -1: the default
+  std::vector<int> colWidths_, rowHeights_;  // kDefaultSize: the default
+  static constexpr int kDefaultSize = -2;
 };
 
 }  // namespace vm

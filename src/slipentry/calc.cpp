@@ -375,24 +375,26 @@ KeisanResult Keisan(StringGrid& sg, const SlipCalcState& st) {
   int64_t amountRaw = 0, taxableRaw = 0, costRaw = 0;
   const bool zeroPrint = st.ZeroPrint == 1;
 
-  auto digitOverflow = [&](int row) {
+  auto overflowed = [&](int row) {
     res.digitOverflow = true;
-    // The cell just typed into is the one to blame; a line elsewhere (a loaded slip) must not
-    // cost the user the cell the cursor happens to stand on.
-    int c = sg.col();
-    if (sg.row() == row &&
-        (c == kCalcColQuantity || c == kCalcColUnitPrice || c == kCalcColUnitCost)) {
-      sg.setCell(c, row, std::string());
-    }
-    ShowDigitOverflow();
+    if (res.overflowRows.empty() || res.overflowRows.back() != row) res.overflowRows.push_back(row);
+    // Only the outputs of the line go: never what the user typed, nor a cell elsewhere.
+    sg.setCell(kCalcColAmount, row, std::string());
+    sg.setCell(kCalcColCostAmount, row, std::string());
   };
-  auto product = [&](int row, int priceCol) {
-    const std::string q = sg.cell(kCalcColQuantity, row);
-    const std::string p = sg.cell(priceCol, row);
+  auto number = [&](int col, int row) {
+    const std::string& t = sg.cell(col, row);
+    if (!t.empty() && !ExactDecimal::parse(t)) res.noNumberCells.emplace_back(col, row);
+  };
+  // The product, or nullopt when it overflows.
+  auto product = [&](int row, int priceCol) -> std::optional<std::string> {
+    const std::string& q = sg.cell(kCalcColQuantity, row);
+    const std::string& p = sg.cell(priceCol, row);
     if (!MOJITOKAZU(q) || !MOJITOKAZU(p)) return std::string();
+    if (!ExactDecimal::parse(q) || !ExactDecimal::parse(p)) return std::string();  // reported
     bool ovf = false;
     std::string r = KAKEZAN(q, p, st.CurrentRoundingMode, zeroPrint, &ovf);
-    if (ovf) digitOverflow(row);
+    if (ovf) return std::nullopt;
     return r;
   };
 
@@ -401,25 +403,30 @@ KeisanResult Keisan(StringGrid& sg, const SlipCalcState& st) {
       const std::string& t = sg.cell(c, row);
       if ((!zeroPrint && t == "0") || t == "-") sg.setCell(c, row, std::string());
     }
-    sg.setCell(kCalcColAmount, row, product(row, kCalcColUnitPrice));
-    sg.setCell(kCalcColCostAmount, row, product(row, kCalcColUnitCost));
+    for (int c : {kCalcColQuantity, kCalcColUnitPrice, kCalcColUnitCost}) number(c, row);
+    const auto amount = product(row, kCalcColUnitPrice);
+    const auto cost = product(row, kCalcColUnitCost);
+    if (!amount || !cost) {
+      overflowed(row);
+    } else {
+      sg.setCell(kCalcColAmount, row, *amount);
+      sg.setCell(kCalcColCostAmount, row, *cost);
+    }
 
     const bool exempt = sg.cell(kCalcColExemptMark, row) == "1";
     // Sums beyond the money range are a digit overflow of the line, never a wrapped total.
-    if (auto a = readInt(sg.cell(kCalcColAmount, row))) {
-      int64_t newAmount = amountRaw, newTaxable = taxableRaw;
-      if (addMoney(newAmount, *a) && (exempt || addMoney(newTaxable, *a))) {
+    {
+      const auto a = readInt(sg.cell(kCalcColAmount, row));
+      const auto c = readInt(sg.cell(kCalcColCostAmount, row));
+      int64_t newAmount = amountRaw, newTaxable = taxableRaw, newCost = costRaw;
+      const bool fits = (!a || (addMoney(newAmount, *a) && (exempt || addMoney(newTaxable, *a)))) &&
+                        (!c || addMoney(newCost, *c));
+      if (fits) {
         amountRaw = newAmount;
         taxableRaw = newTaxable;
+        costRaw = newCost;
       } else {
-        sg.setCell(kCalcColAmount, row, std::string());
-        digitOverflow(row);
-      }
-    }
-    if (auto c = readInt(sg.cell(kCalcColCostAmount, row))) {
-      if (!addMoney(costRaw, *c)) {
-        sg.setCell(kCalcColCostAmount, row, std::string());
-        digitOverflow(row);
+        overflowed(row);
       }
     }
 
@@ -501,6 +508,59 @@ KeisanResult Keisan(StringGrid& sg, const SlipCalcState& st) {
     }
   }
   return res;
+}
+
+// --- Warnings of the window ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kCalcColumnsStride = 16;
+
+std::string LineKey(const StringGrid& sg, int row) {
+  return sg.cell(kCalcColQuantity, row) + '\x1f' + sg.cell(kCalcColUnitPrice, row) + '\x1f' +
+         sg.cell(kCalcColUnitCost, row);
+}
+
+}  // namespace
+
+bool SlipWarnings::NewOverflow(const StringGrid& sg, const std::vector<int>& rows, int editedRow) {
+  std::vector<std::pair<int, std::string>> now;
+  bool fresh = false;
+  for (int row : rows) {
+    std::string key = LineKey(sg, row);
+    bool known = false;
+    for (const auto& [r, k] : overflow_)
+      if (k == key || (r == row && row == editedRow)) known = true;
+    if (!known) fresh = true;
+    now.emplace_back(row, std::move(key));
+  }
+  overflow_ = std::move(now);
+  return fresh;
+}
+
+std::vector<std::pair<int, int>> SlipWarnings::NewNoNumbers(const StringGrid& sg,
+                                                           const std::vector<std::pair<int, int>>& cells) {
+  std::vector<std::pair<int, std::string>> now;
+  std::vector<std::pair<int, int>> fresh;
+  for (const auto& [col, row] : cells) {
+    const int where = row * kCalcColumnsStride + col;
+    std::string key = sg.cell(col, row);
+    bool known = false;
+    for (const auto& [w, k] : noNumber_)
+      if (w == where && k == key) known = true;
+    if (!known) fresh.emplace_back(col, row);
+    now.emplace_back(where, std::move(key));
+  }
+  noNumber_ = std::move(now);
+  return fresh;
+}
+
+std::string NoNumberReport(const StringGrid& sg, const std::vector<std::pair<int, int>>& cells) {
+  if (cells.empty()) return {};
+  std::string text = sj("数値として読めない明細があります。計算から外しました。\r\n\r\n");
+  for (const auto& [col, row] : cells)
+    text += std::to_string(row) + sj("行目 ") + sg.cell(col, 0) + sj(" ： ") + sg.cell(col, row) + "\r\n";
+  return text + "\r\nError(651)";
 }
 
 }  // namespace vm

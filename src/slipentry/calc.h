@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include "platform/currency.h"
 #include "store/taxmath.h"
 
@@ -51,16 +53,40 @@ struct KeisanResult {
   static constexpr int kFirstPanel = 2;
   static constexpr int kLastPanel = 6;
   std::array<std::string, 8> panels;
-  // A product could not be formed (no number, beyond the money range). The warning has been
-  // shown already; the window empties `NumEdit1`.
+  // Lines whose product or sum left the money range (their amount and cost amount are empty).
+  // Nothing is shown here: the window warns once per edit (see SlipWarnings).
   bool digitOverflow = false;
+  std::vector<int> overflowRows;
+  // Quantity, price and cost cells (column, row) that hold text that is no number. They are
+  // left as they are (the products of the line are empty) so the user can see and mend them.
+  std::vector<std::pair<int, int>> noNumberCells;
 };
 
 // Recomputes every line of `sg1` (columns 9 to 11, after cleaning columns 5, 7 and 8), the
-// totals, the tax and the texts. Each digit overflow beeps and shows "桁オーバーです。\r\n"
-// through the dialogs seam; when the grid cursor stands in column 5, 7 or 8 of the line that
-// overflowed, that cell is emptied.
+// totals, the tax and the texts. A line whose product or sum overflows gets an empty amount and
+// cost amount; no other cell is touched and no message is shown.
 KeisanResult Keisan(StringGrid& sg1, const SlipCalcState& state);
+
+// What the window has already told the user about, so that the digit-overflow warning and the
+// no-number report come once per edit, not on every recalculation. A line or cell is known by
+// its row and by its input texts: typing on in the same cell, or moving the line by an insert,
+// raises nothing new; a line that starts to overflow (or a cell that newly holds no number,
+// from a load or an import) does.
+class SlipWarnings {
+ public:
+  // Remembers this run; true when it holds an overflowing line not known from the last run.
+  // editedRow is the line whose cell is being typed into (-1 none): typing on in a line that
+  // already overflowed is the same edit.
+  bool NewOverflow(const StringGrid& sg1, const std::vector<int>& rows, int editedRow = -1);
+  // Remembers this run; the cells not known from the last run.
+  std::vector<std::pair<int, int>> NewNoNumbers(const StringGrid& sg1,
+                                                const std::vector<std::pair<int, int>>& cells);
+
+ private:
+  std::vector<std::pair<int, std::string>> overflow_, noNumber_;
+};
+// The coded report of cells that hold no number ("" when cells is empty).
+std::string NoNumberReport(const StringGrid& sg1, const std::vector<std::pair<int, int>>& cells);
 
 // True when text is not empty and holds only "0"-"9" and ".", with "-" also allowed first.
 // A lone "-" and texts with several points pass.

@@ -140,6 +140,33 @@ TEST(StringGrid, WidthsAndDefaults) {
   EXPECT_EQ(g.colWidth(2), 413);
 }
 
+// A hidden column (-1) and a column 0 pixels wide are different things: the width sets save -1
+// for hidden, and a new default width leaves a hidden column hidden only until it is reset.
+TEST(StringGrid, HiddenColumnReadsBackAsMinusOne) {
+  StringGrid g(4, 2);
+  g.setDefaultColWidth(64);
+  const struct {
+    int set, read;
+    bool hidden;
+  } cases[] = {{-1, -1, true}, {-7, -1, true}, {0, 0, false}, {25, 25, false}};
+  for (const auto& c : cases) {
+    g.setColWidth(2, c.set);
+    EXPECT_EQ(g.colWidth(2), c.read) << c.set;
+    EXPECT_EQ(g.colHidden(2), c.hidden) << c.set;
+  }
+  g.setColWidth(1, -1);
+  g.setColCount(6);  // resizing keeps it
+  EXPECT_EQ(g.colWidth(1), -1);
+  EXPECT_EQ(g.colWidth(5), 64);
+  g.setDefaultColWidth(30);  // a new default replaces every width, the hidden ones included
+  EXPECT_EQ(g.colWidth(1), 30);
+  int changes = 0;
+  g.onChanged = [&] { ++changes; };
+  g.setColWidth(1, -1);
+  g.setColWidth(1, -3);  // still hidden: no change
+  EXPECT_EQ(changes, 1);
+}
+
 // ---- the view
 
 class GridViewTest : public ::testing::Test {

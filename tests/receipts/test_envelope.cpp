@@ -1,4 +1,7 @@
 // The standard and long No. 3 envelopes and the postal label.
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "receipt_fixture.h"
@@ -8,6 +11,13 @@
 
 namespace vm::test {
 namespace {
+
+// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
+inline QString ShotPath(const char* name) {
+  if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
+  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
+}
+
 
 class EnvelopeTest : public ReceiptTest {
  protected:
@@ -180,7 +190,7 @@ TEST_F(EnvelopeTest, LongEnvelopeCancelWritesNoFile) {
   EXPECT_EQ(pp_.PageCount(), 0);
 }
 
-// Renders an envelope to PNG for a look (kept in the build folder).
+// Renders an envelope to PNG for a look (only when VM_SLIP_PNG names a folder prefix).
 TEST_F(EnvelopeTest, RendersToPng) {
   Ini("PRINT.INI", {"[社名]=丸山商事株式会社", "[支店]=本店営業部", "[〒]=〒100-0001",
                     "[住所]=東京都千代田区千代田1-1", "[tel]=TEL 03-1234-5678"});
@@ -188,7 +198,7 @@ TEST_F(EnvelopeTest, RendersToPng) {
   env.address.NAME2 = sj("営業部");
   ASSERT_TRUE(FUUTOU_PP(pp_, env));
   EXPECT_TRUE(Render(pp_.GetPage(0), 0.2)
-                  .save(QString::fromStdString((std::filesystem::current_path() / "envelope.png").string())));
+                  .save(ShotPath("envelope")));
 }
 
 // --- postal label ----------------------------------------------------------------------------

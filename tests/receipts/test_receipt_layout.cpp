@@ -1,5 +1,8 @@
 // The receipt with stub and the small receipt on the virtual printer (scale 1), recorded by
 // the preview builds of the slip window.
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +13,13 @@
 
 namespace vm::test {
 namespace {
+
+// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
+inline QString ShotPath(const char* name) {
+  if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
+  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
+}
+
 
 class StubReceiptTest : public ReceiptTest {
  protected:
@@ -417,19 +427,19 @@ TEST_F(StubReceiptTest, SmallReceiptPrinterGeometryAndFitting) {
   EXPECT_EQ(TextOpsU(l, "非課税").size(), 2u);
 }
 
-// Renders one receipt of each layout to PNG for a look (kept in the build folder).
+// Renders one receipt of each layout to PNG for a look (only when VM_SLIP_PNG names a folder prefix).
 TEST_F(StubReceiptTest, RendersToPng) {
   Ini("PRINT.INI", {"[社名]=丸山商事株式会社", "[支店]=本店営業部", "[〒]=〒100-0001",
                     "[住所]=東京都千代田区千代田1-1", "[tel]=TEL 03-1234-5678",
                     "[TEXT1]=毎度ありがとうございます", "[TEXT2]=またのご利用を", "[クロス模様]=1"});
   Record(SlipEnv());
   const QImage img = Render(pp_.GetPage(0), 0.25);
-  EXPECT_TRUE(img.save(QString::fromStdString((std::filesystem::current_path() / "receipt.png").string())));
+  EXPECT_TRUE(img.save(ShotPath("receipt")));
   Answer("お品代");
   SlipReceiptEnv env = SlipEnv();
   PP_PRINT_RYOSYUU_S(pp_, env);
   EXPECT_TRUE(Render(pp_.GetPage(0), 0.25)
-                  .save(QString::fromStdString((std::filesystem::current_path() / "small.png").string())));
+                  .save(ShotPath("small")));
 }
 
 }  // namespace

@@ -446,55 +446,112 @@ TEST(Keisan, TotalsAgreeWithTheStoredSlipMoney) {
 
 // --- Digit overflow ---------------------------------------------------------------------
 
+// The overflowing line loses its amount and cost amount, nothing else: not what was typed and
+// not the cell the cursor happens to stand on. Keisan itself shows nothing.
 struct OverflowCase {
   int cursorCol, cursorRow;
-  bool quantityEmptied;
-  int warnings;
 };
 
 class KeisanOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
-TEST_P(KeisanOverflowTest, WarnsAndEmptiesOnlyTheCellBeingTyped) {
+TEST_P(KeisanOverflowTest, EmptiesTheOutputsOfTheOverflowingLineOnly) {
   const auto& c = GetParam();
   ScriptedDialogs dlg;
-  StringGrid g = slipGrid({{"1", "100", "50"}, {"999999999", "99999999", "99999999"}});
+  StringGrid g = slipGrid({{"1", "100", "50"}, {"999999999", "99999999", "10"}, {"2", "5", "1"}});
   g.setCol(c.cursorCol);
   g.setRow(c.cursorRow);
   KeisanResult r = Keisan(g, state(kTaxAdded, 0));
   EXPECT_TRUE(r.digitOverflow);
+  EXPECT_EQ(r.overflowRows, std::vector<int>{2});
   EXPECT_EQ(g.cell(kCalcColAmount, 2), "");
-  EXPECT_EQ(g.cell(kCalcColCostAmount, 2), "");
-  EXPECT_EQ(g.cell(kCalcColQuantity, 2).empty(), c.quantityEmptied);
+  EXPECT_EQ(g.cell(kCalcColCostAmount, 2), "");  // even though its own product fits
+  EXPECT_EQ(g.cell(kCalcColRateText, 2), "");
+  EXPECT_EQ(g.cell(kCalcColQuantity, 2), "999999999");
+  EXPECT_EQ(g.cell(kCalcColUnitPrice, 2), "99999999");
+  EXPECT_EQ(g.cell(kCalcColUnitCost, 2), "10");
   EXPECT_EQ(g.cell(kCalcColQuantity, 1), "1");
   EXPECT_EQ(g.cell(kCalcColAmount, 1), "100");  // the other lines still count
-  EXPECT_EQ(yen(r.SlipAmountTotal), 100);
-  ASSERT_EQ(static_cast<int>(dlg.boxes.size()), c.warnings);
-  EXPECT_EQ(dlg.beeps, c.warnings);
-  EXPECT_EQ(dlg.texts()[0], "桁オーバーです。\r\n");
-  EXPECT_EQ(dlg.boxes[0].icon, MsgIcon::Warning);
-  EXPECT_EQ(dlg.boxes[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(g.cell(kCalcColAmount, 3), "10");
+  EXPECT_EQ(yen(r.SlipAmountTotal), 110);
+  EXPECT_EQ(yen(r.SlipCostTotal), 52);
+  EXPECT_TRUE(dlg.boxes.empty());
+  EXPECT_EQ(dlg.beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cursor, KeisanOverflowTest,
-    ::testing::Values(
-        // typing the quantity: it is emptied, so the cost product is empty without a warning
-        OverflowCase{kCalcColQuantity, 2, true, 1},
-        // the price cell is emptied; the cost product still overflows
-        OverflowCase{kCalcColUnitPrice, 2, false, 2},
-        // cursor on another line: nothing of the user's is thrown away
-        OverflowCase{kCalcColQuantity, 1, false, 2},
-        OverflowCase{2, 2, false, 2}));
+INSTANTIATE_TEST_SUITE_P(Cursor, KeisanOverflowTest,
+                         ::testing::Values(OverflowCase{kCalcColQuantity, 2}, OverflowCase{kCalcColUnitPrice, 2},
+                                           OverflowCase{kCalcColUnitCost, 2}, OverflowCase{kCalcColQuantity, 1},
+                                           OverflowCase{kCalcColUnitPrice, 3}, OverflowCase{2, 2}));
 
 TEST(Keisan, TotalsBeyondTheMoneyRangeAreADigitOverflow) {
   ScriptedDialogs dlg;
-  StringGrid g = slipGrid({{"1", "900000000000000", ""}, {"1", "900000000000000", ""}});
+  StringGrid g = slipGrid({{"1", "900000000000000", "3"}, {"1", "900000000000000", "4"}});
   KeisanResult r = Keisan(g, state(kTaxAdded, 0));
   EXPECT_TRUE(r.digitOverflow);
+  EXPECT_EQ(r.overflowRows, std::vector<int>{2});
   EXPECT_EQ(g.cell(kCalcColAmount, 1), "900000000000000");
   EXPECT_EQ(g.cell(kCalcColAmount, 2), "");
+  EXPECT_EQ(g.cell(kCalcColCostAmount, 2), "");  // the line's cost is not summed either
   EXPECT_EQ(yen(r.SlipAmountTotal), 900000000000000);
-  EXPECT_EQ(dlg.texts(), std::vector<std::string>{"桁オーバーです。\r\n"});
+  EXPECT_EQ(yen(r.SlipCostTotal), 3);
+  EXPECT_TRUE(dlg.boxes.empty());
+}
+
+// A quantity, price or cost that is no number stays in its cell (to be mended) and is named;
+// the line's products are empty and no overflow is claimed.
+TEST(Keisan, NoNumberCellsAreKeptAndNamed) {
+  StringGrid g = slipGrid({{"abc", "100", "50"}, {"2", "1.2.3", "5"}, {"2", "10", "5"}});
+  KeisanResult r = Keisan(g, state(kTaxAdded, 0));
+  EXPECT_FALSE(r.digitOverflow);
+  EXPECT_EQ(r.noNumberCells, (std::vector<std::pair<int, int>>{{kCalcColQuantity, 1}, {kCalcColUnitPrice, 2}}));
+  EXPECT_EQ(g.cell(kCalcColQuantity, 1), "abc");
+  EXPECT_EQ(g.cell(kCalcColUnitPrice, 2), "1.2.3");
+  EXPECT_EQ(g.cell(kCalcColAmount, 1), "");
+  EXPECT_EQ(g.cell(kCalcColCostAmount, 1), "");
+  EXPECT_EQ(g.cell(kCalcColAmount, 2), "");
+  EXPECT_EQ(g.cell(kCalcColCostAmount, 2), "10");
+  EXPECT_EQ(yen(r.SlipAmountTotal), 20);
+}
+
+// Once per edit: the same overflowing line, typed on or moved, is not told again; a line that
+// starts to overflow is.
+TEST(SlipWarnings, OverflowIsToldOncePerEdit) {
+  StringGrid g = slipGrid({{"1", "1", ""}, {"1", "1", ""}, {"1", "1", ""}});
+  SlipWarnings w;
+  struct Step {
+    const char* what;
+    int row;          // line set to qty below (0: none)
+    const char* qty;
+    std::vector<int> overflowRows;
+    int editedRow;
+    bool told;
+  } steps[] = {
+      {"first overflow while typing", 2, "99999999999", {2}, 2, true},
+      {"typing on in the same cell", 2, "999999999999", {2}, 2, false},
+      {"a recalculation elsewhere", 0, "", {2}, -1, false},
+      {"the line moved down by an insert", 0, "", {3}, -1, false},
+      {"mended", 0, "", {}, -1, false},
+      {"broken again", 3, "99999999999", {3}, 3, true},
+      {"a second line joins", 1, "88888888888", {1, 3}, -1, true},
+  };
+  for (const Step& s : steps) {
+    if (s.row) g.setCell(kCalcColQuantity, s.row, s.qty);
+    if (std::string(s.what) == "the line moved down by an insert") g.moveRow(2, 3);
+    EXPECT_EQ(w.NewOverflow(g, s.overflowRows, s.editedRow), s.told) << s.what;
+  }
+}
+
+TEST(SlipWarnings, NoNumberCellIsReportedWhenItComesIn) {
+  StringGrid g = slipGrid({{"abc", "1", ""}, {"1", "1", ""}});
+  g.setCell(kCalcColQuantity, 0, sj("数量"));
+  SlipWarnings w;
+  auto fresh = w.NewNoNumbers(g, {{kCalcColQuantity, 1}});
+  EXPECT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(utf8(NoNumberReport(g, fresh)), "数値として読めない明細があります。計算から外しました。\r\n\r\n1行目 数量 ： abc\r\n\r\nError(651)");
+  EXPECT_TRUE(w.NewNoNumbers(g, {{kCalcColQuantity, 1}}).empty());  // the next recalculation
+  g.setCell(kCalcColQuantity, 1, "xyz");                           // another slip loaded
+  EXPECT_EQ(w.NewNoNumbers(g, {{kCalcColQuantity, 1}}).size(), 1u);
+  EXPECT_EQ(NoNumberReport(g, {}), "");
 }
 
 }  // namespace

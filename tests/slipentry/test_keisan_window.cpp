@@ -315,30 +315,73 @@ TEST_F(SlipWindowTest, RateConversionOfAllLinesRecomputes) {
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"グリッドにフォーカスがありません。\r\n"});
 }
 
-TEST_F(SlipWindowTest, DigitOverflowEmptiesTheTypedCell) {
+// The warning comes once when the line starts to overflow, not on every keystroke or
+// recalculation after it; what was typed stays, and only the line's outputs are emptied.
+TEST_F(SlipWindowTest, DigitOverflowIsToldOnceAndKeepsWhatWasTyped) {
   w_->SG1.setCell(7, 1, "99999999");
+  w_->SG1.setCell(7, 2, "10");
+  w_->SG1.setCell(5, 2, "3");
   Focus(5, 1);
   // The seventh digit takes the product beyond the money range.
   QTest::keyClicks(w_->NumEdit1, "999999");
   EXPECT_EQ(w_->SG1.cell(9, 1), "99999899000001");
   EXPECT_TRUE(dialogs_.boxes.empty());
-  QTest::keyClicks(w_->NumEdit1, "9");
+  QTest::keyClicks(w_->NumEdit1, "99");
   EXPECT_EQ(w_->SG1.cell(9, 1), "");
-  EXPECT_EQ(w_->SG1.cell(5, 1), "");
-  EXPECT_EQ(w_->NumEdit1->Text(), "");
-  ASSERT_FALSE(dialogs_.texts().empty());
-  EXPECT_EQ(dialogs_.texts().back(), "桁オーバーです。\r\n");
+  EXPECT_EQ(w_->SG1.cell(5, 1), "99999999");
+  EXPECT_EQ(w_->NumEdit1->Text(), "99999999");
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"桁オーバーです。\r\n"});
+  EXPECT_EQ(dialogs_.beeps, 1);
+  // Other changes recalculate without telling it again, and never empty the cell elsewhere.
+  Focus(7, 2);
+  QTest::keyClicks(w_->NumEdit1, "5");
+  EXPECT_EQ(w_->SG1.cell(9, 2), "315");
+  w_->HIKAZEI->click();
+  EXPECT_EQ(w_->SG1.cell(7, 2), "105");
+  EXPECT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(Total(), "¥315 ");
 }
 
-TEST_F(SlipWindowTest, NoNumberFromAStoredSlipIsRepairedByTheRecalculation) {
+TEST_F(SlipWindowTest, NoNumberFromAnImportIsReportedOnceAndKept) {
+  w_->SG1.setCell(5, 0, "QTY");
   w_->SG1.setRowCells(1, {"1", "", "x", "", "", "abc", "", "100", "50", "999", "999", "12"});
   w_->Keisan();
-  EXPECT_EQ(w_->SG1.cell(5, 1), "");
+  EXPECT_EQ(w_->SG1.cell(5, 1), "abc");
   EXPECT_EQ(w_->SG1.cell(9, 1), "");
   EXPECT_EQ(w_->SG1.cell(10, 1), "");
   EXPECT_EQ(w_->SG1.cell(11, 1), "");
   EXPECT_EQ(Total(), "");
   EXPECT_EQ(Panel(6), "率 = ");
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_NE(dialogs_.texts()[0].find("1行目 QTY ： abc"), std::string::npos);
+  EXPECT_NE(dialogs_.texts()[0].find("Error(651)"), std::string::npos);
+  w_->Keisan();
+  EXPECT_EQ(dialogs_.boxes.size(), 1u);
+}
+
+// Pasting refuses what is no number in a number column; text columns take anything.
+TEST_F(SlipWindowTest, PasteOfNoNumberIsRefused) {
+  Line(1, "2", "150", "100");
+  w_->Keisan();
+  Focus(5, 1);
+  QGuiApplication::clipboard()->setText("12a");
+  w_->N9Click();
+  EXPECT_EQ(w_->SG1.cell(5, 1), "2");
+  QGuiApplication::clipboard()->setText("1,A,name,,,x,,1,1");
+  w_->N15Click();
+  EXPECT_EQ(w_->SG1.cell(2, 1), "");
+  EXPECT_EQ(w_->SG1.cell(9, 1), "300");
+  ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_NE(dialogs_.texts()[1].find("Error(652)"), std::string::npos);
+  EXPECT_EQ(dialogs_.beeps, 2);
+  QGuiApplication::clipboard()->setText("3");
+  w_->N9Click();
+  EXPECT_EQ(w_->SG1.cell(5, 1), "3");
+  EXPECT_EQ(w_->SG1.cell(9, 1), "450");
+  Focus(2, 1);
+  QGuiApplication::clipboard()->setText("12a");
+  w_->N9Click();
+  EXPECT_EQ(w_->SG1.cell(2, 1), "12a");
 }
 
 TEST_F(SlipWindowTest, WheelOverTheGridMovesTheRowAndOverAComboDoesNothing) {

@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "controls/sanumedit.h"
 #include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -180,8 +183,7 @@ TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   EXPECT_EQ(w.SG1.colCount(), 12);
   EXPECT_EQ(w.SG1.rowCount(), 31);
   const char* titles[12] = {"№", "類", "品名", "", "形状・寸法", "数量", "単位", "単価", "原単価", "金額", "原価計", "原価率"};
-  // the grid keeps a hidden column as width 0
-  const int widths[12] = {25, 20, 305, 0, 210, 50, 40, 60, 60, 70, 70, 39};
+  const int widths[12] = {25, 20, 305, -1, 210, 50, 40, 60, 60, 70, 70, 39};
   for (int c = 0; c < 12; ++c) {
     EXPECT_EQ(utf8(w.SG1.cell(c, 0)), titles[c]) << c;
     EXPECT_EQ(w.SG1.colWidth(c), widths[c]) << c;
@@ -198,6 +200,67 @@ TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   EXPECT_EQ(w.StatusPanels[2]->text(), "Rev.1.2.6");
   EXPECT_EQ(w.StatusPanels[5]->text(), QString::fromUtf8("VELMORAN販売管理2007"));
   EXPECT_EQ(w.Label7->y(), 79);
+}
+
+// The views and editors point into the window's grids: they must go while the window is still
+// whole, not after its members are gone (during the base class's destruction).
+TEST_F(MainWindowTest, ChildViewsGoBeforeTheGridsTheyShow) {
+  auto* w = new TVELMORAN;
+  int gone = 0, whileWhole = 0;
+  for (GridView* v : w->findChildren<GridView*>()) {
+    QObject::connect(v, &QObject::destroyed, [&gone, &whileWhole, w] {
+      ++gone;
+      if (qobject_cast<TVELMORAN*>(static_cast<QObject*>(w))) ++whileWhole;
+    });
+  }
+  ASSERT_GE(w->findChildren<GridView*>().size(), 8);
+  delete w;
+  EXPECT_GE(gone, 8);
+  EXPECT_EQ(whileWhole, gone);
+}
+
+// Every toolbar button, the about box last, lies inside the window.
+TEST_F(MainWindowTest, ToolbarFitsTheWindow) {
+  TVELMORAN w;
+  w.show();
+  QApplication::processEvents();
+  w.FormActivate();
+  QApplication::processEvents();
+  for (QToolButton* b : w.ToolBar1->findChildren<QToolButton*>()) {
+    if (!b->isVisible()) continue;  // the toolbar's own extension button
+    const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+    EXPECT_LE(r.right(), w.width() - 1) << b->objectName().toStdString();
+  }
+  EXPECT_TRUE(w.SpeedButton25->isVisible());
+}
+
+// The balances, the rate and the rounding digits are numeric entry controls. Code that reaches
+// them through QLineEdit still reads the plain value, and what it writes is cleaned to a value.
+TEST_F(MainWindowTest, NumericHeaderFieldsThroughTheirLineEditFace) {
+  TVELMORAN w;
+  struct Case {
+    QLineEdit* field;
+    const char* written;
+    const char* value;
+  } cases[] = {
+      {w.KZAN, "1234567", "1234567"},   {w.KZAN, "-5000", "-5000"},  {w.KZAN, "12.7", "12"},
+      {w.KZAN, "abc", ""},              {w.SZAN, "0012", "12"},      {w.KAKERITU, "1.2555", "1.255"},
+      {w.KAKERITU, "-1.5", ""},         {w.MARUME, "3", "3"},        {w.MARUME, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto* num = qobject_cast<TSaNumEdit*>(c.field);
+    ASSERT_NE(num, nullptr) << c.field->objectName().toStdString();
+    c.field->setText(QString::fromLatin1(c.written));  // the QLineEdit face
+    EXPECT_EQ(num->Text(), c.value) << c.written;
+    EXPECT_EQ(c.field->text().toStdString(), c.value) << c.written;
+  }
+  w.KZAN->setText("900");
+  w.KZAN->clear();
+  EXPECT_EQ(qobject_cast<TSaNumEdit*>(w.KZAN)->Text(), "");
+  EXPECT_EQ(w.KAKERITU->IntegerLength(), 3);
+  EXPECT_EQ(w.KAKERITU->DecimalLength(), 3);
+  EXPECT_EQ(w.MARUME->IntegerLength(), 1);
+  EXPECT_EQ(w.MARUME->DecimalLength(), 0);
 }
 
 TEST_F(MainWindowTest, PrintSettingsReplaceTitlesAndCaptions) {

@@ -188,7 +188,7 @@ TEST_F(SlipCellLookTest, NumbersAreGroupedAndColouredBySign) {
       {"1.125", 3, "1.125", 0x00FF00FF},
       {"-2.5", 2, "-2.5", 0x00FF00FF},           // decimals win over the sign
       {"", 2, "", 0x00445566},
-      {"abc", 2, "", 0x00445566},                // no number: painted empty
+      {"abc", 2, "abc", 0x00445566},             // no number: shown as it stands
   };
   for (const Case& c : cases) {
     grid_.setCell(7, 3, c.cell);

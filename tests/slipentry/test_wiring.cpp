@@ -271,7 +271,7 @@ TEST_F(WiringTest, DoubleClickedPartLandsInTheSlipAndIsComputed) {
 TEST_F(WiringTest, ShapeSwitchAlsoWidensThePartsGrid) {
   w_->Sunpou->setChecked(false);
   EXPECT_EQ(w_->SG2.colWidth(2), 466);
-  EXPECT_EQ(w_->SG2.colWidth(4), 0);
+  EXPECT_EQ(w_->SG2.colWidth(4), -1);
   w_->Sunpou->setChecked(true);
   EXPECT_EQ(w_->SG2.colWidth(2), 225);
   EXPECT_EQ(w_->SG2.colWidth(4), 180);
