@@ -1,4 +1,5 @@
 #include "slipentry/customermaster.h"
+#include "slipentry/sessioncopies.h"
 
 #include <algorithm>
 #include <exception>
@@ -270,6 +271,12 @@ bool MenuItem6Click(CustomerMaster& m, int row) {
   if (SEQ_USE_CHK("K_CODE", *number)) {
     Beep();
     ShowInfo(who + sj(" ]は使用中です。") + "\r\n\r\n" + sj("削除を中止します。"));
+    return false;
+  }
+  std::string copyError;
+  if (!MakeUnderscoreCopies(&copyError)) {
+    m.DatabaseAbnormal = 1;
+    ShowWarning(copyError);
     return false;
   }
   KOKYAKU_DB_DELETE(m.store, *number);

@@ -360,6 +360,15 @@ bool DeleteSlip(SlipSession& ss, int32_t number, const std::string& bangou) {
     Warn("削除できませんでした。");
     return false;
   }
+  if (!live.empty()) {
+    // The data files as they were at the start of the session, before its first change.
+    std::string copyError;
+    if (!MakeUnderscoreCopies(&copyError)) {
+      ss.DatabaseAbnormal = 1;
+      ShowWarning(copyError);
+      return false;
+    }
+  }
   for (const LiveVersion& v : live) {
     if (FlagDeleted(*idx, v.at, number) != FlagResult::Flagged) {
       ss.DatabaseAbnormal = 1;
@@ -458,12 +467,7 @@ bool ReadSlipHeaderAt(int64_t offset, DataRec& rec) {
     Warn("Seek Error(3820)\r\n");
     return false;
   }
-  if (!s->seek(offset)) return false;
-  StreamFieldReader r(*s);
-  DataRec scratch;
-  if (!Decode(r, scratch)) return false;
-  rec = std::move(scratch);
-  return true;
+  return s->seek(offset) && TryReadRecord(*s, rec);
 }
 
 bool ReadSlipLinesAt(int64_t offset, int32_t number, std::vector<SeqRec>& lines) {

@@ -114,6 +114,24 @@ TEST_F(SlipWindowIoTest, DeleteThenBrowseFindsNothing) {
   EXPECT_TRUE(w.NAME1->text().isEmpty());
 }
 
+// A deletion in a session that has not saved yet is its first change: the session copies hold
+// the files as they were before it, so the deleted slip can be restored.
+TEST_F(SlipWindowIoTest, DeletionIsASessionsFirstChangeAndMakesTheCopiesFirst) {
+  {
+    TVELMORAN w;
+    Type(w, "A", "X", "1", "100");
+    w.SpeedButton5Click();
+  }
+  ResetUnderscoreCopies();  // a new session
+  const std::string before = bytes("main.idx");
+  TVELMORAN w;
+  w.SpeedButton40Click();
+  ASSERT_EQ(w.Bangou->text(), "1001");
+  w.SpeedButton44Click();
+  EXPECT_EQ(index()[0].Deleted, 1);
+  EXPECT_EQ(bytes("_main.idx"), before);
+}
+
 TEST_F(SlipWindowIoTest, ClearButtonAsksAndNoKeepsTheSlip) {
   TVELMORAN w;
   Type(w, "A", "X", "1", "100");
