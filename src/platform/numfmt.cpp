@@ -260,13 +260,13 @@ std::string formatFloat(std::string_view pattern, const Decimal& value) {
   return formatSection(section, value, withSign);
 }
 
-struct NumberSpec {
+struct NumberField {
   bool leftAlign = false;
   int width = 0;
   int precision = 2;
 };
 
-// Format's "%[-][width][.precision]n" for one value; text around the one spec is kept.
+// Format's "%[-][width][.precision]n" for one value; text around the one field is kept.
 std::string formatN(std::string_view pattern, const Decimal& value) {
   std::string out;
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -280,35 +280,35 @@ std::string formatN(std::string_view pattern, const Decimal& value) {
       ++i;
       continue;
     }
-    NumberSpec spec;
+    NumberField field;
     size_t j = i + 1;
     if (j < pattern.size() && pattern[j] == '-') {
-      spec.leftAlign = true;
+      field.leftAlign = true;
       ++j;
     }
     while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
-      spec.width = std::min(spec.width * 10 + (pattern[j++] - '0'), 1000);
+      field.width = std::min(field.width * 10 + (pattern[j++] - '0'), 1000);
     if (j < pattern.size() && pattern[j] == '.') {
       ++j;
-      spec.precision = 0;  // "%.n" is no decimals
+      field.precision = 0;  // "%.n" is no decimals
       while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
-        spec.precision = std::min(spec.precision * 10 + (pattern[j++] - '0'), 18);
+        field.precision = std::min(field.precision * 10 + (pattern[j++] - '0'), 18);
     }
     if (j >= pattern.size() || (pattern[j] != 'n' && pattern[j] != 'N')) {
-      out.append(pattern.substr(i, j - i));  // not a number spec: kept as written
+      out.append(pattern.substr(i, j - i));  // not a number field: kept as written
       i = j - 1;
       continue;
     }
     Decimal v = value;
-    v.roundTo(spec.precision);
+    v.roundTo(field.precision);
     std::string text = v.negative && !v.isZero() ? "-" : "";
     std::string intDigits = v.integerDigits();
     if (intDigits.empty()) intDigits = "0";
     appendGrouped(text, intDigits, 0, intDigits.size(), true);
-    if (spec.precision > 0) text += "." + v.fractionDigits(spec.precision);
-    const size_t width = static_cast<size_t>(spec.width);
+    if (field.precision > 0) text += "." + v.fractionDigits(field.precision);
+    const size_t width = static_cast<size_t>(field.width);
     if (text.size() < width) {
-      if (spec.leftAlign) text.append(width - text.size(), ' ');
+      if (field.leftAlign) text.append(width - text.size(), ' ');
       else text.insert(0, width - text.size(), ' ');
     }
     out += text;

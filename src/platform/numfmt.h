@@ -22,7 +22,7 @@ std::string FormatFloat(std::string_view pattern, Currency value);
 // printf-like number formats of the system's Format: "%0.n", "%.n", "%10.n", "%10.0n",
 // "%.2n" ... "n" groups thousands with ","; the precision defaults to 2 when absent and the
 // width pads on the left with blanks. Rounding is half away from zero.
-// A result that shows only zeros has no "-". Text around the spec is copied ("%%" is "%").
+// A result that shows only zeros has no "-". Text around the field is copied ("%%" is "%").
 std::string FormatN(std::string_view pattern, double value);
 std::string FormatN(std::string_view pattern, Currency value);
 
