@@ -184,6 +184,29 @@ GridView::GridView(StringGrid* grid, QWidget* parent)
 
 GridView::~GridView() { grid_->onChanged = previousOnChanged_; }
 
+void GridView::setRowMoving(std::function<void(int from, int to)> onMoved) {
+  onRowMoved_ = std::move(onMoved);
+  verticalHeader()->setSectionsMovable(static_cast<bool>(onRowMoved_));
+  disconnect(verticalHeader(), &QHeaderView::sectionMoved, this, nullptr);
+  if (!onRowMoved_) return;
+  connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+    if (undoingMove_) return;
+    // The header only shows the move; the grid holds the rows. Put the header back in order and
+    // move the row in the grid, so model row n stays grid row n + header rows.
+    undoingMove_ = true;
+    verticalHeader()->moveSection(to, from);
+    undoingMove_ = false;
+    (void)logical;
+    const int hr = model_->headerRows();
+    const int first = grid_->fixedRows();
+    const int a = from + hr, b = to + hr;
+    if (a < first || b < first || a == b) return;
+    grid_->moveRow(a, b);
+    refresh();
+    if (onRowMoved_) onRowMoved_(a, b);
+  });
+}
+
 void GridView::setCellStyler(CellStyler styler) {
   styler_ = std::move(styler);
   viewport()->update();

@@ -65,6 +65,10 @@ class GridView : public QTableView {
   // The rectangle of a grid cell in this widget's coordinates (empty when not shown): where a
   // floating editor is laid.
   QRect cellRect(int col, int row) const;
+  // Lets the user drag a data row by its number cell to another place, as the grid's row-moving
+  // option: the grid's rows move (StringGrid::moveRow), then onMoved(from, to) runs with grid
+  // rows. An empty function turns row moving off.
+  void setRowMoving(std::function<void(int from, int to)> onMoved);
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -80,6 +84,8 @@ class GridView : public QTableView {
   StringGridModel* model_;
   CellStyler styler_;
   std::function<void()> previousOnChanged_;
+  std::function<void(int, int)> onRowMoved_;
+  bool undoingMove_ = false;
   bool pending_ = false;
   bool syncing_ = false;
   int shownTopRow_ = -1;

@@ -96,6 +96,7 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 // ---------------------------------------------------------------- construction
 
 void TVELMORAN::BuildSlipGrid() {
+  SG1View->setRowMoving([this](int, int) { SG1RowMoved(); });
   auto makePanel = [this](const char* name) {
     auto* panel = new QFrame(central_);
     panel->setObjectName(name);

@@ -78,6 +78,8 @@ PartsCatalogue::PartsCatalogue(const PartsWidgets& w, PartsHost host, QObject* p
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
   view_->setCellStyler([this](int c, int r, CellStyle& s) { StyleCell(c, r, s); });
+  // A row dragged by its number cell to another place: all rows renumbered.
+  view_->setRowMoving([this](int, int) { SG_NUM(sg2_); });
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu6->popup(view_->mapToGlobal(p)); });

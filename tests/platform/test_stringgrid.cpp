@@ -227,6 +227,21 @@ TEST_F(GridViewTest, CursorSyncedBothWays) {
   EXPECT_EQ(grid.colWidth(1), 90);
 }
 
+// A row dragged by its number cell moves in the grid; the header stays in order, so model row n
+// is still grid row n + 1 afterwards.
+TEST_F(GridViewTest, RowDraggedByItsNumberMovesInTheGrid) {
+  std::vector<std::pair<int, int>> moves;
+  view->setRowMoving([&](int from, int to) { moves.emplace_back(from, to); });
+  const std::string moved = grid.cell(1, 2);
+  view->verticalHeader()->moveSection(1, 3);  // what the user's drag does: model row 1 to 3
+  ASSERT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 4}}));
+  EXPECT_EQ(grid.cell(1, 4), moved);
+  EXPECT_EQ(view->verticalHeader()->visualIndex(1), 1);
+  EXPECT_EQ(view->model()->index(3, 0).data().toString().toStdString(), moved);
+  view->setRowMoving({});
+  EXPECT_FALSE(view->verticalHeader()->sectionsMovable());
+}
+
 TEST_F(GridViewTest, KeepsAnOnChangedInstalledBefore) {
   int calls = 0;
   view.reset();

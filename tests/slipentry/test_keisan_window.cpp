@@ -1,6 +1,7 @@
 // The slip grid in the main window: typing through the floating editors, their keys, the line
 // commands and the tax and rate controls, each ending in the recalculated totals.
 #include <gtest/gtest.h>
+#include <QHeaderView>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,6 +85,19 @@ TEST_F(SlipWindowTest, TypingAQuantityRecomputesBeforeEnter) {
   EXPECT_EQ(w_->NumEdit1->Text(), "");
   EXPECT_EQ(Total(), "");
   EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+// A line dragged by its number to another place keeps its cells; the numbers run 1, 2, 3 again.
+TEST_F(SlipWindowTest, LineDraggedByItsNumberIsRenumbered) {
+  w_->SG1.setCell(2, 1, "A");
+  w_->SG1.setCell(2, 2, "B");
+  w_->SG1.setCell(2, 3, "C");
+  w_->SG1View->refresh();
+  w_->SG1View->verticalHeader()->moveSection(0, 2);  // line 1 dropped on line 3
+  EXPECT_EQ(w_->SG1.cell(2, 1), "B");
+  EXPECT_EQ(w_->SG1.cell(2, 2), "C");
+  EXPECT_EQ(w_->SG1.cell(2, 3), "A");
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w_->SG1.cell(0, r), std::to_string(r));
 }
 
 TEST_F(SlipWindowTest, DecimalLengthFollowsTheColumn) {
