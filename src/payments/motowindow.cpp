@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "payments/ledgerprint.h"
+#include "payments/paymentgrid.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
 #include "platform/gridview.h"
@@ -85,14 +86,7 @@ void TMOTO::Build() {
   SG1View->setGeometry(30, 103, 847, 572);
   SG1View->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-  const StringGrid& main = host_.customerList;
-  SG_K.setColCount(main.colCount());
-  SG_K.setRowCount(std::max(29, main.rowCount()));
-  static const char* kKHeads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
-  static const int kKWidths[] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 8; ++c) SG_K.setCell(c, 0, sj(kKHeads[c]));
-  for (int c = 0; c < SG_K.colCount() && c < 10; ++c) SG_K.setColWidth(c, kKWidths[c]);
-  for (int r = 1; r < main.rowCount(); ++r) SG_K.setRowCells(r, main.rowCells(r));
+  payments::CopyCustomerList(SG_K, host_.customerList);
   SG_KView = new GridView(&SG_K, this);
   SG_KView->setObjectName("SG_K");
   SG_KView->setGeometry(20, 85, 979, 590);

@@ -85,14 +85,7 @@ void TNYUKIN::Build() {
   SG1View->setGeometry(30, 104, 963, 560);
 
   // SG_K: a copy of the main window's customer list, at least 29 rows.
-  const StringGrid& main = host_.customerList;
-  SG_K.setColCount(main.colCount());
-  SG_K.setRowCount(std::max(29, main.rowCount()));
-  static const char* kHeads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
-  static const int kWidths[] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 8; ++c) SG_K.setCell(c, 0, sj(kHeads[c]));
-  for (int c = 0; c < SG_K.colCount() && c < 10; ++c) SG_K.setColWidth(c, kWidths[c]);
-  for (int r = 1; r < main.rowCount(); ++r) SG_K.setRowCells(r, main.rowCells(r));
+  payments::CopyCustomerList(SG_K, host_.customerList);
   SG_KView = new GridView(&SG_K, this);
   SG_KView->setObjectName("SG_K");
   SG_KView->setGeometry(20, 170, 979, 485);

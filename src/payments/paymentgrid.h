@@ -35,6 +35,10 @@ GridMove NumericEditorMove(EditorKey key, int col, int row, int rowCount, int fi
 // the amount column, past the hidden column 5.
 GridMove BoxMove(EditorKey key, int col, int row, int rowCount, int fixedRows, bool caretAtStart);
 
+// SG_K of the payment and ledger windows: the main window's customer list copied under the list
+// titles and widths, at least 29 rows.
+void CopyCustomerList(StringGrid& SG_K, const StringGrid& main);
+
 // The first copied-list row from row 1 whose code (column 0) equals the text; -1 when none.
 int FindListCode(const StringGrid& SG_K, std::string_view code);
 

@@ -6,40 +6,12 @@
 #include <string_view>
 
 #include "platform/canvas.h"
-#include "platform/printer.h"
-#include "preview/printpreview.h"
+#include "slipprint/slipjob.h"
 
 namespace vm::payments {
 
 // The printer build draws on the printer's job, the preview build into the recorder.
-class PrintDevice {
- public:
-  PrintDevice(Printer& printer, TPrintPreview* pp) : printer_(printer), pp_(pp) {}
-  bool preview() const { return pp_ != nullptr; }
-  Printer& printer() { return printer_; }
-  void BeginDoc() {
-    if (pp_) pp_->BeginDoc();
-    else printer_.BeginDoc(std::string());
-  }
-  Canvas& canvas() { return pp_ ? pp_->GetCanvas() : printer_.canvas(); }
-  void NewPage() {
-    if (pp_) pp_->NewPage();
-    else printer_.NewPage();
-  }
-  void EndDoc() {
-    if (pp_) pp_->EndDoc();
-    else printer_.EndDoc();
-  }
-  // Ends a run that failed midway before its error is shown, so the next run starts.
-  void Abort() {
-    if (pp_) pp_->Abort();
-    else printer_.Abort();
-  }
-
- private:
-  Printer& printer_;
-  TPrintPreview* pp_;
-};
+using PrintDevice = slip::SlipDevice;
 
 // Ends the run when the layout is left by an error.
 class DeviceGuard {

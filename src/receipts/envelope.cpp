@@ -220,7 +220,10 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
 
 namespace {
 
-bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
+// The job around one envelope page: colour in the printer build, the window-envelope question,
+// the form's set-up (false: cancelled), then the page. An error ends the job before its box.
+template <typename SetUp, typename Draw>
+bool RunEnvelopeJob(TPrintPreview* pp, EnvelopeEnv& env, SetUp setUp, Draw draw) {
   Printer& printer = Printer::instance();
   slip::SlipDevice device(printer, pp);
   bool docOpen = false;
@@ -231,16 +234,11 @@ bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
     }
     EnvelopePage page;
     page.windowEnvelope = WindowEnvelopeQuestion(env.address);
-    printer.SetOrientation(PrinterOrientation::Landscape);
-    if (!dialogs().printerSetup(printer)) return false;
-    Call(env.repaintGrid);
-    const PrinterGeometry g = printer.Geometry();
-    page.kx = static_cast<float>(g.printableWidth / 4066.0);
-    page.ky = static_cast<float>(g.printableHeight / 2878.0);
+    if (!setUp(printer, page)) return false;
     PrintNotDone = 0;
     device.BeginDoc();
     docOpen = true;
-    DrawStandardEnvelope(device.canvas(), page, env.address, env.LogoBitmap);
+    draw(device.canvas(), page);
     docOpen = false;
     device.EndDoc();
     return true;
@@ -251,46 +249,50 @@ bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
   }
 }
 
+bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
+  return RunEnvelopeJob(
+      pp, env,
+      [&](Printer& printer, EnvelopePage& page) {
+        printer.SetOrientation(PrinterOrientation::Landscape);
+        if (!dialogs().printerSetup(printer)) return false;
+        Call(env.repaintGrid);
+        const PrinterGeometry g = printer.Geometry();
+        page.kx = static_cast<float>(g.printableWidth / 4066.0);
+        page.ky = static_cast<float>(g.printableHeight / 2878.0);
+        return true;
+      },
+      [&](Canvas& c, const EnvelopePage& page) {
+        DrawStandardEnvelope(c, page, env.address, env.LogoBitmap);
+      });
+}
+
 bool RunLong(TPrintPreview* pp, EnvelopeEnv& env) {
-  Printer& printer = Printer::instance();
-  slip::SlipDevice device(printer, pp);
-  bool docOpen = false;
-  try {
-    if (!pp) {
-      if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);
-      printer.ApplySettings();
-    }
-    EnvelopePage page;
-    page.windowEnvelope = WindowEnvelopeQuestion(env.address);
-    printer.SetIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PRINTER]=")), -1));
-    printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PAPER]=")), -1));
-    if (INI_IN("PRINTF.INI", sj("[封筒ORIENT]=")) == "1")
-      printer.SetOrientation(PrinterOrientation::Landscape);
-    printer.ApplySettings();
-    printer.SetOrientation(PrinterOrientation::Landscape);  // the dialog always opens in landscape
-    if (!dialogs().printerSetup(printer)) return false;
-    if (pp) printer.ApplySettings();
-    Call(env.repaintGrid);
-    page.t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());
-    std::string error;
-    if (!WriteLines("PRINTF.INI",
-                    {sj("[封筒ORIENT]=") + (printer.IsLandscape() ? "1" : "0"),
-                     sj("[封筒PRINTER]=") + std::to_string(printer.GetIndex()),
-                     sj("[封筒PAPER]=") + std::to_string(printer.GetPaperSizeIndex())},
-                    &error))
-      throw SettingsIoError(error.empty() ? std::string("PRINTF.INI") : error);
-    PrintNotDone = 0;
-    device.BeginDoc();
-    docOpen = true;
-    DrawLongEnvelope(device.canvas(), page, env.address, env.LogoBitmap);
-    docOpen = false;
-    device.EndDoc();
-    return true;
-  } catch (...) {
-    if (docOpen) device.Abort();
-    ShowExceptionBox(std::current_exception());
-    return false;
-  }
+  return RunEnvelopeJob(
+      pp, env,
+      [&](Printer& printer, EnvelopePage& page) {
+        printer.SetIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PRINTER]=")), -1));
+        printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PAPER]=")), -1));
+        if (INI_IN("PRINTF.INI", sj("[封筒ORIENT]=")) == "1")
+          printer.SetOrientation(PrinterOrientation::Landscape);
+        printer.ApplySettings();
+        // The dialog always opens in landscape.
+        printer.SetOrientation(PrinterOrientation::Landscape);
+        if (!dialogs().printerSetup(printer)) return false;
+        if (pp) printer.ApplySettings();
+        Call(env.repaintGrid);
+        page.t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());
+        std::string error;
+        if (!WriteLines("PRINTF.INI",
+                        {sj("[封筒ORIENT]=") + (printer.IsLandscape() ? "1" : "0"),
+                         sj("[封筒PRINTER]=") + std::to_string(printer.GetIndex()),
+                         sj("[封筒PAPER]=") + std::to_string(printer.GetPaperSizeIndex())},
+                        &error))
+          throw SettingsIoError(error.empty() ? std::string("PRINTF.INI") : error);
+        return true;
+      },
+      [&](Canvas& c, const EnvelopePage& page) {
+        DrawLongEnvelope(c, page, env.address, env.LogoBitmap);
+      });
 }
 
 bool LongChosen() { return slip::IniOn("[封筒長形３号]="); }

@@ -1,10 +1,12 @@
 #include "reports/gridwidgets.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include "platform/gridview.h"
 #include "platform/sjis.h"
@@ -149,6 +151,35 @@ void PlaceArrow(QFrame* arrow, const GridView* view) {
   arrow->setGeometry(15, cell.top() + view->y() + 3, 17, 17);
   arrow->raise();
   arrow->show();
+}
+
+QFrame* MakeKanaPanel(QWidget* parent, const char* name, bool flatButtons,
+                      std::function<void(const std::string&)> pick) {
+  static const char* const kKana[] = {
+      "ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ", "シ", "ス", "セ", "ソ",
+      "タ", "チ", "ツ", "テ", "ト", "ナ", "ニ", "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ",
+      "マ", "ミ", "ム", "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ"};
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setStyleSheet("background-color: rgb(255,255,215)");
+  auto* grid = new QGridLayout(panel);
+  for (int i = 0; i < 44; ++i) {
+    auto* b = new QToolButton(panel);
+    b->setText(QString::fromUtf8(kKana[i]));
+    if (flatButtons) b->setAutoRaise(true);
+    b->setStyleSheet(i % 5 == 0 ? "color: red" : "color: navy");
+    grid->addWidget(b, i % 5, i / 5);
+    const std::string kana = sj(kKana[i]);
+    QObject::connect(b, &QToolButton::clicked, panel, [pick, kana] { pick(kana); });
+  }
+  auto* close78 = new QToolButton(panel);
+  close78->setObjectName("SpeedButton78");
+  close78->setToolTip(QString::fromUtf8("50音表を閉じます。"));
+  close78->setText("x");
+  grid->addWidget(close78, 5, 0);
+  QObject::connect(close78, &QToolButton::clicked, panel, &QFrame::hide);
+  panel->hide();
+  return panel;
 }
 
 }  // namespace vm::reports

@@ -4,6 +4,7 @@
 #pragma once
 #include <QFrame>
 #include <functional>
+#include <string>
 
 #include "reports/cellstyles.h"
 
@@ -34,5 +35,11 @@ QFrame* MakeArrowPanel(QWidget* parent);
 // y = the cell's top + the view's top + 3, in front and shown. A cursor cell that is not on
 // screen (scrolled away, hidden column) leaves the arrow where it is.
 void PlaceArrow(QFrame* arrow, const GridView* view);
+
+// The 50-sound panel: 44 kana buttons (the first of each column red) and the close button
+// "SpeedButton78", on the pale yellow of the windows' panels; hidden at first. pick gets the
+// clicked kana (CP932, full width).
+QFrame* MakeKanaPanel(QWidget* parent, const char* name, bool flatButtons,
+                      std::function<void(const std::string&)> pick);
 
 }  // namespace vm::reports

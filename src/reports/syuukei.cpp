@@ -37,10 +37,6 @@ namespace vm::reports {
 
 namespace {
 QString Q(const char* utf8Text) { return QString::fromUtf8(utf8Text); }
-const char* const kKana[] = {"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ",
-                             "シ", "ス", "セ", "ソ", "タ", "チ", "ツ", "テ", "ト", "ナ", "ニ",
-                             "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ", "マ", "ミ", "ム",
-                             "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ"};
 const char* const kMonthButtons[12] = {"SpeedButton3",  "SpeedButton12", "SpeedButton18",
                                        "SpeedButton22", "SpeedButton23", "SpeedButton24",
                                        "SpeedButton25", "SpeedButton26", "SpeedButton28",
@@ -165,27 +161,9 @@ void TSYUUKEI::Build() {
   connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TrackArrow(); });
   connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackArrow(); });
 
-  Panel2 = new QFrame(this);
-  Panel2->setObjectName("Panel2");
-  Panel2->setStyleSheet("background-color: rgb(255,255,215)");
+  Panel2 = MakeKanaPanel(this, "Panel2", true,
+                         [this](const std::string& kana) { AIUEO(ToHalfWidth(kana)); });
   Panel2->setGeometry(834, 114, 174, 337);
-  auto* kanaGrid = new QGridLayout(Panel2);
-  for (int i = 0; i < 44; ++i) {
-    auto* b = new QToolButton(Panel2);
-    b->setText(Q(kKana[i]));
-    b->setAutoRaise(true);
-    b->setStyleSheet(i % 5 == 0 ? "color: red" : "color: navy");
-    kanaGrid->addWidget(b, i % 5, i / 5);
-    const std::string kana = sj(kKana[i]);
-    connect(b, &QToolButton::clicked, this, [this, kana] { AIUEO(ToHalfWidth(kana)); });
-  }
-  auto* close78 = new QToolButton(Panel2);
-  close78->setObjectName("SpeedButton78");
-  close78->setToolTip(Q("50音表を閉じます。"));
-  close78->setText("x");
-  kanaGrid->addWidget(close78, 5, 0);
-  connect(close78, &QToolButton::clicked, Panel2, &QFrame::hide);
-  Panel2->hide();
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");

@@ -37,10 +37,6 @@ namespace vm::reports {
 
 namespace {
 QString Q(const char* utf8Text) { return QString::fromUtf8(utf8Text); }
-const char* const kKana[] = {"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ", "サ",
-                             "シ", "ス", "セ", "ソ", "タ", "チ", "ツ", "テ", "ト", "ナ", "ニ",
-                             "ヌ", "ネ", "ノ", "ハ", "ヒ", "フ", "ヘ", "ホ", "マ", "ミ", "ム",
-                             "メ", "モ", "ヤ", "ユ", "ヨ", "ラ", "リ", "ル", "レ", "ロ", "ワ"};
 }  // namespace
 
 std::optional<std::pair<DateTime, DateTime>> ReadListPeriod() {
@@ -176,26 +172,9 @@ void TSYUUKEI2::Build() {
   connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TrackArrow(); });
   connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TrackArrow(); });
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setStyleSheet("background-color: rgb(255,255,215)");
+  Panel1 = MakeKanaPanel(this, "Panel1", false,
+                         [this](const std::string& kana) { AIUEO(ToHalfWidth(kana)); });
   Panel1->setGeometry(834, 62, 174, 337);
-  auto* grid = new QGridLayout(Panel1);
-  for (int i = 0; i < 44; ++i) {
-    auto* b = new QToolButton(Panel1);
-    b->setText(Q(kKana[i]));
-    b->setStyleSheet(i % 5 == 0 ? "color: red" : "color: navy");
-    grid->addWidget(b, i % 5, i / 5);
-    const std::string kana = sj(kKana[i]);
-    connect(b, &QToolButton::clicked, this, [this, kana] { AIUEO(ToHalfWidth(kana)); });
-  }
-  auto* close78 = new QToolButton(Panel1);
-  close78->setObjectName("SpeedButton78");
-  close78->setToolTip(Q("50音表を閉じます。"));
-  close78->setText("x");
-  grid->addWidget(close78, 5, 0);
-  connect(close78, &QToolButton::clicked, Panel1, &QFrame::hide);
-  Panel1->hide();
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");

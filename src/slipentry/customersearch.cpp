@@ -52,8 +52,10 @@ int FindCode(const StringGrid& SG_K, std::string_view code) {
   return -1;
 }
 
-SearchOutcome AIUEO(StringGrid& SG_K, std::string_view halfKana) {
-  const int found = FindKana(SG_K, halfKana);
+namespace {
+
+// The list's cursor on the found row (name column), or back on row 1 with the message.
+SearchOutcome ShowListHit(StringGrid& SG_K, int found) {
   SG_K.setCol(kKName);
   if (found < 0) {
     SG_K.setRow(1);
@@ -62,6 +64,12 @@ SearchOutcome AIUEO(StringGrid& SG_K, std::string_view halfKana) {
   }
   SelectScrolled(SG_K, found, 11);
   return SearchOutcome::Found;
+}
+
+}  // namespace
+
+SearchOutcome AIUEO(StringGrid& SG_K, std::string_view halfKana) {
+  return ShowListHit(SG_K, FindKana(SG_K, halfKana));
 }
 
 SearchOutcome K_SERCH(StringGrid& grid, int col, std::string_view text, int firstRow) {
@@ -82,15 +90,7 @@ SearchOutcome SearchNext(StringGrid& grid, int col, std::string_view text) {
 }
 
 SearchOutcome CodeSearch(StringGrid& SG_K, std::string_view code) {
-  const int found = FindCode(SG_K, code);
-  SG_K.setCol(kKName);
-  if (found < 0) {
-    SG_K.setRow(1);
-    NotFoundMessage();
-    return SearchOutcome::NotFound;
-  }
-  SelectScrolled(SG_K, found, 11);
-  return SearchOutcome::Found;
+  return ShowListHit(SG_K, FindCode(SG_K, code));
 }
 
 const std::vector<std::string>& KanaButtonCaptions() {

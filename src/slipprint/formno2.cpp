@@ -577,11 +577,7 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
     docOpen = false;
     device.EndDoc();
   } catch (const std::exception& e) {
-    // The job is ended before the error is shown, so the next print or preview starts.
-    if (docOpen) device.Abort();
-    out.failed = true;
-    out.error = e.what();
-    ShowExceptionBox(std::current_exception());
+    FailSlipJob(device, docOpen, out, e);
   }
   return out;
 }

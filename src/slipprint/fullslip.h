@@ -22,7 +22,7 @@ enum class FullSlipForm { Lines24, Lines36 };
 
 // Geometry of a full-page run and the settings read once before the first page. Device values
 // are pixels; a LogicalPage point (x, y) lands at (X(x), Y(y, y0)).
-struct FullSlipRun {
+struct FullSlipRun : SlipCompanySettings {
   FullSlipForm form = FullSlipForm::Lines24;
   int DevicePageWidth = 0, DevicePageHeight = 0;
   float ScaleX = 1, ScaleY = 1;
@@ -33,10 +33,6 @@ struct FullSlipRun {
   bool WindowEnvelope = false;
   int FrameOffsetX = 0, FrameTopOffsetY = 0, AddressTextOffsetY = 0;
 
-  std::string SlipNumberPrefix, CompanyName, BranchName, CompanyPostalCode, CompanyAddress1,
-      CompanyAddress2, CompanyTel, BankLine, AccountHolder;
-  int CompanyNameSize = 15;
-  int FrameRadius = 30, FrameWidth = 8;
   double ShapeSetting = 0;  // "[形状幅]=" in 14-unit steps
   int ShapeWidthPx = 0;     // shape column width, device pixels (0: no column)
   int ShapeRuleX = 1600;    // left edge of the shape column, LogicalPage units

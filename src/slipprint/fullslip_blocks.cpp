@@ -228,27 +228,11 @@ void DrawSlipBankBlock(Canvas& c, const FullSlipRun& r, int kind, int y0) {
   c.font.size = 9;
   c.font.color = KindColour(kind);
   ApplyFace(c, "[振込先FONT]=");
-  const size_t len = r.BankLine.size();
-  if (len >= 60) c.font.size = 8;
-  if (len > 70) c.font.size = 7;
-  const std::string holder2 = Ini("[名義2]="), bank2 = Ini("[振込先2]=");
-  const std::string lineB = bank2 + sj("　") + Ini("[口座番号2]=");
-  const double limit = 1080 * r.sx();
-  for (const std::string* t : {&r.BankLine, &r.AccountHolder, &lineB, &holder2}) {
-    if (c.TextWidth(*t) > limit) {
-      --c.font.size;
-      break;
-    }
-  }
-  if (!holder2.empty() && !bank2.empty()) c.font.size = 6;
+  const std::vector<std::string> lines = FitBankLines(c, r, 1080 * r.sx());
   const int h = c.TextHeight(sj("振"));
-  std::vector<const std::string*> lines{&r.BankLine};
-  if (!holder2.empty()) lines.insert(lines.end(), {&r.AccountHolder, &lineB, &holder2});
-  else if (!bank2.empty()) lines.insert(lines.end(), {&lineB, &r.AccountHolder});
-  else lines.push_back(&r.AccountHolder);
   const int x = r.X(250);
   for (size_t i = 0; i < lines.size(); ++i)
-    c.TextOut(x, Trunc(3860 * r.sy() + static_cast<double>(i) * h + y0), *lines[i]);
+    c.TextOut(x, Trunc(3860 * r.sy() + static_cast<double>(i) * h + y0), lines[i]);
 }
 
 void DrawPunchMark(Canvas& c, const FullSlipRun& r) {

@@ -40,18 +40,7 @@ void ComputeFullSlipGeometry(FullSlipRun& r, int w, int h) {
 }
 
 void ReadFullSlipRunSettings(FullSlipRun& r) {
-  r.SlipNumberPrefix = Ini("[番号付加]=");
-  r.CompanyName = Ini("[社名]=");
-  r.CompanyNameSize = IniNumber("[社名SIZE]=", 15);
-  r.BranchName = Ini("[支店]=");
-  r.CompanyPostalCode = Ini("[〒]=");
-  r.CompanyAddress1 = Ini("[住所]=");
-  r.CompanyAddress2 = Ini("[住所2]=");
-  r.CompanyTel = Ini("[tel]=");
-  r.BankLine = Ini("[振込先]=") + sj("　") + Ini("[口座番号]=");
-  r.AccountHolder = Ini("[名義]=");
-  r.FrameRadius = IniNumber("[角丸]=", 30);
-  r.FrameWidth = IniNumber("[枠太さ]=", 8);
+  ReadSlipCompanySettings(r);
   r.ShapeSetting = FloatOrDefault(Ini("[形状幅]="), 0);
   r.ShapeWidthPx = Trunc(r.ShapeSetting * r.sx() * 14);
   r.ShapeRuleX = 1600 - Trunc(r.ShapeSetting * 14);
@@ -140,11 +129,7 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
     docOpen = false;
     device.EndDoc();
   } catch (const std::exception& e) {
-    // The job is ended before the error is shown, so the next print or preview starts.
-    if (docOpen) device.Abort();
-    out.failed = true;
-    out.error = e.what();
-    ShowExceptionBox(std::current_exception());
+    FailSlipJob(device, docOpen, out, e);
   }
   return out;
 }

@@ -50,16 +50,7 @@ void DrawFitted(Canvas& c, const FullSlipRun& r, int rowTop, int x, const std::s
     return;
   }
   c.font.size = floor;
-  const std::vector<std::string_view> chars = Chars(text);
-  std::string head;
-  size_t t = 0;  // 1-based position of the first character that makes the head too wide
-  for (size_t i = 0; i < chars.size(); ++i) {
-    head.append(chars[i]);
-    if (c.TextWidth(head) > limit) {
-      t = i + 1;
-      break;
-    }
-  }
+  const size_t t = FirstOverflowChar(c, text, limit);
   if (t == 0) {
     // A configured size below the floor sent a text here that fits at the floor: one line.
     if (!text.empty()) c.TextOut(x, r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);

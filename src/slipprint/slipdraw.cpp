@@ -54,6 +54,34 @@ std::vector<std::string_view> Chars(std::string_view s) {
   return out;
 }
 
+size_t FirstOverflowChar(Canvas& c, std::string_view text, int limit) {
+  const std::vector<std::string_view> chars = Chars(text);
+  std::string head;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    head.append(chars[i]);
+    if (c.TextWidth(head) > limit) return i + 1;
+  }
+  return 0;
+}
+
+std::vector<std::string> FitBankLines(Canvas& c, const SlipCompanySettings& s, double limit) {
+  const size_t len = s.BankLine.size();
+  if (len >= 60) c.font.size = 8;
+  if (len > 70) c.font.size = 7;
+  const std::string holder2 = Ini("[名義2]="), bank2 = Ini("[振込先2]=");
+  const std::string secondLine = bank2 + sj("　") + Ini("[口座番号2]=");
+  for (const std::string* t : {&s.BankLine, &s.AccountHolder, &secondLine, &holder2}) {
+    if (c.TextWidth(*t) > limit) {
+      --c.font.size;
+      break;
+    }
+  }
+  if (!holder2.empty() && !bank2.empty()) c.font.size = 6;
+  if (!holder2.empty()) return {s.BankLine, s.AccountHolder, secondLine, holder2};
+  if (!bank2.empty()) return {s.BankLine, secondLine, s.AccountHolder};
+  return {s.BankLine, s.AccountHolder};
+}
+
 // The first n characters of s, or from character `from` on at most n characters.
 std::string CharSpan(std::string_view s, size_t from, size_t n) {
   std::string out;
@@ -367,16 +395,7 @@ void DrawFitted(Canvas& c, const Px& p, int rowY, int x, const std::string& text
     return;
   }
   c.font.size = 8;
-  const std::vector<std::string_view> chars = Chars(text);
-  std::string head;
-  size_t t = 0;  // 1-based position of the first character that makes the head too wide
-  for (size_t i = 0; i < chars.size(); ++i) {
-    head.append(chars[i]);
-    if (c.TextWidth(head) > fit) {
-      t = i + 1;
-      break;
-    }
-  }
+  const size_t t = FirstOverflowChar(c, text, fit);
   if (t == 0) {
     // The whole text fits at 8 points (a starting size below 8): there is nothing to split.
     if (!text.empty()) c.TextOut(x, CentredY(c, p, rowY), text);
@@ -596,28 +615,12 @@ void DrawBankBox(Canvas& c, const SmallSlipRun& r) {
   if (kind >= 1 && kind <= 6) c.font.color = KindColour(kind);
   if (kind == 2 || kind == 4) {
     if (std::string f = Ini("[振込先FONT]="); !f.empty()) c.font.name = f;
-    const size_t len = r.BankLine.size();
-    if (len >= 60) c.font.size = 8;
-    if (len > 70) c.font.size = 7;
-    const std::string holder2 = Ini("[名義2]="), bank2 = Ini("[振込先2]=");
-    const std::string secondLine = bank2 + sj("　") + Ini("[口座番号2]=");
-    const double limit = 1080 * p.sx();
-    for (const std::string* t : {&r.BankLine, &r.AccountHolder, &secondLine, &holder2}) {
-      if (c.TextWidth(*t) > limit) {
-        --c.font.size;
-        break;
-      }
-    }
-    if (!holder2.empty() && !bank2.empty()) c.font.size = 6;
+    const std::vector<std::string> lines = FitBankLines(c, r, 1080 * p.sx());
     const int lh = c.TextHeight(sj("振"));
     const int top = five ? (r.A5Box ? 1805 : 1920) : 1820 - 25;
     const int x = p.X(five ? 260 : 250);
-    std::vector<const std::string*> lines{&r.BankLine};
-    if (!holder2.empty()) lines.insert(lines.end(), {&r.AccountHolder, &secondLine, &holder2});
-    else if (!bank2.empty()) lines.insert(lines.end(), {&secondLine, &r.AccountHolder});
-    else lines.push_back(&r.AccountHolder);
     for (size_t k = 0; k < lines.size(); ++k)
-      c.TextOut(x, Trunc(top * p.sy() + static_cast<double>(k) * lh + r.SlipTop), *lines[k]);
+      c.TextOut(x, Trunc(top * p.sy() + static_cast<double>(k) * lh + r.SlipTop), lines[k]);
   }
   if (five) return;
   c.font.size = 11;

@@ -37,10 +37,16 @@ uint32_t DataColour();
 
 // Characters of a CP932 text (a double-byte character is one).
 std::vector<std::string_view> Chars(std::string_view s);
+// 1-based position of the first character whose head (the text up to and including it) is
+// wider than limit at the canvas font; 0 when the whole text fits.
+size_t FirstOverflowChar(Canvas& c, std::string_view text, int limit);
 // From character `from` on, at most n characters.
 std::string CharSpan(std::string_view s, size_t from, size_t n);
 // The text equals one of the UTF-8 texts (compared as CP932).
 bool IsOneOf(const std::string& v, std::initializer_list<const char*> utf8Texts);
+// The bank lines under the totals box in their order, with the font size shrunk to fit them
+// within limit (the font starts at 9 points in its face).
+std::vector<std::string> FitBankLines(Canvas& c, const SlipCompanySettings& s, double limit);
 // The greeting line of a kind ("下記の通り…"); empty when the kind's caption has none.
 std::string Greeting(int kind, const SmallSlipView& v);
 

@@ -1,9 +1,11 @@
 // The print job of a slip run, shared by the slip layouts: the printer's job or the page
 // recorder, and the printer-settings file written after the set-up dialog.
 #pragma once
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/errorguard.h"
 #include "platform/printer.h"
 #include "preview/printpreview.h"
 #include "settings/textfile.h"
@@ -14,6 +16,8 @@ namespace vm::slip {
 class SlipDevice {
  public:
   SlipDevice(Printer& printer, TPrintPreview* pp) : printer_(printer), pp_(pp) {}
+  bool preview() const { return pp_ != nullptr; }
+  Printer& printer() { return printer_; }
   void BeginDoc() {
     if (pp_) pp_->BeginDoc();
     else printer_.BeginDoc(std::string());
@@ -48,6 +52,16 @@ inline void WritePrinterFile(const char* file, const Printer& printer) {
   std::string error;
   if (!WriteLines(file, lines, &error))
     throw SettingsIoError(error.empty() ? std::string(file) : error);
+}
+
+// A run that threw: the job is ended before the error is shown, so the next print or preview
+// starts; out (failed, error) tells the caller.
+template <class Outcome>
+void FailSlipJob(SlipDevice& device, bool docOpen, Outcome& out, const std::exception& e) {
+  if (docOpen) device.Abort();
+  out.failed = true;
+  out.error = e.what();
+  ShowExceptionBox(std::current_exception());
 }
 
 }  // namespace vm::slip

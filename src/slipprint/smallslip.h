@@ -92,8 +92,18 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
 
 // --- the layout of one slip -----------------------------------------------------------------
 
+// The company texts and frame settings every slip layout reads once before the first page.
+struct SlipCompanySettings {
+  std::string SlipNumberPrefix, CompanyName, BranchName, CompanyPostalCode, CompanyAddress1,
+      CompanyAddress2, CompanyTel, BankLine, AccountHolder;
+  int CompanyNameSize = 15;
+  int FrameRadius = 30, FrameWidth = 8;
+};
+// Fills s from PRINT.INI.
+void ReadSlipCompanySettings(SlipCompanySettings& s);
+
 // The values of a run that the drawing of a slip reads. Device values are pixels.
-struct SmallSlipRun {
+struct SmallSlipRun : SlipCompanySettings {
   SmallSlipForm form = SmallSlipForm::FiveLine;
   int DevicePageWidth = 0, DevicePageHeight = 0;
   float ScaleX = 1, ScaleY = 1;
@@ -104,11 +114,7 @@ struct SmallSlipRun {
   bool WindowEnvelopeLayout = false;
   int AddressFrameShiftX = 0, AddressFrameShiftY = 0, AddressTextShiftY = 0;
 
-  // RunSettings
-  std::string SlipNumberPrefix, CompanyName, BranchName, CompanyPostalCode, CompanyAddress1,
-      CompanyAddress2, CompanyTel, BankLine, AccountHolder;
-  int CompanyNameSize = 15;
-  int FrameRadius = 30, FrameWidth = 8;
+  // RunSettings (the company part in the base)
   int ShapeWidth = 0;
   int ItemColumnLeft = 250, ItemColumnRightShaped = 1600, ItemColumnRight = 1600;
 

@@ -64,7 +64,7 @@ void ComputeSmallSlipGeometry(SmallSlipRun& r, int w, int h, bool a5Mode) {
   }
 }
 
-void ReadSmallSlipRunSettings(SmallSlipRun& r) {
+void ReadSlipCompanySettings(SlipCompanySettings& r) {
   r.SlipNumberPrefix = Ini("[番号付加]=");
   r.CompanyName = Ini("[社名]=");
   r.CompanyNameSize = IniNumber("[社名SIZE]=", 15);
@@ -77,6 +77,10 @@ void ReadSmallSlipRunSettings(SmallSlipRun& r) {
   r.AccountHolder = Ini("[名義]=");
   r.FrameRadius = IniNumber("[角丸]=", 30);
   r.FrameWidth = IniNumber("[枠太さ]=", 8);
+}
+
+void ReadSmallSlipRunSettings(SmallSlipRun& r) {
+  ReadSlipCompanySettings(r);
   const double shape = FloatOrDefault(Ini("[形状幅]="), 0);
   r.ShapeWidth = Trunc(shape * r.ScaleX * 14);
   r.ItemColumnLeft = 250;
@@ -213,11 +217,7 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
     docOpen = false;
     device.EndDoc();
   } catch (const std::exception& e) {
-    // The job is ended before the error is shown, so the next print or preview starts.
-    if (docOpen) device.Abort();
-    out.failed = true;
-    out.error = e.what();
-    ShowExceptionBox(std::current_exception());
+    FailSlipJob(device, docOpen, out, e);
   }
   return out;
 }
