@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -35,34 +37,66 @@ const QCollator& Collator() {
   return collator;
 }
 
-struct KeyedRow {
-  QString key;
-  std::vector<std::string> cells;
+// The key texts of rows, each turned into its collation key once: comparing two keys orders
+// as the collator's compare of the texts does, so a sort makes the same comparisons' outcomes
+// without collating a text again for every pair.
+class CollatedKeys {
+ public:
+  void add(const QString& text) {
+    empty_.push_back(text.isEmpty());
+    keys_.push_back(Collator().sortKey(text));
+  }
+  // The collator's compare puts an empty text before every other text, even one of ignorable
+  // characters only, whose key equals the empty text's.
+  bool less(size_t a, size_t b) const {
+    if (empty_[a] || empty_[b]) return empty_[a] && !empty_[b];
+    return keys_[a].compare(keys_[b]) < 0;
+  }
+
+ private:
+  std::vector<QCollatorSortKey> keys_;
+  std::vector<bool> empty_;
 };
 
-std::vector<KeyedRow> TakeRows(const StringGrid& grid, int column, bool dataOnly,
-                               const QString& emptyKey) {
-  std::vector<KeyedRow> rows;
+// Rows (their numbers) sorted ascending by the key column's text; an empty key reads as
+// emptyKey. Only the rows with data when dataOnly. Each distinct text is collated once and
+// ranked among the others (texts the collator holds equal share a rank), so the rows are
+// sorted on whole numbers with the outcomes comparing their texts would give.
+std::vector<int> SortedRows(const StringGrid& grid, int column, bool dataOnly, const QString& emptyKey) {
+  std::vector<int> rows;
+  std::vector<size_t> textOf;  // per row: its distinct text
+  std::unordered_map<std::string_view, size_t> ids;
+  CollatedKeys keys;
   for (int r = 1; r < grid.rowCount(); ++r) {
     if (dataOnly && KARA_CHK2(grid, r)) continue;
     const std::string& text = grid.cell(column, r);
-    rows.push_back({text.empty() ? emptyKey : fromSjis(text), grid.rowCells(r)});
+    const auto [it, fresh] = ids.try_emplace(text, ids.size());
+    if (fresh) keys.add(text.empty() ? emptyKey : fromSjis(text));
+    textOf.push_back(it->second);
+    rows.push_back(r);
   }
-  return rows;
-}
-
-void SortByKey(std::vector<KeyedRow>& rows) {
-  const QCollator& col = Collator();
-  std::sort(rows.begin(), rows.end(),
-            [&](const KeyedRow& a, const KeyedRow& b) { return col.compare(a.key, b.key) < 0; });
+  std::vector<size_t> distinct(ids.size());
+  std::iota(distinct.begin(), distinct.end(), size_t{0});
+  std::sort(distinct.begin(), distinct.end(), [&](size_t a, size_t b) { return keys.less(a, b); });
+  std::vector<size_t> rank(distinct.size());
+  for (size_t i = 0, r = 0; i < distinct.size(); ++i) {
+    if (i > 0 && keys.less(distinct[i - 1], distinct[i])) ++r;
+    rank[distinct[i]] = r;
+  }
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[textOf[a]] < rank[textOf[b]]; });
+  std::vector<int> sorted;
+  sorted.reserve(order.size());
+  for (size_t i : order) sorted.push_back(rows[i]);
+  return sorted;
 }
 
 // Descending order of the key column over all data rows, empty rows included.
 void SortDescending(StringGrid& grid, int column) {
-  auto rows = TakeRows(grid, column, false, QString());
-  SortByKey(rows);
-  int r = 1;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) grid.setRowCells(r++, it->cells);
+  std::vector<int> from = SortedRows(grid, column, false, QString());
+  std::reverse(from.begin(), from.end());
+  grid.permuteRows(1, from);
 }
 
 }  // namespace
@@ -137,16 +171,12 @@ void SORT3(StringGrid& grid, int column) { SortDescending(grid, column); }
 
 void Sort5(int column, StringGrid& grid) {
   static const QString kAfterReadings = QString::fromUtf8("輪");
-  auto rows = TakeRows(grid, column, true, kAfterReadings);
-  SortByKey(rows);
+  std::vector<int> from = SortedRows(grid, column, true, kAfterReadings);
   // Rows without data follow the sorted ones in their order, so no row is lost or doubled
   // even when an empty row stood between data rows.
-  std::vector<std::vector<std::string>> rest;
   for (int r = 1; r < grid.rowCount(); ++r)
-    if (KARA_CHK2(grid, r)) rest.push_back(grid.rowCells(r));
-  int r = 1;
-  for (const auto& row : rows) grid.setRowCells(r++, row.cells);
-  for (const auto& row : rest) grid.setRowCells(r++, row);
+    if (KARA_CHK2(grid, r)) from.push_back(r);
+  grid.permuteRows(1, from);
 }
 
 void SORT_NUMERIC(StringGrid& grid, int column) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -70,7 +71,7 @@ void EmptyRows(StringGrid& g, int rows) {
 }
 
 void NumberRows(StringGrid& g) {
-  for (int r = 1; r < g.rowCount(); ++r) g.setCell(0, r, std::to_string(r));
+  g.fillRows(1, g.rowCount() - 1, [](int r, std::span<std::string> cells) { cells[0] = std::to_string(r); });
 }
 
 // A row's place in a list sorted newest first by its key text (date + number, for the history
@@ -218,38 +219,44 @@ void FillRows(StringGrid& g, ListRows& rows, int minRows) {
   rows.keys.clear();
 }
 
-// The widest of the texts that have the most bytes, in key order: digits share one width, so
-// the longest number is the widest without measuring every row.
-int WidestNumber(ListRows& rows, int col, const TextWidth& width) {
-  size_t longest = 0;
-  const std::string* pick = nullptr;
-  for (const ListKey& k : rows.keys) {
-    const std::string& t = rows.row(k.index)[col];
-    if (!pick || t.size() > longest) {
-      longest = t.size();
-      pick = &t;
-    }
-  }
-  return pick ? width(*pick) : 0;
-}
-
 // ---- the sales list
 
-// Columns 1 to 7 of a sales-list row; a row with a date gets the key "yyyy/MM/dd" + number.
-void SalesRow(DataRec& r, DateCells& dates, std::string* cells) {
+// A sales-list row until the rows are sorted: what its cells are made of, and its key
+// "yyyy/MM/dd" + number (empty when the date has no text). The cells are made in their place.
+struct SalesEntry {
+  DateTime date = 0;
+  int32_t number = 0;
+  int64_t ymd = -1;  // DateDigits of the date cell
+  Currency gross;
+  std::string name, address, oldNumber, key;
+};
+
+void TakeSalesRow(DataRec& r, DateCells& dates, SalesEntry& e) {
   const std::string& date = dates(r.SlipDate);
-  cells[kSggDate] = date;
-  cells[kSggNumber] = std::to_string(r.BANGOU);
-  cells[kSggName] = std::move(r.NAME1);
-  cells[kSggAddress] = std::move(r.ADD1);
-  cells[kSggAmount] = MoneyCellText(r.GrossAmount);
-  cells[kSggOldNumber] = std::move(r.OLD_NUM);
+  e.date = r.SlipDate;
+  e.number = r.BANGOU;
+  e.ymd = DateDigits(date);
+  e.gross = r.GrossAmount;
+  e.name = std::move(r.NAME1);
+  e.address = std::move(r.ADD1);
+  e.oldNumber = std::move(r.OLD_NUM);
+  e.key.clear();
   if (!date.empty()) {
-    std::string& key = cells[kSggKey];
-    key.reserve(date.size() + 8);
-    key.assign(date);
-    AppendPad7(key, r.BANGOU);
+    e.key.reserve(date.size() + 8);
+    e.key.assign(date);
+    AppendPad7(e.key, r.BANGOU);
   }
+}
+
+// Columns 1 to 7 of a sales-list row.
+void PutSalesRow(SalesEntry& e, DateCells& dates, std::span<std::string> cells) {
+  cells[kSggDate] = dates(e.date);
+  cells[kSggNumber] = std::to_string(e.number);
+  cells[kSggName] = std::move(e.name);
+  cells[kSggAddress] = std::move(e.address);
+  cells[kSggAmount] = MoneyCellText(e.gross);
+  cells[kSggOldNumber] = std::move(e.oldNumber);
+  cells[kSggKey] = std::move(e.key);
 }
 
 }  // namespace
@@ -261,13 +268,12 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   SGG.setColWidth(kSggName, kSalesNameWidth);
   if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return ListBuild::NoFiles;
 
-  ListRows rows(8);
-  std::vector<int32_t> numbers;  // of the rows, for their keys
+  std::vector<SalesEntry> rows;
   bool failed = false;
+  DateCells dates;
   try {
     ListFiles f = ReadIndex(store);
     auto db = OpenForList(kSeikyuu1Db);
-    DateCells dates;
 
     // A row for every live entry, in index order; the headers are read into them in one pass
     // over seikyuu1.db.
@@ -277,7 +283,6 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
       if (e.Deleted == 0) wanted.want(e.HeaderOffset, live++);
     wanted.seal();
     rows.resize(live);
-    numbers.resize(live);
     std::vector<bool> met(live, false);
     if (!wanted.empty())
       SilentWalk<DataRec>(
@@ -289,8 +294,7 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
               if (taken) return;
               taken = true;
               met[slot] = true;
-              SalesRow(r, dates, rows.row(slot));
-              numbers[slot] = r.BANGOU;
+              TakeSalesRow(r, dates, rows[slot]);
             });
           });
 
@@ -309,8 +313,7 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
         if (e.HeaderOffset < 0 || !db->seek(e.HeaderOffset)) throw std::runtime_error("seek");
         DataRec rec;
         if (!SEQ1_READ_Rec(*db, rec)) break;  // the reader has shown its message
-        SalesRow(rec, dates, rows.row(slot));
-        numbers[slot] = rec.BANGOU;
+        TakeSalesRow(rec, dates, rows[slot]);
         ++slot;
       }
     } catch (const std::exception&) {
@@ -322,14 +325,32 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   } catch (const std::exception&) {
     failed = true;
   }
-  for (size_t i = 0; i < rows.count(); ++i) {
-    const std::string* cells = rows.row(i);
-    rows.keys[i] = MakeListKey(cells[kSggKey], cells[kSggDate], numbers[i], 0, i);
+  // Only the keys move while sorting; each row's cells are made once, in their grid row.
+  std::vector<ListKey> keys(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SalesEntry& e = rows[i];
+    ListKey& k = keys[i];
+    k.text = &e.key;
+    k.index = i;
+    k.plain = e.ymd >= 0 && e.number >= 0 && e.number <= kPad7Limit;
+    k.major = e.ymd * (kPad7Limit + 1) + e.number;
   }
   // The rows of a failed build stay in listing order.
-  if (!failed) rows.sort();
-  const int widestNumber = WidestNumber(rows, kSggNumber, textWidth);
-  FillRows(SGG, rows, kSalesListRows);
+  if (!failed) std::sort(keys.begin(), keys.end(), NewerFirst);
+  const int count = static_cast<int>(keys.size());
+  SGG.setRowCount(std::max(kSalesListRows, count + 1));
+  SGG.fillRows(1, count, [&](int r, std::span<std::string> cells) {
+    PutSalesRow(rows[keys[static_cast<size_t>(r - 1)].index], dates, cells);
+  });
+  rows.clear();
+  // The widest of the numbers with the most digits, in row order: digits share one width, so
+  // the longest number is the widest without measuring every row.
+  const std::string* longest = nullptr;
+  for (int r = 1; r <= count; ++r) {
+    const std::string& t = SGG.cell(kSggNumber, r);
+    if (!longest || t.size() > longest->size()) longest = &t;
+  }
+  const int widestNumber = longest ? textWidth(*longest) : 0;
   if (failed) return ListBuild::Failed;
   NumberRows(SGG);
 

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/stringgrid.h"
+
+namespace vm {
+namespace {
+
+// 3 columns, rows 0..5; cell (c, r) holds "r.c", row r's height is 10 + r (row 5 default).
+StringGrid Numbered() {
+  StringGrid g(3, 6);
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 3; ++c) g.setCell(c, r, std::to_string(r) + "." + std::to_string(c));
+  for (int r = 0; r < 5; ++r) g.setRowHeight(r, 10 + r);
+  g.setRow(2);
+  return g;
+}
+
+std::vector<std::string> FirstColumn(const StringGrid& g) {
+  std::vector<std::string> out;
+  for (int r = 0; r < g.rowCount(); ++r) out.push_back(g.cell(0, r));
+  return out;
+}
+
+struct PermuteCase {
+  const char* name;
+  int first;
+  std::vector<int> from;
+  bool accepted;
+  std::vector<std::string> column0;  // after the call
+};
+
+class PermuteRowsTest : public ::testing::TestWithParam<PermuteCase> {};
+
+TEST_P(PermuteRowsTest, MovesWholeRowsOrNothing) {
+  const PermuteCase& p = GetParam();
+  StringGrid g = Numbered();
+  int changes = 0;
+  g.onChanged = [&] { ++changes; };
+  EXPECT_EQ(g.permuteRows(p.first, p.from), p.accepted);
+  EXPECT_EQ(FirstColumn(g), p.column0);
+  // Every cell of a row travels with it.
+  for (int r = 0; r < g.rowCount(); ++r) {
+    const std::string origin = g.cell(0, r).substr(0, g.cell(0, r).find('.'));
+    for (int c = 1; c < 3; ++c) EXPECT_EQ(g.cell(c, r), origin + "." + std::to_string(c));
+  }
+  // Heights and the cursor belong to the places, not to the rows.
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(g.rowHeight(r), 10 + r);
+  EXPECT_EQ(g.row(), 2);
+  EXPECT_EQ(changes, p.accepted && !p.from.empty() ? 1 : 0);
+}
+
+const std::vector<std::string> kUntouched{"0.0", "1.0", "2.0", "3.0", "4.0", "5.0"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermuteRowsTest,
+    ::testing::Values(
+        PermuteCase{"Reversed", 1, {5, 4, 3, 2, 1}, true, {"0.0", "5.0", "4.0", "3.0", "2.0", "1.0"}},
+        PermuteCase{"Rotated", 1, {2, 3, 1}, true, {"0.0", "2.0", "3.0", "1.0", "4.0", "5.0"}},
+        PermuteCase{"Identity", 0, {0, 1, 2, 3, 4, 5}, true, kUntouched},
+        PermuteCase{"Empty", 1, {}, true, kUntouched},
+        PermuteCase{"RowTwice", 1, {1, 1, 3}, false, kUntouched},
+        PermuteCase{"RowOutsideRange", 1, {1, 2, 4}, false, kUntouched},
+        PermuteCase{"PastLastRow", 4, {5, 4, 6}, false, kUntouched},
+        PermuteCase{"NegativeFirst", -1, {0, -1}, false, kUntouched}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FillRows, FillsRowsInsideTheGridAndTellsOnce) {
+  struct Case {
+    int first, count;
+    std::vector<int> filled;
+  } cases[] = {{1, 3, {1, 2, 3}}, {4, 5, {4, 5}}, {-2, 4, {0, 1}}, {2, 0, {}}, {6, 1, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.first) + "+" + std::to_string(k.count));
+    StringGrid g(3, 6);
+    int changes = 0;
+    g.onChanged = [&] { ++changes; };
+    std::vector<int> seen;
+    g.fillRows(k.first, k.count, [&](int r, std::span<std::string> cells) {
+      seen.push_back(r);
+      ASSERT_EQ(cells.size(), 3u);
+      for (size_t c = 0; c < cells.size(); ++c) cells[c] = std::to_string(r * 10 + static_cast<int>(c));
+    });
+    EXPECT_EQ(seen, k.filled);
+    EXPECT_EQ(changes, k.filled.empty() ? 0 : 1);
+    for (int r : k.filled)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(g.cell(c, r), std::to_string(r * 10 + c));
+  }
+}
+
+}  // namespace
+}  // namespace vm

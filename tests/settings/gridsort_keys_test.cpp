@@ -1,0 +1,99 @@
+// The sorts collate each key once; their order must stay exactly that of sorting the rows with
+// the collator's pairwise compare, ties and ignorable characters included.
+#include <gtest/gtest.h>
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "platform/stringgrid.h"
+#include "settings/gridhelpers.h"
+
+namespace vm {
+namespace {
+
+// Keys that tie under the case-insensitive collation, full- and half-width forms, kana and
+// kanji, blanks, a control character (ignorable: collates as the empty text) and empty keys.
+const char* const kKeys[] = {"", "a", "A", "ａ", "Ａ", "b", "ab", "a b", " ", "\x01", "\x01" "a",
+                             "1", "１", "10", "2", "ア", "ｱ", "あ", "ァ", "カ", "ガ", "亜", "輪",
+                             "山田", "やまだ", "ﾔﾏﾀﾞ", "-", "ー", "", "a"};
+
+// Rows: column 0 a tag, column 1 the key, column 2 a copy of the tag; the table three times
+// over so that the sort works past its small-range path.
+StringGrid KeyGrid(int spareRows) {
+  const int n = static_cast<int>(std::size(kKeys)) * 3;
+  StringGrid g(3, n + 1 + spareRows);
+  for (int i = 0; i < n; ++i) {
+    const std::string tag = "t" + std::to_string(i);
+    g.setCell(0, i + 1, tag);
+    g.setCell(1, i + 1, sj(kKeys[(i * 7) % std::size(kKeys)]));
+    g.setCell(2, i + 1, tag);
+  }
+  return g;
+}
+
+// The order the sorts had when they compared texts pair by pair.
+std::vector<std::string> PairwiseOrder(const StringGrid& g, bool dataOnly, const QString& emptyKey,
+                                       bool descending) {
+  QCollator col{QLocale(QLocale::Japanese, QLocale::Japan)};
+  col.setCaseSensitivity(Qt::CaseInsensitive);
+  struct Row {
+    QString key;
+    std::string tag;
+  };
+  std::vector<Row> rows, rest;
+  for (int r = 1; r < g.rowCount(); ++r) {
+    if (dataOnly && KARA_CHK2(g, r)) {
+      rest.push_back({QString(), g.cell(0, r)});
+      continue;
+    }
+    const std::string& t = g.cell(1, r);
+    rows.push_back({t.empty() ? emptyKey : fromSjis(t), g.cell(0, r)});
+  }
+  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return col.compare(a.key, b.key) < 0; });
+  if (descending) std::reverse(rows.begin(), rows.end());
+  std::vector<std::string> tags;
+  for (const Row& r : rows) tags.push_back(r.tag);
+  for (const Row& r : rest) tags.push_back(r.tag);
+  return tags;
+}
+
+std::vector<std::string> Column(const StringGrid& g, int c) {
+  std::vector<std::string> out;
+  for (int r = 1; r < g.rowCount(); ++r) out.push_back(g.cell(c, r));
+  return out;
+}
+
+TEST(GridSortKeys, Sort3MatchesPairwiseCollation) {
+  StringGrid g = KeyGrid(4);
+  const auto expected = PairwiseOrder(g, false, QString(), true);
+  SORT3(g, 1);
+  EXPECT_EQ(Column(g, 0), expected);
+  EXPECT_EQ(Column(g, 2), expected);  // whole rows moved
+  // Empty keys and the spare rows come last in descending order.
+  EXPECT_TRUE(g.cell(1, g.rowCount() - 1).empty());
+}
+
+TEST(GridSortKeys, Sort2MatchesPairwiseCollationAndRenumbers) {
+  StringGrid g = KeyGrid(0);
+  const auto expected = PairwiseOrder(g, false, QString(), true);
+  SORT2(g, 1);
+  EXPECT_EQ(Column(g, 2), expected);
+  for (int r = 1; r < g.rowCount(); ++r) EXPECT_EQ(g.cell(0, r), std::to_string(r));
+}
+
+TEST(GridSortKeys, Sort5MatchesPairwiseCollationRowsWithoutDataLast) {
+  StringGrid g = KeyGrid(3);
+  // A row with a tag only (no data past column 0) between data rows.
+  g.setCell(1, 5, "");
+  g.setCell(2, 5, "");
+  const auto expected = PairwiseOrder(g, true, QString::fromUtf8("輪"), false);
+  Sort5(1, g);
+  EXPECT_EQ(Column(g, 0), expected);
+}
+
+}  // namespace
+}  // namespace vm
