@@ -1,6 +1,8 @@
 #include "slipentry/slipgrid.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "controls/tohalfwidth.h"
 #include "platform/datetime.h"
@@ -457,6 +459,61 @@ void CharwiseConversion::apply(std::string_view text, std::string& out) {
   }
 }
 
+std::string_view CharwiseConversion::apply(std::string_view text) {
+  const size_t n = text.size();
+  // Room for three bytes a character; a longer result makes room for itself.
+  if (room_.size() < 3 * n) room_.resize(3 * n);
+  size_t w = 0;
+  const auto put = [&](std::string_view r, size_t left) {
+    if (room_.size() < w + r.size() + 3 * left) room_.resize(w + r.size() + 3 * left);
+    std::memcpy(room_.data() + w, r.data(), r.size());
+    w += r.size();
+  };
+  for (size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);  // as isLeadByte
+    uint32_t* slot;
+    size_t len = 1;
+    if (!lead) {
+      slot = &singles_[b];
+    } else if (i + 1 == n) {  // a text cut inside its last character: seldom, not remembered
+      put(convert_(text.substr(i)), 0);
+      break;
+    } else {
+      slot = &pairs_[LeadIndex(b) * 256 + static_cast<unsigned char>(text[i + 1])];
+      len = 2;
+    }
+    if (*slot == kUnknown) {
+      std::string r;
+      append(*slot, text.substr(i, len), r);
+    }
+    if (*slot < kUncached) [[likely]] {
+      const uint32_t v = *slot;
+      char* o = room_.data() + w;
+      o[0] = static_cast<char>(v & 0xFF);
+      o[1] = static_cast<char>((v >> 8) & 0xFF);
+      o[2] = static_cast<char>((v >> 16) & 0xFF);
+      w += v >> 24;
+    } else {
+      put(convert_(text.substr(i, len)), n - i - len);
+    }
+    i += len;
+  }
+  return std::string_view(room_.data(), w);
+}
+
+namespace {
+
+// The cells a hit needs, kept until the walk ends so the grid grows once.
+struct ItemHit {
+  DateTime SlipDate = 0;
+  int32_t BANGOU = 0;
+  std::string ItemName, Shape, Unit;
+  Currency UnitPrice, UnitCost;
+};
+
+}  // namespace
+
 ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
                                  bool shapeShown, StringGrid& sgs) {
   ClearSearchGrid(sgs);
@@ -466,23 +523,69 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   if (!stream) return ItemSearchOutcome::Failed;
   const std::string k = SearchKeyText(key);
   CharwiseConversion toKeyForm(&SearchKeyText);
-  std::string joined, text;
-  int row = 1;
-  const bool complete = WalkRecords<SeqRec>(*stream, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& rec) {
-    if (rec.Deleted != 0 || k.empty()) return true;
-    std::string_view compared = rec.ItemName;
+  std::string joined;
+  std::vector<ItemHit> hits;
+
+  const auto matches = [&](std::string_view itemName, std::string_view shape) {
+    std::string_view compared = itemName;
     if (shapeShown) {
-      joined.assign(rec.ItemName).append(rec.Shape);
+      joined.assign(itemName).append(shape);
       compared = joined;
     }
-    toKeyForm.apply(compared, text);
-    if (findOnBoundary(text, k) == std::string::npos) return true;
-    if (row >= sgs.rowCount()) sgs.setRowCount(row + 1);
-    sgs.setRowCells(row, {std::to_string(row), FormatDateTime("yyyy/MM/dd", rec.SlipDate), rec.ItemName,
-                          rec.Shape, rec.Unit, rec.UnitPrice.toPlainText(), rec.UnitCost.toPlainText(),
-                          std::to_string(rec.BANGOU)});
-    ++row;
-    return true;
+    return findOnBoundary(toKeyForm.apply(compared), k) != std::string::npos;
+  };
+  const auto take = [&](const SeqRec& rec) {
+    ItemHit& h = hits.emplace_back();
+    h.SlipDate = rec.SlipDate;
+    h.BANGOU = rec.BANGOU;
+    h.ItemName = rec.ItemName;
+    h.Shape = rec.Shape;
+    h.Unit = rec.Unit;
+    h.UnitPrice = rec.UnitPrice;
+    h.UnitCost = rec.UnitCost;
+  };
+
+  // Most records lie whole in the read buffer: only their item name and shape are looked at,
+  // and only a hit is decoded. The others go through the reader, which reports a bad record.
+  bool complete = stream->seek(0);
+  const int64_t size = stream->size();
+  SeqRec rec;
+  while (complete && stream->position() < size) {
+    const std::string_view bytes = PeekWholeRecord(*stream, static_cast<const SeqRec*>(nullptr));
+    if (!bytes.empty()) {
+      stream->skip(bytes.size());
+      if (bytes[kDeletedOffset] != 0 || k.empty()) continue;
+      const SeqRecItemTexts t = ItemTextsOfMeasured(bytes.data());
+      if (!matches(t.ItemName, t.Shape)) continue;
+      DecodeMeasured(bytes.data(), rec);
+      take(rec);
+      continue;
+    }
+    if (!SEQ2_READ_Rec(*stream, rec)) {
+      complete = false;
+      break;
+    }
+    if (rec.Deleted != 0 || k.empty()) continue;
+    if (matches(rec.ItemName, rec.Shape)) take(rec);
+  }
+
+  const int count = static_cast<int>(hits.size());
+  if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);
+  // Lines of one slip share their date: the text of the last one is kept.
+  DateTime lastDate = 0;
+  std::string lastDateText;
+  bool haveDate = false;
+  sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
+    const ItemHit& h = hits[static_cast<size_t>(row - 1)];
+    if (!haveDate || std::memcmp(&lastDate, &h.SlipDate, sizeof lastDate) != 0) {
+      lastDate = h.SlipDate;
+      lastDateText = FormatDateTime("yyyy/MM/dd", h.SlipDate);
+      haveDate = true;
+    }
+    std::string values[] = {std::to_string(row), lastDateText, h.ItemName, h.Shape, h.Unit,
+                            h.UnitPrice.toPlainText(), h.UnitCost.toPlainText(), std::to_string(h.BANGOU)};
+    for (size_t c = 0; c < cells.size(); ++c)
+      cells[c] = c < std::size(values) ? std::move(values[c]) : std::string();
   });
   if (!complete) return ItemSearchOutcome::Failed;
   SORT2(sgs, 1);

@@ -152,12 +152,15 @@ class CharwiseConversion {
   explicit CharwiseConversion(Convert convert);
   // convert(text) into out (out is replaced).
   void apply(std::string_view text, std::string& out);
+  // convert(text) as a view into the object's own room, valid until the next call.
+  std::string_view apply(std::string_view text);
 
  private:
   void append(uint32_t& slot, std::string_view unit, std::string& out);
   Convert convert_;
   std::vector<uint32_t> singles_;  // by byte
   std::vector<uint32_t> pairs_;    // by lead byte (60 of them) and second byte
+  std::vector<char> room_;
 };
 
 enum class ItemSearchOutcome { NoFile, Done, Failed };

@@ -338,6 +338,12 @@ bool TryReadRecord(FileStream& s, NewkinRec& rec) { return ReadRecord(s, rec); }
 bool TrySkipRecord(FileStream& s, const DataRec*) { return SkipInBuffer<DataRec>(s); }
 bool TrySkipRecord(FileStream& s, const SeqRec*) { return SkipInBuffer<SeqRec>(s); }
 
+std::string_view PeekWholeRecord(FileStream& s, const SeqRec*) {
+  const auto whole = BufferedRecord<SeqRec>(s);
+  if (!whole) return {};
+  return whole->first.substr(0, whole->second);
+}
+
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
   if (ReadRecord(s, rec)) return true;
   ShowWarning(sj("Read Error(102)"));

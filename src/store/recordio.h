@@ -121,6 +121,11 @@ bool TryReadRecord(FileStream& s, NewkinRec& rec);
 bool TrySkipRecord(FileStream& s, const DataRec*);
 bool TrySkipRecord(FileStream& s, const SeqRec*);
 
+// The bytes of the line record at the position when it lies whole in the read buffer, the
+// position left unmoved (skip them to move on); empty when it does not, and TryReadRecord then
+// decides. The view lasts until the next call that reads or peeks.
+std::string_view PeekWholeRecord(FileStream& s, const SeqRec*);
+
 // The readers: stream at the start of a record, left at the start of the next.
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec);
 bool SEQ2_READ_Rec(FileStream& s, SeqRec& rec);

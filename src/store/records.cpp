@@ -425,4 +425,22 @@ void DecodeMeasured(const char* bytes, SeqRec& rec) { DecodeTrusted(bytes, rec);
 void DecodeMeasured(const char* bytes, KyakuRec& rec) { DecodeTrusted(bytes, rec); }
 void DecodeMeasured(const char* bytes, NewkinRec& rec) { DecodeTrusted(bytes, rec); }
 
+SeqRecItemTexts ItemTextsOfMeasured(const char* bytes) {
+  // BANGOU, Deleted, K_CODE, SlipDate and the field count come first: 18 bytes.
+  const char* p = bytes + 18;
+  const auto text = [&p] {
+    int32_t n;
+    std::memcpy(&n, p, 4);
+    const std::string_view v(p + 4, static_cast<size_t>(n));
+    p += 4 + static_cast<size_t>(n);
+    return v;
+  };
+  text();  // CategoryMark
+  SeqRecItemTexts t;
+  t.ItemName = text();
+  text();  // ExemptMark
+  t.Shape = text();
+  return t;
+}
+
 }  // namespace vm

@@ -234,6 +234,13 @@ void DecodeMeasured(const char* bytes, SeqRec& rec);
 void DecodeMeasured(const char* bytes, KyakuRec& rec);
 void DecodeMeasured(const char* bytes, NewkinRec& rec);
 
+// The item name and shape of a line record that MeasureRecord found Whole in bytes, as views
+// into those bytes: a search looks at them without decoding the record.
+struct SeqRecItemTexts {
+  std::string_view ItemName, Shape;
+};
+SeqRecItemTexts ItemTextsOfMeasured(const char* bytes);
+
 // The int32 key at the start of a little-endian buffer (bytes must hold at least 4).
 int32_t LoadI32(const char* bytes);
 void StoreI32(char* bytes, int32_t v);
