@@ -319,6 +319,8 @@ void TSEQ::Build() {
   CenterEdit1->installEventFilter(this);
 
   StatusBar1 = new QStatusBar(this);
+  // Panels past the right edge are cut off rather than widening the window beyond the screen.
+  StatusBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar1->setObjectName("StatusBar1");
   const int widths[7] = {50, 160, 160, 160, 160, 160, 160};
   for (int i = 0; i < 7; ++i) {

@@ -557,6 +557,8 @@ void TMOTO::SG1DrawCell(int col, int row, CellStyle& s) const {
   const std::string& text = SG1.cell(col, row);
   s.text.replace(QChar('\r'), QChar(' '));
   if (row < SG1.fixedRows()) {
+    // White titles need the dark face the other data windows give their title row.
+    s.background = Bgr(16744576);
     s.textColor = Qt::white;
     s.align = Qt::AlignCenter;
     return;

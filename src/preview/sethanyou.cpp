@@ -273,6 +273,9 @@ void TSetHanyou::build() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
+  // The panels keep their widths; those past the right edge are cut off rather than widening
+  // the window beyond the screen.
+  StatusBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   const int widths[5] = {50, 200, 250, 250, 250};
   for (int i = 0; i < 5; ++i) {
     StatusPanels[i] = new QLabel(StatusBar1);

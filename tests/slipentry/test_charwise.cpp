@@ -50,6 +50,8 @@ TEST_P(Charwise, GivesWhatTheConversionGivesForEveryText) {
     for (const std::string& t : texts) {
       remembered.apply(t, out);
       ASSERT_EQ(out, GetParam().convert(t)) << "text of " << t.size() << " bytes";
+      // The form that hands back a view of its own buffer gives the same text.
+      ASSERT_EQ(remembered.apply(t), GetParam().convert(t));
     }
   // Joined texts (an item name with its shape): a lead byte at the end of the first pairs
   // with the first byte of the second.
