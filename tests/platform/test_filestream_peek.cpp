@@ -40,7 +40,7 @@ TEST_F(FilePeek, ShowsTheBytesAtThePositionAcrossBufferEdges) {
     ASSERT_TRUE(s->seek(static_cast<int64_t>(c.at)));
     const std::string_view v = s->peek(c.want);
     EXPECT_GE(v.size(), c.least);
-    if (c.at < content_.size()) EXPECT_EQ(v, std::string_view(content_).substr(c.at, v.size()));
+    if (c.at < content_.size()) { EXPECT_EQ(v, std::string_view(content_).substr(c.at, v.size())); }
     EXPECT_EQ(s->position(), static_cast<int64_t>(c.at));  // a peek does not move
   }
 }

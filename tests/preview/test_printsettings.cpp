@@ -497,7 +497,7 @@ TEST_P(FailedWrite, KeepsTheEarlierFileAndClaimsNoSuccess) {
 
   EXPECT_EQ(r, c.want);
   EXPECT_EQ(Has(c.file), c.earlierFile);
-  if (c.earlierFile) EXPECT_EQ(Get(c.file), old);  // the restore copies the same old bytes
+  if (c.earlierFile) { EXPECT_EQ(Get(c.file), old); }  // the restore copies the same old bytes
   EXPECT_FALSE(titles);
   EXPECT_TRUE(Has("KEIJO.PRN"));  // only a registration that succeeded deletes the older files
   EXPECT_EQ(Has("PRINT.BAK"), c.bakAfter);

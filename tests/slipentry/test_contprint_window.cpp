@@ -206,7 +206,7 @@ TEST_F(ContPrintWindowTest, SettingsDialogButtonEmptiesTheDatabaseKeepingCustome
   for (const auto& [name, bytes] : before) {
     const bool kept = name == "kokyaku.idx" || name == "kokyaku.db";
     EXPECT_EQ(fs::exists(folder_ / name), kept) << name;
-    if (kept) EXPECT_EQ(read(folder_ / name), bytes) << name;
+    if (kept) { EXPECT_EQ(read(folder_ / name), bytes) << name; }
   }
 }
 

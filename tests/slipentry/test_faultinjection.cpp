@@ -244,8 +244,8 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {
     DataStore store;
     ASSERT_NE(store.openSetDb(), nullptr);
     const int32_t largest = DB_MAX_KENSAKU();
-    if (c.op == Op::NewSlip && res.succeeded) EXPECT_EQ(largest, 1003);
-    else if (c.op != Op::NewSlip) EXPECT_EQ(largest, 1002);
+    if (c.op == Op::NewSlip && res.succeeded) { EXPECT_EQ(largest, 1003); }
+    else if (c.op != Op::NewSlip) { EXPECT_EQ(largest, 1002); }
     StringGrid list(10, 24);
     KYAKU_ITIRAN(list);
 
@@ -270,8 +270,8 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {
       }
       case Op::NewCustomer: {
         const auto got = LoadCustomer(store, c.key);
-        if (res.succeeded && !res.warned) EXPECT_EQ(got, sj("新商店"));
-        else if (!res.succeeded) EXPECT_EQ(got, std::nullopt);
+        if (res.succeeded && !res.warned) { EXPECT_EQ(got, sj("新商店")); }
+        else if (!res.succeeded) { EXPECT_EQ(got, std::nullopt); }
         break;
       }
       case Op::OverwriteCustomer: {

@@ -187,7 +187,7 @@ TEST(PartsRows, AFullListRefusesInsertAndDropUnchanged) {
     EXPECT_EQ(dropped, !c.refused);
     EXPECT_EQ(p.rowCount(), c.rows + 1 + (dropped ? 1 : 0));
     EXPECT_EQ(p.cell(kPartItemName, 5), dropped ? "nut" : "x5");
-    if (c.refused) EXPECT_EQ(p.rowCells(c.rows), last);
+    if (c.refused) { EXPECT_EQ(p.rowCells(c.rows), last); }
   }
 }
 
