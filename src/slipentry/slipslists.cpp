@@ -1,6 +1,8 @@
 #include "slipentry/slipslists.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -221,42 +223,96 @@ void FillRows(StringGrid& g, ListRows& rows, int minRows) {
 
 // ---- the sales list
 
-// A sales-list row until the rows are sorted: what its cells are made of, and its key
-// "yyyy/MM/dd" + number (empty when the date has no text). The cells are made in their place.
+// A sales-list row until the rows are sorted: what its cells are made of. Its texts lie in one
+// shared buffer, so a row costs no allocation of its own until its cells are made; its key
+// "yyyy/MM/dd" + number is made only when the integers cannot order it.
 struct SalesEntry {
   DateTime date = 0;
   int32_t number = 0;
-  int64_t ymd = -1;  // DateDigits of the date cell
+  int64_t ymd = -1;  // DateDigits of the date cell; -1 also for a date with no text
+  bool dated = false;  // the date cell has text (else the key is empty)
   Currency gross;
-  std::string name, address, oldNumber, key;
+  uint32_t name = 0, address = 0, oldNumber = 0;  // offsets into the texts
+  uint32_t nameSize = 0, addressSize = 0, oldNumberSize = 0;
 };
 
-void TakeSalesRow(DataRec& r, DateCells& dates, SalesEntry& e) {
-  const std::string& date = dates(r.SlipDate);
-  e.date = r.SlipDate;
-  e.number = r.BANGOU;
-  e.ymd = DateDigits(date);
-  e.gross = r.GrossAmount;
-  e.name = std::move(r.NAME1);
-  e.address = std::move(r.ADD1);
-  e.oldNumber = std::move(r.OLD_NUM);
-  e.key.clear();
-  if (!date.empty()) {
-    e.key.reserve(date.size() + 8);
-    e.key.assign(date);
-    AppendPad7(e.key, r.BANGOU);
+struct SalesRows {
+  std::vector<SalesEntry> entries;
+  std::string texts;
+  uint32_t keep(std::string_view t) {
+    const size_t at = texts.size();
+    if (at + t.size() > UINT32_MAX) throw std::runtime_error("list too large");
+    texts.append(t);
+    return static_cast<uint32_t>(at);
   }
+  std::string_view text(uint32_t at, uint32_t size) const { return std::string_view(texts).substr(at, size); }
+};
+
+void TakeSalesRow(int32_t number, DateTime slipDate, Currency gross, std::string_view name,
+                  std::string_view address, std::string_view oldNumber, DateCells& dates, SalesRows& rows,
+                  SalesEntry& e) {
+  const std::string& date = dates(slipDate);
+  e.date = slipDate;
+  e.number = number;
+  e.ymd = DateDigits(date);
+  e.dated = !date.empty();
+  e.gross = gross;
+  e.name = rows.keep(name);
+  e.nameSize = static_cast<uint32_t>(name.size());
+  e.address = rows.keep(address);
+  e.addressSize = static_cast<uint32_t>(address.size());
+  e.oldNumber = rows.keep(oldNumber);
+  e.oldNumberSize = static_cast<uint32_t>(oldNumber.size());
+}
+
+void TakeSalesRow(const DataRec& r, DateCells& dates, SalesRows& rows, SalesEntry& e) {
+  TakeSalesRow(r.BANGOU, r.SlipDate, r.GrossAmount, r.NAME1, r.ADD1, r.OLD_NUM, dates, rows, e);
+}
+
+bool PlainSalesKey(const SalesEntry& e) { return e.ymd >= 0 && e.number >= 0 && e.number <= kPad7Limit; }
+
+void SalesKey(const SalesEntry& e, DateCells& dates, std::string& key) {
+  key.clear();
+  if (!e.dated) return;
+  const std::string& date = dates(e.date);
+  key.reserve(date.size() + 8);
+  key.assign(date);
+  AppendPad7(key, e.number);
+}
+
+// The text of an amount as MoneyCellText makes it; a whole number of yen is written directly.
+void SalesMoneyText(Currency c, std::string& out) {
+  constexpr int64_t kExact = int64_t{1} << 53;  // raw and raw / kScale both exact as doubles
+  if (c.raw % Currency::kScale == 0 && c.raw > -kExact && c.raw < kExact) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = c.raw < 0;
+    uint64_t v = static_cast<uint64_t>(negative ? -c.raw : c.raw) / Currency::kScale;
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (negative) *--p = '-';
+    out.assign(p, static_cast<size_t>(end - p));
+    return;
+  }
+  out = MoneyCellText(c);
 }
 
 // Columns 1 to 7 of a sales-list row.
-void PutSalesRow(SalesEntry& e, DateCells& dates, std::span<std::string> cells) {
+void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* key, DateCells& dates,
+                 std::span<std::string> cells) {
   cells[kSggDate] = dates(e.date);
-  cells[kSggNumber] = std::to_string(e.number);
-  cells[kSggName] = std::move(e.name);
-  cells[kSggAddress] = std::move(e.address);
-  cells[kSggAmount] = MoneyCellText(e.gross);
-  cells[kSggOldNumber] = std::move(e.oldNumber);
-  cells[kSggKey] = std::move(e.key);
+  char buf[16];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, e.number);
+  cells[kSggNumber].assign(buf, end);
+  cells[kSggName] = rows.text(e.name, e.nameSize);
+  cells[kSggAddress] = rows.text(e.address, e.addressSize);
+  SalesMoneyText(e.gross, cells[kSggAmount]);
+  cells[kSggOldNumber] = rows.text(e.oldNumber, e.oldNumberSize);
+  if (key) cells[kSggKey] = *key;
+  else SalesKey(e, dates, cells[kSggKey]);
 }
 
 }  // namespace
@@ -268,7 +324,8 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   SGG.setColWidth(kSggName, kSalesNameWidth);
   if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return ListBuild::NoFiles;
 
-  std::vector<SalesEntry> rows;
+  SalesRows list;
+  std::vector<SalesEntry>& rows = list.entries;
   bool failed = false;
   DateCells dates;
   try {
@@ -276,27 +333,48 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
     auto db = OpenForList(kSeikyuu1Db);
 
     // A row for every live entry, in index order; the headers are read into them in one pass
-    // over seikyuu1.db.
+    // over seikyuu1.db, taking only the fields the list shows straight from the read buffer.
     OffsetTable wanted;
     size_t live = 0;
     for (const SlipIndexEntry& e : f.entries)
       if (e.Deleted == 0) wanted.want(e.HeaderOffset, live++);
     wanted.seal();
     rows.resize(live);
+    list.texts.reserve(live * 48);
     std::vector<bool> met(live, false);
-    if (!wanted.empty())
-      SilentWalk<DataRec>(
-          *db, [&](int64_t at) { return wanted.wants(at); },
-          [&](int64_t at, DataRec& r) {
-            // An offset wanted twice gets the texts once; the second copy is read on its own.
-            bool taken = false;
-            wanted.meet(at, [&](size_t slot) {
-              if (taken) return;
-              taken = true;
-              met[slot] = true;
-              TakeSalesRow(r, dates, rows[slot]);
-            });
+    if (!wanted.empty() && db->seek(0)) {
+      const int64_t size = db->size();
+      DataRec rec;
+      while (db->position() < size) {
+        const int64_t at = db->position();
+        if (!wanted.wants(at)) {
+          if (TrySkipRecord(*db, static_cast<const DataRec*>(nullptr))) continue;
+          if (!TryReadRecord(*db, rec)) break;
+          continue;
+        }
+        // An offset wanted twice gets the texts once; the second copy is read on its own.
+        const auto take = [&](auto&& put) {
+          bool taken = false;
+          wanted.meet(at, [&](size_t slot) {
+            if (taken) return;
+            taken = true;
+            met[slot] = true;
+            put(rows[slot]);
           });
+        };
+        const std::string_view whole = PeekWholeRecord(*db, static_cast<const DataRec*>(nullptr));
+        if (!whole.empty()) {
+          const DataRecListFields h = ListFieldsOfMeasured(whole.data());
+          take([&](SalesEntry& e) {
+            TakeSalesRow(h.BANGOU, h.SlipDate, h.GrossAmount, h.NAME1, h.ADD1, h.OLD_NUM, dates, list, e);
+          });
+          db->skip(whole.size());
+          continue;
+        }
+        if (!TryReadRecord(*db, rec)) break;
+        take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
+      }
+    }
 
     // The rows listed: all of them unless a header read on its own fails.
     size_t read = 0, slot = 0;
@@ -313,7 +391,7 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
         if (e.HeaderOffset < 0 || !db->seek(e.HeaderOffset)) throw std::runtime_error("seek");
         DataRec rec;
         if (!SEQ1_READ_Rec(*db, rec)) break;  // the reader has shown its message
-        TakeSalesRow(rec, dates, rows[slot]);
+        TakeSalesRow(rec, dates, list, rows[slot]);
         ++slot;
       }
     } catch (const std::exception&) {
@@ -325,22 +403,33 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   } catch (const std::exception&) {
     failed = true;
   }
-  // Only the keys move while sorting; each row's cells are made once, in their grid row.
+  // Only the keys move while sorting; each row's cells are made once, in their grid row. The
+  // key texts are needed only when some key does not order as integers.
   std::vector<ListKey> keys(rows.size());
+  bool allPlain = true;
   for (size_t i = 0; i < rows.size(); ++i) {
     const SalesEntry& e = rows[i];
     ListKey& k = keys[i];
-    k.text = &e.key;
     k.index = i;
-    k.plain = e.ymd >= 0 && e.number >= 0 && e.number <= kPad7Limit;
+    k.plain = PlainSalesKey(e);
     k.major = e.ymd * (kPad7Limit + 1) + e.number;
+    allPlain = allPlain && k.plain;
+  }
+  std::vector<std::string> keyTexts;
+  if (!allPlain) {
+    keyTexts.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SalesKey(rows[i], dates, keyTexts[i]);
+      keys[i].text = &keyTexts[i];
+    }
   }
   // The rows of a failed build stay in listing order.
   if (!failed) std::sort(keys.begin(), keys.end(), NewerFirst);
   const int count = static_cast<int>(keys.size());
   SGG.setRowCount(std::max(kSalesListRows, count + 1));
   SGG.fillRows(1, count, [&](int r, std::span<std::string> cells) {
-    PutSalesRow(rows[keys[static_cast<size_t>(r - 1)].index], dates, cells);
+    const size_t i = keys[static_cast<size_t>(r - 1)].index;
+    PutSalesRow(rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], dates, cells);
   });
   rows.clear();
   // The widest of the numbers with the most digits, in row order: digits share one width, so

@@ -344,6 +344,12 @@ std::string_view PeekWholeRecord(FileStream& s, const SeqRec*) {
   return whole->first.substr(0, whole->second);
 }
 
+std::string_view PeekWholeRecord(FileStream& s, const DataRec*) {
+  const auto whole = BufferedRecord<DataRec>(s);
+  if (!whole) return {};
+  return whole->first.substr(0, whole->second);
+}
+
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
   if (ReadRecord(s, rec)) return true;
   ShowWarning(sj("Read Error(102)"));

@@ -125,6 +125,7 @@ bool TrySkipRecord(FileStream& s, const SeqRec*);
 // position left unmoved (skip them to move on); empty when it does not, and TryReadRecord then
 // decides. The view lasts until the next call that reads or peeks.
 std::string_view PeekWholeRecord(FileStream& s, const SeqRec*);
+std::string_view PeekWholeRecord(FileStream& s, const DataRec*);
 
 // The readers: stream at the start of a record, left at the start of the next.
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec);

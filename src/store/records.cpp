@@ -443,4 +443,37 @@ SeqRecItemTexts ItemTextsOfMeasured(const char* bytes) {
   return t;
 }
 
+DataRecListFields ListFieldsOfMeasured(const char* bytes) {
+  const char* p = bytes;
+  const auto fixed = [&p](auto& v) {
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+  };
+  const auto text = [&p] {
+    int32_t n;
+    std::memcpy(&n, p, 4);
+    const std::string_view v(p + 4, static_cast<size_t>(n));
+    p += 4 + static_cast<size_t>(n);
+    return v;
+  };
+  DataRecListFields f;
+  fixed(f.BANGOU);
+  p += 2;  // Deleted, the field count
+  fixed(f.SlipDate);
+  text();  // TITLE
+  p += 2 + 3 * 8;  // RoundingMode, TaxKind, NetAmount, TaxableAmount, TaxAmount
+  int64_t gross;
+  fixed(gross);
+  f.GrossAmount = Currency::fromRaw(gross);
+  p += 8 + 4;  // CostTotal, K_CODE
+  f.NAME1 = text();
+  text();  // NAME2
+  text();  // YUBIN
+  f.ADD1 = text();
+  for (int i = 0; i < 7; ++i) text();  // ADD2 .. Tanto
+  p += 1;  // IKKATU
+  f.OLD_NUM = text();
+  return f;
+}
+
 }  // namespace vm

@@ -241,6 +241,16 @@ struct SeqRecItemTexts {
 };
 SeqRecItemTexts ItemTextsOfMeasured(const char* bytes);
 
+// What the sales list shows of a header that MeasureRecord found Whole in bytes; the texts are
+// views into those bytes.
+struct DataRecListFields {
+  int32_t BANGOU = 0;
+  DateTime SlipDate = 0;
+  Currency GrossAmount;
+  std::string_view NAME1, ADD1, OLD_NUM;
+};
+DataRecListFields ListFieldsOfMeasured(const char* bytes);
+
 // The int32 key at the start of a little-endian buffer (bytes must hold at least 4).
 int32_t LoadI32(const char* bytes);
 void StoreI32(char* bytes, int32_t v);

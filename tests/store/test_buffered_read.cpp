@@ -205,5 +205,30 @@ TYPED_TEST(BufferedRead, MemoryDecodeStopsWhereTheFieldByFieldDecodeStops) {
   }
 }
 
+
+// The sales list and the item search look at a few fields of a whole record without decoding
+// it; they must see exactly what the full decode gives.
+TEST(PartialViews, AgreeWithTheFullDecode) {
+  for (int i = 0; i < 24; ++i) {
+    const DataRec h = MakeRec(i, static_cast<const DataRec*>(nullptr));
+    const std::string hb = Encode(h);
+    ASSERT_EQ(MeasureRecord(hb, static_cast<const DataRec*>(nullptr)).kind, RecordExtent::Whole);
+    const DataRecListFields f = ListFieldsOfMeasured(hb.data());
+    EXPECT_EQ(f.BANGOU, h.BANGOU);
+    EXPECT_EQ(f.SlipDate, h.SlipDate);
+    EXPECT_EQ(f.GrossAmount, h.GrossAmount);
+    EXPECT_EQ(f.NAME1, h.NAME1);
+    EXPECT_EQ(f.ADD1, h.ADD1);
+    EXPECT_EQ(f.OLD_NUM, h.OLD_NUM) << "record " << i;
+
+    const SeqRec l = MakeRec(i, static_cast<const SeqRec*>(nullptr));
+    const std::string lb = Encode(l);
+    ASSERT_EQ(MeasureRecord(lb, static_cast<const SeqRec*>(nullptr)).kind, RecordExtent::Whole);
+    const SeqRecItemTexts t = ItemTextsOfMeasured(lb.data());
+    EXPECT_EQ(t.ItemName, l.ItemName);
+    EXPECT_EQ(t.Shape, l.Shape) << "record " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vm
