@@ -286,132 +286,51 @@ void DecodeTrusted(const char* bytes, Rec& rec) {
 
 }  // namespace
 
-std::string Encode(const DataRec& rec) {
+namespace {
+
+// Writes the fields in the same list the decoders read, so the two can never disagree.
+struct WriterFields {
+  FieldWriter& w;
+  uint8_t fieldCount;  // what the FieldCountMarker holds
+  bool i32(int32_t v) { return w.i32(v), true; }
+  bool u8(uint8_t v) { return w.u8(v), true; }
+  bool marker() { return w.u8(fieldCount), true; }
+  bool currency(Currency v) { return w.currency(v), true; }
+  bool dateTime(DateTime v) { return w.dateTime(v), true; }
+  bool text(const std::string& v) { return w.countedString(v), true; }
+};
+
+template <class Rec>
+std::string EncodeFields(const Rec& rec, uint8_t fieldCount = 0) {
   FieldWriter w;
-  w.i32(rec.BANGOU);
-  w.u8(rec.Deleted);
-  w.u8(kDataRecFields);
-  w.dateTime(rec.SlipDate);
-  w.countedString(rec.TITLE);
-  w.u8(rec.RoundingMode);
-  w.u8(rec.TaxKind);
-  w.currency(rec.NetAmount);
-  w.currency(rec.TaxableAmount);
-  w.currency(rec.TaxAmount);
-  w.currency(rec.GrossAmount);
-  w.currency(rec.CostTotal);
-  w.i32(rec.K_CODE);
-  for (const std::string* s : {&rec.NAME1, &rec.NAME2, &rec.YUBIN, &rec.ADD1, &rec.ADD2,
-                               &rec.KEISYOU, &rec.KTANTO, &rec.Tel, &rec.FAX, &rec.FURI,
-                               &rec.Tanto})
-    w.countedString(*s);
-  w.u8(rec.IKKATU);
-  w.countedString(rec.OLD_NUM);
+  WriterFields f{w, fieldCount};
+  // The field list takes its record by reference for the decoders; writing only reads it.
+  Fields(f, const_cast<Rec&>(rec));
   return w.take();
 }
+
+}  // namespace
+
+std::string Encode(const DataRec& rec) { return EncodeFields(rec, kDataRecFields); }
+std::string Encode(const SeqRec& rec) { return EncodeFields(rec, kSeqRecFields); }
+std::string Encode(const KyakuRec& rec) { return EncodeFields(rec, kKyakuRecFields); }
+std::string Encode(const NewkinRec& rec) { return EncodeFields(rec, kNewkinRecFields); }
+std::string Encode(const SlipIndexEntry& e) { return EncodeFields(e); }
+std::string Encode(const CustomerIndexEntry& e) { return EncodeFields(e); }
+std::string Encode(const SetRec& s) { return EncodeFields(s); }
 
 bool Decode(FieldReader& r, DataRec& rec) { return DecodeFrom(r, rec); }
 bool Decode(SpanReader& r, DataRec& rec) { return DecodeFrom(r, rec); }
-
-std::string Encode(const SeqRec& rec) {
-  FieldWriter w;
-  w.i32(rec.BANGOU);
-  w.u8(rec.Deleted);
-  w.i32(rec.K_CODE);
-  w.dateTime(rec.SlipDate);
-  w.u8(kSeqRecFields);
-  w.countedString(rec.CategoryMark);
-  w.countedString(rec.ItemName);
-  w.countedString(rec.ExemptMark);
-  w.countedString(rec.Shape);
-  w.currency(rec.Quantity);
-  w.countedString(rec.Unit);
-  w.currency(rec.UnitPrice);
-  w.currency(rec.UnitCost);
-  w.currency(rec.Amount);
-  w.currency(rec.CostAmount);
-  w.countedString(rec.RateText);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, SeqRec& rec) { return DecodeFrom(r, rec); }
 bool Decode(SpanReader& r, SeqRec& rec) { return DecodeFrom(r, rec); }
-
-std::string Encode(const KyakuRec& rec) {
-  FieldWriter w;
-  w.i32(rec.K_CODE);
-  w.u8(rec.Deleted);
-  w.u8(kKyakuRecFields);
-  for (const std::string* s : {&rec.FURI, &rec.NAME1, &rec.NAME2, &rec.YUBIN, &rec.ADD1,
-                               &rec.ADD2, &rec.KEISYOU, &rec.KTANTO, &rec.Tel, &rec.FAX})
-    w.countedString(*s);
-  w.u8(rec.RoundingMode);
-  w.u8(rec.TaxKind);
-  w.u8(rec.SIMEBI);
-  w.currency(rec.KZAN);
-  w.currency(rec.SZAN);
-  w.dateTime(rec.KAISIBI);
-  w.u8(rec.IKKATU);
-  w.u8(rec.Reserved);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, KyakuRec& rec) { return DecodeFrom(r, rec); }
 bool Decode(SpanReader& r, KyakuRec& rec) { return DecodeFrom(r, rec); }
-
-std::string Encode(const NewkinRec& rec) {
-  FieldWriter w;
-  w.i32(rec.PaymentNo);
-  w.u8(rec.Deleted);
-  w.i32(rec.K_CODE);
-  w.countedString(rec.CustomerName);
-  w.u8(kNewkinRecFields);
-  w.dateTime(rec.PaymentDate);
-  w.currency(rec.PaymentAmount);
-  w.u8(rec.Reserved);
-  w.countedString(rec.Classification);
-  w.dateTime(rec.DueDate);
-  w.countedString(rec.Note);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, NewkinRec& rec) { return DecodeFrom(r, rec); }
 bool Decode(SpanReader& r, NewkinRec& rec) { return DecodeFrom(r, rec); }
-
-std::string Encode(const SlipIndexEntry& e) {
-  FieldWriter w;
-  w.i32(e.BANGOU);
-  w.u8(e.Deleted);
-  w.i32(e.FormatVersion);
-  w.i32(e.HeaderOffset);
-  w.i32(e.LineOffset);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, SlipIndexEntry& e) { return DecodeFrom(r, e); }
 bool Decode(SpanReader& r, SlipIndexEntry& e) { return DecodeFrom(r, e); }
-
-std::string Encode(const CustomerIndexEntry& e) {
-  FieldWriter w;
-  w.i32(e.K_CODE);
-  w.u8(e.Deleted);
-  w.i32(e.RecordOffset);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, CustomerIndexEntry& e) { return DecodeFrom(r, e); }
 bool Decode(SpanReader& r, CustomerIndexEntry& e) { return DecodeFrom(r, e); }
-
-std::string Encode(const SetRec& s) {
-  FieldWriter w;
-  w.i32(s.NextSlipNo);
-  w.i32(s.NextCustomerCode);
-  w.dateTime(s.FiscalYearStart);
-  w.i32(s.NextStatementNo);
-  w.i32(s.NextPaymentNo);
-  return w.take();
-}
-
 bool Decode(FieldReader& r, SetRec& s) { return DecodeFrom(r, s); }
 bool Decode(SpanReader& r, SetRec& s) { return DecodeFrom(r, s); }
 
