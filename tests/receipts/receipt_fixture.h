@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/print_folder.h"
 #include "platform/canvas.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -24,40 +25,16 @@
 
 namespace vm::test {
 
-class ReceiptTest : public ::testing::Test {
+class ReceiptTest : public PrintFolderTest {
  protected:
   void SetUp() override {
-    saved_ = ProgramFolder();
-    char tmpl[] = "/tmp/vm-receipts-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    SetProgramFolder(dir_);
-    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
-    Printer::instance().SetOrientation(PrinterOrientation::Portrait);
-    Printer::instance().SetOutputFile(dir_ / "out.pdf");
+    PrintFolderTest::SetUp();
     SetPreviewRunnerForTest([this] { ++previewsShown_; });
     PrintNotDone = 0;
   }
   void TearDown() override {
     SetPreviewRunnerForTest({});
-    Printer::instance().Abort();
-    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
-    Printer::instance().SetOrientation(PrinterOrientation::Portrait);
-    Printer::instance().SetOutputFile({});
-    SetProgramFolder(saved_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Settings lines written in UTF-8, stored as CP932 with CR LF.
-  void Ini(const std::string& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (const std::string& l : utf8Lines) bytes += sj(l) + "\r\n";
-    std::ofstream(dir_ / file, std::ios::binary).write(bytes.data(), bytes.size());
-  }
-  std::string Read(const std::string& file) {
-    std::ifstream in(dir_ / file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    PrintFolderTest::TearDown();
   }
   bool Exists(const std::string& file) { return std::filesystem::exists(dir_ / file); }
 
@@ -92,9 +69,6 @@ class ReceiptTest : public ::testing::Test {
     return img;
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path saved_;
-  ScriptedDialogs dialogs_;
   std::string proviso_;
   int previewsShown_ = 0;
 };

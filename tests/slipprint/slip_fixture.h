@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/print_folder.h"
 #include "platform/canvas.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -21,37 +22,8 @@
 
 namespace vm::test {
 
-class SlipPrintTest : public ::testing::Test {
+class SlipPrintTest : public PrintFolderTest {
  protected:
-  void SetUp() override {
-    saved_ = ProgramFolder();
-    char tmpl[] = "/tmp/vm-slipprint-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    SetProgramFolder(dir_);
-    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
-    Printer::instance().SetOutputFile(dir_ / "out.pdf");
-  }
-  void TearDown() override {
-    Printer::instance().Abort();
-    Printer::instance().SetOrientation(PrinterOrientation::Portrait);
-    Printer::instance().SetOutputFile({});
-    SetProgramFolder(saved_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Settings lines written in UTF-8, stored as CP932 with CR LF.
-  void Ini(const std::string& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (const std::string& l : utf8Lines) bytes += sj(l) + "\r\n";
-    std::ofstream(dir_ / file, std::ios::binary).write(bytes.data(), bytes.size());
-  }
-  std::string Read(const std::string& file) {
-    std::ifstream in(dir_ / file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
   // A slip with `dataRows` lines named R01, R02 ... in a grid of `rowCount` rows (title row
   // included), kind 1 ticked.
   static SmallSlipView MakeView(int dataRows, int rowCount = 32) {
@@ -84,9 +56,6 @@ class SlipPrintTest : public ::testing::Test {
     return form == SmallSlipForm::FiveLine ? PP_PRINTA4(pp, v) : PP_PRINT7(pp, v);
   }
 
-  std::filesystem::path dir_;
-  std::filesystem::path saved_;
-  ScriptedDialogs dialogs_;
 };
 
 inline std::vector<const DrawOp*> TextOps(const DisplayList& l, const std::string& utf8Text) {
