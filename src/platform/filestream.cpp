@@ -126,8 +126,6 @@ int64_t FileStream::size() const {
   return cachedSize_;
 }
 
-int64_t FileStream::position() const { return pos_; }
-
 bool FileStream::seek(int64_t pos) {
   if (pos < 0) {
     fail("seek before the start", 0);

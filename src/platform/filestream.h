@@ -37,7 +37,7 @@ class FileStream {
   FileStream& operator=(const FileStream&) = delete;
 
   int64_t size() const;
-  int64_t position() const;
+  int64_t position() const { return pos_; }
   bool seek(int64_t pos);          // absolute; beyond the end is allowed (reads then give 0)
   bool seekEnd();
   // Reads up to n bytes, returns the number read (short only at the end of the file or on error).
@@ -50,6 +50,13 @@ class FileStream {
   // error. A walk decodes records straight from this view and then skips them. The view stays
   // valid until the next call that reads, writes, truncates or peeks.
   std::string_view peek(size_t n);
+  // The bytes from the position on that the read buffer already holds, without reading: empty
+  // when the position lies outside the buffer. Valid as long as a peek's view.
+  std::string_view buffered() const {
+    const int64_t off = pos_ - bufStart_;
+    if (off < 0 || off >= static_cast<int64_t>(buf_.size())) return {};
+    return std::string_view(buf_).substr(static_cast<size_t>(off));
+  }
   // Moves the position forward by n bytes (the bytes just taken from a peek).
   void skip(size_t n) { pos_ += static_cast<int64_t>(n); }
   // Writes n bytes at the position in one call; false on failure (nothing is retried).

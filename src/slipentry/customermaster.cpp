@@ -69,19 +69,25 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
   SG_K.setRowCount(kCustomerListRows);
   if (read == CustomerListRead::Empty) return;
 
-  int row = 1;
-  for (const KyakuRec& k : live) {
-    if (row >= SG_K.rowCount()) SG_K.setRowCount(row + 1);
+  const int filled = static_cast<int>(live.size());
+  if (filled + 1 > SG_K.rowCount()) SG_K.setRowCount(filled + 1);
+  // The records are not needed after: their texts move into the cells (the rows are empty).
+  SG_K.fillRows(1, filled, [&](int row, std::span<std::string> cells) {
+    KyakuRec& k = live[static_cast<size_t>(row - 1)];
+    cells[kKCode] = std::to_string(k.K_CODE);
     // The IDX is the reading's first two bytes; a double-byte character is never split.
-    SG_K.setRowCells(row, {std::to_string(k.K_CODE), std::string(cutBytes(k.FURI, 2)), k.NAME1,
-                           k.NAME2, k.YUBIN, k.ADD1, k.ADD2, k.Tel, "", ""});
-    ++row;
-  }
+    cells[kKIdx] = cutBytes(k.FURI, 2);
+    cells[kKName] = std::move(k.NAME1);
+    cells[kKName2] = std::move(k.NAME2);
+    cells[kKYubin] = std::move(k.YUBIN);
+    cells[kKAdd1] = std::move(k.ADD1);
+    cells[kKAdd2] = std::move(k.ADD2);
+    cells[kKTel] = std::move(k.Tel);
+  });
   if (read == CustomerListRead::Failed) {
     ShowInfo(sj("読み込みができませんでした。(Error=67)"));
     return;
   }
-  const int filled = row - 1;
   SG_K.setCell(kKName, 0,
                sj("顧客名　　　[ ") + FormatFloat("###,###", static_cast<double>(filled)) + sj(" 件 ]"));
   SG_K.setRow(std::min(std::max(remembered, 1), SG_K.rowCount() - 1));

@@ -155,7 +155,14 @@ bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&),
   Rec rec;
   while (s.position() < size) {
     const int64_t at = s.position();
-    if (!reader(s, rec)) return false;
+    // A record lying whole in the read buffer is decoded in one pass; the reader takes the one
+    // that runs past the buffer (refilling it) and reports a damaged one.
+    const std::string_view held = s.buffered().substr(0, static_cast<size_t>(size - at));
+    if (const size_t n = held.empty() ? 0 : DecodeWhole(held, rec)) {
+      s.skip(n);
+    } else if (!reader(s, rec)) {
+      return false;
+    }
     if (!visit(at, static_cast<const Rec&>(rec))) return true;
   }
   return true;

@@ -268,6 +268,14 @@ bool DecodeFrom(SpanReader& r, Rec& rec) {
 }
 
 template <class Rec>
+size_t DecodeWholeRecord(std::string_view bytes, Rec& rec) {
+  MemoryFields f{bytes.data(), bytes.data() + bytes.size()};
+  if (!Fields(f, rec)) return 0;
+  Settle(rec);
+  return static_cast<size_t>(f.p - bytes.data());
+}
+
+template <class Rec>
 RecordExtent Measure(std::string_view bytes) {
   ExtentFields f{bytes.data(), bytes.data(), bytes.data() + bytes.size()};
   // The extent walk writes nothing: any record object serves as the field list.
@@ -338,6 +346,11 @@ RecordExtent MeasureRecord(std::string_view bytes, const DataRec*) { return Meas
 RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*) { return Measure<SeqRec>(bytes); }
 RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*) { return Measure<KyakuRec>(bytes); }
 RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*) { return Measure<NewkinRec>(bytes); }
+
+size_t DecodeWhole(std::string_view bytes, DataRec& rec) { return DecodeWholeRecord(bytes, rec); }
+size_t DecodeWhole(std::string_view bytes, SeqRec& rec) { return DecodeWholeRecord(bytes, rec); }
+size_t DecodeWhole(std::string_view bytes, KyakuRec& rec) { return DecodeWholeRecord(bytes, rec); }
+size_t DecodeWhole(std::string_view bytes, NewkinRec& rec) { return DecodeWholeRecord(bytes, rec); }
 
 void DecodeMeasured(const char* bytes, DataRec& rec) { DecodeTrusted(bytes, rec); }
 void DecodeMeasured(const char* bytes, SeqRec& rec) { DecodeTrusted(bytes, rec); }

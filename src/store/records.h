@@ -227,6 +227,12 @@ RecordExtent MeasureRecord(std::string_view bytes, const DataRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*);
+// Decodes the record at the start of bytes in one checked pass and returns its length; 0 when
+// it does not lie whole in bytes or is damaged (rec is then left partly filled).
+size_t DecodeWhole(std::string_view bytes, DataRec& rec);
+size_t DecodeWhole(std::string_view bytes, SeqRec& rec);
+size_t DecodeWhole(std::string_view bytes, KyakuRec& rec);
+size_t DecodeWhole(std::string_view bytes, NewkinRec& rec);
 // Decodes a record that MeasureRecord found Whole in bytes (nothing is checked again), reusing
 // the room of rec's texts.
 void DecodeMeasured(const char* bytes, DataRec& rec);
