@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
 #include "platform/sjis.h"
+#include "platform/vectorstate.h"
 #include "settings/cellpaint.h"
 #include "slipentry/slipio.h"
 #include "store/datastore.h"
@@ -46,22 +48,25 @@ std::string DateCell(DateTime d) { return FormatDateTime("yyyy/MM/dd", d); }
 
 // The date cells of a list, each day formatted once: the text depends on the whole day alone,
 // unless the time of day rounds up to the next midnight (those are formatted one by one).
+// The texts stay where they are for the life of the cache.
 class DateCells {
  public:
   const std::string& operator()(DateTime d) {
-    const double whole = std::trunc(d);
-    if (!(d >= 0 && d < 2e6) || d - whole >= 0.99999) {
-      odd_ = DateCell(d);
-      return odd_;
+    ClearUpperVectorState();  // called between text copies: the arithmetic below is SSE
+    if (d >= 0 && d < 2e6) {
+      const int32_t day = static_cast<int32_t>(d);  // d >= 0: truncation is the whole day
+      if (d - day < 0.99999) {
+        auto [it, fresh] = days_.try_emplace(day);
+        if (fresh) it->second = DateCell(d);
+        return it->second;
+      }
     }
-    auto [it, fresh] = days_.try_emplace(static_cast<int32_t>(whole));
-    if (fresh) it->second = DateCell(d);
-    return it->second;
+    return odd_.emplace_back(DateCell(d));
   }
 
  private:
   std::unordered_map<int32_t, std::string> days_;
-  std::string odd_;
+  std::deque<std::string> odd_;
 };
 
 // Empties every row below the header and leaves `rows` rows. The grid never drops below two rows
@@ -72,8 +77,16 @@ void EmptyRows(StringGrid& g, int rows) {
   g.setRowCount(rows);
 }
 
-void NumberRows(StringGrid& g) {
-  g.fillRows(1, g.rowCount() - 1, [](int r, std::span<std::string> cells) { cells[0] = std::to_string(r); });
+void PutRowNumber(int r, std::string& cell) {
+  char buf[16];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r);
+  cell.assign(buf, end);
+}
+
+// Column 0 of the rows from `first` on: "1", "2", ...
+void NumberRows(StringGrid& g, int first = 1) {
+  g.fillRows(first, g.rowCount() - first,
+             [](int r, std::span<std::string> cells) { PutRowNumber(r, cells[0]); });
 }
 
 // A row's place in a list sorted newest first by its key text (date + number, for the history
@@ -149,7 +162,9 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit) {
 class OffsetTable {
  public:
   void want(int64_t offset, size_t slot) { items_.emplace_back(offset, slot); }
-  void seal() { std::sort(items_.begin(), items_.end()); }
+  void seal() {
+    if (!std::is_sorted(items_.begin(), items_.end())) std::sort(items_.begin(), items_.end());
+  }
   bool empty() const { return items_.empty(); }
   // True when a slot wants the record at `at`; `at` must not decrease from call to call.
   bool wants(int64_t at) {
@@ -205,7 +220,9 @@ struct ListRows {
     keys.resize(n);
   }
   // Keys point into the cells: they are made once every row is in.
-  void sort() { std::sort(keys.begin(), keys.end(), NewerFirst); }
+  void sort() {
+    std::sort(keys.begin(), keys.end(), [](const ListKey& a, const ListKey& b) { return NewerFirst(a, b); });
+  }
 };
 
 // The rows from row 1 on in key order, the grid growing as the rows are used up.
@@ -227,7 +244,7 @@ void FillRows(StringGrid& g, ListRows& rows, int minRows) {
 // shared buffer, so a row costs no allocation of its own until its cells are made; its key
 // "yyyy/MM/dd" + number is made only when the integers cannot order it.
 struct SalesEntry {
-  DateTime date = 0;
+  const std::string* date = nullptr;  // the date cell, held by the list's DateCells
   int32_t number = 0;
   int64_t ymd = -1;  // DateDigits of the date cell; -1 also for a date with no text
   bool dated = false;  // the date cell has text (else the key is empty)
@@ -252,7 +269,7 @@ void TakeSalesRow(int32_t number, DateTime slipDate, Currency gross, std::string
                   std::string_view address, std::string_view oldNumber, DateCells& dates, SalesRows& rows,
                   SalesEntry& e) {
   const std::string& date = dates(slipDate);
-  e.date = slipDate;
+  e.date = &date;
   e.number = number;
   e.ymd = DateDigits(date);
   e.dated = !date.empty();
@@ -271,12 +288,11 @@ void TakeSalesRow(const DataRec& r, DateCells& dates, SalesRows& rows, SalesEntr
 
 bool PlainSalesKey(const SalesEntry& e) { return e.ymd >= 0 && e.number >= 0 && e.number <= kPad7Limit; }
 
-void SalesKey(const SalesEntry& e, DateCells& dates, std::string& key) {
+void SalesKey(const SalesEntry& e, std::string& key) {
   key.clear();
   if (!e.dated) return;
-  const std::string& date = dates(e.date);
-  key.reserve(date.size() + 8);
-  key.assign(date);
+  key.reserve(e.date->size() + 8);
+  key.assign(*e.date);
   AppendPad7(key, e.number);
 }
 
@@ -301,9 +317,9 @@ void SalesMoneyText(Currency c, std::string& out) {
 }
 
 // Columns 1 to 7 of a sales-list row.
-void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* key, DateCells& dates,
+void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* key,
                  std::span<std::string> cells) {
-  cells[kSggDate] = dates(e.date);
+  cells[kSggDate] = *e.date;
   char buf[16];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, e.number);
   cells[kSggNumber].assign(buf, end);
@@ -312,7 +328,7 @@ void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* 
   SalesMoneyText(e.gross, cells[kSggAmount]);
   cells[kSggOldNumber] = rows.text(e.oldNumber, e.oldNumberSize);
   if (key) cells[kSggKey] = *key;
-  else SalesKey(e, dates, cells[kSggKey]);
+  else SalesKey(e, cells[kSggKey]);
 }
 
 }  // namespace
@@ -347,11 +363,6 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
       DataRec rec;
       while (db->position() < size) {
         const int64_t at = db->position();
-        if (!wanted.wants(at)) {
-          if (TrySkipRecord(*db, static_cast<const DataRec*>(nullptr))) continue;
-          if (!TryReadRecord(*db, rec)) break;
-          continue;
-        }
         // An offset wanted twice gets the texts once; the second copy is read on its own.
         const auto take = [&](auto&& put) {
           bool taken = false;
@@ -362,17 +373,23 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
             put(rows[slot]);
           });
         };
-        const std::string_view whole = PeekWholeRecord(*db, static_cast<const DataRec*>(nullptr));
-        if (!whole.empty()) {
-          const DataRecListFields h = ListFieldsOfMeasured(whole.data());
-          take([&](SalesEntry& e) {
-            TakeSalesRow(h.BANGOU, h.SlipDate, h.GrossAmount, h.NAME1, h.ADD1, h.OLD_NUM, dates, list, e);
-          });
-          db->skip(whole.size());
+        // A record lying whole in the read buffer is measured there, and only a wanted one has
+        // its listed fields looked at; any other goes through the reader, which refills.
+        const std::string_view held = db->buffered().substr(0, static_cast<size_t>(size - at));
+        const RecordExtent whole =
+            held.empty() ? RecordExtent{} : MeasureRecord(held, static_cast<const DataRec*>(nullptr));
+        if (whole.kind == RecordExtent::Whole) {
+          if (wanted.wants(at)) {
+            const DataRecListFields h = ListFieldsOfMeasured(held.data());
+            take([&](SalesEntry& e) {
+              TakeSalesRow(h.BANGOU, h.SlipDate, h.GrossAmount, h.NAME1, h.ADD1, h.OLD_NUM, dates, list, e);
+            });
+          }
+          db->skip(whole.size);
           continue;
         }
         if (!TryReadRecord(*db, rec)) break;
-        take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
+        if (wanted.wants(at)) take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
       }
     }
 
@@ -405,43 +422,54 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   }
   // Only the keys move while sorting; each row's cells are made once, in their grid row. The
   // key texts are needed only when some key does not order as integers.
-  std::vector<ListKey> keys(rows.size());
+  std::vector<size_t> order(rows.size());
   bool allPlain = true;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const SalesEntry& e = rows[i];
-    ListKey& k = keys[i];
-    k.index = i;
-    k.plain = PlainSalesKey(e);
-    k.major = e.ymd * (kPad7Limit + 1) + e.number;
-    allPlain = allPlain && k.plain;
-  }
+  for (const SalesEntry& e : rows) allPlain = allPlain && PlainSalesKey(e);
   std::vector<std::string> keyTexts;
-  if (!allPlain) {
+  if (allPlain) {
+    // (key, listing order) pairs: newest first, one key in listing order.
+    std::vector<std::pair<int64_t, size_t>> plain(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) plain[i] = {rows[i].ymd * (kPad7Limit + 1) + rows[i].number, i};
+    if (!failed)
+      std::sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+      });
+    for (size_t i = 0; i < plain.size(); ++i) order[i] = plain[i].second;
+  } else {
+    std::vector<ListKey> keys(rows.size());
     keyTexts.resize(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      SalesKey(rows[i], dates, keyTexts[i]);
-      keys[i].text = &keyTexts[i];
+      const SalesEntry& e = rows[i];
+      ListKey& k = keys[i];
+      k.index = i;
+      k.plain = PlainSalesKey(e);
+      k.major = e.ymd * (kPad7Limit + 1) + e.number;
+      SalesKey(e, keyTexts[i]);
+      k.text = &keyTexts[i];
     }
+    if (!failed) std::sort(keys.begin(), keys.end(), [](const ListKey& a, const ListKey& b) { return NewerFirst(a, b); });
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   }
-  // The rows of a failed build stay in listing order.
-  if (!failed) std::sort(keys.begin(), keys.end(), NewerFirst);
-  const int count = static_cast<int>(keys.size());
+  // The rows of a failed build stay in listing order, unnumbered.
+  const int count = static_cast<int>(order.size());
   SGG.setRowCount(std::max(kSalesListRows, count + 1));
+  // The widest of the numbers with the most digits, the first in row order: digits share one
+  // width, so the longest number is the widest without measuring every row.
+  int longestRow = 0;
+  size_t longest = 0;
   SGG.fillRows(1, count, [&](int r, std::span<std::string> cells) {
-    const size_t i = keys[static_cast<size_t>(r - 1)].index;
-    PutSalesRow(rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], dates, cells);
+    const size_t i = order[static_cast<size_t>(r - 1)];
+    PutSalesRow(rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], cells);
+    if (!failed) PutRowNumber(r, cells[kSggNo]);
+    if (cells[kSggNumber].size() > longest) {
+      longest = cells[kSggNumber].size();
+      longestRow = r;
+    }
   });
   rows.clear();
-  // The widest of the numbers with the most digits, in row order: digits share one width, so
-  // the longest number is the widest without measuring every row.
-  const std::string* longest = nullptr;
-  for (int r = 1; r <= count; ++r) {
-    const std::string& t = SGG.cell(kSggNumber, r);
-    if (!longest || t.size() > longest->size()) longest = &t;
-  }
-  const int widestNumber = longest ? textWidth(*longest) : 0;
+  const int widestNumber = longestRow > 0 ? textWidth(SGG.cell(kSggNumber, longestRow)) : 0;
   if (failed) return ListBuild::Failed;
-  NumberRows(SGG);
+  NumberRows(SGG, count + 1);
 
   const int noWidth = textWidth(std::to_string(SGG.rowCount() - 1)) + 12;
   const int numberWidth = std::max(widestNumber + 12, kSalesNumberMinWidth);
