@@ -108,7 +108,19 @@ void BM_LoadSlip(benchmark::State& state) {
 
 int Width(const std::string& t) { return static_cast<int>(t.size()) * 6; }
 
+// The list rebuilt in the window's grid, as after every save.
 void BM_SalesList(benchmark::State& state) {
+  Session s;
+  vm::StringGrid sgg(8, vm::kSalesListRows);
+  if (vm::BuildSalesList(s.store, sgg, Width) != vm::ListBuild::Built) state.SkipWithError("build failed");
+  Measure(state, {"main.idx", "seikyuu1.db"}, [&] {
+    if (vm::BuildSalesList(s.store, sgg, Width) != vm::ListBuild::Built) state.SkipWithError("build failed");
+  });
+  state.counters["rows"] = sgg.rowCount();
+}
+
+// The first build of a session, into a grid that has never held the list (its end included).
+void BM_SalesListFirst(benchmark::State& state) {
   Session s;
   int rows = 0;
   Measure(state, {"main.idx", "seikyuu1.db"}, [&] {
@@ -174,6 +186,7 @@ void BM_WalkAllLines(benchmark::State& state) {
 VM_BENCH(BM_StartupLargestSlipNo);
 VM_BENCH(BM_LoadSlip);
 VM_BENCH(BM_SalesList);
+VM_BENCH(BM_SalesListFirst);
 VM_BENCH(BM_CustomerHistory);
 VM_BENCH(BM_ItemNameSearch);
 VM_BENCH(BM_SlipNameSearch);

@@ -43,7 +43,14 @@ void StringGrid::setColCount(int n) {
 void StringGrid::setRowCount(int n) {
   n = std::max(n, 1);
   if (n == rows_) return;
-  cells_.resize(static_cast<size_t>(cols_) * n);
+  const size_t want = static_cast<size_t>(cols_) * n;
+  if (n < rows_) {
+    // Rows given up stay behind as empty texts that keep their room: a list rebuilt to its
+    // former length (the lists are, after every save) then allocates nothing for its cells.
+    for (size_t i = want; i < static_cast<size_t>(cols_) * rows_; ++i) cells_[i].clear();
+  } else if (cells_.size() < want) {
+    cells_.resize(want);
+  }
   rows_ = n;
   rowHeights_.resize(n, kDefaultSize);
   fixedRows_ = std::min(fixedRows_, rows_ - 1);

@@ -70,7 +70,8 @@ class StringGrid {
   int fixedCols_ = 1, fixedRows_ = 1;
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
-  std::vector<std::string> cells_;  // row-major, rows_ × cols_
+  // Row-major, rows_ × cols_ in use; the texts beyond are empty rows kept for regrowth.
+  std::vector<std::string> cells_;
   std::vector<int> colWidths_, rowHeights_;  // kDefaultSize: the default
   static constexpr int kDefaultSize = -2;
 };

@@ -39,6 +39,16 @@ TEST(StringGrid, ResizeKeepsRemainingCells) {
   g.setColCount(4);  // cells cut off do not come back
   EXPECT_EQ(g.cell(2, 1), "");
   EXPECT_EQ(g.rowCells(1), (std::vector<std::string>{"0,1", "1,1", "", ""}));
+  // Nor do rows: a grid grown again after shrinking shows empty rows, in copies too.
+  label(g);
+  g.setRowCount(1);
+  g.setRowCount(3);
+  const StringGrid copy = g;
+  for (const StringGrid* grid : {static_cast<const StringGrid*>(&g), &copy}) {
+    EXPECT_EQ(grid->cell(1, 0), "1,0");
+    EXPECT_EQ(grid->rowCells(1), (std::vector<std::string>(4)));
+    EXPECT_EQ(grid->rowCells(2), (std::vector<std::string>(4)));
+  }
 }
 
 TEST(StringGrid, CountsBelowOneAndFixedCountsClamped) {
