@@ -329,16 +329,21 @@ void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* 
   cells[kSggOldNumber] = rows.text(e.oldNumber, e.oldNumberSize);
   if (key) cells[kSggKey] = *key;
   else SalesKey(e, cells[kSggKey]);
+  for (size_t c = kSggKey + 1; c < cells.size(); ++c) cells[c].clear();
 }
 
 }  // namespace
 
 ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& textWidth) {
-  EmptyRows(SGG, kSalesListRows);
   SGG.setColWidth(kSggNo, 0);
   SGG.setColWidth(kSggNumber, 0);
   SGG.setColWidth(kSggName, kSalesNameWidth);
-  if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return ListBuild::NoFiles;
+  if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) {
+    EmptyRows(SGG, kSalesListRows);
+    return ListBuild::NoFiles;
+  }
+  // Otherwise the rows are written over, not emptied first: every cell of a listed row is set
+  // and the rows below the list are emptied, which leaves the same grid for less work.
 
   SalesRows list;
   std::vector<SalesEntry>& rows = list.entries;
@@ -373,23 +378,28 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
             put(rows[slot]);
           });
         };
-        // A record lying whole in the read buffer is measured there, and only a wanted one has
-        // its listed fields looked at; any other goes through the reader, which refills.
+        // A record lying whole in the read buffer is read there: a wanted one for its listed
+        // fields alone, any other only measured. The rest go through the reader, which refills.
         const std::string_view held = db->buffered().substr(0, static_cast<size_t>(size - at));
-        const RecordExtent whole =
-            held.empty() ? RecordExtent{} : MeasureRecord(held, static_cast<const DataRec*>(nullptr));
-        if (whole.kind == RecordExtent::Whole) {
-          if (wanted.wants(at)) {
-            const DataRecListFields h = ListFieldsOfMeasured(held.data());
+        const bool wantedHere = wanted.wants(at);
+        if (!held.empty() && wantedHere) {
+          DataRecListFields h;
+          if (const size_t n = ListFieldsInBuffer(held, h)) {
             take([&](SalesEntry& e) {
               TakeSalesRow(h.BANGOU, h.SlipDate, h.GrossAmount, h.NAME1, h.ADD1, h.OLD_NUM, dates, list, e);
             });
+            db->skip(n);
+            continue;
           }
-          db->skip(whole.size);
-          continue;
+        } else if (!held.empty()) {
+          const RecordExtent whole = MeasureRecord(held, static_cast<const DataRec*>(nullptr));
+          if (whole.kind == RecordExtent::Whole) {
+            db->skip(whole.size);
+            continue;
+          }
         }
         if (!TryReadRecord(*db, rec)) break;
-        if (wanted.wants(at)) take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
+        if (wantedHere) take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
       }
     }
 
@@ -429,9 +439,14 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   if (allPlain) {
     // (key, listing order) pairs: newest first, one key in listing order.
     std::vector<std::pair<int64_t, size_t>> plain(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) plain[i] = {rows[i].ymd * (kPad7Limit + 1) + rows[i].number, i};
+    // Slips are mostly stored in date order: taken from the last, the pairs come nearly sorted,
+    // which a merge sort passes through quickly. (Keys and places differ, so it orders as any.)
+    for (size_t i = 0, n = rows.size(); i < n; ++i) {
+      const size_t j = failed ? i : n - 1 - i;
+      plain[i] = {rows[j].ymd * (kPad7Limit + 1) + rows[j].number, j};
+    }
     if (!failed)
-      std::sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+      std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
       });
     for (size_t i = 0; i < plain.size(); ++i) order[i] = plain[i].second;
@@ -461,10 +476,14 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
     const size_t i = order[static_cast<size_t>(r - 1)];
     PutSalesRow(rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], cells);
     if (!failed) PutRowNumber(r, cells[kSggNo]);
+    else cells[kSggNo].clear();
     if (cells[kSggNumber].size() > longest) {
       longest = cells[kSggNumber].size();
       longestRow = r;
     }
+  });
+  SGG.fillRows(count + 1, SGG.rowCount() - count - 1, [](int, std::span<std::string> cells) {
+    for (std::string& c : cells) c.clear();
   });
   rows.clear();
   const int widestNumber = longestRow > 0 ? textWidth(SGG.cell(kSggNumber, longestRow)) : 0;

@@ -375,37 +375,45 @@ SeqRecItemTexts ItemTextsOfMeasured(const char* bytes) {
   return t;
 }
 
-DataRecListFields ListFieldsOfMeasured(const char* bytes) {
-  const char* p = bytes;
-  const auto fixed = [&p](auto& v) {
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
+size_t ListFieldsInBuffer(std::string_view bytes, DataRecListFields& f) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  bool ok = true;
+  const auto skip = [&](size_t n) {
+    ok = ok && static_cast<size_t>(end - p) >= n;
+    if (ok) p += n;
   };
-  const auto text = [&p] {
-    int32_t n;
-    std::memcpy(&n, p, 4);
-    const std::string_view v(p + 4, static_cast<size_t>(n));
-    p += 4 + static_cast<size_t>(n);
+  const auto fixed = [&](auto& v) {
+    const char* at = p;
+    skip(sizeof v);
+    if (ok) std::memcpy(&v, at, sizeof v);
+  };
+  const auto text = [&] {
+    int32_t n = 0;
+    fixed(n);
+    ok = ok && n >= 0 && static_cast<size_t>(end - p) >= static_cast<size_t>(n);
+    if (!ok) return std::string_view();
+    const std::string_view v(p, static_cast<size_t>(n));
+    p += n;
     return v;
   };
-  DataRecListFields f;
   fixed(f.BANGOU);
-  p += 2;  // Deleted, the field count
+  skip(2);  // Deleted, the field count
   fixed(f.SlipDate);
   text();  // TITLE
-  p += 2 + 3 * 8;  // RoundingMode, TaxKind, NetAmount, TaxableAmount, TaxAmount
-  int64_t gross;
+  skip(2 + 3 * 8);  // RoundingMode, TaxKind, NetAmount, TaxableAmount, TaxAmount
+  int64_t gross = 0;
   fixed(gross);
   f.GrossAmount = Currency::fromRaw(gross);
-  p += 8 + 4;  // CostTotal, K_CODE
+  skip(8 + 4);  // CostTotal, K_CODE
   f.NAME1 = text();
   text();  // NAME2
   text();  // YUBIN
   f.ADD1 = text();
   for (int i = 0; i < 7; ++i) text();  // ADD2 .. Tanto
-  p += 1;  // IKKATU
+  skip(1);  // IKKATU
   f.OLD_NUM = text();
-  return f;
+  return ok ? static_cast<size_t>(p - bytes.data()) : 0;
 }
 
 }  // namespace vm

@@ -247,15 +247,16 @@ struct SeqRecItemTexts {
 };
 SeqRecItemTexts ItemTextsOfMeasured(const char* bytes);
 
-// What the sales list shows of a header that MeasureRecord found Whole in bytes; the texts are
-// views into those bytes.
+// What the sales list shows of the header at the start of bytes, read in one checked pass; the
+// texts are views into bytes. Returns the header's length, or 0 (f then partly filled) when it
+// does not lie whole in bytes or is damaged, exactly where MeasureRecord finds it not Whole.
 struct DataRecListFields {
   int32_t BANGOU = 0;
   DateTime SlipDate = 0;
   Currency GrossAmount;
   std::string_view NAME1, ADD1, OLD_NUM;
 };
-DataRecListFields ListFieldsOfMeasured(const char* bytes);
+size_t ListFieldsInBuffer(std::string_view bytes, DataRecListFields& f);
 
 // The int32 key at the start of a little-endian buffer (bytes must hold at least 4).
 int32_t LoadI32(const char* bytes);

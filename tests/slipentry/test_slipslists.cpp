@@ -83,6 +83,31 @@ TEST_F(ListFolder, SalesListGrowsPastItsRows) {
   EXPECT_EQ(Rows(SGG, 2, 2).size(), 30u);
 }
 
+// A build writes over the list the grid held; one that fails leaves no row and no number.
+TEST_F(ListFolder, SalesListWritesOverALongerList) {
+  addSlip(1001, Day(2024, 6, 10), "1", "一");
+  addSlip(1002, Day(2024, 6, 11), "1", "二");
+  const auto stale = [](StringGrid& g) {
+    for (int r = 1; r < g.rowCount(); ++r)
+      for (int c = 0; c < g.colCount(); ++c) g.setCell(c, r, "stale");
+  };
+  StringGrid SGG(8, 40);
+  stale(SGG);
+  ASSERT_EQ(BuildSalesList(store_, SGG, Width7), ListBuild::Built);
+  EXPECT_EQ(SGG.rowCount(), kSalesListRows);
+  EXPECT_EQ(Rows(SGG, 1, 7), (Table{{"2024/06/11", "1002", "二", "", "0", "", "2024/06/110001002"},
+                                    {"2024/06/10", "1001", "一", "", "0", "", "2024/06/100001001"}}));
+  for (int r = 1; r < SGG.rowCount(); ++r) EXPECT_EQ(SGG.cell(0, r), std::to_string(r));
+
+  SGG.setRowCount(40);
+  stale(SGG);
+  const auto held = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);  // the build cannot open it
+  ASSERT_TRUE(held);
+  EXPECT_EQ(BuildSalesList(store_, SGG, Width7), ListBuild::Failed);
+  EXPECT_EQ(SGG.rowCount(), kSalesListRows);
+  EXPECT_TRUE(Rows(SGG, 0, 7).empty());
+}
+
 struct MissingCase {
   const char* name;
   bool index, headers;

@@ -206,14 +206,37 @@ TYPED_TEST(BufferedRead, MemoryDecodeStopsWhereTheFieldByFieldDecodeStops) {
 }
 
 
+// The sales list reads a header's listed fields in one checked pass: it must find a header
+// whole exactly where the measure does, and never read past a cut or a damaged count.
+TEST(PartialViews, ListFieldsStopWhereTheMeasureDoes) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string hb = Encode(MakeRec(i, static_cast<const DataRec*>(nullptr)));
+    for (size_t cut = 0; cut <= hb.size(); ++cut) {
+      const std::string_view bytes(hb.data(), cut);
+      const RecordExtent e = MeasureRecord(bytes, static_cast<const DataRec*>(nullptr));
+      DataRecListFields f;
+      ASSERT_EQ(ListFieldsInBuffer(bytes, f), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
+    }
+  }
+  // A negative text count makes the header unreadable, however many bytes follow.
+  DataRec h = MakeRec(1, static_cast<const DataRec*>(nullptr));
+  h.TITLE = "T";
+  std::string hb = Encode(h);
+  StoreI32(hb.data() + 14, -1);  // TITLE's count, after BANGOU, Deleted, the field count, SlipDate
+  DataRecListFields f;
+  EXPECT_EQ(MeasureRecord(hb, static_cast<const DataRec*>(nullptr)).kind, RecordExtent::Damaged);
+  EXPECT_EQ(ListFieldsInBuffer(hb, f), 0u);
+}
+
 // The sales list and the item search look at a few fields of a whole record without decoding
 // it; they must see exactly what the full decode gives.
 TEST(PartialViews, AgreeWithTheFullDecode) {
   for (int i = 0; i < 24; ++i) {
     const DataRec h = MakeRec(i, static_cast<const DataRec*>(nullptr));
     const std::string hb = Encode(h);
-    ASSERT_EQ(MeasureRecord(hb, static_cast<const DataRec*>(nullptr)).kind, RecordExtent::Whole);
-    const DataRecListFields f = ListFieldsOfMeasured(hb.data());
+    const std::string followed = hb + "tail";
+    DataRecListFields f;
+    ASSERT_EQ(ListFieldsInBuffer(followed, f), hb.size());
     EXPECT_EQ(f.BANGOU, h.BANGOU);
     EXPECT_EQ(f.SlipDate, h.SlipDate);
     EXPECT_EQ(f.GrossAmount, h.GrossAmount);
