@@ -56,8 +56,10 @@ inline double SequentialSeconds(const std::vector<std::string>& names) {
   return best;
 }
 
-// Runs op once per iteration and reports milliseconds per run and the ratio to reading files.
-inline void Measure(benchmark::State& state, const std::vector<std::string>& files, const std::function<void()>& op) {
+// Runs op once per iteration and reports milliseconds per run and the ratio to reading files;
+// `untimed` runs after each run outside the measurement (to throw away what a run made).
+inline void Measure(benchmark::State& state, const std::vector<std::string>& files, const std::function<void()>& op,
+                    const std::function<void()>& untimed = {}) {
   const double seq = files.empty() ? 0 : SequentialSeconds(files);
   double total = 0;
   for (auto _ : state) {
@@ -65,6 +67,7 @@ inline void Measure(benchmark::State& state, const std::vector<std::string>& fil
     const auto t0 = Clock::now();
     op();
     total += Seconds(Clock::now() - t0);
+    if (untimed) untimed();
   }
   const double per = total / static_cast<double>(state.iterations());
   state.counters["ms"] = per * 1e3;

@@ -138,6 +138,33 @@ bool NewerFirst(const ListKey& a, const ListKey& b) {
   return a.index < b.index;
 }
 
+// Sorts (key, listing order) pairs of keys that are never negative newest first: keys
+// descending, one key in listing order. The pairs come in listing order, and a stable radix sort
+// on each key's distance from the largest keeps that order: a few linear passes over the pairs
+// instead of a comparison sort's n log n.
+void SortNewestFirst(std::vector<std::pair<int64_t, size_t>>& v) {
+  if (v.size() < 2) return;
+  int64_t top = v[0].first, bottom = v[0].first;
+  for (const auto& p : v) {
+    top = std::max(top, p.first);
+    bottom = std::min(bottom, p.first);
+  }
+  const auto span = static_cast<uint64_t>(top - bottom);
+  std::vector<std::pair<int64_t, size_t>> moved(v.size());
+  std::vector<size_t> at(size_t{1} << 16);
+  for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += 16) {
+    const auto digit = [&](const std::pair<int64_t, size_t>& p) {
+      return (static_cast<uint64_t>(top - p.first) >> shift) & 0xFFFF;
+    };
+    std::fill(at.begin(), at.end(), 0);
+    for (const auto& p : v) ++at[digit(p)];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (const auto& p : v) moved[at[digit(p)]++] = p;
+    v.swap(moved);
+  }
+}
+
 // One pass over a record file from its start with the silent reader, calling visit(offset,
 // rec) for every record that wants(offset) (the visitor may take its texts); the others are
 // passed over without decoding. Stops at the first record that does not read. Returns the
@@ -439,16 +466,8 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   if (allPlain) {
     // (key, listing order) pairs: newest first, one key in listing order.
     std::vector<std::pair<int64_t, size_t>> plain(rows.size());
-    // Slips are mostly stored in date order: taken from the last, the pairs come nearly sorted,
-    // which a merge sort passes through quickly. (Keys and places differ, so it orders as any.)
-    for (size_t i = 0, n = rows.size(); i < n; ++i) {
-      const size_t j = failed ? i : n - 1 - i;
-      plain[i] = {rows[j].ymd * (kPad7Limit + 1) + rows[j].number, j};
-    }
-    if (!failed)
-      std::stable_sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-      });
+    for (size_t i = 0; i < rows.size(); ++i) plain[i] = {rows[i].ymd * (kPad7Limit + 1) + rows[i].number, i};
+    if (!failed) SortNewestFirst(plain);
     for (size_t i = 0; i < plain.size(); ++i) order[i] = plain[i].second;
   } else {
     std::vector<ListKey> keys(rows.size());

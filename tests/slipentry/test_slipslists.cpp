@@ -83,6 +83,24 @@ TEST_F(ListFolder, SalesListGrowsPastItsRows) {
   EXPECT_EQ(Rows(SGG, 2, 2).size(), 30u);
 }
 
+// Keys far apart (sorted in several passes) and one key stored twice, which keeps listing order.
+TEST_F(ListFolder, SalesListOrdersKeysFarApartAndKeepsListingOrderForOneKey) {
+  addSlip(1001, Day(2024, 6, 10), "1", "一");
+  addSlip(7, Day(1999, 1, 31), "1", "古");
+  addSlip(1001, Day(2024, 6, 10), "1", "二");  // the same number and date again, both live
+  addSlip(65536, Day(2024, 6, 10), "1", "三");
+  addSlip(99, Day(2031, 2, 1), "1", "新");
+  addSlip(9999999, Day(2024, 6, 9), "1", "前日");
+  StringGrid SGG(8, 11);
+  ASSERT_EQ(BuildSalesList(store_, SGG, Width7), ListBuild::Built);
+  EXPECT_EQ(Rows(SGG, 2, 3), (Table{{"99", "新"},
+                                    {"65536", "三"},
+                                    {"1001", "一"},
+                                    {"1001", "二"},
+                                    {"9999999", "前日"},
+                                    {"7", "古"}}));
+}
+
 // A build writes over the list the grid held; one that fails leaves no row and no number.
 TEST_F(ListFolder, SalesListWritesOverALongerList) {
   addSlip(1001, Day(2024, 6, 10), "1", "一");
