@@ -535,10 +535,12 @@ bool TMOTO::eventFilter(QObject* o, QEvent* e) {
       case Qt::Key_Escape:
         SG_KView->hide();
         return true;
-      case Qt::Key_Space:
-        ToggleMark();
-        return true;
       default:
+        // Space, or the key the input method takes (229), marks the row.
+        if (k->key() == Qt::Key_Space || k->nativeVirtualKey() == 229) {
+          ToggleMark();
+          return true;
+        }
         break;
     }
   }
@@ -555,15 +557,20 @@ QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0x
 
 void TMOTO::SG1DrawCell(int col, int row, CellStyle& s) const {
   const std::string& text = SG1.cell(col, row);
-  s.text.replace(QChar('\r'), QChar(' '));
   if (row < SG1.fixedRows()) {
     // White titles need the dark face the other data windows give their title row.
     s.background = Bgr(16744576);
     s.textColor = Qt::white;
     s.align = Qt::AlignCenter;
+    s.multiLine = col == kDateNo;  // "日　付" over "伝票№"
     return;
   }
   const bool monthRow = SG1.cell(kText, row).find(sj("月計 】")) != std::string::npos;
+  // Date over number, and item over shape (or the one-off customer's name), on two lines.
+  if (col == kDateNo || col == kText) {
+    s.multiLine = true;
+    s.top = monthRow && col == kText ? 7 : 3;
+  }
   s.textColor = Qt::black;
   s.background = Qt::white;
   if (monthRow) {

@@ -36,7 +36,14 @@ void paintCell(QPainter* p, const QRect& r, const CellStyle& s, const QFont& bas
   f.setBold(s.bold);
   p->setFont(f);
   p->setPen(s.textColor);
-  p->drawText(r.adjusted(2, 0, -2, 0), static_cast<int>(s.align) | Qt::TextSingleLine, s.text);
+  if (s.multiLine) {
+    QString lines = s.text;
+    lines.replace(QChar('\r'), QChar('\n'));
+    const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
+    p->drawText(r.adjusted(2, s.top, -2, 0), horizontal | Qt::AlignTop, lines);
+  } else {
+    p->drawText(r.adjusted(2, 0, -2, 0), static_cast<int>(s.align) | Qt::TextSingleLine, s.text);
+  }
   p->restore();
 }
 

@@ -21,6 +21,10 @@ struct CellStyle {
   QColor background = Qt::white;                        // fixed cells: the button face grey
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
   bool bold = false;
+  // Drawn as lines split at each carriage return, from `top` pixels below the cell's top
+  // (the vertical part of align is then ignored); else one line.
+  bool multiLine = false;
+  int top = 0;
   // What the painter is asked to draw (read by a styler, changing them does nothing):
   bool fixed = false;    // a fixed cell
   bool current = false;  // the grid cursor's cell (drawn highlighted unless the styler says else)

@@ -82,6 +82,13 @@ TEST_F(LedgerWindowTest, SpaceAndMenuMarkCustomersForContinuousPrinting) {
   w.SG_K.setRow(w.SG_K.rowCount() - 1);
   QTest::keyClick(w.SG_KView, Qt::Key_Space);  // the last row marks and stays
   EXPECT_EQ(w.SG_K.row(), w.SG_K.rowCount() - 1);
+  // The key an input method takes for itself (229) marks as Space does.
+  w.SG_K.setRow(1);
+  QKeyEvent ime(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, 229, 0);
+  QCoreApplication::sendEvent(w.SG_KView, &ime);
+  EXPECT_EQ(w.SG_K.cell(9, 1), "1");
+  EXPECT_EQ(w.SG_K.row(), 2);
+  w.SG_K.setRow(w.SG_K.rowCount() - 1);
 
   ASSERT_NE(item(w.PopupMenu1, "N2"), nullptr);
   item(w.PopupMenu1, "N2")->trigger();  // 全選択
@@ -253,7 +260,15 @@ TEST_F(LedgerWindowTest, LedgerCellsArePaintedByRowKind) {
     EXPECT_EQ(s.textColor, c.textColor);
     EXPECT_EQ(s.background, c.background);
   }
-  EXPECT_FALSE(w.SG1View->styleFor(kText, 2).text.contains('\r'));
+  // Date and number, item and shape stand on two lines; the month total a little lower.
+  const CellStyle twoLines = w.SG1View->styleFor(kText, 2);
+  EXPECT_TRUE(twoLines.multiLine);
+  EXPECT_EQ(twoLines.top, 3);
+  EXPECT_EQ(twoLines.text, QString::fromUtf8("入金\r現金"));
+  EXPECT_TRUE(w.SG1View->styleFor(kDateNo, 2).multiLine);
+  EXPECT_EQ(w.SG1View->styleFor(kText, 3).top, 7);
+  EXPECT_FALSE(w.SG1View->styleFor(kCredit, 2).multiLine);
+  EXPECT_TRUE(w.SG1View->styleFor(kDateNo, 0).multiLine);  // "日　付" over "伝票№"
 }
 
 }  // namespace
