@@ -123,9 +123,7 @@ class TVELMORAN : public QMainWindow {
   QComboBox *KEISYOU, *Tanto, *NameX, *Basyo, *Kigen;
   QFrame* Panel9;
   QLineEdit *SIMEBI, *KAISIBI;
-  // Numeric entry controls (TSaNumEdit, 12 whole digits) reached through their QLineEdit face:
-  // they show the plain value, and a text written through that face is taken in as the value.
-  QLineEdit *KZAN, *SZAN;
+  TSaNumEdit *KZAN, *SZAN;  // opening and billing balances: 12 whole digits, a minus allowed
   QComboBox *ComboBox1, *IKKATU;
   QRadioButton *SOTOZEI, *UTIZEI, *HIKAZEI;
   QToolButton *SpeedButton50, *SpeedButton12, *SpeedButton31, *SpeedButton34;

@@ -80,8 +80,8 @@ CustomerHeader TVELMORAN::ReadHeader() const {
   h.HIKAZEI = HIKAZEI->isChecked();
   h.IKKATU = std::max(IKKATU->currentIndex(), 0);
   h.SIMEBI = Text(SIMEBI);
-  h.KZAN = Text(KZAN);
-  h.SZAN = Text(SZAN);
+  h.KZAN = KZAN->Text();
+  h.SZAN = SZAN->Text();
   h.KAISIBI = Text(KAISIBI);
   h.DTP5 = fromQDate(DTP5->date());
   return h;
@@ -100,8 +100,8 @@ void TVELMORAN::WriteHeader(const CustomerHeader& h) {
   SetText(Tel, h.Tel);
   SetText(FAX, h.FAX);
   SetText(SIMEBI, h.SIMEBI);
-  SetText(KZAN, h.KZAN);
-  SetText(SZAN, h.SZAN);
+  if (KZAN->Text() != h.KZAN) KZAN->setText(std::string_view(h.KZAN));
+  if (SZAN->Text() != h.SZAN) SZAN->setText(std::string_view(h.SZAN));
   SetText(KAISIBI, h.KAISIBI);
   // Set from here, not chosen by the user: the tax-setting rules do not run.
   const QSignalBlocker b1(IKKATU), b2(SOTOZEI), b3(UTIZEI), b4(HIKAZEI), b5(ComboBox1), b6(DTP5);
@@ -197,9 +197,12 @@ void TVELMORAN::WireCustomers() {
     w->installEventFilter(customerFilter_);
   for (QLineEdit* e : {YUBIN, Tel, FAX}) e->setAttribute(Qt::WA_InputMethodEnabled, false);
   SIMEBI->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]{0,2}"), SIMEBI));
-  // Opening and billing balances: up to 12 whole digits.
-  for (QLineEdit* e : {KZAN, SZAN})
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,12}"), e));
+  // The balances: no beep for a refused key, no input method, passed over by Tab and Enter.
+  for (TSaNumEdit* e : {KZAN, SZAN}) {
+    e->setErrorBeep(false);
+    e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    e->setFocusPolicy(Qt::ClickFocus);
+  }
   if (QCalendarWidget* cal = DTP5->calendarWidget()) {
     auto pick = [this](const QDate& d) { KAISIBI->setText(fromSjis(FormatDateTime("yyyy/MM/dd", fromQDate(d)))); };
     connect(cal, &QCalendarWidget::clicked, this, pick);

@@ -163,7 +163,9 @@ void TVELMORAN::ClearSlip() {
   OLD_NUM->clear();
   SG1.setRow(1);
   SG1.setCol(1);
-  for (QLineEdit* e : {KZAN, SZAN, SIMEBI}) e->clear();
+  KZAN->clear();
+  SZAN->clear();
+  SIMEBI->clear();
   {
     // Set from here, not chosen by the user: the tax-setting rules do not run.
     const QSignalBlocker b1(IKKATU), b2(SOTOZEI), b3(ComboBox1);

@@ -261,6 +261,14 @@ TEST_F(MainWindowTest, NumericHeaderFieldsThroughTheirLineEditFace) {
   EXPECT_EQ(w.KAKERITU->DecimalLength(), 3);
   EXPECT_EQ(w.MARUME->IntegerLength(), 1);
   EXPECT_EQ(w.MARUME->DecimalLength(), 0);
+  // The balances refuse keys silently, take no input method and are no stop of Tab or Enter.
+  for (TSaNumEdit* balance : {w.KZAN, w.SZAN}) {
+    EXPECT_EQ(balance->IntegerLength(), 12);
+    EXPECT_EQ(balance->DecimalLength(), 0);
+    EXPECT_FALSE(balance->ErrorBeep());
+    EXPECT_FALSE(balance->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(balance->focusPolicy(), Qt::ClickFocus);
+  }
 }
 
 TEST_F(MainWindowTest, PrintSettingsReplaceTitlesAndCaptions) {
