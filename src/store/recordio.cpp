@@ -99,6 +99,25 @@ uint8_t TaxKindOf(bool utizei, bool hikazei) {
   return kTaxAdded;
 }
 
+namespace {
+
+// The customer's texts that a slip header and a customer record both carry.
+template <class From, class To>
+void CopyContact(const From& in, To& r) {
+  r.FURI = in.FURI;
+  r.NAME1 = in.NAME1;
+  r.NAME2 = in.NAME2;
+  r.YUBIN = in.YUBIN;
+  r.ADD1 = in.ADD1;
+  r.ADD2 = in.ADD2;
+  r.KEISYOU = in.KEISYOU;
+  r.KTANTO = in.KTANTO;
+  r.Tel = in.Tel;
+  r.FAX = in.FAX;
+}
+
+}  // namespace
+
 std::optional<DataRec> MakeDataRec(int32_t number, const SlipHeaderInput& in,
                                    const SlipTotals& t) {
   auto code = ParseInt32(in.KCODE);
@@ -115,16 +134,7 @@ std::optional<DataRec> MakeDataRec(int32_t number, const SlipHeaderInput& in,
   r.GrossAmount = m.gross;
   r.CostTotal = t.SlipCostTotal;
   r.K_CODE = *code;
-  r.NAME1 = in.NAME1;
-  r.NAME2 = in.NAME2;
-  r.YUBIN = in.YUBIN;
-  r.ADD1 = in.ADD1;
-  r.ADD2 = in.ADD2;
-  r.KEISYOU = in.KEISYOU;
-  r.KTANTO = in.KTANTO;
-  r.Tel = in.Tel;
-  r.FAX = in.FAX;
-  r.FURI = in.FURI;
+  CopyContact(in, r);
   r.Tanto = in.Tanto;
   r.IKKATU = in.IKKATU == 1 ? 1 : 0;
   r.OLD_NUM = in.OLD_NUM;
@@ -158,16 +168,7 @@ std::optional<SeqRec> MakeSeqRec(int32_t number, const SlipHeaderInput& in,
 std::optional<KyakuRec> MakeKyakuRec(int32_t code, const CustomerInput& in) {
   KyakuRec r;
   r.K_CODE = code;
-  r.FURI = in.FURI;
-  r.NAME1 = in.NAME1;
-  r.NAME2 = in.NAME2;
-  r.YUBIN = in.YUBIN;
-  r.ADD1 = in.ADD1;
-  r.ADD2 = in.ADD2;
-  r.KEISYOU = in.KEISYOU;
-  r.KTANTO = in.KTANTO;
-  r.Tel = in.Tel;
-  r.FAX = in.FAX;
+  CopyContact(in, r);
   r.RoundingMode = in.CurrentRoundingMode;
   r.TaxKind = TaxKindOf(in.UTIZEI, in.HIKAZEI);
   if (in.SIMEBI.empty()) {
