@@ -324,94 +324,81 @@ TEST(ListEmptying, TotalRowsPaymentsAndProducts) {
 
 // ---- keys
 
-struct KeyCase {
-  const char* name;
-  int col, row;
-  GridKey key;
-  int wantCol, wantRow;
-};
-
 StringGrid YearGrid() {
   StringGrid g;
   LayoutYearGrid(g, EncodeDate(2024, 4, 1));  // rows 2 to 27, columns 4 to 52 shown
   return g;
 }
 
-class YearKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(YearKeys, NetMove) {
-  const KeyCase& c = GetParam();
-  StringGrid g = YearGrid();
-  g.setCol(c.col);
-  g.setRow(c.row);
-  EXPECT_TRUE(YearGridKey(g, c.key));
-  EXPECT_EQ(g.col(), c.wantCol);
-  EXPECT_EQ(g.row(), c.wantRow);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, YearKeys,
-    ::testing::Values(KeyCase{"rightAtLastColumn", 52, 5, GridKey::Right, 5, 6},
-                      KeyCase{"rightAtLastColumnOfLastRow", 52, 27, GridKey::Right, 52, 27},
-                      KeyCase{"rightInside", 51, 5, GridKey::Right, 52, 5},
-                      KeyCase{"enterAtLastColumn", 52, 5, GridKey::Enter, 4, 6},
-                      KeyCase{"enterAtLastColumnOfLastRow", 52, 27, GridKey::Enter, 51, 27},
-                      KeyCase{"enterInside", 10, 5, GridKey::Enter, 10, 5},
-                      KeyCase{"leftAtFirstColumn", 4, 5, GridKey::Left, 52, 4},
-                      KeyCase{"leftAtFirstColumnOfFirstRow", 4, 2, GridKey::Left, 52, 2},
-                      KeyCase{"leftInside", 10, 5, GridKey::Left, 9, 5},
-                      KeyCase{"home", 30, 10, GridKey::Home, 4, 2},
-                      KeyCase{"end", 30, 10, GridKey::End, 4, 27},
-                      KeyCase{"upStopsAtFirstCustomer", 8, 2, GridKey::Up, 8, 2}),
-    [](const auto& i) { return std::string(i.param.name); });
-
-class ListKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(ListKeys, PaymentLayout) {
-  const KeyCase& c = GetParam();
+StringGrid PaymentGrid() {
   StringGrid g(kPayCols, 27);
   g.setFixedRows(3);
   LayoutPaymentGrid(g);  // columns 2 and 10 hidden
-  g.setCol(c.col);
-  g.setRow(c.row);
-  EXPECT_TRUE(ListSG1Key(g, c.key));
-  EXPECT_EQ(g.col(), c.wantCol);
-  EXPECT_EQ(g.row(), c.wantRow);
+  return g;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ListKeys,
-    ::testing::Values(KeyCase{"rightBeforeHiddenDiscarded", 1, 4, GridKey::Right, 1, 4},
-                      KeyCase{"rightBeforeLastHiddenDiscarded", 9, 4, GridKey::Right, 9, 4},
-                      KeyCase{"right", 3, 4, GridKey::Right, 4, 4},
-                      KeyCase{"enterDoesNotMove", 3, 4, GridKey::Enter, 3, 4},
-                      KeyCase{"upStopsAtFirstDataRow", 3, 3, GridKey::Up, 3, 3},
-                      KeyCase{"down", 3, 3, GridKey::Down, 3, 4}),
-    [](const auto& i) { return std::string(i.param.name); });
-
-class ProductKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(ProductKeys, OverHiddenColumns) {
-  const KeyCase& c = GetParam();
+StringGrid ProductGrid() {
   StringGrid g(kSalesCols, 27);
   g.setFixedRows(2);
   for (int col = 0; col < kSalesCols; ++col) g.setColWidth(col, 60);
   for (int col : {1, 2, 7, 8, 11, 13, 14, 16, 17, 18}) g.setColWidth(col, -1);
+  return g;
+}
+
+// A grid and the function that moves its cursor.
+struct KeyGrid {
+  StringGrid (*make)();
+  bool (*press)(StringGrid&, GridKey);
+};
+const KeyGrid kYear{YearGrid, YearGridKey}, kPayment{PaymentGrid, ListSG1Key},
+    kProduct{ProductGrid, ProductGridKey};
+
+struct KeyCase {
+  const char* name;
+  KeyGrid grid;
+  int col, row;
+  GridKey key;
+  int wantCol, wantRow;
+};
+
+class GridKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(GridKeys, MoveTheCursor) {
+  const KeyCase& c = GetParam();
+  StringGrid g = c.grid.make();
   g.setCol(c.col);
   g.setRow(c.row);
-  EXPECT_TRUE(ProductGridKey(g, c.key));
+  EXPECT_TRUE(c.grid.press(g, c.key));
   EXPECT_EQ(g.col(), c.wantCol);
   EXPECT_EQ(g.row(), c.wantRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ProductKeys,
-    ::testing::Values(KeyCase{"rightOverTwoHidden", 6, 2, GridKey::Right, 9, 2},
-                      KeyCase{"rightOverHiddenUpTo14", 12, 2, GridKey::Right, 15, 2},
-                      KeyCase{"rightOn14Discarded", 14, 2, GridKey::Right, 14, 2},
-                      KeyCase{"leftOverTwoHidden", 9, 2, GridKey::Left, 6, 2},
-                      KeyCase{"leftOn3Discarded", 3, 2, GridKey::Left, 3, 2},
-                      KeyCase{"left", 4, 2, GridKey::Left, 3, 2}),
+    Table, GridKeys,
+    ::testing::Values(KeyCase{"yearRightAtLastColumn", kYear, 52, 5, GridKey::Right, 5, 6},
+                      KeyCase{"yearRightAtLastColumnOfLastRow", kYear, 52, 27, GridKey::Right, 52, 27},
+                      KeyCase{"yearRightInside", kYear, 51, 5, GridKey::Right, 52, 5},
+                      KeyCase{"yearEnterAtLastColumn", kYear, 52, 5, GridKey::Enter, 4, 6},
+                      KeyCase{"yearEnterAtLastColumnOfLastRow", kYear, 52, 27, GridKey::Enter, 51, 27},
+                      KeyCase{"yearEnterInside", kYear, 10, 5, GridKey::Enter, 10, 5},
+                      KeyCase{"yearLeftAtFirstColumn", kYear, 4, 5, GridKey::Left, 52, 4},
+                      KeyCase{"yearLeftAtFirstColumnOfFirstRow", kYear, 4, 2, GridKey::Left, 52, 2},
+                      KeyCase{"yearLeftInside", kYear, 10, 5, GridKey::Left, 9, 5},
+                      KeyCase{"yearHome", kYear, 30, 10, GridKey::Home, 4, 2},
+                      KeyCase{"yearEnd", kYear, 30, 10, GridKey::End, 4, 27},
+                      KeyCase{"yearUpStopsAtFirstCustomer", kYear, 8, 2, GridKey::Up, 8, 2},
+                      KeyCase{"paymentRightBeforeHiddenDiscarded", kPayment, 1, 4, GridKey::Right, 1, 4},
+                      KeyCase{"paymentRightBeforeLastHiddenDiscarded", kPayment, 9, 4, GridKey::Right, 9, 4},
+                      KeyCase{"paymentRight", kPayment, 3, 4, GridKey::Right, 4, 4},
+                      KeyCase{"paymentEnterDoesNotMove", kPayment, 3, 4, GridKey::Enter, 3, 4},
+                      KeyCase{"paymentUpStopsAtFirstDataRow", kPayment, 3, 3, GridKey::Up, 3, 3},
+                      KeyCase{"paymentDown", kPayment, 3, 3, GridKey::Down, 3, 4},
+                      KeyCase{"productRightOverTwoHidden", kProduct, 6, 2, GridKey::Right, 9, 2},
+                      KeyCase{"productRightOverHiddenUpTo14", kProduct, 12, 2, GridKey::Right, 15, 2},
+                      KeyCase{"productRightOn14Discarded", kProduct, 14, 2, GridKey::Right, 14, 2},
+                      KeyCase{"productLeftOverTwoHidden", kProduct, 9, 2, GridKey::Left, 6, 2},
+                      KeyCase{"productLeftOn3Discarded", kProduct, 3, 2, GridKey::Left, 3, 2},
+                      KeyCase{"productLeft", kProduct, 4, 2, GridKey::Left, 3, 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(GridKeyOf, ReturnAndEnterAreEnter) {

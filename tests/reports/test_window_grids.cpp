@@ -11,7 +11,7 @@
 #include "reports/saleslist.h"
 #include "reports/syuukei.h"
 #include "reports/syuukei2.h"
-#include "reports_fixture.h"
+#include "report_windows_shared.h"
 
 namespace vm::test {
 namespace {
@@ -22,21 +22,11 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-class WindowGridsTest : public ReportsTest {
+class WindowGridsTest : public ReportWindowsTest {
  protected:
   void SetUp() override {
     ReportsTest::SetUp();
-    customers = StringGrid(10, 4);
-    customers.setCell(0, 1, "7");
-    customers.setCell(1, 1, sj("ｱｲ"));
-    customers.setCell(2, 1, sj("相田"));
-    host.store = &store;
-    host.customerList = &customers;
-    for (int c = 0; c < 12; ++c) host.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
-  }
-  void TearDown() override {
-    store.closeAll();
-    ReportsTest::TearDown();
+    SetUpHost(4);
   }
   // Six slips of customer 7 in April 2024, the first one tax included.
   void SixSlips() {
@@ -46,16 +36,30 @@ class WindowGridsTest : public ReportsTest {
   static int ArrowTopFor(const GridView* v, int col, int row) {
     return v->cellRect(col, row).top() + v->y() + 3;
   }
-  DataStore store;
-  StringGrid customers;
-  ReportsHost host;
+  // Either window's SG1: the cursor set, then the view brought up to it.
+  template <class Window>
+  static void PutCursor(Window& w, int col, int row) {
+    w.SG1.setRow(row);
+    w.SG1.setCol(col);
+    w.SG1View->refresh();
+  }
+  static void ListAprilSales(TSYUUKEI2& w) {
+    w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+    w.URI_BTN->setChecked(true);
+    w.URI_BTNClick();
+  }
+  // Shown first, so that the list is drawn and the arrow placed as on screen.
+  static void ShowAprilSales(TSYUUKEI2& w) {
+    w.show();
+    Settle();
+    ListAprilSales(w);
+    Settle();
+  }
 };
 
 TEST_F(WindowGridsTest, ListKeysSkipNothingHiddenAndPickerTakesEnterAndEsc) {
   TSYUUKEI2 w(host);  // the empty payment layout: columns 2 and 10 hidden
-  w.SG1.setRow(2);
-  w.SG1.setCol(1);
-  w.SG1View->refresh();
+  PutCursor(w, 1, 2);
   QTest::keyClick(w.SG1View, Qt::Key_Right);
   EXPECT_EQ(w.SG1.col(), 1);  // the column right of it is hidden
   w.SG1.setCol(3);
@@ -78,9 +82,7 @@ TEST_F(WindowGridsTest, ListKeysSkipNothingHiddenAndPickerTakesEnterAndEsc) {
 TEST_F(WindowGridsTest, ProductKeysStepOverHiddenColumns) {
   SixSlips();
   TSYUUKEI2 w(host);
-  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
-  w.URI_BTN->setChecked(true);
-  w.URI_BTNClick();
+  ListAprilSales(w);
   w.HIN_BTN->setChecked(true);
   w.HIN_BTNClick();
   ASSERT_FALSE(w.SGHView->isHidden());
@@ -97,12 +99,7 @@ TEST_F(WindowGridsTest, ProductKeysStepOverHiddenColumns) {
 TEST_F(WindowGridsTest, ArrowFollowsTheSalesListOnlyAndProgressReachesTheEnd) {
   SixSlips();
   TSYUUKEI2 w(host);
-  w.show();
-  Settle();
-  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
-  w.URI_BTN->setChecked(true);
-  w.URI_BTNClick();
-  Settle();
+  ShowAprilSales(w);
   EXPECT_EQ(w.StatusPanels[2]->text(), "100%");
   ASSERT_FALSE(w.YAJIP->isHidden());
   EXPECT_EQ(w.YAJIP->geometry(), QRect(15, ArrowTopFor(w.SG1View, kSDate, 2), 17, 17));
@@ -127,12 +124,7 @@ TEST_F(WindowGridsTest, ArrowFollowsTheSalesListOnlyAndProgressReachesTheEnd) {
 TEST_F(WindowGridsTest, SalesCellsDrawnFromTheirLooks) {
   SixSlips();
   TSYUUKEI2 w(host);
-  w.show();
-  Settle();
-  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
-  w.URI_BTN->setChecked(true);
-  w.URI_BTNClick();
-  Settle();
+  ShowAprilSales(w);
   EXPECT_EQ(w.SG1View->styleFor(kSSlip, 2).textColor, QColor(Qt::blue));  // the 内税 slip
   EXPECT_EQ(w.SG1View->styleFor(kSSlip, 3).textColor, QColor(Qt::black));
   EXPECT_EQ(w.SG1View->styleFor(kSItem, 1).background, kTotalRowColor);
@@ -159,10 +151,7 @@ class YearGridsTest : public WindowGridsTest {
  protected:
   void SetUp() override {
     WindowGridsTest::SetUp();
-    SetRec s;
-    s.FiscalYearStart = D(2024, 4, 1);
-    Append(kSetDb, Encode(s));
-    ASSERT_TRUE(store.openSetDb());
+    OpenSetDbOfFiscal2024();
   }
 };
 
@@ -170,9 +159,7 @@ TEST_F(YearGridsTest, KeysOfTheTableAndTheArrow) {
   TSYUUKEI w(host);
   w.show();
   Settle();
-  w.SG1.setRow(5);
-  w.SG1.setCol(4);
-  w.SG1View->refresh();
+  PutCursor(w, 4, 5);
   QTest::keyClick(w.SG1View, Qt::Key_Left);
   EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(52, 4));
   QTest::keyClick(w.SG1View, Qt::Key_Right);
@@ -195,9 +182,7 @@ TEST_F(YearGridsTest, ClickOnAFixedCellKeepsTheCursor) {
   TSYUUKEI w(host);
   w.show();
   Settle();
-  w.SG1.setRow(5);
-  w.SG1.setCol(10);
-  w.SG1View->refresh();
+  PutCursor(w, 10, 5);
   const StringGridModel* m = w.SG1View->gridModel();
   w.SG1View->setCurrentIndex(m->index(5 - m->headerRows(), 2 - m->headerCols()));
   Settle();

@@ -14,7 +14,7 @@
 #include "reports/syuukei.h"
 #include "reports/syuukei2.h"
 #include "reports/yearly.h"
-#include "reports_fixture.h"
+#include "report_windows_shared.h"
 #include "settings/textfile.h"
 
 namespace vm::test {
@@ -22,19 +22,13 @@ namespace {
 
 using namespace vm::reports;
 
-class WindowsTest : public ReportsTest {
+class WindowsTest : public ReportWindowsTest {
  protected:
   void SetUp() override {
     ReportsTest::SetUp();
-    customers = StringGrid(10, 5);
-    customers.setCell(0, 1, "7");
-    customers.setCell(1, 1, sj("ｱｲ"));
-    customers.setCell(2, 1, sj("相田"));
+    SetUpHost(5);
     customers.setCell(0, 2, "8");
     customers.setCell(1, 2, sj("ｶﾞﾄ"));
-    host.store = &store;
-    host.customerList = &customers;
-    for (int c = 0; c < 12; ++c) host.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
     SetPreviewRunnerForTest([this] {
       ++previews;
       senderDuring = ReadPreviewSenderKey();
@@ -42,12 +36,8 @@ class WindowsTest : public ReportsTest {
   }
   void TearDown() override {
     SetPreviewRunnerForTest({});
-    store.closeAll();
-    ReportsTest::TearDown();
+    ReportWindowsTest::TearDown();
   }
-  DataStore store;
-  StringGrid customers;
-  ReportsHost host;
   int previews = 0;
   std::string senderDuring;
 };
@@ -149,10 +139,7 @@ class YearWindowTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
-    SetRec s;
-    s.FiscalYearStart = D(2024, 4, 1);
-    Append(kSetDb, Encode(s));
-    ASSERT_TRUE(store.openSetDb());
+    OpenSetDbOfFiscal2024();
   }
 };
 

@@ -27,6 +27,7 @@
 #include "preview/pagerender.h"
 #include "preview/prevwindow.h"
 #include "preview/printentry.h"
+#include "program_folder_shared.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
 
@@ -35,10 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using slipentry_test::ReadAll;
 
 struct JpegError {
   jpeg_error_mgr pub;
@@ -87,31 +85,17 @@ bool Has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
-class MainRoadTest : public ::testing::Test {
+class MainRoadTest : public slipentry_test::PrintingWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
-    PrintNotDone = 0;
-    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
+    PrintingWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     w_ = std::make_unique<TVELMORAN>();
   }
   void TearDown() override {
-    w_.reset();
-    SetPreviewRunnerForTest({});
-    Printer::instance().Abort();
-    Printer::instance().SetOutputFile({});
-    Printer::instance().setVirtualGeometry(std::nullopt);
-    PrintNotDone = 0;
+    PrintingWindowTest::TearDown();
     ResetUnderscoreCopies();
   }
-
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<TVELMORAN> w_;
 };
 
 TEST_F(MainRoadTest, TypedSlipIsSavedPreviewedExportedAndPrinted) {

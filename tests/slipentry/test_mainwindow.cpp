@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "program_folder_shared.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
 #include "store/records.h"
@@ -30,15 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using slipentry_test::ReadAll;
+using slipentry_test::WriteAll;
 
 std::set<std::string> FilesIn(const fs::path& dir) {
   std::set<std::string> names;
@@ -46,14 +40,8 @@ std::set<std::string> FilesIn(const fs::path& dir) {
   return names;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public slipentry_test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
-  }
   SetRec readSetDb() {
     const std::string bytes = ReadAll(folder_ / "set.db");
     SpanReader r(bytes);
@@ -68,10 +56,6 @@ class MainWindowTest : public ::testing::Test {
     rec.FiscalYearStart = 39000;
     WriteAll(folder_ / "set.db", Encode(rec));
   }
-
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
 };
 
 TEST_F(MainWindowTest, FreshFolderGetsOnlyTheCounterFile) {

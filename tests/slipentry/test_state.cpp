@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "program_folder_shared.h"
 #include "slipentry/filepanel.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
@@ -27,15 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using slipentry_test::ReadAll;
+using slipentry_test::WriteAll;
 
 // CP932 lines joined with CR LF, each ended.
 std::string Lines(std::initializer_list<std::string_view> utf8Lines) {
@@ -44,14 +38,8 @@ std::string Lines(std::initializer_list<std::string_view> utf8Lines) {
   return out;
 }
 
-class StateTest : public ::testing::Test {
+class StateTest : public slipentry_test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
-  }
   void TearDown() override { SetProgramFolder({}); }
 
   std::unique_ptr<TVELMORAN> open() { return std::make_unique<TVELMORAN>(); }
@@ -73,10 +61,6 @@ class StateTest : public ::testing::Test {
     s += Lines({"[分類幅]=0"});
     return s;
   }
-
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
 };
 
 TEST_F(StateTest, FreshStartWritesTheDefaults) {

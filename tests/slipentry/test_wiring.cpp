@@ -22,6 +22,7 @@
 #include "platform/sjis.h"
 #include "preview/handover.h"
 #include "preview/prevwindow.h"
+#include "program_folder_shared.h"
 #include "slipentry/customersearch.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/receipthooks.h"
@@ -33,27 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using slipentry_test::ReadAll;
+using slipentry_test::WriteAll;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class WiringTest : public ::testing::Test {
+class WiringTest : public slipentry_test::PrintingWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
-    PrintNotDone = 0;
-    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
+    PrintingWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     Printer::instance().SetOutputFile(folder_ / "out.pdf");
     SetPreviewRunnerForTest([this] {
       ++previews_;
@@ -64,14 +54,6 @@ class WiringTest : public ::testing::Test {
     });
     w_ = std::make_unique<TVELMORAN>();
     dialogs_.clear();
-  }
-  void TearDown() override {
-    w_.reset();
-    SetPreviewRunnerForTest({});
-    Printer::instance().Abort();
-    Printer::instance().SetOutputFile({});
-    Printer::instance().setVirtualGeometry(std::nullopt);
-    PrintNotDone = 0;
   }
 
   // A customer typed into the header as the user would.
@@ -92,10 +74,6 @@ class WiringTest : public ::testing::Test {
     w_->SG1.setCell(7, row, price);
   }
 
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
-  std::unique_ptr<TVELMORAN> w_;
   int previews_ = 0;
   int pagesShown_ = 0;
   std::string senderCode_;
