@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "payments/datawindow_shared.h"
 #include "payments/ledgerprint.h"
 #include "payments/paymentgrid.h"
 #include "platform/dialogs.h"
@@ -33,17 +34,29 @@
 namespace vm {
 
 using namespace ledger;
+using datawindow::Bgr;
 
 namespace {
 
 std::string YearText(DateTime d) { return FormatDateTime(sj("yyyy年MM月dd日"), d); }
 
+// A year's customer files: false, with the message, when one is missing.
+bool CustomerFilesThere(const std::string& prefix) {
+  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.db"))) {
+    ShowInfo(sj("dbデータがありません。"));
+    return false;
+  }
+  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.idx"))) {
+    ShowInfo(sj("idxデータがありません。"));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TMOTO::TMOTO(WindowHost host, QWidget* parent) : QDialog(parent), host_(host) {
-  setObjectName("MOTO");
-  setWindowTitle(fromSjis(sj("売掛元帳")));
-  resize(1024, 740);
+  datawindow::FrameDataWindow(this, "MOTO", "売掛元帳");
   move(0, 0);
   Build();
   FiscalStart = Today();
@@ -87,11 +100,8 @@ void TMOTO::Build() {
   SG1View->setSelectionBehavior(QAbstractItemView::SelectRows);
 
   payments::CopyCustomerList(SG_K, host_.customerList);
-  SG_KView = new GridView(&SG_K, this);
-  SG_KView->setObjectName("SG_K");
-  SG_KView->setGeometry(20, 85, 979, 590);
+  SG_KView = datawindow::MakeCustomerListView(SG_K, this, QRect(20, 85, 979, 590));
   SG_KView->setToolTip(fromSjis(sj("Enterキーで読込み。右クリックでサブメニュー")));
-  SG_KView->hide();
   connect(SG_KView, &QTableView::doubleClicked, this, [this] { RunGuarded([this] { SG_KDblClick(); }); });
 
   KCODE = new QLineEdit(this);
@@ -103,16 +113,9 @@ void TMOTO::Build() {
   KNAME->setReadOnly(true);
   KNAME->setGeometry(95, 66, 250, 24);
 
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setGeometry(0, 0, 1024, 56);
+  ToolBar1 = datawindow::MakeToolBar(this);
   auto button = [this](QToolButton*& b, const char* name, const char* caption) {
-    b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(fromSjis(sj(caption)));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    ToolBar1->addWidget(b);
+    b = datawindow::AddBarButton(ToolBar1, this, name, caption);
   };
   button(SpeedButton4, "SpeedButton4", "閉じる");
   button(SpeedButton6, "SpeedButton6", "印刷");
@@ -168,9 +171,7 @@ void TMOTO::Build() {
 
   BuildPicker();
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setGeometry(0, 716, 1024, 24);
+  StatusBar1 = datawindow::MakeStatusBar(this);
   StatusBar1->showMessage(fromSjis(FormatDateTime("yyyy\"/\"mm\"/\"dd \"(\"aaaa\")\"", Today())));
 }
 
@@ -211,14 +212,7 @@ bool TMOTO::DATA_YOMIKOMI(int32_t code) {
 }
 
 bool TMOTO::SwitchIndex(const std::string& prefix) {
-  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.db"))) {
-    ShowInfo(sj("dbデータがありません。"));
-    return false;
-  }
-  if (!std::filesystem::exists(ProgramFile(prefix + "kokyaku.idx"))) {
-    ShowInfo(sj("idxデータがありません。"));
-    return false;
-  }
+  if (!CustomerFilesThere(prefix)) return false;
   host_.store.releaseCustomerIndex();
   if (!host_.store.openCustomerIndex(prefix)) {
     ShowInfo(sj("dbデータがありません。"));
@@ -227,16 +221,20 @@ bool TMOTO::SwitchIndex(const std::string& prefix) {
   return true;
 }
 
+void TMOTO::TakeYear(int offset, const std::string& prefix) {
+  YearOffset = offset;
+  ArchivePrefix = prefix;
+  ShowYear();
+  KIKAN();
+  KYAKU_ITIRAN();
+}
+
 void TMOTO::SpeedButton5Click() {
   ClearLedger(SG1);
   const std::string p = FormatDateTime("yyyyMMdd_", IncYear(FiscalStart, YearOffset - 1));
   if (!SwitchIndex(p)) return;
   DeleteExtracts();
-  --YearOffset;
-  ArchivePrefix = p;
-  ShowYear();
-  KIKAN();
-  KYAKU_ITIRAN();
+  TakeYear(YearOffset - 1, p);
   Beep();
 }
 
@@ -250,11 +248,7 @@ void TMOTO::SpeedButton2Click() {
       YearOffset < -1 ? FormatDateTime("yyyyMMdd_", IncYear(FiscalStart, YearOffset + 1)) : "";
   if (!SwitchIndex(p)) return;
   DeleteExtracts();
-  ++YearOffset;
-  ArchivePrefix = p;
-  ShowYear();
-  KIKAN();
-  KYAKU_ITIRAN();
+  TakeYear(YearOffset + 1, p);
   Beep();
 }
 
@@ -271,22 +265,11 @@ bool TMOTO::NENDO_HENKOU(const std::string& yearText) {
   for (;;) {
     const DateTime start = IncYear(FiscalStart, a - 1);
     const std::string p = FormatDateTime("yyyyMMdd_", start);
-    if (!std::filesystem::exists(ProgramFile(p + "kokyaku.db"))) {
-      ShowInfo(sj("dbデータがありません。"));
-      return false;
-    }
-    if (!std::filesystem::exists(ProgramFile(p + "kokyaku.idx"))) {
-      ShowInfo(sj("idxデータがありません。"));
-      return false;
-    }
+    if (!CustomerFilesThere(p)) return false;
     --a;
     if (YearText(start) != yearText) continue;
     if (!SwitchIndex(p)) return false;
-    YearOffset = a;
-    ArchivePrefix = p;
-    ShowYear();
-    KIKAN();
-    KYAKU_ITIRAN();
+    TakeYear(a, p);
     return true;
   }
 }
@@ -407,7 +390,7 @@ void TMOTO::BuildPicker() {
   disconnect(Panel1->Edit7, &QLineEdit::returnPressed, Panel1, nullptr);
   disconnect(Panel1->SpeedButton107, &QToolButton::clicked, Panel1, nullptr);
   Panel1->onSearched = [this](SearchOutcome outcome, bool hidePanel) {
-    if (outcome != SearchOutcome::Nothing) ShowListFromSearch(hidePanel);
+    if (outcome != SearchOutcome::Nothing) datawindow::ShowListAfterSearch(SG_KView, Panel1, hidePanel);
   };
   // The reading search, below the panel's own fields.
   auto* l = new QLabel(fromSjis(sj("フリガナ検索")), Panel1);
@@ -425,12 +408,13 @@ void TMOTO::BuildPicker() {
     RunGuarded([this] {
       const std::string text = toSjis(Edit4->text());
       if (text.empty()) return;
-      if (K_SERCH(SG_K, 1, text, 1) == SearchOutcome::Found) ShowListFromSearch(false);
+      if (K_SERCH(SG_K, 1, text, 1) == SearchOutcome::Found) datawindow::ShowListAfterSearch(SG_KView, Panel1, false);
     });
   });
   connect(SpeedButton83, &QToolButton::clicked, this, [this] {
     RunGuarded([this] {
-      if (SearchNext(SG_K, 1, toSjis(Edit4->text())) == SearchOutcome::Found) ShowListFromSearch(false);
+      if (SearchNext(SG_K, 1, toSjis(Edit4->text())) == SearchOutcome::Found)
+        datawindow::ShowListAfterSearch(SG_KView, Panel1, false);
     });
   });
 
@@ -454,36 +438,9 @@ void TMOTO::BuildPicker() {
   SG_KView->setCellStyler([this](int c, int r, CellStyle& st) { SG_KDrawCell(c, r, st); });
 }
 
-void TMOTO::ShowListFromSearch(bool hidePanel) {
-  if (!hidePanel && Panel1->isVisible())
-    SG_KView->move(ListLeftBesidePanel(Panel1->x(), SG_KView->width()), SG_KView->y());
-  SG_KView->raise();
-  if (Panel1->isVisible()) Panel1->raise();
-  SG_KView->show();
-  SG_KView->refresh();
-  SG_KView->setFocus();
-}
+void TMOTO::SpeedButton19Click() { datawindow::ToggleList(SG_KView, KNAME); }
 
-void TMOTO::SpeedButton19Click() {
-  if (SG_KView->isVisible()) {
-    KNAME->setFocus();
-    SG_KView->hide();
-  } else {
-    SG_KView->raise();
-    SG_KView->show();
-    SG_KView->refresh();
-    SG_KView->setFocus();
-  }
-}
-
-void TMOTO::SpeedButton28Click() {
-  if (Panel1->isVisible()) {
-    Panel1->hide();
-    return;
-  }
-  Panel1->toggle();
-  SG_KView->move(ListLeftBesidePanel(Panel1->x(), SG_KView->width()), SG_KView->y());
-}
+void TMOTO::SpeedButton28Click() { datawindow::TogglePanelBesideList(Panel1, SG_KView); }
 
 void TMOTO::SG_KDblClick() {
   const std::string code = SG_K.cell(0, SG_K.row());
@@ -549,12 +506,6 @@ bool TMOTO::eventFilter(QObject* o, QEvent* e) {
 
 // ---------------------------------------------------------------- painting
 
-namespace {
-
-QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-}  // namespace
-
 void TMOTO::SG1DrawCell(int col, int row, CellStyle& s) const {
   const std::string& text = SG1.cell(col, row);
   if (row < SG1.fixedRows()) {
@@ -583,12 +534,8 @@ void TMOTO::SG1DrawCell(int col, int row, CellStyle& s) const {
   s.align = Qt::AlignLeft | Qt::AlignVCenter;
   if (col == kQty || (col >= kPrice && col <= kBalance)) {
     const int decimals = host_.NumEditDecimalLength ? host_.NumEditDecimalLength() : 3;
-    const auto shown = STR_COMMA(text, decimals);
-    s.text = shown ? fromSjis(*shown) : QString();
     if (col == kCredit) s.textColor = monthRow ? QColor(128, 0, 0) : QColor(Qt::magenta);
-    const CellPaint p = MIGIYOSE(CellRect{}, shown.value_or(std::string()), 0);
-    if (p.fontColor) s.textColor = Bgr(*p.fontColor);
-    s.align = Qt::AlignRight | Qt::AlignVCenter;
+    datawindow::StyleNumberCell(text, decimals, s);
   } else if (col == kUnit) {
     s.align = Qt::AlignCenter;
   }

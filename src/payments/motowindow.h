@@ -89,9 +89,10 @@ class TMOTO : public QDialog, public PreviewSender {
   void BuildPicker();
   void SG1DrawCell(int col, int row, CellStyle& s) const;
   void SG_KDrawCell(int col, int row, CellStyle& s) const;
-  void ShowListFromSearch(bool hidePanel);
   void ShowYear();
   bool SwitchIndex(const std::string& prefix);
+  // Shows the year `offset` whose customer files carry `prefix`: its dates, months and customers.
+  void TakeYear(int offset, const std::string& prefix);
   WindowHost host_;
   TPrintPreview pp_;
   PreviewSenderRegistration registration_{PreviewSenderCode::MOTO, this};

@@ -22,6 +22,7 @@
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
+#include "payments/datawindow_shared.h"
 #include "payments/paymentgrid.h"
 #include "payments/paymentlist.h"
 #include "payments/paymentprint.h"
@@ -41,6 +42,7 @@
 namespace vm {
 
 using namespace payments;
+using datawindow::Bgr;
 
 namespace {
 
@@ -55,9 +57,7 @@ QDateEdit* DatePicker(QWidget* parent, const char* name) {
 }  // namespace
 
 TNYUKIN::TNYUKIN(WindowHost host, QWidget* parent) : QDialog(parent), host_(host) {
-  setObjectName("NYUKIN");
-  setWindowTitle(fromSjis(sj("入金")));
-  resize(1024, 740);
+  datawindow::FrameDataWindow(this, "NYUKIN", "入金");
   move(0, 0);
   Build();
 }
@@ -86,23 +86,13 @@ void TNYUKIN::Build() {
 
   // SG_K: a copy of the main window's customer list, at least 29 rows.
   payments::CopyCustomerList(SG_K, host_.customerList);
-  SG_KView = new GridView(&SG_K, this);
-  SG_KView->setObjectName("SG_K");
-  SG_KView->setGeometry(20, 170, 979, 485);
-  SG_KView->hide();
+  SG_KView = datawindow::MakeCustomerListView(SG_K, this, QRect(20, 170, 979, 485));
   connect(SG_KView, &QTableView::doubleClicked, this,
           [this] { RunGuarded([this] { PickCustomer(SG_K.row()); }); });
 
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setGeometry(0, 0, 1024, 56);
+  ToolBar1 = datawindow::MakeToolBar(this);
   auto button = [this](QToolButton*& b, const char* name, const char* caption, auto slot) {
-    b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(fromSjis(sj(caption)));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    ToolBar1->addWidget(b);
+    b = datawindow::AddBarButton(ToolBar1, this, name, caption);
     connect(b, &QToolButton::clicked, this, [this, slot] { RunGuarded([&] { (this->*slot)(); }); });
   };
   button(SpeedButton4, "SpeedButton4", "閉じる", &TNYUKIN::close);
@@ -165,9 +155,7 @@ void TNYUKIN::Build() {
 
   BuildCommands();
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setGeometry(0, 716, 1024, 24);
+  StatusBar1 = datawindow::MakeStatusBar(this);
   const DateTime now = Today();
   StatusBar1->showMessage(fromSjis(FormatDateTime("yyyy/MM/dd", now) + " (" +
                                    WeekdayLong(toQDate(now)) + ")"));
@@ -239,8 +227,7 @@ void TNYUKIN::BuildEditors() {
 
   // The customer search panel over the copied list.
   Panel11 = new CustomerSearchPanel(SG_K, this);
-  const uint32_t fc = host_.FocusColor;
-  Panel11->focusColor = QColor(fc & 0xFF, (fc >> 8) & 0xFF, (fc >> 16) & 0xFF);
+  Panel11->focusColor = Bgr(host_.FocusColor);
   Panel11->installEventFilter(this);
   auto label = [this](const char* text, int y) {
     auto* l = new QLabel(QString::fromUtf8(text), Panel11);
@@ -260,14 +247,7 @@ void TNYUKIN::BuildEditors() {
   S_BAN->setAlignment(Qt::AlignCenter);
   S_BAN->setGeometry(6, 548, 128, 22);
   Panel11->onSearched = [this](SearchOutcome outcome, bool hidePanel) {
-    if (outcome == SearchOutcome::Nothing) return;
-    if (!hidePanel && Panel11->isVisible())
-      SG_KView->move(ListLeftBesidePanel(Panel11->x(), SG_KView->width()), SG_KView->y());
-    SG_KView->raise();
-    if (Panel11->isVisible()) Panel11->raise();
-    SG_KView->show();
-    SG_KView->refresh();
-    SG_KView->setFocus();
+    if (outcome != SearchOutcome::Nothing) datawindow::ShowListAfterSearch(SG_KView, Panel11, hidePanel);
   };
 }
 
@@ -369,9 +349,8 @@ void TNYUKIN::INP_BUNRUI() {
   layingEditor_ = true;
   BUNRUI_BOX->setEditText(fromSjis(SG1.cell(c, r)));
   layingEditor_ = false;
-  const uint32_t fc = host_.FocusColor;
   QPalette pal = BUNRUI_BOX->palette();
-  pal.setColor(QPalette::Base, QColor(fc & 0xFF, (fc >> 8) & 0xFF, (fc >> 16) & 0xFF));
+  pal.setColor(QPalette::Base, Bgr(host_.FocusColor));
   BUNRUI_BOX->setPalette(pal);
   BUNRUI_BOX->raise();
   BUNRUI_BOX->show();
@@ -417,8 +396,6 @@ std::optional<EditorKey> KeyOf(const QKeyEvent* e) {
     default: return std::nullopt;
   }
 }
-
-QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -530,13 +507,7 @@ void TNYUKIN::FormMouseWheel(int delta, bool overBox) {
 
 void TNYUKIN::SG1DrawCell(int col, int row, CellStyle& s) const {
   const std::string& text = SG1.cell(col, row);
-  auto number = [&] {
-    const auto shown = STR_COMMA(text, NumEdit1->DecimalLength());
-    s.text = shown ? fromSjis(*shown) : QString();  // no number: drawn empty
-    const CellPaint p = MIGIYOSE(CellRect{}, shown.value_or(std::string()), 0);
-    s.align = Qt::AlignRight | Qt::AlignVCenter;
-    if (p.fontColor) s.textColor = Bgr(*p.fontColor);
-  };
+  auto number = [&] { datawindow::StyleNumberCell(text, NumEdit1->DecimalLength(), s); };
   if (col < SG1.fixedCols() || row < SG1.fixedRows()) {
     s.background = Bgr(16744576);
     s.textColor = Qt::white;
@@ -737,12 +708,7 @@ bool TNYUKIN::SG_KKeyDown(QKeyEvent* e) {
   return false;
 }
 
-void TNYUKIN::ShowCustomerList() {
-  SG_KView->show();
-  SG_KView->raise();
-  SG_KView->refresh();
-  SG_KView->setFocus();
-}
+void TNYUKIN::ShowCustomerList() { datawindow::BringUpList(SG_KView); }
 
 void TNYUKIN::SpeedButton19Click() {
   if (SG_KView->isVisible()) {
@@ -754,13 +720,7 @@ void TNYUKIN::SpeedButton19Click() {
 }
 
 void TNYUKIN::SpeedButton28Click() {
-  if (Panel11->isVisible()) {
-    Panel11->hide();
-    return;
-  }
-  Panel11->toggle();
-  SG_KView->move(ListLeftBesidePanel(Panel11->x(), SG_KView->width()), SG_KView->y());
-  Edit4->setFocus();
+  if (datawindow::TogglePanelBesideList(Panel11, SG_KView)) Edit4->setFocus();
 }
 
 // ---------------------------------------------------------------- operations

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "controls/tohalfwidth.h"
+#include "payments/datawindow_shared.h"
 #include "platform/dialogs.h"
 #include "platform/fontmap.h"
 #include "platform/gridview.h"
@@ -45,9 +46,7 @@ std::string LongDate(DateTime d) { return FormatDateTime(sj("yyyy年MM月dd日")
 }  // namespace
 
 TSYUUKEI::TSYUUKEI(const ReportsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-  setObjectName("SYUUKEI");
-  setWindowTitle(Q("年間集計"));
-  resize(1024, 740);
+  datawindow::FrameDataWindow(this, "SYUUKEI", "年間集計");
   Build();
   FormCreate();
   registration_ = std::make_unique<PreviewSenderRegistration>(PreviewSenderCode::SYUUKEI, this);
@@ -65,9 +64,7 @@ void TSYUUKEI::showEvent(QShowEvent* e) {
 }
 
 void TSYUUKEI::Build() {
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setGeometry(0, 0, 1024, 56);
+  ToolBar1 = datawindow::MakeToolBar(this);
   auto tool = [&](QToolButton*& b, const char* name, const char* caption, void (TSYUUKEI::*h)()) {
     b = new QToolButton(ToolBar1);
     b->setObjectName(name);
@@ -216,16 +213,7 @@ void TSYUUKEI::Build() {
   key("F31", Qt::Key_F3, &TSYUUKEI::SpeedButton11Click);
   key("F51", Qt::Key_F5, &TSYUUKEI::SpeedButton2Click);
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setGeometry(0, 716, 1024, 24);
-  static constexpr int widths[8] = {30, 150, 170, 170, 170, 170, 170, 50};
-  for (int i = 0; i < 8; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar1);
-    StatusPanels[i]->setMinimumWidth(widths[i]);
-    StatusPanels[i]->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanels[i]);
-  }
+  StatusBar1 = datawindow::MakeStatusBar(this, StatusPanels);
 }
 
 void TSYUUKEI::FormCreate() {

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "controls/tohalfwidth.h"
+#include "payments/datawindow_shared.h"
 #include "platform/dialogs.h"
 #include "platform/gridview.h"
 #include "platform/numfmt.h"
@@ -60,9 +61,7 @@ bool WriteListPeriod(DateTime from, DateTime to) {
 }
 
 TSYUUKEI2::TSYUUKEI2(const ReportsHost& host, QWidget* parent) : QDialog(parent), host_(host) {
-  setObjectName("SYUUKEI2");
-  setWindowTitle(Q("集計"));
-  resize(1024, 740);
+  datawindow::FrameDataWindow(this, "SYUUKEI2", "集計");
   Build();
   FormCreate();
   registration_ = std::make_unique<PreviewSenderRegistration>(PreviewSenderCode::SYUUKEI2, this);
@@ -74,9 +73,7 @@ TSYUUKEI2::~TSYUUKEI2() {
 }
 
 void TSYUUKEI2::Build() {
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setGeometry(0, 0, 1024, 56);
+  ToolBar1 = datawindow::MakeToolBar(this);
   auto tool = [&](QToolButton*& b, const char* name, const char* caption, bool shown = true) {
     b = new QToolButton(ToolBar1);
     b->setObjectName(name);
@@ -147,11 +144,8 @@ void TSYUUKEI2::Build() {
   SGHView->setObjectName("SGH");
   SGHView->setGeometry(30, 125, 966, 560);
   SGHView->hide();
-  SG_KView = new GridView(&SG_K, this);
-  SG_KView->setObjectName("SG_K");
-  SG_KView->setGeometry(20, 107, 979, 569);
+  SG_KView = datawindow::MakeCustomerListView(SG_K, this, QRect(20, 107, 979, 569));
   SG_KView->setToolTip(Q("Enterキーで読込み。右クリックでサブメニュー"));
-  SG_KView->hide();
 
   paint_.decimalLength = host_.decimalLength;
   paint_.fixedFont = FromBgr(host_.gridFixedFontColor);
@@ -200,16 +194,7 @@ void TSYUUKEI2::Build() {
   });
   connect(SG_KView, &QAbstractItemView::doubleClicked, this, [this] { SG_KDblClick(); });
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName("StatusBar1");
-  StatusBar1->setGeometry(0, 716, 1024, 24);
-  static constexpr int widths[8] = {30, 150, 170, 170, 170, 170, 170, 50};
-  for (int i = 0; i < 8; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar1);
-    StatusPanels[i]->setMinimumWidth(widths[i]);
-    StatusPanels[i]->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanels[i]);
-  }
+  StatusBar1 = datawindow::MakeStatusBar(this, StatusPanels);
 }
 
 void TSYUUKEI2::FormCreate() {
@@ -429,16 +414,7 @@ void TSYUUKEI2::N3Click() {
   EmptyListNonNumbers(SG1, ListMode, false);
 }
 
-void TSYUUKEI2::SpeedButton1Click() {
-  if (SG_KView->isVisible()) {
-    SG1View->setFocus();
-    SG_KView->hide();
-  } else {
-    SG_KView->raise();
-    SG_KView->show();
-    SG_KView->setFocus();
-  }
-}
+void TSYUUKEI2::SpeedButton1Click() { datawindow::ToggleList(SG_KView, SG1View); }
 
 void TSYUUKEI2::SpeedButton12Click() {
   if (Panel1->isVisible()) {
@@ -448,7 +424,7 @@ void TSYUUKEI2::SpeedButton12Click() {
   Panel1->move(834, 62);
   Panel1->raise();
   Panel1->show();
-  SG_KView->move(std::max(20, Panel1->x() - SG_KView->width() - 10), SG_KView->y());
+  datawindow::PlaceListBeside(SG_KView, Panel1);
 }
 
 void TSYUUKEI2::AIUEO(const std::string& kana) {
