@@ -580,6 +580,18 @@ void TSEQ::FoundInList(int found, bool repaint) {
   SG_KView->setFocus();
 }
 
+// No match: the list at its first row with the focus (the kana search keeps its panel on top),
+// then the notice.
+void TSEQ::NotFoundInList(bool panelOnTop) {
+  SG_K.setCol(2);
+  SG_K.setRow(1);
+  SG_KView->raise();
+  SG_KView->setVisible(true);
+  SG_KView->setFocus();
+  if (panelOnTop) Panel11->raise();
+  ShowInfo(sj("見つかりませんでした。"));
+}
+
 void TSEQ::AIUEO(const std::string& kana) {
   SG_K.setRow(1);
   for (int r = 1; r < SG_K.rowCount(); ++r) {
@@ -589,13 +601,7 @@ void TSEQ::AIUEO(const std::string& kana) {
       return;
     }
   }
-  SG_K.setCol(2);
-  SG_K.setRow(1);
-  SG_KView->raise();
-  SG_KView->setVisible(true);
-  SG_KView->setFocus();
-  Panel11->raise();
-  ShowInfo(sj("見つかりませんでした。"));
+  NotFoundInList(true);
 }
 
 void TSEQ::CenterEdit1KeyDown() {
@@ -605,12 +611,7 @@ void TSEQ::CenterEdit1KeyDown() {
       FoundInList(r, false);
       return;
     }
-  SG_K.setCol(2);
-  SG_K.setRow(1);
-  SG_KView->raise();
-  SG_KView->setVisible(true);
-  SG_KView->setFocus();
-  ShowInfo(sj("見つかりませんでした。"));
+  NotFoundInList(false);
 }
 
 void TSEQ::SG_KDblClick() {
@@ -901,7 +902,11 @@ void TSEQ::CELL_WIDTH() {
 
 // --- fiscal years ----------------------------------------------------------------------------
 
-bool TSEQ::SwitchYear(const std::string& p, int newOffset) {
+namespace {
+
+// A year's customer files under prefix p: false, with the notice of the first one missing, unless
+// both exist.
+bool YearFilesExist(const std::string& p) {
   if (!DataFileExists(p + std::string(kKokyakuDb))) {
     ShowInfo(sj("dbデータがありません。"));
     return false;
@@ -910,6 +915,13 @@ bool TSEQ::SwitchYear(const std::string& p, int newOffset) {
     ShowInfo(sj("idxデータがありません。"));
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool TSEQ::SwitchYear(const std::string& p, int newOffset) {
+  if (!YearFilesExist(p)) return false;
   ctx_.store->releaseCustomerIndex();
   if (!ctx_.store->openCustomerIndex(p)) {
     ShowInfo(sj("dbデータがありません。"));
@@ -960,14 +972,7 @@ bool TSEQ::NENDO_HENKOU(const std::string& text) {
   for (int y = YearOffset; y > -128;) {
     const DateTime s = IncYear(FiscalYearStart(), y - 1);
     const std::string p = FormatDateTime("yyyyMMdd_", s);
-    if (!DataFileExists(p + std::string(kKokyakuDb))) {
-      ShowInfo(sj("dbデータがありません。"));
-      return false;
-    }
-    if (!DataFileExists(p + std::string(kKokyakuIdx))) {
-      ShowInfo(sj("idxデータがありません。"));
-      return false;
-    }
+    if (!YearFilesExist(p)) return false;
     --y;
     if (text == Ymd(s)) return SwitchYear(p, y);
   }

@@ -159,6 +159,7 @@ class TSEQ : public QDialog, public PreviewSender {
   bool SwitchYear(const std::string& prefix, int newOffset);
   void EmptyFigures();
   void FoundInList(int row, bool repaint);
+  void NotFoundInList(bool panelOnTop);
   void ApplyWidths(const std::array<int, billing::kSg0Cols>& w);
   void StyleSG0(int col, int row, CellStyle& s) const;
   void YearColours();

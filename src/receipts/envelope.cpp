@@ -10,10 +10,9 @@
 #include "platform/numfmt.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
-#include "preview/handover.h"
 #include "preview/printentry.h"
-#include "preview/prevwindow.h"
 #include "preview/printpreview.h"
+#include "receipts/receipts_shared.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "slipprint/slipdraw.h"
@@ -24,6 +23,7 @@ namespace vm {
 using slip::Ini;
 using slip::IniNumber;
 using slip::Trunc;
+using receipts::CompanyLine;
 
 int Tenths::X(double u) const { return Trunc(u * dx); }
 int Tenths::Y(double v) const { return Trunc(v * dy); }
@@ -38,42 +38,9 @@ void Text(Canvas& c, int x, int y, const std::string& t) {
   if (!t.empty()) c.TextOut(x, y, t);
 }
 
-std::string Key(const char* name, const char* suffix) {
-  return std::string("[") + name + suffix + "]=";
-}
-
 bool NoSenderBlock() { return Ini("[封筒自社名]=") == sj("印刷しない"); }
 
 uint32_t SenderColour() { return static_cast<uint32_t>(IniNumber("[封筒自社名色]=", 16711680)); }
-
-struct SenderLine {
-  const char* key;
-  double base;
-  int sizeDefault;
-};
-
-// The sender lines: the company name bold in its own font or the first font, the branch in its
-// own font or ＭＳ ゴシック, every later line in its own font or the font of the line above.
-template <typename Pos>
-void DrawSenderLines(Canvas& c, const std::vector<SenderLine>& lines, const std::string& firstFont,
-                     Pos pos) {
-  std::string font;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const SenderLine& l = lines[i];
-    const std::string own = Ini(Key(l.key, "FONT"));
-    if (!own.empty())
-      font = own;
-    else if (i == 0)
-      font = firstFont;
-    else if (i == 1)
-      font = sj("ＭＳ ゴシック");
-    c.font.name = font;
-    c.font.size = IniNumber(Key(l.key, "SIZE"), l.sizeDefault);
-    c.font.bold = i == 0;
-    const auto [x, y] = pos(l, IniNumber(Key(l.key, "LEFT"), 0), IniNumber(Key(l.key, "TOP"), 0));
-    Text(c, x, y, Ini(Key(l.key, "")));
-  }
-}
 
 void AddresseeFont(Canvas& c) {
   c.font.name = sj("ＭＳ 明朝");
@@ -118,13 +85,13 @@ void DrawStandardEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAdd
   const auto X = [&](int left) { return ox + Trunc((left * 14 + 1700) * kx); };
   const auto Y = [&](int top, double base) { return Trunc((top * 14 + base) * ky + oy); };
   if (!logo.isNull()) c.Draw(X(IniNumber("[ロゴLEFT]=", 0)), Y(IniNumber("[ロゴTOP]=", 0), 200), logo);
-  c.font.color = SenderColour();
-  static const std::vector<SenderLine> lines = {{"社名", 360, 15}, {"支店", 440, 11},
-                                                {"〒", 500, 11},    {"住所", 560, 11},
-                                                {"住所2", 620, 11}, {"tel", 680, 11}};
-  DrawSenderLines(c, lines, sj("ＭＳ 明朝"), [&](const SenderLine& l, int left, int top) {
-    return std::pair<int, int>(X(left), Y(top, l.base));
-  });
+  static const std::vector<CompanyLine> lines = {{"社名", 360, 15}, {"支店", 440, 11},
+                                                 {"〒", 500, 11},    {"住所", 560, 11},
+                                                 {"住所2", 620, 11}, {"tel", 680, 11}};
+  receipts::DrawCompanyLines(c, lines, sj("ＭＳ 明朝"), SenderColour(),
+                             [&](const CompanyLine& l, int left, int top) {
+                               return std::pair<int, int>(X(left), Y(top, l.base));
+                             });
 }
 
 void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress& a,
@@ -166,8 +133,9 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
     c.Draw(X(IniNumber("[ロゴLEFT]=", 0)), Y(IniNumber("[ロゴTOP]=", 0), 1000.0 / 7), logo);
 
   // Free text lines: the narrower one spread to the width of the wider.
+  const uint32_t colour = SenderColour();
   c.font.name = sj("ＭＳ ゴシック");
-  c.font.color = SenderColour();
+  c.font.color = colour;
   c.font.bold = false;
   c.font.size = IniNumber("[TEXT1SIZE]=", 6);
   if (const std::string f = Ini("[TEXT1FONT]="); !f.empty()) c.font.name = f;
@@ -209,13 +177,14 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
     }
   }
 
-  static const std::vector<SenderLine> lines = {
+  static const std::vector<CompanyLine> lines = {
       {"社名", 1800.0 / 7, 15}, {"支店", 2200.0 / 7, 11}, {"〒", 2500.0 / 7, 11},
       {"住所", 400, 11},        {"住所2", 3100.0 / 7, 11}, {"tel", 3400.0 / 7, 11},
       {"fax", 3700.0 / 7, 11}};
-  DrawSenderLines(c, lines, sj("ＭＳ ゴシック"), [&](const SenderLine& l, int left, int top) {
-    return std::pair<int, int>(X(left), Y(top, l.base));
-  });
+  receipts::DrawCompanyLines(c, lines, sj("ＭＳ ゴシック"), colour,
+                             [&](const CompanyLine& l, int left, int top) {
+                               return std::pair<int, int>(X(left), Y(top, l.base));
+                             });
 }
 
 namespace {
@@ -320,20 +289,9 @@ void EnvelopePrintFromPreview(EnvelopeEnv& env) {
 
 void EnvelopePreview(TPrintPreview& PP1, EnvelopeEnv& env, uint8_t& EnvelopePreviewMode,
                      const std::function<void()>& processEvents) {
-  PrintNotDone = 1;
-  Call(processEvents);
-  WritePreviewSender(PreviewSenderCode::ROOT);
-  if (LongChosen())
-    FUUTOU3_PP(PP1, env);
-  else
-    FUUTOU_PP(PP1, env);
-  if (PrintNotDone == 1) return;
-  EnvelopePreviewMode = 1;
-  struct Reset {
-    uint8_t& m;
-    ~Reset() { m = 0; }
-  } reset{EnvelopePreviewMode};
-  ShowPreviewWindow();
+  receipts::PreviewFromSlipWindow(EnvelopePreviewMode, processEvents, [&] {
+    LongChosen() ? FUUTOU3_PP(PP1, env) : FUUTOU_PP(PP1, env);
+  });
 }
 
 }  // namespace vm

@@ -28,6 +28,17 @@ std::function<void()> RepaintSG1(TVELMORAN& w) {
 
 void ProcessEvents() { QApplication::processEvents(); }
 
+// The receipt builds as commands: each reads the window as it stands when it runs.
+template <ReceiptOutcome (*Build)(SlipReceiptEnv&)>
+void PrinterBuild(TVELMORAN& w) {
+  SlipReceiptEnv env = SlipReceiptEnvOf(w);
+  Build(env);
+}
+template <ReceiptOutcome (*Build)(TPrintPreview&, SlipReceiptEnv&)>
+void PreviewBuild(TVELMORAN& w) {
+  SlipReceiptEnv env = SlipReceiptEnvOf(w);
+  Build(w.PP1, env);
+}
 
 }  // namespace
 
@@ -96,22 +107,10 @@ PostalLabelEnv PostalLabelEnvOf(TVELMORAN& w) {
 
 void RegisterReceiptCommands() {
   ReceiptCommands& c = receiptCommands();
-  c.PRINT_RYOSYUU = [](TVELMORAN& w) {
-    SlipReceiptEnv env = SlipReceiptEnvOf(w);
-    PRINT_RYOSYUU(env);
-  };
-  c.PP_PRINT_RYOSYUU = [](TVELMORAN& w) {
-    SlipReceiptEnv env = SlipReceiptEnvOf(w);
-    PP_PRINT_RYOSYUU(w.PP1, env);
-  };
-  c.PRINT_RYOSYUU_S = [](TVELMORAN& w) {
-    SlipReceiptEnv env = SlipReceiptEnvOf(w);
-    PRINT_RYOSYUU_S(env);
-  };
-  c.PP_PRINT_RYOSYUU_S = [](TVELMORAN& w) {
-    SlipReceiptEnv env = SlipReceiptEnvOf(w);
-    PP_PRINT_RYOSYUU_S(w.PP1, env);
-  };
+  c.PRINT_RYOSYUU = PrinterBuild<PRINT_RYOSYUU>;
+  c.PP_PRINT_RYOSYUU = PreviewBuild<PP_PRINT_RYOSYUU>;
+  c.PRINT_RYOSYUU_S = PrinterBuild<PRINT_RYOSYUU_S>;
+  c.PP_PRINT_RYOSYUU_S = PreviewBuild<PP_PRINT_RYOSYUU_S>;
   c.receiptPreview = [](TVELMORAN& w) {
     SlipReceiptEnv env = SlipReceiptEnvOf(w);
     SlipReceiptPreview(w.PP1, env, w.ReceiptPreviewMode, ProcessEvents);

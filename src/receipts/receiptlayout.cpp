@@ -12,6 +12,7 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "receipts/receipts_shared.h"
 #include "settings/inifile.h"
 #include "slipprint/slipdraw.h"
 #include "slipprint/slipjob.h"
@@ -23,6 +24,7 @@ using slip::Ini;
 using slip::IniNumber;
 using slip::IniOn;
 using slip::Trunc;
+using receipts::CompanyLine;
 
 namespace {
 
@@ -103,15 +105,38 @@ void FitFont(Canvas& c, std::string_view text, int limit) {
 
 std::string Fmt(std::string_view utf8Pattern, DateTime d) { return FormatDateTime(sj(utf8Pattern), d); }
 
-// Company lines below the free text lines: value, base y, size key, size default.
-struct CompanyLine {
-  const char* key;   // "社名", "支店" ...
-  int baseY;
-  int sizeDefault;
+// Where the parts of a date line stand: the labels, then the figures (month and day each at
+// one place for two digits and one for a single digit).
+struct DatePlaces {
+  int era, yearLabel, monthLabel, dayLabel, closing;
+  int eraYear, year, month2, month1, day2, day1;
 };
 
-std::string Key(const char* name, const char* suffix) {
-  return std::string("[") + name + suffix + "]=";
+// The labels in the receipt's colour: the era name (when printed), 年, 月, 日 and the closing words.
+template <typename X>
+void DrawDateLabels(Canvas& c, X x, int y, const DatePlaces& p, uint32_t colour, bool era,
+                    DateTime d) {
+  SetFont(c, Mincho(), 11, colour);
+  if (era) c.TextOut(x(p.era), y, FormatDateTime("gg", d));
+  c.TextOut(x(p.yearLabel), y, sj("年"));
+  c.TextOut(x(p.monthLabel), y, sj("月"));
+  c.TextOut(x(p.dayLabel), y, sj("日"));
+  c.TextOut(x(p.closing), y, sj("上記正に領収いたしました"));
+}
+
+// The figures in black between the labels: the year of the era or the western year, the month
+// and the day.
+template <typename X>
+void DrawDateFigures(Canvas& c, X x, int y, const DatePlaces& p, bool era, DateTime d) {
+  SetFont(c, Mincho(), 11, kBlack);
+  if (era)
+    c.TextOut(x(p.eraYear), y, FormatDateTime("e", d));
+  else
+    c.TextOut(x(p.year), y, FormatDateTime("yyyy", d));
+  const std::string m = FormatDateTime("m", d);
+  c.TextOut(x(m.size() >= 2 ? p.month2 : p.month1), y, m);
+  const std::string dd = FormatDateTime("d", d);
+  c.TextOut(x(dd.size() >= 2 ? p.day2 : p.day1), y, dd);
 }
 
 // --- receipt with stub ---------------------------------------------------------------------
@@ -156,23 +181,11 @@ FrameFill StubReceiptFill(bool stub, QImage& picture) {
 }
 
 void DrawDateLine(Canvas& c, const Half& h, const ReceiptContent& rc) {
+  static constexpr DatePlaces kPlaces{600, 800, 950, 1090, 1200, 730, 680, 890, 910, 1030, 1060};
   const bool era = IniOn("[年号印刷]=");
-  SetFont(c, Mincho(), 11, h.colour);
-  if (era) c.TextOut(h.X(600), h.Y(1080), FormatDateTime("gg", rc.IssueDate));
-  c.TextOut(h.X(800), h.Y(1080), sj("年"));
-  c.TextOut(h.X(950), h.Y(1080), sj("月"));
-  c.TextOut(h.X(1090), h.Y(1080), sj("日"));
-  c.TextOut(h.X(1200), h.Y(1080), sj("上記正に領収いたしました"));
-  if (!rc.Dated) return;
-  c.font.color = kBlack;
-  if (era)
-    c.TextOut(h.X(730), h.Y(1080), FormatDateTime("e", rc.IssueDate));
-  else
-    c.TextOut(h.X(680), h.Y(1080), FormatDateTime("yyyy", rc.IssueDate));
-  const std::string m = FormatDateTime("m", rc.IssueDate);
-  c.TextOut(h.X(m.size() >= 2 ? 890 : 910), h.Y(1080), m);
-  const std::string d = FormatDateTime("d", rc.IssueDate);
-  c.TextOut(h.X(d.size() >= 2 ? 1030 : 1060), h.Y(1080), d);
+  const auto x = [&](double u) { return h.X(u); };
+  DrawDateLabels(c, x, h.Y(1080), kPlaces, h.colour, era, rc.IssueDate);
+  if (rc.Dated) DrawDateFigures(c, x, h.Y(1080), kPlaces, era, rc.IssueDate);
 }
 
 void DrawStubBreakdown(Canvas& c, const Half& h, const ReceiptContent& rc) {
@@ -235,28 +248,6 @@ void DrawFreeLines(Canvas& c, const Issuer& is, bool pitch) {
              pitch ? PitchSpreadOffsets(c, narrow, W) : GapSpreadOffsets(c, narrow, W));
 }
 
-// Company lines: the first keeps its own font or the given one; each later line keeps the font
-// of the line above unless its own FONT key is set.
-template <typename Pos>
-void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,
-                      const std::string& secondFont, uint32_t colour, Pos pos) {
-  std::string font;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const CompanyLine& l = lines[i];
-    const std::string own = Ini(Key(l.key, "FONT"));
-    if (!own.empty())
-      font = own;
-    else if (i == 0)
-      font = firstFont;
-    else if (i == 1)
-      font = secondFont;
-    SetFont(c, font, IniNumber(Key(l.key, "SIZE"), l.sizeDefault), colour, i == 0);
-    const std::string value = Ini(Key(l.key, ""));
-    const auto [x, y] = pos(l, Steps(Key(l.key, "LEFT")), Steps(Key(l.key, "TOP")));
-    if (!value.empty()) c.TextOut(x, y, value);
-  }
-}
-
 void DrawIssuer(Canvas& c, const Half& h, const QImage& logo, bool pitch) {
   Issuer is{h, h.y0 + Trunc(930 * h.sy()), Trunc(-140 * h.sx())};
   if (!logo.isNull())
@@ -265,10 +256,11 @@ void DrawIssuer(Canvas& c, const Half& h, const QImage& logo, bool pitch) {
   static const std::vector<CompanyLine> lines = {
       {"社名", 360, 15}, {"支店", 440, 11}, {"〒", 500, 11},  {"住所", 560, 11},
       {"住所2", 620, 11}, {"tel", 680, 11},  {"fax", 740, 11}};
-  DrawCompanyLines(c, lines, Gothic(), Gothic(), h.colour,
-                   [&](const CompanyLine& l, int left, int top) {
-                     return std::pair<int, int>(is.X(1700 + left), is.Y(l.baseY + top));
-                   });
+  receipts::DrawCompanyLines(c, lines, Gothic(), h.colour,
+                             [&](const CompanyLine& l, int left, int top) {
+                               return std::pair<int, int>(is.X(1700 + left * 14),
+                                                          is.Y(l.base + top * 14));
+                             });
 }
 
 void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& logo,
@@ -334,6 +326,22 @@ struct Small {
   // Centred in the stub's 800 units.
   int CX(int width) const { return Trunc((800 * sx() - width) / 2); }
 };
+
+// The addressee and the proviso: in ＭＳ Ｐ明朝 black, made smaller until no wider than `width`
+// units; centred on the stub, or at x on the receipt.
+void FitText(Canvas& c, const Small& s, const std::string& text, int size, double width) {
+  SetFont(c, PMincho(), size, kBlack);
+  FitFont(c, text, Trunc(width * s.sx()));
+}
+void StubText(Canvas& c, const Small& s, const std::string& text, int size, double width, int y) {
+  FitText(c, s, text, size, width);
+  c.TextOut(s.CX(c.TextWidth(text)), s.Y(y), text);
+}
+void ReceiptText(Canvas& c, const Small& s, const std::string& text, int size, double width,
+                 double x, int y) {
+  FitText(c, s, text, size, width);
+  c.TextOut(s.X(x), s.Y(y), text);
+}
 
 FrameFill SmallReceiptFill(QImage& picture, bool& outlineInColour) {
   const std::string bmp = Ini("[領収証BMP]=");
@@ -451,14 +459,8 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   c.TextOut(s.X(1775), s.Y(130), sj("収"));
   c.TextOut(s.X(2065), s.Y(130), sj("証"));
   // 5-7. addressee
-  if (o.stubAddressee) {
-    SetFont(c, PMincho(), 9, kBlack);
-    FitFont(c, rc.Addressee, Trunc(800 * s.sx()));
-    c.TextOut(s.CX(c.TextWidth(rc.Addressee)), s.Y(320), rc.Addressee);
-  }
-  SetFont(c, PMincho(), 15, kBlack);
-  FitFont(c, rc.Addressee, Trunc(1400 * s.sx()));
-  c.TextOut(s.X(950), s.Y(320), rc.Addressee);
+  if (o.stubAddressee) StubText(c, s, rc.Addressee, 9, 800, 320);
+  ReceiptText(c, s, rc.Addressee, 15, 1400, 950, 320);
   SetPen(c, colour, 1, PenStyle::Dot);
   Line(c, s.X(950), s.Y(410), s.X(2350), s.Y(410));
   // 8-9. amount
@@ -483,21 +485,15 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   // 13-16. proviso
   SetFont(c, Mincho(), 11, colour);
   c.TextOut(s.X(970), s.Y(620), sj("但し"));
-  SetFont(c, PMincho(), 7, kBlack);
-  FitFont(c, rc.Proviso, Trunc((o.previewGeometry ? 700 : 770) * s.sx()));
-  c.TextOut(s.CX(c.TextWidth(rc.Proviso)), s.Y(620), rc.Proviso);
-  SetFont(c, PMincho(), 11, kBlack);
-  FitFont(c, rc.Proviso, Trunc(1200 * s.sx()));
-  c.TextOut(s.X(1150), s.Y(620), rc.Proviso);
+  StubText(c, s, rc.Proviso, 7, o.previewGeometry ? 700 : 770, 620);
+  ReceiptText(c, s, rc.Proviso, 11, 1200, 1150, 620);
   SetPen(c, colour, 2, PenStyle::Solid);
   Line(c, s.X(950), s.Y(690), s.X(2350), s.Y(690));
   // 17-18. era and date labels
-  SetFont(c, Mincho(), 11, colour);
-  if (era) c.TextOut(s.X(960), s.Y(710), FormatDateTime("gg", rc.IssueDate));
-  c.TextOut(s.X(1170), s.Y(710), sj("年"));
-  c.TextOut(s.X(1300), s.Y(710), sj("月"));
-  c.TextOut(s.X(1430), s.Y(710), sj("日"));
-  c.TextOut(s.X(1520), s.Y(710), sj("上記正に領収いたしました"));
+  static constexpr DatePlaces kPlaces{960,  1170, 1300, 1430, 1520, 1100,
+                                      1040, 1240, 1260, 1370, 1400};
+  const auto x = [&](double u) { return s.X(u); };
+  DrawDateLabels(c, x, s.Y(710), kPlaces, colour, era, rc.IssueDate);
   // 19-20. dates
   if (rc.Dated) {
     SetFont(c, Mincho(), 9, kBlack);
@@ -505,15 +501,7 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
         era ? FormatDateTime("gg", rc.IssueDate) + Fmt(" e年 M月 d日", rc.IssueDate)
             : Fmt("yyyy年 M月 d日", rc.IssueDate);
     c.TextOut(s.CX(c.TextWidth(stubDate)), s.Y(710), stubDate);
-    SetFont(c, Mincho(), 11, kBlack);
-    if (era)
-      c.TextOut(s.X(1100), s.Y(710), FormatDateTime("e", rc.IssueDate));
-    else
-      c.TextOut(s.X(1040), s.Y(710), FormatDateTime("yyyy", rc.IssueDate));
-    const std::string m = FormatDateTime("m", rc.IssueDate);
-    c.TextOut(s.X(m.size() >= 2 ? 1240 : 1260), s.Y(710), m);
-    const std::string d = FormatDateTime("d", rc.IssueDate);
-    c.TextOut(s.X(d.size() >= 2 ? 1370 : 1400), s.Y(710), d);
+    DrawDateFigures(c, x, s.Y(710), kPlaces, era, rc.IssueDate);
   }
   // 21. breakdown labels
   SetFont(c, Mincho(), 10, colour);
@@ -558,11 +546,11 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   static const std::vector<CompanyLine> lines = {{"社名", -90, 15}, {"支店", -10, 11},
                                                   {"〒", 50, 11},    {"住所", 110, 11},
                                                   {"住所2", 170, 11}, {"tel", 230, 11}};
-  DrawCompanyLines(c, lines, nameFont.empty() ? Mincho() : nameFont, Gothic(), colour,
-                   [&](const CompanyLine& l, int left, int top) {
-                     return std::pair<int, int>(Trunc((1900 + left) * s.sx()) + shift,
-                                                Trunc((l.baseY + top) * s.sy() + by0));
-                   });
+  receipts::DrawCompanyLines(c, lines, nameFont.empty() ? Mincho() : nameFont, colour,
+                             [&](const CompanyLine& l, int left, int top) {
+                               return std::pair<int, int>(Trunc((1900 + left * 14) * s.sx()) + shift,
+                                                          Trunc((l.base + top * 14) * s.sy() + by0));
+                             });
 }
 
 }  // namespace vm

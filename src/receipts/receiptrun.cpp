@@ -11,8 +11,8 @@
 #include "platform/sjis.h"
 #include "preview/handover.h"
 #include "preview/printentry.h"
-#include "preview/prevwindow.h"
 #include "preview/printpreview.h"
+#include "receipts/receipts_shared.h"
 #include "settings/inifile.h"
 #include "slipprint/slipdraw.h"
 #include "slipprint/slipjob.h"
@@ -183,20 +183,9 @@ ReceiptOutcome PP_PRINT_RYOSYUU_S(TPrintPreview& PP1, SlipReceiptEnv& env) {
 
 void SlipReceiptPreview(TPrintPreview& PP1, SlipReceiptEnv& env, uint8_t& ReceiptPreviewMode,
                         const std::function<void()>& processEvents) {
-  PrintNotDone = 1;
-  Call(processEvents);
-  WritePreviewSender(PreviewSenderCode::ROOT);
-  if (SmallChosen())
-    PP_PRINT_RYOSYUU_S(PP1, env);
-  else
-    PP_PRINT_RYOSYUU(PP1, env);
-  if (PrintNotDone == 1) return;
-  ReceiptPreviewMode = 1;
-  struct Reset {
-    uint8_t& m;
-    ~Reset() { m = 0; }
-  } reset{ReceiptPreviewMode};
-  ShowPreviewWindow();
+  receipts::PreviewFromSlipWindow(ReceiptPreviewMode, processEvents, [&] {
+    SmallChosen() ? PP_PRINT_RYOSYUU_S(PP1, env) : PP_PRINT_RYOSYUU(PP1, env);
+  });
 }
 
 // --- the billing window --------------------------------------------------------------------
@@ -305,14 +294,8 @@ void StatementReceiptPreview(TPrintPreview& PP1, StatementReceiptEnv& env,
   else
     PP_PRINT_RYOSYUU(PP1, env);
   if (PrintNotDone == 1) return;
-  HandOverToPreview(PreviewSenderCode::SEQ, [&] {
-    mainReceiptPreviewMode = 1;
-    struct Reset {
-      uint8_t& m;
-      ~Reset() { m = 0; }
-    } reset{mainReceiptPreviewMode};
-    ShowPreviewWindow();
-  });
+  HandOverToPreview(PreviewSenderCode::SEQ,
+                    [&] { receipts::ShowPreviewWithMode(mainReceiptPreviewMode); });
 }
 
 }  // namespace vm

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -72,6 +74,12 @@ class ReceiptTest : public PrintFolderTest {
   std::string proviso_;
   int previewsShown_ = 0;
 };
+
+// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
+inline QString ShotPath(const char* name) {
+  if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
+  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
+}
 
 inline std::vector<const DrawOp*> TextOps(const DisplayList& l, const std::string& sjisText) {
   std::vector<const DrawOp*> out;

@@ -1,7 +1,4 @@
 // The standard and long No. 3 envelopes and the postal label.
-#include <QCoreApplication>
-#include <QDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "receipt_fixture.h"
@@ -11,13 +8,6 @@
 
 namespace vm::test {
 namespace {
-
-// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
-inline QString ShotPath(const char* name) {
-  if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
-  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
-}
-
 
 class EnvelopeTest : public ReceiptTest {
  protected:

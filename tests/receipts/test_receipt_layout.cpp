@@ -1,8 +1,5 @@
 // The receipt with stub and the small receipt on the virtual printer (scale 1), recorded by
 // the preview builds of the slip window.
-#include <QCoreApplication>
-#include <QDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,13 +10,6 @@
 
 namespace vm::test {
 namespace {
-
-// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
-inline QString ShotPath(const char* name) {
-  if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
-  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
-}
-
 
 class StubReceiptTest : public ReceiptTest {
  protected:
