@@ -2,7 +2,6 @@
 // and the line table with subtotal rows and total lines.
 #include "slipprint/formno2.h"
 
-#include <exception>
 #include <optional>
 
 #include "platform/canvas.h"
@@ -42,10 +41,6 @@ int LastUsedRow(const Cells& g) {
     for (size_t c = 1; c < g[static_cast<size_t>(r)].size(); ++c)
       if (!g[static_cast<size_t>(r)][c].empty()) return r;
   return 0;
-}
-
-void ApplyFace(Canvas& c, std::string_view utf8Key) {
-  if (std::string f = Ini(utf8Key); !f.empty()) c.font.name = f;
 }
 
 uint32_t TableColour() { return static_cast<uint32_t>(IniNumber("[DATA色]=", 0)); }
@@ -300,26 +295,22 @@ void DrawCaptions(Canvas& c, const Run& run) {
   c.font.size = 11;
   c.font.color = run.KindColor;
   const int y = run.Y(run.Band(c, TableTop(run), 120, sj("請求書")));
-  auto text = [](std::string_view key, std::string_view builtin) {
-    std::string s = Ini(key);
-    return s.empty() ? sj(builtin) : s;
-  };
   if (run.shapeColumn) {
-    run.centred(c, text("[品名の変更]=", "品　　 　　　名"), 250, run.ShapeLeft, y);
-    const std::string shape = text("[形状]=", "形状・寸法");
+    run.centred(c, IniTextOr("[品名の変更]=", "品　　 　　　名"), 250, run.ShapeLeft, y);
+    const std::string shape = IniTextOr("[形状]=", "形状・寸法");
     c.TextOut(Trunc((run.ShapeWidth - c.TextWidth(shape)) / 2.0 + run.ShapeLeft * run.sx() +
                     run.g.OffsetX),
               y, shape);
   } else {
-    run.centred(c, text("[品名の変更]=", "品　　  　　　　　名"), 250, 1750, y);
+    run.centred(c, IniTextOr("[品名の変更]=", "品　　  　　　　　名"), 250, 1750, y);
   }
-  run.centred(c, text("[数量]=", "数 量"), 1750, 1960, y);
-  run.centred(c, text("[単位]=", "単位"), 1960, 2100, y);
+  run.centred(c, IniTextOr("[数量]=", "数 量"), 1750, 1960, y);
+  run.centred(c, IniTextOr("[単位]=", "単位"), 1960, 2100, y);
   if (kind == 3) {
     run.centred(c, sj("受　領　印"), 2100, 2700, y);
   } else {
-    run.centred(c, text("[単価]=", "単　価"), 2100, 2400, y);
-    run.centred(c, text("[金額]=", "金　額"), 2400, 2700, y);
+    run.centred(c, IniTextOr("[単価]=", "単　価"), 2100, 2400, y);
+    run.centred(c, IniTextOr("[金額]=", "金　額"), 2400, 2700, y);
   }
 }
 
@@ -385,22 +376,10 @@ bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, con
   const int kind = run.kind();
   const bool gridRow = run.Row <= run.R;
   const int row = run.Row;
-  const std::string textFace = Ini("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
-  const int textSize = IniNumber("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=", 10);
-  const int numSize = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 12);
-  auto textFont = [&] {
-    ApplyFace(c, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
-    c.font.size = textSize;
-  };
-  auto numberFont = [&] {
-    ApplyFace(c, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
-    c.font.size = numSize;
-  };
+  const RowFonts fonts;
   const uint32_t colour = TableColour();
-  c.font.name = sj("ＭＳＰ ゴシック");
-  if (!textFace.empty()) c.font.name = textFace;
+  fonts.Item(c);
   c.font.color = colour;
-  c.font.size = textSize;
 
   const bool shapeShown = gridRow && v.Sunpou && !Cell(grid, 4, row).empty();
   double W = shapeShown ? run.ShapeLeft - 250 : 1500;
@@ -432,37 +411,37 @@ bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, con
   else DrawShrunk(c, run, Y, x, text, limit, std::make_pair(2100, 2400));
 
   if (gridRow && run.shapeColumn) {
-    c.font.size = textSize;
+    c.font.size = fonts.textSize;
     const std::string& shape = Cell(grid, 4, row);
     const int shapeLimit = Trunc(run.ShapeWidth - 20 * run.sx());
     Shrink(c, shape, shapeLimit);
     DrawShrunk(c, run, Y, run.X(run.ShapeLeft + 10), shape, shapeLimit);
   }
   if (gridRow) {
-    numberFont();
+    fonts.Numbers(c);
     if (const std::string& q = Cell(grid, 5, row); !q.empty())
       run.right(c, SlipQuantityText(q), 1940, run.Y(run.Band(c, Y, 120, q)));
-    textFont();
+    fonts.Text(c);
     const std::string& unit = Cell(grid, 6, row);
     Shrink(c, unit, Trunc(140 * run.sx()));
     if (!unit.empty()) run.centred(c, unit, 1960, 2100, run.Y(run.Band(c, Y, 120, unit)));
   }
   if (kind != 1 && kind != 2 && kind != 4) return true;
 
-  numberFont();
+  fonts.Numbers(c);
   if (gridRow)
     if (const std::string& p = Cell(grid, 7, row); !p.empty())
       run.right(c, SlipPriceText(p), 2390, run.Y(run.Band(c, Y, 120, p)));
   const bool subtotal = gridRow && Cell(grid, 1, row) == sj("計");
   if (subtotal) {
     c.font.color = kBlue;
-    textFont();
+    fonts.Text(c);
     const std::string label = sj("-小計-");
     run.centred(c, label, 2100, 2400, run.Y(run.Band(c, Y, 120, label)));
     c.font.color = colour;
   }
   c.font.color = subtotal ? kBlue : colour;
-  numberFont();
+  fonts.Numbers(c);
   std::string amount;
   if (gridRow) {
     const std::string& a = Cell(grid, 9, row);
@@ -491,18 +470,12 @@ int FormNo2PageTotal(int lastRow, int totalLines) {
 SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlipView& view,
                             const Cells& grid, const FormNo2Totals& totals,
                             const SmallSlipHooks& hooks) {
-  SmallSlipOutcome out;
   SlipDevice device(printer, pp);
-  bool docOpen = false;
-  try {
+  return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     printer.SetOrientation(PrinterOrientation::Portrait);
-    printer.SetIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PRINTER]="), -1));
-    printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PAPER]="), -1));
-    printer.SetOrientation(INI_IN("PRINT24.INI", "[ORIENT]=") == "1" ? PrinterOrientation::Landscape
-                                                                     : PrinterOrientation::Portrait);
-    printer.ApplySettings();
+    ApplyPrinterFile(printer, "PRINT24.INI");
     // Shown on every call, continuous printing included.
-    if (!dialogs().printerSetup(printer)) return out;
+    if (!dialogs().printerSetup(printer)) return;
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.repaintGrid) hooks.repaintGrid();
     if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);
@@ -521,11 +494,9 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
 
     run.TotalLines = view.taxKind == kTaxExempt ? 1 : 3;
     run.R = LastUsedRow(grid);
-    for (int k = 0; k < 4; ++k)
-      if (view.kinds[static_cast<size_t>(k)]) run.KindString += static_cast<char>('1' + k);
+    run.KindString = TickedKinds(view, 4);
 
     device.BeginDoc();
-    docOpen = true;
     while (!run.KindString.empty()) {
       Canvas& c = device.canvas();
       run.PageOffsetY = run.g.HeaderOffsetY;
@@ -574,12 +545,8 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
         ++run.PageNo;
       }
     }
-    docOpen = false;
     device.EndDoc();
-  } catch (const std::exception& e) {
-    FailSlipJob(device, docOpen, out, e);
-  }
-  return out;
+  });
 }
 
 SmallSlipOutcome PRINT_SEQ(const SmallSlipView& view, const Cells& grid, const FormNo2Totals& totals,

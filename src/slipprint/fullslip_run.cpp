@@ -1,7 +1,5 @@
 // The full-page slip run: the 36-line question, printer set-up and PRINT24.INI, page geometry,
 // and the page loop by row groups and ticked kinds.
-#include <exception>
-
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
 #include "platform/numfmt.h"
@@ -67,14 +65,12 @@ bool AskThirtySix(const SmallSlipView& v) {
 
 SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview* pp,
                               const SmallSlipView& view, const SmallSlipHooks& hooks) {
-  SmallSlipOutcome out;
   const bool previewBuild = pp != nullptr;
   const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
   SlipDevice device(printer, pp);
-  bool docOpen = false;
-  try {
+  return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     if (form == FullSlipForm::Lines36) {
-      if (!AskThirtySix(view)) return out;
+      if (!AskThirtySix(view)) return;
       if (hooks.repaintGrid) hooks.repaintGrid();
     }
     if (!previewBuild) {
@@ -82,16 +78,10 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
       printer.ApplySettings();
     }
     printer.SetOrientation(PrinterOrientation::Portrait);
-    // A stored index the system no longer has is dropped: the printer keeps its choice.
-    printer.SetIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PRINTER]="), -1));
-    printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINT24.INI", "[PAPER]="), -1));
-    printer.SetOrientation(INI_IN("PRINT24.INI", "[ORIENT]=") == "1"
-                               ? PrinterOrientation::Landscape
-                               : PrinterOrientation::Portrait);
-    printer.ApplySettings();
+    ApplyPrinterFile(printer, "PRINT24.INI");
 
     if (!skipSetup) {
-      if (!dialogs().printerSetup(printer)) return out;
+      if (!dialogs().printerSetup(printer)) return;
       if (hooks.repaintGrid) hooks.repaintGrid();
       if (previewBuild && form == FullSlipForm::Lines24 && hooks.busyCursor) hooks.busyCursor();
     }
@@ -106,13 +96,10 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
     out.setupPassed = true;
     ReadFullSlipRunSettings(run);
 
-    std::string kinds;
-    for (int k = 0; k < 6; ++k)
-      if (view.kinds[static_cast<size_t>(k)]) kinds += static_cast<char>('1' + k);
+    const std::string kinds = TickedKinds(view);
     std::string pending = kinds;
 
     device.BeginDoc();
-    docOpen = true;
     while (run.StartRow <= view.RowCount() - 1 && !pending.empty()) {
       Canvas& c = device.canvas();
       run.DocumentKind = pending[0] - '0';
@@ -126,12 +113,8 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
       }
       device.NewPage();
     }
-    docOpen = false;
     device.EndDoc();
-  } catch (const std::exception& e) {
-    FailSlipJob(device, docOpen, out, e);
-  }
-  return out;
+  });
 }
 
 SmallSlipOutcome PRINT24(const SmallSlipView& view, const SmallSlipHooks& hooks) {

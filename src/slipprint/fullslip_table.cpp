@@ -19,23 +19,10 @@ constexpr int kTableTop = 850;
 constexpr int kFirstRowTop = 970;
 constexpr int kTableBottom = 3850;
 
-std::string TextOr(std::string_view utf8Key, std::string_view builtin) {
-  std::string s = Ini(utf8Key);
-  return s.empty() ? sj(builtin) : s;
-}
-
 // Page y of a text centred in the band of height h whose top is y (page units).
 int BandTop(Canvas& c, const FullSlipRun& r, int y, int h, std::string_view text = {}) {
   const int th = c.TextHeight(text);
   return y + Trunc(Trunc((h * r.sy() - th) / 2) / r.sy());
-}
-
-// Lowers the size a point at a time while the text is wider than fit, down to 2.
-void ShrinkToFit(Canvas& c, const std::string& text, int fit) {
-  while (c.TextWidth(text) > fit) {
-    --c.font.size;
-    if (c.font.size <= 2) break;
-  }
 }
 
 // A shrunk text: one line when the size stayed at the floor or above, else two lines at the
@@ -126,21 +113,21 @@ void DrawFullTableFrame(Canvas& c, const FullSlipRun& r) {
   };
   const int sw = r.ShapeWidthPx;
   if (sw != 0) {
-    const std::string item = TextOr("[品名の変更]=", "品　　 　　　名");
+    const std::string item = IniTextOr("[品名の変更]=", "品　　 　　　名");
     c.TextOut(Trunc((1350 * r.sx() - sw - c.TextWidth(item)) / 2 + 250 * r.sx() + r.OffsetX), y,
               item);
-    const std::string shape = TextOr("[形状]=", "形状・寸法");
+    const std::string shape = IniTextOr("[形状]=", "形状・寸法");
     c.TextOut(Trunc(static_cast<double>(sw - c.TextWidth(shape)) / 2 + 1600 * r.sx() - sw +
                     r.OffsetX),
               y, shape);
   } else {
-    centred(TextOr("[品名の変更]=", "品　　  　　　　　名"), 250, 1350);
+    centred(IniTextOr("[品名の変更]=", "品　　  　　　　　名"), 250, 1350);
   }
-  centred(TextOr("[数量]=", "数 量"), 1600, 254);
-  centred(TextOr("[単位]=", "単位"), 1854, 146);
+  centred(IniTextOr("[数量]=", "数 量"), 1600, 254);
+  centred(IniTextOr("[単位]=", "単位"), 1854, 146);
   if (kind != 3) {
-    centred(TextOr("[単価]=", "単　価"), 2000, 340);
-    centred(TextOr("[金額]=", "金　額"), 2340, 360);
+    centred(IniTextOr("[単価]=", "単　価"), 2000, 340);
+    centred(IniTextOr("[金額]=", "金　額"), 2340, 360);
   } else {
     centred(sj("受　領　印"), 2000, 700);
   }
@@ -182,22 +169,14 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
   int row = r.StartRow;
   for (int i = 0; i < r.RowsPerPage(); ++i, ++row) {
     const int top = kFirstRowTop + i * r.RowHeight();
-    const std::string textFace = Ini("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
-    const int textSize = IniNumber("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=", 10);
-    const std::string numFace = Ini("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
-    const int numSize = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 12);
-    auto numberFont = [&] {
-      if (!numFace.empty()) c.font.name = numFace;
-      c.font.size = numSize;
-    };
+    const RowFonts fonts;
     auto centredY = [&](const std::string& t) { return r.Y(BandTop(c, r, top, r.RowHeight(), t), y0); };
     auto rightAligned = [&](double R, const std::string& t) {
       c.TextOut(Trunc(R * r.sx() - c.TextWidth(t) + r.OffsetX), centredY(t), t);
     };
 
     // Item name, indented by its leading full-width blanks.
-    c.font.name = textFace.empty() ? sj("ＭＳＰ ゴシック") : textFace;
-    c.font.size = textSize;
+    fonts.Item(c);
     const bool shapeShown = !v.cell(4, row).empty() && v.Sunpou;
     double width = shapeShown ? r.ShapeRuleX - 250 : 1350;
     int indent = 0;
@@ -218,19 +197,18 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
 
     // Shape and size.
     if (r.ShapeWidthPx > 0 && v.Sunpou) {
-      c.font.size = textSize;
+      c.font.size = fonts.textSize;
       limit = Trunc(r.ShapeWidthPx - 20 * r.sx());
       const std::string& shape = v.cell(4, row);
       ShrinkToFit(c, shape, limit);
       DrawFitted(c, r, top, Trunc(1610 * r.sx() + r.OffsetX - r.ShapeWidthPx), shape, limit);
     }
 
-    numberFont();
+    fonts.Numbers(c);
     if (const std::string& q = v.cell(5, row); !q.empty()) rightAligned(1834, SlipQuantityText(q));
 
     // Unit, shrunk to its column and never split.
-    if (!textFace.empty()) c.font.name = textFace;
-    c.font.size = textSize;
+    fonts.Text(c);
     const std::string& unit = v.cell(6, row);
     ShrinkToFit(c, unit, Trunc(140 * r.sx()));
     if (!unit.empty())
@@ -238,7 +216,7 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
                 centredY(unit), unit);
 
     if (kind != 3) {
-      numberFont();
+      fonts.Numbers(c);
       const int priceCol = kind == 5 ? 8 : kind == 6 ? 0 : 7;
       if (priceCol != 0)
         if (const std::string& p = v.cell(priceCol, row); !p.empty())
@@ -290,7 +268,7 @@ FullPageSums DrawFullSlipPage(Canvas& c, FullSlipRun& r, const SmallSlipView& v)
   else
     r.BodyOffsetY = FullSlipBodyOffset(r, "36GYO_YOHAKU.INI", sj("[36行伝票余白調整値]="));
   c.font.size = 9;
-  if (std::string f = Ini("[固定文字ﾌｫﾝﾄFONT]="); !f.empty()) c.font.name = f;
+  ApplyFace(c, "[固定文字ﾌｫﾝﾄFONT]=");
   if (!IniOn("[下記]=")) {
     const std::string g = Greeting(kind, v);
     if (!g.empty()) c.TextOut(r.X(300), r.Y(780, r.BodyOffsetY), g);

@@ -131,16 +131,7 @@ void DrawSlipHead(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   c.font.size = 18;
   c.font.color = KindColour(r.CurrentKind);
 
-  static const char* titleKeys[] = {"[納品書]=", "[請求書]=", "[受領書]=",
-                                    "[伝票控]=", "[注文書]=", "[見積依頼書]="};
-  static const char* builtin[] = {"納　品　書", "請　求　書", "受　領　書", "伝　票　控"};
-  const int k = r.CurrentKind;
-  std::string title = (k >= 1 && k <= 6) ? Ini(titleKeys[k - 1]) : std::string();
-  if (title.empty()) {
-    if (k >= 1 && k <= 4) title = sj(builtin[k - 1]);
-    else if (k == 5) title = v.HATYUUCaption;
-    else if (k == 6) title = v.IRAICaption;
-  }
+  const std::string title = SlipTitle(r.CurrentKind, v);
   const int w = c.TextWidth(title);
   int x, y;
   if (IniOn("[住所枠窓付き封筒用]=")) {
@@ -169,133 +160,21 @@ void DrawSlipHead(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
 void DrawNumberDateAddressee(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   const Px p{r};
   c.font.size = (r.form == SmallSlipForm::FiveLine && !r.lowerSlip) ? 11 : 10;
-  c.TextOut(p.X(2180), p.Y(137), sj("伝票№"));
   const bool era = IniOn("[年号印刷]=");
-  if (era) c.TextOut(p.X(2090), p.Y(220), FormatDateTime("gg", v.DTP1));
-  c.TextOut(p.X(2300), p.Y(220), sj("年"));
-  c.TextOut(p.X(2450), p.Y(220), sj("月"));
-  c.TextOut(p.X(2600), p.Y(220), sj("日"));
-
-  c.font.color = DataColour();
-  if (std::string f = Ini("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]="); !f.empty()) c.font.name = f;
-  c.font.size = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 11);
-
-  std::string number = v.OLD_NUM.empty() ? r.SlipNumberPrefix + v.Bangou : v.OLD_NUM;
-  if (r.RowGroupNumber >= 2) number += "-" + std::to_string(r.RowGroupNumber);
-  c.TextOut(p.X(2360), p.Y(137), number);
-
-  if (!v.DATE_CHECK) {
-    if (era) c.TextOut(p.X(2230), p.Y(220), FormatDateTime("e", v.DTP1));
-    else c.TextOut(p.X(2180), p.Y(220), FormatDateTime("yyyy", v.DTP1));
-    const std::string m = FormatDateTime("m", v.DTP1);
-    c.TextOut(p.X(m.size() >= 2 ? 2390 : 2410), p.Y(220), m);
-    const std::string d = FormatDateTime("d", v.DTP1);
-    c.TextOut(p.X(d.size() >= 2 ? 2540 : 2560), p.Y(220), d);
-  }
-
-  c.font.size = IniNumber("[顧客名SIZE]=", 10);
-  if (std::string f = Ini("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]="); !f.empty()) c.font.name = f;
-  auto ax = [&](double x) { return Trunc(x * p.sx() + r.AddressFrameShiftX + r.OriginX); };
-  auto ay = [&](double y) { return Trunc(y * p.sy() + r.SlipTop + r.AddressTextShiftY); };
-  if (!v.YUBIN.empty())
-    c.TextOut(ax(300), ay(340), v.YUBIN.size() > 8 ? v.YUBIN : sj("〒") + v.YUBIN);
-  const std::string gap = "   ";
-  if (!v.NAME2.empty()) {
-    c.TextOut(ax(300), ay(410), v.ADD1);
-    c.TextOut(ax(320), ay(480), v.ADD2);
-    c.TextOut(ax(320), ay(550), v.NAME1);
-    c.TextOut(ax(320), ay(620), v.NAME2 + gap + v.KEISYOU);
-  } else {
-    c.TextOut(ax(300), ay(430), v.ADD1);
-    c.TextOut(ax(320), ay(510), v.ADD2);
-    c.TextOut(ax(320), ay(590), v.NAME1 + gap + v.KEISYOU);
-  }
+  DrawNumberDateLabelTexts(c, p, v, era);
+  DrawSlipNumberText(c, p, v, r.SlipNumberPrefix, r.RowGroupNumber);
+  DrawSlipDateTexts(c, p, v, era);
+  DrawAddresseeTexts(c, p, v, r.AddressFrameShiftX, r.AddressTextShiftY);
 }
 
 // --- sender block -------------------------------------------------------------------------------
 
-// Lays the narrower free text over width W by widening every gap alike.
-void SpreadTextOut(Canvas& c, const Px& p, const std::string& s, double X, double Y, int W) {
-  const std::vector<std::string_view> chars = Chars(s);
-  const int n = static_cast<int>(chars.size());
-  if (n <= 1) {  // no gap to widen: the one character stands at the anchor
-    c.TextOut(p.X(X), p.Y(Y), s);
-    return;
-  }
-  const int w = c.TextWidth(s);
-  const int gap = (W - w) / (n - 1);
-  const int y = p.Y(Y);
-  double offset = 0;
-  for (std::string_view ch : chars) {
-    c.TextOut(Trunc(X * p.sx() + p.r.OriginX + offset), y, ch);
-    offset += c.TextWidth(ch) + gap;
-  }
-}
-
 void DrawSenderBlock(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   const Px p{r};
-  const std::string gothic = sj("ＭＳ ゴシック");
-  auto at = [](std::string_view utf8Key, int base) {
-    return static_cast<double>(IniNumber(utf8Key, 0)) * 14 + base;
-  };
   c.font.color = KindColour(r.CurrentKind);
-
-  if (!v.LogoBitmap.isNull()) {
-    try {
-      c.Draw(p.X(at("[ロゴLEFT]=", 1700)), p.Y(at("[ロゴTOP]=", 200)), v.LogoBitmap);
-    } catch (...) {
-      // a picture that cannot be drawn leaves its place empty; the slip goes on
-    }
-  }
-
-  c.font.name = gothic;
-  c.font.bold = false;
-  c.font.size = IniNumber("[TEXT1SIZE]=", 6);
-  if (std::string f = Ini("[TEXT1FONT]="); !f.empty()) c.font.name = f;
-  const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
-  const double x1 = at("[TEXT1LEFT]=", 1700), y1 = at("[TEXT1TOP]=", 280);
-  const double x2 = at("[TEXT2LEFT]=", 1700), y2 = at("[TEXT2TOP]=", 320);
-  if (!t1.empty() && !t2.empty()) {
-    const int w1 = c.TextWidth(t1), w2 = c.TextWidth(t2);
-    if (w1 == w2) {
-      c.TextOut(p.X(x1), p.Y(y1), t1);
-      c.TextOut(p.X(x2), p.Y(y2), t2);
-    } else if (w1 > w2) {
-      c.TextOut(p.X(x1), p.Y(y1), t1);
-      SpreadTextOut(c, p, t2, x2, y2, w1);
-    } else {
-      c.TextOut(p.X(x2), p.Y(y2), t2);
-      SpreadTextOut(c, p, t1, x1, y1, w2);
-    }
-  } else if (!t1.empty()) {
-    c.TextOut(p.X(x1), p.Y(y1), t1);
-  } else if (!t2.empty()) {
-    c.TextOut(p.X(x2), p.Y(y2), t2);
-  }
-
-  c.font.name = gothic;
-  c.font.size = r.CompanyNameSize;
-  c.font.bold = true;
-  if (std::string f = Ini("[社名FONT]="); !f.empty()) c.font.name = f;
-  c.TextOut(p.X(at("[社名LEFT]=", 1700)), p.Y(at("[社名TOP]=", 360)), r.CompanyName);
-  c.font.bold = false;
-  c.font.name = gothic;
-
-  struct Line {
-    const char* key;  // key stem: "[支店" gives "[支店SIZE]=", "[支店FONT]=" ...
-    const std::string* text;
-    int top;
-  };
-  const std::string fax = Ini("[fax]=");
-  const Line lines[] = {{"[支店", &r.BranchName, 440},     {"[〒", &r.CompanyPostalCode, 500},
-                        {"[住所", &r.CompanyAddress1, 560}, {"[住所2", &r.CompanyAddress2, 620},
-                        {"[tel", &r.CompanyTel, 680},       {"[fax", &fax, 740}};
-  for (const Line& l : lines) {
-    const std::string stem = l.key;
-    c.font.size = IniNumber(stem + "SIZE]=", 11);
-    if (std::string f = Ini(stem + "FONT]="); !f.empty()) c.font.name = f;
-    c.TextOut(p.X(at(stem + "LEFT]=", 1700)), p.Y(at(stem + "TOP]=", l.top)), *l.text);
-  }
+  DrawSlipLogo(c, p, v);
+  DrawFreeTexts(c, p);
+  DrawCompanyTexts(c, p, r, 1700);
 }
 
 // --- greeting, line table and headings ----------------------------------------------------------
@@ -307,7 +186,7 @@ void DrawGreetingAndTable(Canvas& c, const SmallSlipRun& r, const SmallSlipView&
   const int kind = r.CurrentKind;
   const int B = FrameBottom(r);
   c.font.size = 9;
-  if (std::string f = Ini("[固定文字ﾌｫﾝﾄFONT]="); !f.empty()) c.font.name = f;
+  ApplyFace(c, "[固定文字ﾌｫﾝﾄFONT]=");
   if (!IniOn("[下記]=")) {
     const std::string g = Greeting(kind, v);
     if (!g.empty()) c.TextOut(p.X(300), p.Y(770), g);
@@ -344,41 +223,29 @@ void DrawGreetingAndTable(Canvas& c, const SmallSlipRun& r, const SmallSlipView&
     const int w = c.TextWidth(t);
     c.TextOut(Trunc((width * p.sx() - w) / 2 + x0 * p.sx() + r.OriginX), y, t);
   };
-  auto text = [](std::string_view key, std::string_view builtin) {
-    std::string s = Ini(key);
-    return s.empty() ? sj(builtin) : s;
-  };
   const int sw = r.ShapeWidth;
-  const std::string item = text("[品名の変更]=", sw == 0 ? "品　　  　　　　　名" : "品　　 　　　名");
+  const std::string item = IniTextOr("[品名の変更]=", sw == 0 ? "品　　  　　　　　名" : "品　　 　　　名");
   if (sw == 0) {
     centred(item, 250, 1350);
   } else {
     const int w = c.TextWidth(item);
     c.TextOut(Trunc((1350 * p.sx() - sw - w) / 2 + 250 * p.sx() + r.OriginX), y, item);
-    const std::string shape = text("[形状]=", "形状・寸法");
+    const std::string shape = IniTextOr("[形状]=", "形状・寸法");
     const int ws = c.TextWidth(shape);
     c.TextOut(Trunc(static_cast<double>(sw - ws) / 2 + 250 * p.sx() + 1350 * p.sx() - sw + r.OriginX),
               y, shape);
   }
-  centred(text("[数量]=", "数 量"), 1600, 254);
-  centred(text("[単位]=", "単位"), 1854, 146);
+  centred(IniTextOr("[数量]=", "数 量"), 1600, 254);
+  centred(IniTextOr("[単位]=", "単位"), 1854, 146);
   if (kind != 3) {
-    centred(text("[単価]=", "単　価"), 2000, 340);
-    centred(text("[金額]=", "金　額"), 2340, 360);
+    centred(IniTextOr("[単価]=", "単　価"), 2000, 340);
+    centred(IniTextOr("[金額]=", "金　額"), 2340, 360);
   } else {
     centred(sj("受　領　印"), 2000, 700);
   }
 }
 
 // --- line rows ----------------------------------------------------------------------------------
-
-// Lowers the size a point at a time until the text fits, or the size reaches 2.
-void ShrinkToFit(Canvas& c, const std::string& text, int fit) {
-  while (c.TextWidth(text) > fit) {
-    --c.font.size;
-    if (c.font.size <= 2) break;
-  }
-}
 
 // Device y of a one-line text centred in the row at rowY.
 int CentredY(Canvas& c, const Px& p, int rowY) {
@@ -409,17 +276,14 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
   const Px p{r};
   SlipRowSums sums;
   const int kind = r.CurrentKind;
-  const std::string pgothic = sj("ＭＳＰ ゴシック");
   const std::string wideSpace = sj("　");
   int rowY = 950;
   int row = r.SlipFirstRow;
   for (int left = r.RowsPerSlip(); left > 0; --left, ++row) {
-    const std::string textFace = Ini("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
-    const int textSize = IniNumber("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=", 10);
+    const RowFonts fonts;
 
     // Item name, indented by its leading full-width spaces.
-    c.font.name = textFace.empty() ? pgothic : textFace;
-    c.font.size = textSize;
+    fonts.Item(c);
     const bool shapeShown = !v.cell(4, row).empty() && v.Sunpou;
     const int nameRight = shapeShown ? r.ItemColumnRightShaped : r.ItemColumnRight;
     std::string name = v.cell(2, row);
@@ -440,30 +304,23 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
 
     // Shape and size.
     if (r.ShapeWidth > 0 && v.Sunpou) {
-      c.font.size = textSize;
+      c.font.size = fonts.textSize;
       fit = Trunc(r.ShapeWidth - 20 * p.sx());
       const std::string& shape = v.cell(4, row);
       ShrinkToFit(c, shape, fit);
       DrawFitted(c, p, rowY, Trunc(1610 * p.sx() + r.OriginX - r.ShapeWidth), shape, fit);
     }
 
-    const std::string numFace = Ini("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
-    const int numSize = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 12);
-    auto numberFont = [&] {
-      if (!numFace.empty()) c.font.name = numFace;
-      c.font.size = numSize;
-    };
     // A cell that is no number formats to nothing and leaves its place blank.
     auto rightAligned = [&](double R, const std::string& t) {
       if (!t.empty()) c.TextOut(p.RX(R, c.TextWidth(t)), CentredY(c, p, rowY), t);
     };
 
-    numberFont();
+    fonts.Numbers(c);
     if (const std::string& q = v.cell(5, row); !q.empty()) rightAligned(1834, SlipQuantityText(q));
 
     // Unit, shrunk to its column and never split.
-    if (!textFace.empty()) c.font.name = textFace;
-    c.font.size = textSize;
+    fonts.Text(c);
     const std::string& unit = v.cell(6, row);
     ShrinkToFit(c, unit, Trunc(140 * p.sx()));
     if (!unit.empty())
@@ -471,7 +328,7 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
                 CentredY(c, p, rowY), unit);
 
     if (kind != 3) {
-      numberFont();
+      fonts.Numbers(c);
       const int priceCol = kind < 5 ? 7 : kind == 5 ? 8 : 0;
       if (priceCol != 0)
         if (const std::string& pr = v.cell(priceCol, row); !pr.empty())
@@ -613,19 +470,12 @@ void DrawBankBox(Canvas& c, const SmallSlipRun& r) {
   const bool five = r.form == SmallSlipForm::FiveLine;
   c.font.size = 9;
   if (kind >= 1 && kind <= 6) c.font.color = KindColour(kind);
-  if (kind == 2 || kind == 4) {
-    if (std::string f = Ini("[振込先FONT]="); !f.empty()) c.font.name = f;
-    const std::vector<std::string> lines = FitBankLines(c, r, 1080 * p.sx());
-    const int lh = c.TextHeight(sj("振"));
-    const int top = five ? (r.A5Box ? 1805 : 1920) : 1820 - 25;
-    const int x = p.X(five ? 260 : 250);
-    for (size_t k = 0; k < lines.size(); ++k)
-      c.TextOut(x, Trunc(top * p.sy() + static_cast<double>(k) * lh + r.SlipTop), lines[k]);
-  }
+  if (kind == 2 || kind == 4)
+    DrawBankLines(c, p, r, five ? (r.A5Box ? 1805 : 1920) : 1820 - 25, five ? 260 : 250);
   if (five) return;
   c.font.size = 11;
   c.font.color = static_cast<uint32_t>(IniNumber("[発注書色]=", 0x800000));
-  if (std::string f = Ini("[固定文字ﾌｫﾝﾄFONT]="); !f.empty()) c.font.name = f;
+  ApplyFace(c, "[固定文字ﾌｫﾝﾄFONT]=");
   if (kind == 5) {
     const std::string note = INI_IN("HATTYU.INI", sj("[発注書]="));
     if (!note.empty()) c.TextOut(p.X(250), p.Y(1820), note);

@@ -50,15 +50,70 @@ std::vector<std::string> FitBankLines(Canvas& c, const SlipCompanySettings& s, d
 // The greeting line of a kind ("下記の通り…"); empty when the kind's caption has none.
 std::string Greeting(int kind, const SmallSlipView& v);
 
-// Device positions of slip points: x across from OriginX, y down from SlipTop.
+// Device positions of slip points: x across from originX, y down from top (a small slip's
+// OriginX and SlipTop, or a full page's OffsetX and block origin).
 struct Px {
-  const SmallSlipRun& r;
-  double sx() const { return static_cast<double>(r.ScaleX); }
-  double sy() const { return static_cast<double>(r.ScaleY); }
-  int X(double x) const { return Trunc(x * sx() + r.OriginX); }
-  int Y(double y) const { return Trunc(y * sy() + r.SlipTop); }
+  float scaleX, scaleY;
+  int originX, top;
+  Px(float scaleX, float scaleY, int originX, int top)
+      : scaleX(scaleX), scaleY(scaleY), originX(originX), top(top) {}
+  Px(const SmallSlipRun& r) : Px(r.ScaleX, r.ScaleY, r.OriginX, r.SlipTop) {}
+  double sx() const { return static_cast<double>(scaleX); }
+  double sy() const { return static_cast<double>(scaleY); }
+  int X(double x) const { return Trunc(x * sx() + originX); }
+  int Y(double y) const { return Trunc(y * sy() + top); }
   // Right-aligned at R for a text of width w.
-  int RX(double R, int w) const { return Trunc(R * sx() - w + r.OriginX); }
+  int RX(double R, int w) const { return Trunc(R * sx() - w + originX); }
 };
+
+// The data fonts of a line-table row, read for each row.
+struct RowFonts {
+  std::string textFace = Ini("[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
+  int textSize = IniNumber("[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=", 10);
+  std::string numFace = Ini("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
+  int numSize = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 12);
+  // The item name: the text face, else "ＭＳＰ ゴシック".
+  void Item(Canvas& c) const;
+  // Unit and the like: the text face when one is set.
+  void Text(Canvas& c) const;
+  // Quantities, prices and amounts: the number face when one is set.
+  void Numbers(Canvas& c) const;
+};
+
+// --- pieces both slip layouts draw alike ------------------------------------------------------
+
+// A face key replaces the face only when it is set.
+void ApplyFace(Canvas& c, std::string_view utf8Key);
+// A base position moved by a key of 14-unit steps.
+double Moved(std::string_view utf8Key, int base);
+// A caption key's text, or the built-in text when the key is empty.
+std::string IniTextOr(std::string_view utf8Key, std::string_view utf8Builtin);
+// Lowers the size a point at a time while the text is wider than fit, down to 2.
+void ShrinkToFit(Canvas& c, const std::string& text, int fit);
+// The ticked kinds among the first count as digits in their order ("124").
+std::string TickedKinds(const SmallSlipView& v, int count = 6);
+// The title of a kind: its key, else the built-in title or the caption of its box.
+std::string SlipTitle(int kind, const SmallSlipView& v);
+// "伝票№", the era and "年", "月", "日" in the current font.
+void DrawNumberDateLabelTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era);
+// The slip number in the data number font; groupNumber 2 and up appends "-" and the number.
+void DrawSlipNumberText(Canvas& c, const Px& p, const SmallSlipView& v,
+                        const std::string& prefix, int groupNumber);
+// The date figures, unless the date is left out.
+void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era);
+// Postal code, address and name in the customer font, moved by the window-envelope offsets.
+void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY);
+// The logo at "[ロゴLEFT]=" / "[ロゴTOP]="; a picture that cannot be drawn is left out.
+void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v);
+// The TEXT1 / TEXT2 lines in their font (the colour is the caller's); the narrower of two is
+// spread over the width of the wider.
+void DrawFreeTexts(Canvas& c, const Px& p);
+// The company name and its lines (branch to fax) in their fonts, at baseX plus their LEFT keys.
+void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX);
+// The bank lines (FitBankLines) one under the other from row top at x (page units), in the
+// "[振込先FONT]=" face.
+void DrawBankLines(Canvas& c, const Px& p, const SlipCompanySettings& s, int top, int x);
+// The short black punch-hole line at the left edge at device y.
+void DrawPunchLine(Canvas& c, const Px& p, int y);
 
 }  // namespace vm::slip

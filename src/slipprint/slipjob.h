@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/errorguard.h"
+#include "platform/numfmt.h"
 #include "platform/printer.h"
 #include "preview/printpreview.h"
+#include "settings/inifile.h"
 #include "settings/textfile.h"
 
 namespace vm::slip {
@@ -21,18 +23,23 @@ class SlipDevice {
   void BeginDoc() {
     if (pp_) pp_->BeginDoc();
     else printer_.BeginDoc(std::string());
+    open_ = true;
   }
+  // Between BeginDoc and EndDoc (or Abort).
+  bool open() const { return open_; }
   Canvas& canvas() { return pp_ ? pp_->GetCanvas() : printer_.canvas(); }
   void NewPage() {
     if (pp_) pp_->NewPage();
     else printer_.NewPage();
   }
   void EndDoc() {
+    open_ = false;
     if (pp_) pp_->EndDoc();
     else printer_.EndDoc();
   }
   // Ends a job that failed midway, so the next one starts.
   void Abort() {
+    open_ = false;
     if (pp_) pp_->Abort();
     else printer_.Abort();
   }
@@ -40,7 +47,18 @@ class SlipDevice {
  private:
   Printer& printer_;
   TPrintPreview* pp_;
+  bool open_ = false;
 };
+
+// Printer, paper and orientation as PRINT7.INI or PRINT24.INI stores them, then applied. A stored
+// index the system no longer has is dropped: the printer keeps its choice.
+inline void ApplyPrinterFile(Printer& printer, const char* file) {
+  printer.SetIndex(StrToIntDef(INI_IN(file, "[PRINTER]="), -1));
+  printer.SetPaperSizeIndex(StrToIntDef(INI_IN(file, "[PAPER]="), -1));
+  printer.SetOrientation(INI_IN(file, "[ORIENT]=") == "1" ? PrinterOrientation::Landscape
+                                                          : PrinterOrientation::Portrait);
+  printer.ApplySettings();
+}
 
 // The three lines of PRINT7.INI or PRINT24.INI from the printer as it now stands; throws
 // SettingsIoError when the file cannot be written.
@@ -62,6 +80,19 @@ void FailSlipJob(SlipDevice& device, bool docOpen, Outcome& out, const std::exce
   out.failed = true;
   out.error = e.what();
   ShowExceptionBox(std::current_exception());
+}
+
+// A whole run: job(out) sets up the printer and draws between device.BeginDoc() and EndDoc(); a
+// throw on the way ends a job still open and reports through out (FailSlipJob).
+template <class Outcome, class Job>
+Outcome GuardSlipJob(SlipDevice& device, Job&& job) {
+  Outcome out;
+  try {
+    job(out);
+  } catch (const std::exception& e) {
+    FailSlipJob(device, device.open(), out, e);
+  }
+  return out;
 }
 
 }  // namespace vm::slip

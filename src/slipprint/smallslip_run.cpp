@@ -1,7 +1,6 @@
 // The small-slip print run: printer set-up, page geometry, the walk through the slip grid by
 // row groups and ticked kinds, two slips per A4 sheet with the cut and punch lines.
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 
 #include "platform/canvas.h"
@@ -141,15 +140,13 @@ bool Advance(SmallSlipRun& r, std::string& queue, const std::string& kinds,
 
 SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPreview* pp,
                                const SmallSlipView& view, const SmallSlipHooks& hooks) {
-  SmallSlipOutcome out;
   // Without a ticked kind there is no slip to draw (the kind rotation would never advance the
   // rows): nothing is set up, asked, written or recorded.
-  if (std::none_of(view.kinds.begin(), view.kinds.end(), [](bool k) { return k; })) return out;
+  if (std::none_of(view.kinds.begin(), view.kinds.end(), [](bool k) { return k; })) return {};
   const bool previewBuild = pp != nullptr;
   const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
   SlipDevice device(printer, pp);
-  bool docOpen = false;
-  try {
+  return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     // Set-up.
     if (!previewBuild && (printer.AvailableSettings() & Printer::kSettingColor))
       printer.SetColor(true);
@@ -159,15 +156,10 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
     const bool a5Mode = A5ModeOn();
     const char* file = a5Mode ? "PRINT7.INI" : "PRINT24.INI";
     if (!a5Mode) printer.SetOrientation(PrinterOrientation::Portrait);
-    // A stored index the system no longer has is dropped: the printer keeps its choice.
-    printer.SetIndex(StrToIntDef(INI_IN(file, "[PRINTER]="), -1));
-    printer.SetPaperSizeIndex(StrToIntDef(INI_IN(file, "[PAPER]="), -1));
-    printer.SetOrientation(INI_IN(file, "[ORIENT]=") == "1" ? PrinterOrientation::Landscape
-                                                            : PrinterOrientation::Portrait);
-    printer.ApplySettings();
+    ApplyPrinterFile(printer, file);
 
     if (!skipSetup) {
-      if (!dialogs().printerSetup(printer)) return out;
+      if (!dialogs().printerSetup(printer)) return;
       const bool letThrough = previewBuild && form == SmallSlipForm::SevenLine && a5Mode;
       if (letThrough && hooks.processEvents) hooks.processEvents();
       if (hooks.repaintGrid) hooks.repaintGrid();
@@ -187,14 +179,11 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
     out.setupPassed = true;
     ReadSmallSlipRunSettings(run);
 
-    std::string kinds;
-    for (int k = 0; k < 6; ++k)
-      if (view.kinds[static_cast<size_t>(k)]) kinds += static_cast<char>('1' + k);
+    const std::string kinds = TickedKinds(view);
     std::string queue = kinds;
     run.CurrentKind = queue.empty() ? 0 : queue[0] - '0';
 
     device.BeginDoc();
-    docOpen = true;
     while (run.SlipFirstRow <= view.RowCount() - 1) {
       Canvas& c = device.canvas();
       run.SlipTop = run.UpperSlipTop;
@@ -214,12 +203,8 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
       }
       device.NewPage();
     }
-    docOpen = false;
     device.EndDoc();
-  } catch (const std::exception& e) {
-    FailSlipJob(device, docOpen, out, e);
-  }
-  return out;
+  });
 }
 
 SmallSlipOutcome PRINTA4(const SmallSlipView& view, const SmallSlipHooks& hooks) {

@@ -3,6 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +54,14 @@ class SlipPrintTest : public PrintFolderTest {
     return v;
   }
 
+  // MakeView(rows) with only `kind` ticked.
+  static SmallSlipView OneKind(int kind, int rows = 3) {
+    SmallSlipView v = MakeView(rows);
+    v.kinds = {};
+    v.kinds[static_cast<size_t>(kind - 1)] = true;
+    return v;
+  }
+
   // Records the slips of the view on a fresh recorder.
   SmallSlipOutcome Record(TPrintPreview& pp, const SmallSlipView& v,
                           SmallSlipForm form = SmallSlipForm::FiveLine) {
@@ -71,12 +83,69 @@ inline const DrawOp* FirstText(const DisplayList& l, const std::string& utf8Text
   return v.empty() ? nullptr : v.front();
 }
 
+inline std::vector<const DrawOp*> Ops(const DisplayList& l, DrawKind k) {
+  std::vector<const DrawOp*> out;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == k) out.push_back(&op);
+  return out;
+}
+
+inline const DrawOp* RoundRectAt(const DisplayList& l, int x1, int y1, int x2, int y2) {
+  for (const DrawOp* op : Ops(l, DrawKind::RoundRect))
+    if (op->x1 == x1 && op->y1 == y1 && op->x2 == x2 && op->y2 == y2) return op;
+  return nullptr;
+}
+
 inline int WidthOf(const DrawOp& op) { return MeasureTextWidth(op.font, op.fontPixels, op.text); }
 inline int HeightOf(const DrawOp& op) { return MeasureTextHeight(op.font, op.fontPixels); }
 
 // y of a one-line text of this op's font centred in the row whose top is rowY (scale 1).
 inline int CentredRowY(const DrawOp& op, int rowY, int slipTop = 0) {
   return rowY + (120 - HeightOf(op)) / 2 + slipTop;
+}
+
+// Plays the page at a third of its size and counts the sample points (every 4th pixel each
+// way) that are not white. VM_SLIP_PNG names a file prefix to look at the page with one's own
+// eyes; pngSuffix completes the file name.
+inline int MarkedSamples(const DisplayList& l, const QString& pngSuffix) {
+  QImage img(l.width / 3, l.height / 3, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PlayDisplayList(p, l, QRectF(0, 0, img.width(), img.height()));
+  }
+  if (const char* out = std::getenv("VM_SLIP_PNG")) img.save(QString::fromUtf8(out) + pngSuffix);
+  int marked = 0;
+  for (int y = 0; y < img.height(); y += 4)
+    for (int x = 0; x < img.width(); x += 4) marked += img.pixel(x, y) != qRgb(255, 255, 255);
+  return marked;
+}
+
+// A slip title by kind and settings, with its expected text and colour.
+struct TitleCase {
+  const char* name;
+  int kind;
+  std::vector<std::string> ini;
+  const char* title;
+  uint32_t colour;
+};
+
+// The title at 18 points in the case's colour, centred over the address frame (scale 1), and
+// the frame in the same pen, 8 pixels wide; returns the frame, null after a failure.
+inline const DrawOp* ExpectTitleAndFrame(const DisplayList& l, const TitleCase& c) {
+  const DrawOp* t = FirstText(l, c.title);
+  EXPECT_NE(t, nullptr) << c.title;
+  if (t == nullptr) return nullptr;
+  EXPECT_EQ(t->font.size, 18);
+  EXPECT_EQ(t->font.color, c.colour);
+  EXPECT_EQ(t->x1, static_cast<int>((1240.0 - WidthOf(*t)) / 2 + 250));
+  EXPECT_EQ(t->y1, 137);
+  const DrawOp* frame = RoundRectAt(l, 250, 274, 1490, 760);
+  EXPECT_NE(frame, nullptr);
+  if (frame == nullptr) return nullptr;
+  EXPECT_EQ(frame->pen.color, c.colour);
+  EXPECT_EQ(frame->pen.width, 8);
+  return frame;
 }
 
 }  // namespace vm::test

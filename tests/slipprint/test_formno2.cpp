@@ -1,7 +1,4 @@
 // Form No. 2 on the virtual printer and the category subtotal grid it prints.
-#include <QImage>
-#include <QPainter>
-
 #include "platform/stringgrid.h"
 #include "slip_fixture.h"
 #include "slipprint/formno2.h"
@@ -407,18 +404,7 @@ TEST_F(FormNo2Test, PagesRenderToImages) {
   ASSERT_EQ(pp_->PageCount(), 2);
   for (int i = 0; i < 2; ++i) {
     const DisplayList& l = PageList(i);
-    QImage img(l.width / 3, l.height / 3, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-      QPainter p(&img);
-      PlayDisplayList(p, l, QRectF(0, 0, img.width(), img.height()));
-    }
-    if (const char* out = std::getenv("VM_SLIP_PNG"))
-      img.save(QString::fromUtf8(out) + "no2-" + QString::number(i + 1) + ".png");
-    int marked = 0;
-    for (int y = 0; y < img.height(); y += 4)
-      for (int x = 0; x < img.width(); x += 4) marked += img.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(marked, 1000);
+    EXPECT_GT(MarkedSamples(l, "no2-" + QString::number(i + 1) + ".png"), 1000);
   }
 }
 

@@ -1,8 +1,5 @@
 // One page of the full-page slip on the virtual printer (scale 1: LogicalPage units are device
 // pixels): title, header blocks, line table, totals box, bank block and punch mark.
-#include <QImage>
-#include <QPainter>
-
 #include "slip_fixture.h"
 #include "slipprint/fullslip.h"
 
@@ -21,27 +18,8 @@ class FullLayoutTest : public SlipPrintTest {
     EXPECT_GT(pp_->PageCount(), page);
     return pp_->GetPage(page).List();
   }
-  static SmallSlipView OneKind(int kind, int rows = 3) {
-    SmallSlipView v = MakeView(rows);
-    v.kinds = {};
-    v.kinds[static_cast<size_t>(kind - 1)] = true;
-    return v;
-  }
   std::unique_ptr<TPrintPreview> pp_;
 };
-
-std::vector<const DrawOp*> Ops(const DisplayList& l, DrawKind k) {
-  std::vector<const DrawOp*> out;
-  for (const DrawOp& op : l.ops)
-    if (op.kind == k) out.push_back(&op);
-  return out;
-}
-
-const DrawOp* RoundRectAt(const DisplayList& l, int x1, int y1, int x2, int y2) {
-  for (const DrawOp* op : Ops(l, DrawKind::RoundRect))
-    if (op->x1 == x1 && op->y1 == y1 && op->x2 == x2 && op->y2 == y2) return op;
-  return nullptr;
-}
 
 // The lines drawn (LineTo from the pen position) at height y.
 std::vector<const DrawOp*> HLinesAt(const DisplayList& l, int y) {
@@ -64,30 +42,13 @@ constexpr int kBody = 56;  // the built-in body offset
 
 // --- title and header ---------------------------------------------------------------------------
 
-struct TitleCase {
-  const char* name;
-  int kind;
-  std::vector<std::string> ini;
-  const char* title;
-  uint32_t colour;
-};
-
 class FullTitleTest : public FullLayoutTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(FullTitleTest, TitleCentredOverTheAddressFrameInKindColour) {
   const TitleCase& c = GetParam();
   Ini("PRINT.INI", c.ini);
   const DisplayList& l = Page(OneKind(c.kind));
-  const DrawOp* t = FirstText(l, c.title);
-  ASSERT_NE(t, nullptr) << c.title;
-  EXPECT_EQ(t->font.size, 18);
-  EXPECT_EQ(t->font.color, c.colour);
-  EXPECT_EQ(t->x1, static_cast<int>((1240.0 - WidthOf(*t)) / 2 + 250));
-  EXPECT_EQ(t->y1, 137);
-  const DrawOp* frame = RoundRectAt(l, 250, 274, 1490, 760);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->pen.color, c.colour);
-  EXPECT_EQ(frame->pen.width, 8);
+  ASSERT_NE(ExpectTitleAndFrame(l, c), nullptr);
   // The table box takes the same pen.
   const DrawOp* table = RoundRectAt(l, 250, 850 + kBody, 2700, 3850 + kBody);
   ASSERT_NE(table, nullptr);
@@ -535,19 +496,7 @@ TEST_F(FullLayoutTest, PageRendersToAnImage) {
   v.ADD1 = sj("東京都千代田区千代田1-1");
   for (FullSlipForm form : {FullSlipForm::Lines24, FullSlipForm::Lines36}) {
     const DisplayList& l = Page(v, form);
-    QImage img(l.width / 3, l.height / 3, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-      QPainter p(&img);
-      PlayDisplayList(p, l, QRectF(0, 0, img.width(), img.height()));
-    }
-    // VM_SLIP_PNG names a file to look at the page with one's own eyes.
-    if (const char* out = std::getenv("VM_SLIP_PNG"))
-      img.save(QString::fromUtf8(out) + (form == FullSlipForm::Lines24 ? "24.png" : "36.png"));
-    int marked = 0;
-    for (int y = 0; y < img.height(); y += 4)
-      for (int x = 0; x < img.width(); x += 4) marked += img.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(marked, 1000);
+    EXPECT_GT(MarkedSamples(l, form == FullSlipForm::Lines24 ? "24.png" : "36.png"), 1000);
   }
 }
 

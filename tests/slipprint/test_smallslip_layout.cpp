@@ -1,7 +1,6 @@
 // The drawing of one small slip on the virtual printer (scale 1: LogicalPage units are device
 // pixels): title and frames, number and date, sender block, table, line rows, totals, bank box.
 #include <QImage>
-#include <QPainter>
 
 #include "slip_fixture.h"
 
@@ -18,12 +17,6 @@ class SlipLayoutTest : public SlipPrintTest {
     EXPECT_FALSE(out.failed) << out.error;
     EXPECT_GE(pp_->PageCount(), 1);
     return pp_->GetPage(0).List();
-  }
-  static SmallSlipView OneKind(int kind, int rows = 3) {
-    SmallSlipView v = MakeView(rows);
-    v.kinds = {};
-    v.kinds[static_cast<size_t>(kind - 1)] = true;
-    return v;
   }
   std::unique_ptr<TPrintPreview> pp_;
 };
@@ -46,28 +39,7 @@ std::string NameWiderAt(int a, int wide, int b, int fit) {
   return s;
 }
 
-std::vector<const DrawOp*> Ops(const DisplayList& l, DrawKind k) {
-  std::vector<const DrawOp*> out;
-  for (const DrawOp& op : l.ops)
-    if (op.kind == k) out.push_back(&op);
-  return out;
-}
-
-const DrawOp* RoundRectAt(const DisplayList& l, int x1, int y1, int x2, int y2) {
-  for (const DrawOp* op : Ops(l, DrawKind::RoundRect))
-    if (op->x1 == x1 && op->y1 == y1 && op->x2 == x2 && op->y2 == y2) return op;
-  return nullptr;
-}
-
 // --- title and frames ---------------------------------------------------------------------------
-
-struct TitleCase {
-  const char* name;
-  int kind;
-  std::vector<std::string> ini;
-  const char* title;
-  uint32_t colour;
-};
 
 class TitleTest : public SlipLayoutTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -75,16 +47,8 @@ TEST_P(TitleTest, TitleCentredOverTheAddressFrameInKindColour) {
   const TitleCase& c = GetParam();
   Ini("PRINT.INI", c.ini);
   const DisplayList& l = Page(OneKind(c.kind));
-  const DrawOp* t = FirstText(l, c.title);
-  ASSERT_NE(t, nullptr) << c.title;
-  EXPECT_EQ(t->font.size, 18);
-  EXPECT_EQ(t->font.color, c.colour);
-  EXPECT_EQ(t->x1, static_cast<int>((1240.0 - WidthOf(*t)) / 2 + 250));
-  EXPECT_EQ(t->y1, 137);
-  const DrawOp* frame = RoundRectAt(l, 250, 274, 1490, 760);
+  const DrawOp* frame = ExpectTitleAndFrame(l, c);
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->pen.color, c.colour);
-  EXPECT_EQ(frame->pen.width, 8);
   EXPECT_EQ(frame->x3, 30);
 }
 
@@ -774,19 +738,7 @@ TEST_F(SlipLayoutTest, PageRendersToAnImage) {
   for (SmallSlipForm form : {SmallSlipForm::FiveLine, SmallSlipForm::SevenLine}) {
     if (form == SmallSlipForm::SevenLine) v.kinds = {false, false, false, false, true, false};
     const DisplayList& l = Page(v, form);
-    QImage img(l.width / 3, l.height / 3, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-      QPainter p(&img);
-      PlayDisplayList(p, l, QRectF(0, 0, img.width(), img.height()));
-    }
-    // VM_SLIP_PNG names a file to look at the page with one's own eyes.
-    if (const char* out = std::getenv("VM_SLIP_PNG"))
-      img.save(QString::fromUtf8(out) + (form == SmallSlipForm::FiveLine ? "5.png" : "7.png"));
-    int marked = 0;
-    for (int y = 0; y < img.height(); y += 4)
-      for (int x = 0; x < img.width(); x += 4) marked += img.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(marked, 1000);
+    EXPECT_GT(MarkedSamples(l, form == SmallSlipForm::FiveLine ? "5.png" : "7.png"), 1000);
   }
 }
 

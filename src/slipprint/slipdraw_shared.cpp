@@ -1,0 +1,215 @@
+// The pieces the small slips and the full-page slips draw alike: header texts, free texts,
+// company block, logo, bank lines and punch line, each at the caller's origin (Px).
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/datetime.h"
+#include "platform/sjis.h"
+#include "slipprint/slipdraw.h"
+
+namespace vm::slip {
+
+void ApplyFace(Canvas& c, std::string_view utf8Key) {
+  if (std::string f = Ini(utf8Key); !f.empty()) c.font.name = f;
+}
+
+double Moved(std::string_view utf8Key, int base) {
+  return static_cast<double>(IniNumber(utf8Key, 0)) * 14 + base;
+}
+
+std::string IniTextOr(std::string_view utf8Key, std::string_view utf8Builtin) {
+  std::string s = Ini(utf8Key);
+  return s.empty() ? sj(utf8Builtin) : s;
+}
+
+void ShrinkToFit(Canvas& c, const std::string& text, int fit) {
+  while (c.TextWidth(text) > fit) {
+    --c.font.size;
+    if (c.font.size <= 2) break;
+  }
+}
+
+void RowFonts::Item(Canvas& c) const {
+  c.font.name = textFace.empty() ? sj("ＭＳＰ ゴシック") : textFace;
+  c.font.size = textSize;
+}
+
+void RowFonts::Text(Canvas& c) const {
+  if (!textFace.empty()) c.font.name = textFace;
+  c.font.size = textSize;
+}
+
+void RowFonts::Numbers(Canvas& c) const {
+  if (!numFace.empty()) c.font.name = numFace;
+  c.font.size = numSize;
+}
+
+std::string TickedKinds(const SmallSlipView& v, int count) {
+  std::string kinds;
+  for (int k = 0; k < count; ++k)
+    if (v.kinds[static_cast<size_t>(k)]) kinds += static_cast<char>('1' + k);
+  return kinds;
+}
+
+std::string SlipTitle(int kind, const SmallSlipView& v) {
+  static const char* keys[] = {"[納品書]=", "[請求書]=", "[受領書]=",
+                               "[伝票控]=", "[注文書]=", "[見積依頼書]="};
+  static const char* builtin[] = {"納　品　書", "請　求　書", "受　領　書", "伝　票　控"};
+  std::string title = (kind >= 1 && kind <= 6) ? Ini(keys[kind - 1]) : std::string();
+  if (title.empty()) {
+    if (kind >= 1 && kind <= 4) title = sj(builtin[kind - 1]);
+    else if (kind == 5) title = v.HATYUUCaption;
+    else if (kind == 6) title = v.IRAICaption;
+  }
+  return title;
+}
+
+void DrawNumberDateLabelTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era) {
+  c.TextOut(p.X(2180), p.Y(137), sj("伝票№"));
+  if (era) c.TextOut(p.X(2090), p.Y(220), FormatDateTime("gg", v.DTP1));
+  c.TextOut(p.X(2300), p.Y(220), sj("年"));
+  c.TextOut(p.X(2450), p.Y(220), sj("月"));
+  c.TextOut(p.X(2600), p.Y(220), sj("日"));
+}
+
+void DrawSlipNumberText(Canvas& c, const Px& p, const SmallSlipView& v,
+                        const std::string& prefix, int groupNumber) {
+  c.font.color = DataColour();
+  ApplyFace(c, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
+  c.font.size = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 11);
+  std::string number = v.OLD_NUM.empty() ? prefix + v.Bangou : v.OLD_NUM;
+  if (groupNumber >= 2) number += "-" + std::to_string(groupNumber);
+  c.TextOut(p.X(2360), p.Y(137), number);
+}
+
+void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era) {
+  if (v.DATE_CHECK) return;
+  const int y = p.Y(220);
+  if (era) c.TextOut(p.X(2230), y, FormatDateTime("e", v.DTP1));
+  else c.TextOut(p.X(2180), y, FormatDateTime("yyyy", v.DTP1));
+  const std::string m = FormatDateTime("m", v.DTP1);
+  c.TextOut(p.X(m.size() >= 2 ? 2390 : 2410), y, m);
+  const std::string d = FormatDateTime("d", v.DTP1);
+  c.TextOut(p.X(d.size() >= 2 ? 2540 : 2560), y, d);
+}
+
+void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY) {
+  c.font.size = IniNumber("[顧客名SIZE]=", 10);
+  ApplyFace(c, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
+  auto ax = [&](double x) { return Trunc(x * p.sx() + shiftX + p.originX); };
+  auto ay = [&](double y) { return Trunc(y * p.sy() + p.top + shiftY); };
+  if (!v.YUBIN.empty())
+    c.TextOut(ax(300), ay(340), v.YUBIN.size() > 8 ? v.YUBIN : sj("〒") + v.YUBIN);
+  const std::string gap = "   ";
+  if (!v.NAME2.empty()) {
+    c.TextOut(ax(300), ay(410), v.ADD1);
+    c.TextOut(ax(320), ay(480), v.ADD2);
+    c.TextOut(ax(320), ay(550), v.NAME1);
+    c.TextOut(ax(320), ay(620), v.NAME2 + gap + v.KEISYOU);
+  } else {
+    c.TextOut(ax(300), ay(430), v.ADD1);
+    c.TextOut(ax(320), ay(510), v.ADD2);
+    c.TextOut(ax(320), ay(590), v.NAME1 + gap + v.KEISYOU);
+  }
+}
+
+void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v) {
+  if (v.LogoBitmap.isNull()) return;
+  try {
+    c.Draw(p.X(Moved("[ロゴLEFT]=", 1700)), p.Y(Moved("[ロゴTOP]=", 200)), v.LogoBitmap);
+  } catch (...) {
+    // a picture that cannot be drawn leaves its place empty; the page goes on
+  }
+}
+
+namespace {
+
+// Lays the narrower free text from x (page units) at device y over width W by widening every
+// gap alike.
+void SpreadTextOut(Canvas& c, const Px& p, const std::string& s, double x, int y, int W) {
+  const std::vector<std::string_view> chars = Chars(s);
+  const int n = static_cast<int>(chars.size());
+  if (n <= 1) {  // no gap to widen: the one character stands at its place
+    c.TextOut(p.X(x), y, s);
+    return;
+  }
+  const int gap = (W - c.TextWidth(s)) / (n - 1);
+  double offset = 0;
+  for (std::string_view ch : chars) {
+    c.TextOut(Trunc(x * p.sx() + p.originX + offset), y, ch);
+    offset += c.TextWidth(ch) + gap;
+  }
+}
+
+}  // namespace
+
+void DrawFreeTexts(Canvas& c, const Px& p) {
+  c.font.name = sj("ＭＳ ゴシック");
+  c.font.bold = false;
+  c.font.size = IniNumber("[TEXT1SIZE]=", 6);
+  ApplyFace(c, "[TEXT1FONT]=");
+  const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
+  const double x1 = Moved("[TEXT1LEFT]=", 1700), x2 = Moved("[TEXT2LEFT]=", 1700);
+  const int y1 = p.Y(Moved("[TEXT1TOP]=", 280)), y2 = p.Y(Moved("[TEXT2TOP]=", 320));
+  if (!t1.empty() && !t2.empty()) {
+    const int w1 = c.TextWidth(t1), w2 = c.TextWidth(t2);
+    if (w1 == w2) {
+      c.TextOut(p.X(x1), y1, t1);
+      c.TextOut(p.X(x2), y2, t2);
+    } else if (w1 > w2) {
+      c.TextOut(p.X(x1), y1, t1);
+      SpreadTextOut(c, p, t2, x2, y2, w1);
+    } else {
+      c.TextOut(p.X(x2), y2, t2);
+      SpreadTextOut(c, p, t1, x1, y1, w2);
+    }
+  } else if (!t1.empty()) {
+    c.TextOut(p.X(x1), y1, t1);
+  } else if (!t2.empty()) {
+    c.TextOut(p.X(x2), y2, t2);
+  }
+}
+
+void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX) {
+  const std::string gothic = sj("ＭＳ ゴシック");
+  c.font.name = gothic;
+  c.font.size = s.CompanyNameSize;
+  c.font.bold = true;
+  ApplyFace(c, "[社名FONT]=");
+  c.TextOut(p.X(Moved("[社名LEFT]=", baseX)), p.Y(Moved("[社名TOP]=", 360)), s.CompanyName);
+  c.font.bold = false;
+  c.font.name = gothic;
+
+  struct Line {
+    const char* stem;  // "[支店" gives "[支店SIZE]=", "[支店FONT]=" ...
+    const std::string* text;
+    int top;
+  };
+  const std::string fax = Ini("[fax]=");
+  const Line lines[] = {{"[支店", &s.BranchName, 440},     {"[〒", &s.CompanyPostalCode, 500},
+                        {"[住所", &s.CompanyAddress1, 560}, {"[住所2", &s.CompanyAddress2, 620},
+                        {"[tel", &s.CompanyTel, 680},       {"[fax", &fax, 740}};
+  for (const Line& l : lines) {
+    const std::string stem = l.stem;
+    c.font.size = IniNumber(stem + "SIZE]=", 11);
+    ApplyFace(c, stem + "FONT]=");
+    c.TextOut(p.X(Moved(stem + "LEFT]=", baseX)), p.Y(Moved(stem + "TOP]=", l.top)), *l.text);
+  }
+}
+
+void DrawBankLines(Canvas& c, const Px& p, const SlipCompanySettings& s, int top, int x) {
+  ApplyFace(c, "[振込先FONT]=");
+  const std::vector<std::string> lines = FitBankLines(c, s, 1080 * p.sx());
+  const int h = c.TextHeight(sj("振"));
+  const int left = p.X(x);
+  for (size_t i = 0; i < lines.size(); ++i)
+    c.TextOut(left, Trunc(top * p.sy() + static_cast<double>(i) * h + p.top), lines[i]);
+}
+
+void DrawPunchLine(Canvas& c, const Px& p, int y) {
+  c.pen.color = 0;
+  c.MoveTo(0, y);
+  c.LineTo(Trunc(110 * p.sx()), y);
+}
+
+}  // namespace vm::slip
