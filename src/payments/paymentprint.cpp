@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kColumnLines[] = {250, 430, 610, 1500, 1800, 2100, 2340, 2540};
 
+// The payment window's grid SG1.
+constexpr PaymentListColumns kPaymentWindowColumns{
+    -1, kDate, kCode, kName, kClass, kAmount, kDue, kNo, kNote,
+    "ｺｰﾄﾞ", "入金分類", 1800, "手形期日"};
+
 // Page units to device pixels: the whole page sits 28 units further left.
 struct ListPage {
   double sx = 1, sy = 1;
@@ -50,8 +55,9 @@ std::string Chars(const std::string& s, size_t first, size_t count) {
 
 class ListLayout {
  public:
-  ListLayout(PrintDevice& dev, const PaymentListInput& in, ListPage m)
-      : dev_(dev), in_(in), m_(m) {
+  ListLayout(PrintDevice& dev, const PaymentListInput& in, const PaymentListColumns& col,
+             ListPage m)
+      : dev_(dev), in_(in), col_(col), m_(m) {
     corner_ = WholeNumberOr(INI_IN("PRINT.INI", sj("[角丸]=")), 30);
     frame_ = WholeNumberOr(INI_IN("PRINT.INI", sj("[枠太さ]=")), 8);
     colour_ = DataColour();
@@ -69,7 +75,7 @@ class ListLayout {
       for (int k = 0; k < kListRowsPerPage && first + k <= g.rowCount() - 1; ++k)
         Row(cv, first + k, 570 + 80 * k);
       const int next = first + kListRowsPerPage;
-      if (next <= g.rowCount() - 1 && !g.cell(kName, next).empty()) {
+      if (next <= g.rowCount() - 1 && !g.cell(col_.name, next).empty()) {
         dev_.NewPage();
       } else {
         dev_.EndDoc();
@@ -129,9 +135,15 @@ class ListLayout {
     const struct {
       double a, b;
       const char* text;
-    } heads[] = {{100, 250, "№"},        {250, 430, "入金日"},    {430, 610, "ｺｰﾄﾞ"},
-                 {610, 1450, "顧　　　客  　名"}, {1500, 1800, "入金分類"}, {1800, 2100, "金　　額"},
-                 {2100, 2340, "手形期日"}, {2340, 2540, "入金№"},   {2540, 2850, "備考"}};
+    } heads[] = {{100, 250, "№"},
+                 {250, 430, "入金日"},
+                 {430, 610, col_.codeHead},
+                 {610, 1450, "顧　　　客  　名"},
+                 {1500, 1800, col_.kindHead},
+                 {col_.amountHeadLeft, 2100, "金　　額"},
+                 {2100, 2340, col_.dueHead},
+                 {2340, 2540, "入金№"},
+                 {2540, 2850, "備考"}};
     for (const auto& h : heads) {
       const std::string t = sj(h.text);
       cv.TextOut(Centre(cv, h.a, h.b, t), m_.Y(485), t);
@@ -163,17 +175,21 @@ class ListLayout {
 
   void Row(Canvas& cv, int row, int top) {
     const StringGrid& g = in_.sg1;
-    // Number: a running number for every row from the first payment row on.
+    // Number: the grid's, or a running number for every row from the first payment row on.
     Font(cv, 9, colour_);
-    if (row >= g.fixedRows()) {
+    if (col_.number >= 0) {
+      const std::string& n = g.cell(col_.number, row);
+      cv.TextOut(Centre(cv, 100, 250, n), SlotY(cv, top), n);
+    } else if (row >= g.fixedRows()) {
       const std::string n = std::to_string(row - g.fixedRows() + 1);
       cv.TextOut(Centre(cv, 100, 250, n), SlotY(cv, top), n);
     }
-    const std::string date = Chars(g.cell(kDate, row), 5, 5);
+    const std::string date = Chars(g.cell(col_.date, row), 5, 5);
     cv.TextOut(Centre(cv, 250, 430, date), SlotY(cv, top), date);
-    cv.TextOut(Centre(cv, 430, 610, g.cell(kCode, row)), SlotY(cv, top), g.cell(kCode, row));
+    const std::string& code = g.cell(col_.code, row);
+    cv.TextOut(Centre(cv, 430, 610, code), SlotY(cv, top), code);
 
-    const std::string& name = g.cell(kName, row);
+    const std::string& name = g.cell(col_.name, row);
     if (cv.TextWidth(name) <= std::trunc(875 * m_.sx)) {
       cv.TextOut(m_.X(620), SlotY(cv, top), name);
     } else {
@@ -183,7 +199,7 @@ class ListLayout {
     }
 
     Font(cv, 8, colour_);
-    const std::string cls = AfterCr(g.cell(kClass, row));
+    const std::string cls = AfterCr(g.cell(col_.kind, row));
     if (cv.TextWidth(cls) <= std::trunc(300 * m_.sx)) {
       cv.TextOut(Centre(cv, 1500, 1800, cls), SlotY(cv, top), cls);
     } else {
@@ -192,7 +208,7 @@ class ListLayout {
       else cv.TextOut(Centre(cv, 1500, 1800, cls), SlotY(cv, top), cls);
     }
 
-    const std::string& amount = g.cell(kAmount, row);
+    const std::string& amount = g.cell(col_.amount, row);
     if (!amount.empty()) {
       if (auto v = Currency::parse(amount)) {
         const bool negative = !amount.empty() && amount[0] == '-';
@@ -204,12 +220,14 @@ class ListLayout {
     }
 
     Font(cv, 8, colour_);
-    cv.TextOut(Centre(cv, 2100, 2340, g.cell(kDue, row)), SlotY(cv, top), g.cell(kDue, row));
+    const std::string& due = g.cell(col_.due, row);
+    cv.TextOut(Centre(cv, 2100, 2340, due), SlotY(cv, top), due);
     Font(cv, 9, colour_);
-    cv.TextOut(Centre(cv, 2350, 2550, g.cell(kNo, row)), SlotY(cv, top), g.cell(kNo, row));
+    const std::string& no = g.cell(col_.paymentNo, row);
+    cv.TextOut(Centre(cv, 2350, 2550, no), SlotY(cv, top), no);
 
     Font(cv, 8, colour_);
-    const std::string note = AfterCr(g.cell(kNote, row));
+    const std::string note = AfterCr(g.cell(col_.note, row));
     if (cv.TextWidth(note) <= std::trunc(309 * m_.sx)) {
       cv.TextOut(m_.X(2550), SlotY(cv, top), note);
     } else {
@@ -221,6 +239,7 @@ class ListLayout {
 
   PrintDevice& dev_;
   const PaymentListInput& in_;
+  const PaymentListColumns& col_;
   ListPage m_;
   int corner_ = 30, frame_ = 8;
   uint32_t colour_ = 0;
@@ -231,6 +250,11 @@ class ListLayout {
 
 void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInput& in,
                       uint8_t& PrintCancelled) {
+  PrintPaymentList(printer, pp, in, kPaymentWindowColumns, PrintCancelled);
+}
+
+void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInput& in,
+                      const PaymentListColumns& columns, uint8_t& PrintCancelled) {
   printer.SetOrientation(PrinterOrientation::Portrait);
   if (!dialogs().printerSetup(printer)) {
     PrintCancelled = 1;
@@ -244,7 +268,7 @@ void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInpu
   printer.ApplySettings();
   PrintDevice dev(printer, pp);
   DeviceGuard guard(dev);
-  ListLayout(dev, in, m).Run();
+  ListLayout(dev, in, columns, m).Run();
   guard.done();
 }
 

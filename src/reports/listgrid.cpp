@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QLocale>
 #include <algorithm>
 #include <vector>
 
@@ -17,17 +16,6 @@ std::string ZeroPad(std::string_view text, int width) {
   return n > 0 ? std::string(static_cast<size_t>(n), '0') : std::string();
 }
 
-namespace {
-const QCollator& Collator() {
-  static const QCollator collator = [] {
-    QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  return collator;
-}
-}  // namespace
-
 void SortRowsByKey(StringGrid& grid, int firstRow,
                    const std::function<std::string(const StringGrid&, int row)>& key,
                    bool renumber) {
@@ -37,7 +25,7 @@ void SortRowsByKey(StringGrid& grid, int firstRow,
   };
   std::vector<Row> rows;
   std::vector<std::vector<std::string>> empties;
-  const QCollator& col = Collator();
+  const QCollator& col = SortCollator();
   for (int r = firstRow; r < grid.rowCount(); ++r) {
     if (KARA_CHK2(grid, r)) {
       empties.push_back(grid.rowCells(r));

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "payments/paymentprint.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/numfmt.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
 #include "preview/printpreview.h"
+#include "reports/paylist.h"
 #include "settings/inifile.h"
 #include "slipprint/slipjob.h"
 
@@ -368,94 +370,15 @@ bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrint
   return true;
 }
 
-namespace {
-// The text after the first carriage return, at most 300 bytes.
-std::string AfterCr(const std::string& t) {
-  const size_t cr = t.find('\r');
-  std::string s = cr == std::string::npos ? t : t.substr(cr + 1);
-  return std::string(cutBytes(s, 300));
-}
-}  // namespace
-
 bool PrintPaymentList(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
-  Printer& p = Printer::instance();
-  if (!SetUp(p, PrinterOrientation::Portrait)) return false;
-  Units u;
-  u.sx = static_cast<float>(p.PageWidth()) / 2878.0f;
-  u.sy = static_cast<float>(p.PageHeight()) / 4066.0f;
-  u.shift = static_cast<int>(std::trunc(-28 * u.sx));
-  const Look look = ReadLook();
-  const std::string amountFace = INI_IN(kPrintIni, "[" + sj("ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT") + "]=");
-  RunDocument(pp, [&](slip::SlipDevice& dev) {
-    int page = 1, first = 1;
-    for (;;) {
-      Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
-      d.Font(18);
-      d.CentredAt(100, 2850, u.Y(180), sj("入 金 一 覧 表"));
-      d.Font(10);
-      d.CentredAt(100, 2850, u.Y(270), sj("━━━━━━━━━━━━━"));
-      d.Text(120, 380, PeriodText(ctx));
-      d.Text(2250, 137, "Page-" + std::to_string(page));
-      d.Text(2180, 220, FormatDateTime(sj("yyyy年 MM月 dd日"), TodayOr(ctx.today)));
-      d.Pen(look.frame);
-      d.c().RoundRect(u.X(100), u.Y(450), u.X(2850), u.Y(4010), look.corner, look.corner);
-      for (int i = 0; i <= 42; ++i) {
-        if (i == 0 || (page == 1 && i == g.fixedRows() - 1)) d.Pen(look.frame);
-        else d.Pen(1, PenStyle::Dot);
-        d.HLine(100, 2850, 570 + 80 * i);
-      }
-      d.Pen(2);
-      for (double x : {250, 430, 610, 1500, 1800, 2100, 2340, 2540}) d.VLine(x, 450, 4010);
-      struct Head {
-        const char* text;
-        double a, b;
-      };
-      static const Head heads[] = {{"№", 100, 250},           {"入金日", 250, 430},
-                                   {"code", 430, 610},         {"顧　　　客  　名", 610, 1450},
-                                   {"種別", 1500, 1800},       {"金　　額", 1754, 2100},
-                                   {"期　日", 2100, 2340},     {"入金№", 2340, 2540},
-                                   {"備考", 2540, 2850}};
-      d.Font(10);
-      for (const Head& h : heads) d.CentredAt(h.a, h.b, u.Y(485), sj(h.text));
-      for (int k = 0; k < 43 && first + k < g.rowCount(); ++k) {
-        const int r = first + k;
-        const double top = 570 + 80 * k;
-        const std::string rowProbe = g.cell(0, r);
-        auto centred = [&](const std::string& t, double a, double b) {
-          if (!t.empty()) d.CentredAt(a, b, d.BandY(top, 80, rowProbe), t);
-        };
-        d.Font(9, look.data);
-        centred(g.cell(0, r), 100, 250);
-        const std::string& date = g.cell(1, r);
-        centred(date.size() > 5 ? date.substr(5, 5) : std::string(), 250, 430);
-        centred(g.cell(7, r), 430, 610);
-        const std::string& name = g.cell(8, r);
-        if (!name.empty())
-          d.Fitted(name, 875, 9, 6, top, 80, 620, [&](int y) { d.c().TextOut(u.X(620), y, name); });
-        const std::string kind = AfterCr(g.cell(3, r));
-        if (!kind.empty())
-          d.Fitted(kind, 300, 8, 6, top, 80, 1510, [&](int y) { d.CentredAt(1500, 1800, y, kind); });
-        const std::string amount = NumberText(g.cell(4, r), "###,##0.###");
-        if (!amount.empty()) {
-          d.Font(10, look.data, amountFace.empty() ? nullptr : &amountFace);
-          d.RightAt(2080, d.BandY(top, 80, amount), amount);
-          d.Font(9, look.data);
-        }
-        d.Size(8);
-        centred(g.cell(5, r), 2100, 2340);
-        d.Size(9);
-        centred(g.cell(9, r), 2350, 2550);
-        const std::string note = AfterCr(g.cell(6, r));
-        if (!note.empty())
-          d.Fitted(note, 309, 8, 6, top, 80, 2550, [&](int y) { d.c().TextOut(u.X(2550), y, note); });
-      }
-      first += 43;
-      if (first > g.rowCount() - 1 || g.cell(8, first).empty()) break;
-      ++page;
-      dev.NewPage();
-    }
-  });
-  return true;
+  // The payment window's layout, fed from this window's columns.
+  static constexpr payments::PaymentListColumns kColumns{
+      kPNo, kPDate, kPCode, kPName, kPKind, kPAmount, kPDue, kPNumber, kPNote,
+      "code", "種別", 1754, "期　日"};
+  uint8_t cancelled = 0;
+  payments::PrintPaymentList(Printer::instance(), pp, {g, ctx.from, ctx.to, TodayOr(ctx.today)},
+                             kColumns, cancelled);
+  return cancelled == 0;
 }
 
 int PrintFirstColumnFor(int k, int previous) {

@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -316,14 +315,6 @@ YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset) {
 }
 
 namespace {
-const QCollator& Collator() {
-  static const QCollator collator = [] {
-    QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  return collator;
-}
 void NumberRows(StringGrid& grid) {
   for (int r = 2; r < grid.rowCount(); ++r) grid.setCell(0, r, std::to_string(r - 1));
 }
@@ -349,7 +340,8 @@ void SORT_NUMERIC2(StringGrid& grid, int column) {
       rest.push_back(grid.rowCells(r));
       continue;
     }
-    rows.push_back({Collator().sortKey(fromSjis(Padded(grid.cell(column, r), 17))), grid.rowCells(r)});
+    rows.push_back(
+        {SortCollator().sortKey(fromSjis(Padded(grid.cell(column, r), 17))), grid.rowCells(r)});
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return b.key.compare(a.key) < 0; });

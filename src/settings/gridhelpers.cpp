@@ -17,6 +17,15 @@ namespace vm {
 
 int LastDataRow = 0;
 
+const QCollator& SortCollator() {
+  static const QCollator collator = [] {
+    QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
+  return collator;
+}
+
 namespace {
 
 // Slip-shaped grids keep their data in cells 1 to 11; a row counts as used when one of them
@@ -28,15 +37,6 @@ bool SlipCellsEmpty(const StringGrid& grid, int row) {
   return true;
 }
 
-const QCollator& Collator() {
-  static const QCollator collator = [] {
-    QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  return collator;
-}
-
 // The key texts of rows, each turned into its collation key once: comparing two keys orders
 // as the collator's compare of the texts does, so a sort makes the same comparisons' outcomes
 // without collating a text again for every pair.
@@ -44,7 +44,7 @@ class CollatedKeys {
  public:
   void add(const QString& text) {
     empty_.push_back(text.isEmpty());
-    keys_.push_back(Collator().sortKey(text));
+    keys_.push_back(SortCollator().sortKey(text));
   }
   // The collator's compare puts an empty text before every other text, even one of ignorable
   // characters only, whose key equals the empty text's.
@@ -102,7 +102,7 @@ void SortDescending(StringGrid& grid, int column) {
 }  // namespace
 
 int CollateCompare(const std::string& a, const std::string& b) {
-  return Collator().compare(fromSjis(a), fromSjis(b));
+  return SortCollator().compare(fromSjis(a), fromSjis(b));
 }
 
 std::string RowCommaText(const StringGrid& grid, int row) {

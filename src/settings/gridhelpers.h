@@ -7,6 +7,8 @@
 
 #include "platform/stringgrid.h"
 
+class QCollator;
+
 namespace vm {
 
 // The last data row of the slip grid, 0 when the slip has none. Set by `End_Hantei` and
@@ -58,5 +60,7 @@ void SORT_NUMERIC(StringGrid& grid, int column);
 
 // Compares two CP932 texts with the sorts' collation (<0, 0, >0).
 int CollateCompare(const std::string& a, const std::string& b);
+// The sorts' collator itself, for sorts that build their own keys.
+const QCollator& SortCollator();
 
 }  // namespace vm

@@ -1,5 +1,8 @@
 // The printouts of the lists and yearly windows, recorded on the virtual printer: pages, key
 // texts and their coordinates (landscape pages are 4066 × 2878 pixels, so units are pixels).
+#include "payments/paymentlist.h"
+#include "payments/paymentprint.h"
+#include "payments/paymentstore.h"
 #include "preview/printpreview.h"
 #include "reports/listprint.h"
 #include "reports/paylist.h"
@@ -158,6 +161,85 @@ TEST_F(ListPrintTest, PaymentListPrintoutPortraitPages) {
   EXPECT_TRUE(FindText(pp, 1, "客44"));
   EXPECT_TRUE(FindText(pp, 1, "Page-2"));
   EXPECT_EQ(Printer::instance().GetOrientation(), PrinterOrientation::Portrait);
+}
+
+// The lists window prints its payment list with the payment window's layout: the same rows in
+// its own columns draw the same pages, the headings of the two windows aside. Long texts of
+// several character widths meet the break rules of the name, classification and note.
+TEST_F(ListPrintTest, PaymentListDrawsAsThePaymentWindowDoes) {
+  std::vector<std::string> longTexts;
+  for (const char* unit : {"あ", "m", "ｱ", "i", "W", "客a"})
+    for (int n : {9, 13, 17, 21, 26, 31, 37, 45}) {
+      std::string t;
+      for (int i = 0; i < n; ++i) t += unit;
+      longTexts.push_back(sj(t));
+    }
+  const int rows = static_cast<int>(longTexts.size());
+  StringGrid pay(payments::kColCount, payments::kStartRows);
+  payments::HAKUSI(pay);
+  pay.setRowCount(rows + 2);
+  StringGrid list(kPayCols, 2);
+  LayoutPaymentGrid(list);
+  list.setRowCount(rows + 2);
+  list.setFixedRows(2);
+  auto both = [&](int payCol, int listCol, int r, const std::string& t) {
+    pay.setCell(payCol, r, t);
+    list.setCell(listCol, r, t);
+  };
+  both(payments::kClass, kPKind, 1, sj("【　合　　計　】"));
+  both(payments::kAmount, kPAmount, 1, "-1234567");
+  for (int r = 2; r < rows + 2; ++r) {
+    const std::string& t = longTexts[static_cast<size_t>(r - 2)];
+    list.setCell(kPNo, r, std::to_string(r - 1));  // the payment window counts its own
+    both(payments::kDate, kPDate, r, "2024/04/05");
+    both(payments::kCode, kPCode, r, std::to_string(r));
+    both(payments::kName, kPName, r, t);
+    both(payments::kClass, kPKind, r, sj("x\r") + t);
+    both(payments::kAmount, kPAmount, r, std::to_string(r * 1000 - 20000));
+    both(payments::kDue, kPDue, r, r % 3 ? "" : "2024/06/30");
+    both(payments::kNo, kPNumber, r, std::to_string(900 + r));
+    both(payments::kNote, kPNote, r, t);
+  }
+  const ListPrintContext ctx = Ctx();
+  TPrintPreview payPp;
+  uint8_t cancelled = 0;
+  payments::PrintPaymentList(Printer::instance(), &payPp, {pay, ctx.from, ctx.to, ctx.today},
+                             cancelled);
+  ASSERT_EQ(cancelled, 0);
+  ASSERT_TRUE(PrintPaymentList(list, ctx, &pp));
+  ASSERT_EQ(pp.PageCount(), 2);
+  ASSERT_EQ(payPp.PageCount(), 2);
+
+  // Every drawn text but the headings (at y 485), empty texts left out, with its place and font.
+  auto drawn = [](const TPrintPreview& p, int page, std::vector<std::string>* headings) {
+    std::vector<std::string> out;
+    for (const DrawOp& op : p.GetPage(page).List().ops) {
+      if (op.kind == DrawKind::TextOut && op.text.empty()) continue;
+      const std::string s = std::to_string(static_cast<int>(op.kind)) + " " +
+                            std::to_string(op.x1) + "," + std::to_string(op.y1) + "," +
+                            std::to_string(op.x2) + "," + std::to_string(op.y2) + " " +
+                            utf8(op.font.name) + "/" + std::to_string(op.font.size) + "/" +
+                            std::to_string(op.font.color) + " pen " +
+                            std::to_string(op.pen.width) + " " + utf8(op.text);
+      if (op.kind == DrawKind::TextOut && op.y1 == 485) headings->push_back(s);
+      else out.push_back(s);
+    }
+    return out;
+  };
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    std::vector<std::string> payHeads, listHeads;
+    const auto list = drawn(pp, page, &listHeads), pay = drawn(payPp, page, &payHeads);
+    ASSERT_EQ(list.size(), pay.size());
+    for (size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i], pay[i]) << i;
+    ASSERT_EQ(listHeads.size(), payHeads.size());
+  }
+  for (const char* head : {"code", "種別", "期　日"}) EXPECT_TRUE(FindText(pp, 0, head)) << head;
+  for (const char* head : {"ｺｰﾄﾞ", "入金分類", "手形期日"}) EXPECT_FALSE(FindText(pp, 0, head));
+  const DrawOp* amountHead = FindText(pp, 0, "金　　額");
+  ASSERT_TRUE(amountHead);
+  const int w = MeasureTextWidth(amountHead->font, amountHead->fontPixels, amountHead->text);
+  EXPECT_EQ(amountHead->x1, static_cast<int>(1754 + (2100 - 1754 - w) / 2.0) - 28);
 }
 
 class YearPrintTest : public ListPrintTest {
