@@ -22,6 +22,7 @@
 namespace vm {
 
 using slip::IniOn;
+using slip::ApplyPrinterFile;
 using slip::SlipDevice;
 
 namespace {
@@ -31,16 +32,6 @@ bool SmallChosen() { return IniOn("[領収証小]="); }
 
 void Call(const std::function<void()>& f) {
   if (f) f();
-}
-
-// Printer, paper and orientation of a settings file, each step on its own: a choice the printer
-// refuses is dropped and the printer keeps what it has.
-void ApplyPrinterFile(Printer& printer, const char* file) {
-  printer.SetIndex(StrToIntDef(INI_IN(file, "[PRINTER]="), -1));
-  printer.SetPaperSizeIndex(StrToIntDef(INI_IN(file, "[PAPER]="), -1));
-  printer.SetOrientation(INI_IN(file, "[ORIENT]=") == "1" ? PrinterOrientation::Landscape
-                                                          : PrinterOrientation::Portrait);
-  printer.ApplySettings();
 }
 
 }  // namespace
