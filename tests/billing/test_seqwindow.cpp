@@ -8,6 +8,7 @@
 #include "billing_fixture.h"
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
+#include "controls/tohalfwidth.h"
 #include "preview/prevwindow.h"
 #include "preview/printentry.h"
 #include "platform/gridview.h"
@@ -374,6 +375,104 @@ TEST_F(SeqWindowTest, CustomerListPaintsStripesMarksAndItsFixedColour) {
     SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
     EXPECT_EQ(w->SG_KView->styleFor(c.col, c.row).background, c.background);
   }
+}
+
+TEST_F(SeqWindowTest, EmptyOrOneOffRowsComputeNothingAndKeepTheListOpen) {
+  auto w = window();
+  w->SpeedButton111Click();
+  ASSERT_FALSE(w->SG_KView->isHidden());
+  for (int row : {2, 3}) {  // customer 999, an empty row
+    SCOPED_TRACE(row);
+    w->SG_K.setRow(row);
+    w->SG_KDblClick();
+    EXPECT_FALSE(w->SG_KView->isHidden());
+    EXPECT_EQ(w->KCODE->textSjis(), "");
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(SeqWindowTest, MonthButtonWithoutACustomerOnlyMovesTheMonth) {
+  auto w = window();
+  const std::string date1 = w->DATE1->textSjis(), date2 = w->DATE2->textSjis();
+  const int other = w->SelectedMonth == 8 ? 9 : 8;
+  w->SP1Click(other);
+  EXPECT_EQ(w->SelectedMonth, other);
+  EXPECT_EQ(w->DATE1->textSjis(), date1);
+  EXPECT_EQ(w->DATE2->textSjis(), date2);
+  EXPECT_EQ(w->KinText(5), "");
+}
+
+TEST_F(SeqWindowTest, CustomDateZeroInSeqSetLeavesTheBoxChecked) {
+  ASSERT_TRUE(WriteLines("SEQ.SET", {"[code]=4711", sj("[任意日付]=0")}));
+  auto w = window();
+  w->CUSTOM_DATE->setChecked(true);
+  w->SpeedButton1Click();
+  EXPECT_TRUE(w->CUSTOM_DATE->isChecked());
+}
+
+TEST_F(SeqWindowTest, ClosingWithoutACustomerKeepsTheSavedState) {
+  const std::vector<std::string> saved = {"[code]=" + std::to_string(kCode), sj("[選択月]=6")};
+  ASSERT_TRUE(WriteLines("SEQ.SET", saved));
+  window()->close();
+  EXPECT_EQ(ReadLines("SEQ.SET"), saved);
+}
+
+TEST_F(SeqWindowTest, ActivationRestoresTheSavedBoxesAndEmptiesTheStatement) {
+  {
+    auto w = window();
+    w->KURI_CHK->setChecked(true);
+    w->CheckBox1->setChecked(true);
+    w->close();
+  }
+  auto w = juneStatement();
+  w->KURI_CHK->setChecked(false);
+  w->CheckBox1->setChecked(false);
+  w->SEQ_KEISAN(std::to_string(kCode));
+  ASSERT_EQ(w->KinText(0), "10500");
+  w->FormActivate();  // as when the preview window closes
+  EXPECT_TRUE(w->KURI_CHK->isChecked());
+  EXPECT_TRUE(w->CheckBox1->isChecked());
+  EXPECT_EQ(w->KinText(5), "");
+}
+
+TEST_F(SeqWindowTest, KanaButtonFindsAHalfWidthReading) {
+  auto w = window();
+  w->SG_K.setRowCount(4);
+  w->SG_K.setRowCells(3, {"7", sj("ｱｵ"), sj("青木")});
+  w->AIUEO(ToHalfWidth(sj("ア")));
+  EXPECT_EQ(w->SG_K.row(), 3);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  w->AIUEO(ToHalfWidth(sj("ン")));
+  EXPECT_EQ(w->SG_K.row(), 1);
+  EXPECT_EQ(boxes_.texts().back(), "見つかりませんでした。");
+}
+
+TEST_F(SeqWindowTest, RestoreWalksBackToTheSavedYear) {
+  addCustomer("20230401_", customer(777));
+  addCustomer("20220401_", customer(555));
+  ASSERT_TRUE(WriteLines("SEQ.SET", {"[code]=" + std::to_string(kCode), sj("[選択月]=6"),
+                                     sj("[年度]=2022/04/01")}));
+  auto w = window();
+  w->SpeedButton1Click();
+  EXPECT_EQ(w->YearOffset, -2);
+  EXPECT_EQ(w->BEGIN_TXT->textSjis(), "2022/04/01");
+  EXPECT_EQ(w->SZAN->Text(), "555");
+  EXPECT_EQ(w->DATE1->textSjis(), "2022/05/21");
+}
+
+TEST_F(SeqWindowTest, RestoreOfTheCurrentYearFromAPastYearRunsOutOfArchives) {
+  addCustomer("20230401_", customer(777));
+  ASSERT_TRUE(WriteLines("SEQ.SET", {"[code]=" + std::to_string(kCode), sj("[年度]=2024/04/01")}));
+  auto w = window();
+  w->SpeedButton5Click();
+  ASSERT_EQ(w->YearOffset, -1);
+  w->SpeedButton1Click();
+  EXPECT_EQ(w->YearOffset, -1);
+  EXPECT_EQ(w->KCODE->textSjis(), "");
+  const auto t = boxes_.texts();
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[t.size() - 2], "dbデータがありません。");
+  EXPECT_EQ(t.back(), "データがありません。");
 }
 
 }  // namespace

@@ -109,7 +109,21 @@ TEST_F(StatementTest, FirstPeriodOfTheYearCountsItsPreviousPeriodOnlyInKin1) {
   EXPECT_EQ(r.KIN[4], "0");
   EXPECT_EQ(r.KIN[5], "50");
   EXPECT_EQ(r.sums.NoSlipsInPeriod, 1);
+  EXPECT_FALSE(r.kin5Brackets);
   EXPECT_EQ(END_GYO(sg_), 0);  // no total row without slips
+}
+
+TEST_F(StatementTest, BulkTaxCustomerInTheFirstMonthHasNoMonthsBefore) {
+  // Month end, month 4: the period starts on the base date; March is only the previous period.
+  addSlip({.no = 1, .code = kCode, .date = D(2024, 3, 15), .net = 10000});
+  addSlip({.no = 2, .code = kCode, .date = D(2024, 4, 10), .net = 2000,
+           .lines = {{"x", 1, 2000}}});
+  StatementRequest q = request(4, 31);
+  q.customer.IKKATU = 1;
+  const StatementResult r = run(q);
+  EXPECT_EQ(r.sums.PriorBulkTax, Currency());
+  EXPECT_EQ(r.sums.PrevMonthBulkTax, Currency());
+  EXPECT_EQ(r.KIN, (Kin{"10000", "0", "0", "2000", "100", "2100"}));
 }
 
 TEST_F(StatementTest, TaxKindsGiveTheirRowsAndTheLastSlipChoosesKin4) {

@@ -221,6 +221,28 @@ TEST_F(StatementPrintTest, LaterPagesCarryNumberDateAndCompanyFoot) {
   EXPECT_NE(find(1, "中央銀行　　　　"), nullptr);
 }
 
+TEST_F(StatementPrintTest, NoIssueDateAndNoPaymentDateLeaveTheirCellsEmpty) {
+  StatementView v = View(32, 34);
+  v.DATE_CHECK = true;
+  v.CheckBox1 = true;
+  ASSERT_TRUE(preview(v).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 4);
+  EXPECT_NE(find(0, "年"), nullptr);
+  EXPECT_NE(find(0, "日"), nullptr);
+  EXPECT_EQ(find(0, "2024"), nullptr);
+  EXPECT_EQ(find(0, "20"), nullptr);
+  // Later pages still date the statement in their header box.
+  EXPECT_NE(find(2, "2024年06月20日"), nullptr);
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_NE(find(page, "お支払日"), nullptr);
+    EXPECT_EQ(find(page, "2024年7月20日"), nullptr);
+  }
+  v.CheckBox1 = false;
+  ASSERT_TRUE(preview(v).setupPassed);
+  EXPECT_NE(find(0, "2024年7月20日"), nullptr);
+}
+
 TEST_F(StatementPrintTest, CancelledSetUpRecordsNothing) {
   boxes_.printerSetups.push_back(false);
   const StatementPrintOutcome out = preview(View(3));
