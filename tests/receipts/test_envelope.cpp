@@ -1,6 +1,8 @@
 // The standard and long No. 3 envelopes and the postal label.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "receipt_fixture.h"
 #include "receipts/envelope.h"
 #include "receipts/postallabel.h"
@@ -180,6 +182,90 @@ TEST_F(EnvelopeTest, LongEnvelopeCancelWritesNoFile) {
   EXPECT_EQ(pp_.PageCount(), 0);
 }
 
+// The honorific notice: empty, a half-width or a full-width blank alike; printing goes on.
+TEST_F(EnvelopeTest, HonorificNoticeForBlankHonorifics) {
+  const struct {
+    const char* keisyou;
+    bool notice;
+  } cases[] = {{"", true}, {" ", true}, {"　", true}, {"様", false}, {"  ", false}};
+  for (const auto& c : cases) {
+    dialogs_.clear();
+    EnvelopeEnv env = Env();
+    env.address.KEISYOU = sj(c.keisyou);
+    dialogs_.answers = {MsgResult::Ok, MsgResult::No};
+    if (!c.notice) dialogs_.answers.pop_front();
+    EnvelopeClick(env);
+    const auto texts = dialogs_.texts();
+    ASSERT_FALSE(texts.empty()) << c.keisyou;
+    EXPECT_EQ(texts[0] == "敬称がありません。\r\n", c.notice) << "[" << c.keisyou << "]";
+    EXPECT_EQ(texts.back(), "封筒に宛名を印字します。\r\n");
+  }
+}
+
+// The long envelope at 254 dpi (one pixel a tenth of a millimetre): offsets, window envelope,
+// a missing postal code and the free text lines.
+TEST_F(EnvelopeTest, LongEnvelopeEdges) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> ini;
+    bool window;
+    const char* yubin;
+    std::function<void(const DisplayList&)> check;
+  };
+  const int company = 1214;  // trunc(8500 / 7)
+  const Case cases[] = {
+      {"address offsets", {"[社名]=丸山", "[封筒宛先x位置]=5", "[封筒宛先y位置]=5"}, false, "1",
+       [&](const DisplayList& l) {
+         // the addressee moves 5 mm right and down; the sender only right
+         EXPECT_EQ(FirstTextU(l, "〒1")->x1, 400 + 50 - 40);
+         EXPECT_EQ(FirstTextU(l, "〒1")->y1, 200 + 50);
+         EXPECT_EQ(FirstTextU(l, "丸山")->x1, 50 - 40 + 550 + company);
+         EXPECT_EQ(FirstTextU(l, "丸山")->y1, 450 + 257);
+       }},
+      {"window envelope", {"[社名]=丸山"}, true, "1",
+       [&](const DisplayList& l) {
+         ASSERT_EQ(OpsOf(l, DrawKind::TextOut).size(), 1u);
+         EXPECT_EQ(FirstTextU(l, "丸山")->x1, -40 + 300 + company);  // 250 left of a normal one
+       }},
+      {"no postal code", {}, false, "",
+       [&](const DisplayList& l) {
+         EXPECT_TRUE(TextsAtY(l, 200).empty());
+         const DrawOp* add1 = FirstTextU(l, "東京都中央区1-2-3");
+         ASSERT_NE(add1, nullptr);
+         EXPECT_EQ(add1->y1, 200 + MeasureTextHeight(add1->font, add1->fontPixels) + 20);
+       }},
+      {"only TEXT2", {"[TEXT2]=営業時間"}, false, "1",
+       [&](const DisplayList& l) {
+         EXPECT_TRUE(TextsAtY(l, 450 + 200).empty());
+         ASSERT_NE(FirstTextU(l, "営業時間"), nullptr);
+         EXPECT_EQ(FirstTextU(l, "営業時間")->y1, 450 + 228);
+         EXPECT_EQ(FirstTextU(l, "営業時間")->x1, -40 + 550 + company);
+       }},
+      {"equal widths", {"[TEXT1]=営業時間", "[TEXT2]=定休日曜"}, false, "1",
+       [&](const DisplayList& l) {
+         ASSERT_NE(FirstTextU(l, "営業時間"), nullptr);
+         ASSERT_NE(FirstTextU(l, "定休日曜"), nullptr);
+         EXPECT_EQ(TextsAtY(l, 450 + 228).size(), 1u);  // not spread
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ini("PRINT.INI", c.ini);
+    EnvelopeAddress a;
+    if (!c.window) {
+      a = Env().address;
+      a.YUBIN = c.yubin;
+    }
+    EnvelopePage page;
+    page.windowEnvelope = c.window;
+    page.t = Tenths::ForResolution(254, 254);
+    pp_.BeginDoc();
+    DrawLongEnvelope(pp_.GetCanvas(), page, a, QImage());
+    pp_.EndDoc();
+    c.check(pp_.GetPage(0).List());
+  }
+}
+
 // Renders an envelope to PNG for a look (only when VM_SLIP_PNG names a folder prefix).
 TEST_F(EnvelopeTest, RendersToPng) {
   Ini("PRINT.INI", {"[社名]=丸山商事株式会社", "[支店]=本店営業部", "[〒]=〒100-0001",
@@ -258,6 +344,16 @@ TEST_F(PostalLabelTest, BoxesAndParts) {
   EXPECT_EQ(FirstTextU(l, "部品")->y1, 256);
   EXPECT_EQ(FirstTextU(l, "ケース")->x1 - ox, 750);
   EXPECT_EQ(FirstText(l, "0001")->x1 - ox, 470);
+}
+
+TEST_F(PostalLabelTest, PostalCodeWithOrWithoutHyphen) {
+  std::vector<std::pair<std::string, int>> withHyphen, without;
+  PostalLabelEnv env = Label();
+  for (const DrawOp* op : TextsAtY(Draw(env, env.FirstItemName), 200)) withHyphen.push_back({op->text, op->x1});
+  env.YUBIN = "1234567";
+  for (const DrawOp* op : TextsAtY(Draw(env, env.FirstItemName), 200)) without.push_back({op->text, op->x1});
+  EXPECT_EQ(withHyphen.size(), 7u);
+  EXPECT_EQ(withHyphen, without);
 }
 
 TEST_F(PostalLabelTest, RightClickPrintsOnlyWhenSwitchedOn) {
