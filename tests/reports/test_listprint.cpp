@@ -86,6 +86,20 @@ TEST_F(ListPrintTest, RowsWithoutSlipNumberNeverStartAPage) {
   EXPECT_EQ(pp.PageCount(), 1);
 }
 
+// Staff totals of more than 30 summary rows: page 2 would begin on a summary row, which has no
+// slip number, so the printout ends with page 1.
+TEST_F(ListPrintTest, PageBoundaryOnASummaryRowEndsThePrintout) {
+  StringGrid g = Sales(40);
+  for (int r = 2; r <= 33; ++r) {
+    g.setCell(kSSlip, r, "");
+    g.setCell(kSStaff, r, "s" + std::to_string(r));
+  }
+  g.setFixedRows(34);
+  ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
+  EXPECT_EQ(pp.PageCount(), 1);
+  EXPECT_FALSE(FindText(pp, 0, "s32"));
+}
+
 TEST_F(ListPrintTest, NumbersAndTheThickLineUnderTheFixedRows) {
   StringGrid g = Sales(3);
   g.setCell(kSAmount, 2, "-1500");
@@ -299,6 +313,15 @@ TEST_F(YearPrintTest, TwentyTwoPrintableRowsMakeTwoPages) {
   ClearYearTable(grid);
   ASSERT_TRUE(PrintYearTable(grid, sj("4月"), 1, &pp));
   EXPECT_EQ(pp.PageCount(), 1);
+}
+
+TEST_F(YearPrintTest, PrintoutStopsAt999Pages) {
+  const int rows = 999 * 21 + 5;  // the total row and enough customers for 1000 pages
+  grid.setRowCount(2 + rows);
+  grid.setCell(4, 1, "1");
+  for (int i = 0; i < rows; ++i) grid.setCell(4, 2 + i, "1");
+  ASSERT_TRUE(PrintYearTable(grid, sj("4月"), 1, &pp));
+  EXPECT_EQ(pp.PageCount(), 999);
 }
 
 }  // namespace

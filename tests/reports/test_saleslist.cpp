@@ -273,6 +273,61 @@ TEST_F(SalesListTest, ProductTotalsAfterStaffTotalsEqualThoseAfterThePlainList) 
   EXPECT_EQ(staff.cell(kSQty, 2), "3");
 }
 
+TEST_F(SalesListTest, SlipOfOnlyZeroQuantityLinesAddsNothing) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
+  AddSlip(1002, D(2024, 4, 1), 5, {{"Z", "", "0", "900"}, {"Y", "", "0", "50"}});
+  Run(D(2024, 4, 1), D(2024, 4, 1));
+  EXPECT_EQ(Lines(), std::vector<std::string>{"1001:A"});
+  EXPECT_EQ(grid.cell(kSAmount, 1), "100");
+}
+
+// Names equal but for letter case make one staff row; its sums take only the lines whose name
+// matches it byte for byte, and with no "担当なし" row the first line keeps its own amounts.
+TEST_F(SalesListTest, StaffNamesDifferingInCaseShareOneRow) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}}, 0, nullptr, "0", "abc");
+  AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "200"}}, 0, nullptr, "0", "ABC");
+  Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  ASSERT_EQ(grid.fixedRows(), 3);
+  const std::string staff = grid.cell(kSStaff, 2);
+  ASSERT_TRUE(staff == "abc" || staff == "ABC") << staff;
+  EXPECT_EQ(grid.cell(kSAmount, 2), staff == "abc" ? "100" : "200");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1001:A", "1002:B"}));
+  EXPECT_EQ(grid.cell(kSAmount, 3), "100");
+  EXPECT_EQ(grid.cell(kSStaff, 3), "abc");
+}
+
+TEST_F(SalesListTest, ProductRowTakesRatioCustomerAndStaffOfItsFirstLine) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"ボルト", "M8", "1", "1000", "300", "1000"}}, 0, nullptr,
+          "300", "鈴木");
+  AddSlip(1002, D(2024, 4, 2), 6, {{"ボルト", "M8", "1", "1000", "500", "1000"}}, 0, nullptr,
+          "500", "佐藤");
+  Run(D(2024, 4, 1), D(2024, 4, 30));
+  StringGrid sgh;
+  ASSERT_TRUE(BuildProductTotals(grid, sgh));
+  EXPECT_EQ(sgh.cell(kSQty, 2), "2");
+  EXPECT_EQ(sgh.cell(kSCostAmount, 2), "800");
+  EXPECT_EQ(sgh.cell(kSRatio, 2), grid.cell(kSRatio, RowOf("1001", "ボルト")));
+  EXPECT_EQ(sgh.cell(kSCode, 2), "5");
+  EXPECT_EQ(utf8(sgh.cell(kSStaff, 2)), "鈴木");
+  EXPECT_TRUE(KARA_CHK2(sgh, 3));
+}
+
+// Every sort leaves a list without data rows as it was: headings, totals and numbers.
+TEST(ListSorts, NoDataRowsLeaveTheGridUnchanged) {
+  const std::vector<void (*)(StringGrid&)> sorts = {&SortSalesByDate, &SortTan, &SortSalesByItem,
+                                                    &SortSalesByCustomer};
+  for (size_t i = 0; i < sorts.size(); ++i) {
+    StringGrid g(kSalesCols, 27);
+    g.setFixedRows(2);
+    g.setCell(kSItem, 0, sj("品名"));
+    g.setCell(kSAmount, 1, "0");
+    for (int r = 2; r < 27; ++r) g.setCell(kSNo, r, std::to_string(30 - r));
+    StringGrid before = g;
+    sorts[i](g);
+    for (int r = 0; r < 27; ++r) EXPECT_EQ(g.rowCells(r), before.rowCells(r)) << i << " row " << r;
+  }
+}
+
 TEST(Trim2, FullWidthThenAsciiBlanks) {
   struct Case {
     const char* in;

@@ -84,6 +84,30 @@ TEST_F(WindowsTest, PickerNeedsAModeAndACode) {
   EXPECT_EQ(utf8(w.ListMode), "入金");
 }
 
+// Only 売上一覧 and 入金一覧 lead anywhere from the picker; a row without code leads nowhere
+// whatever the button.
+TEST_F(WindowsTest, PickerNoticeUnderTheOtherModesAndNothingWithoutACode) {
+  TSYUUKEI2 w(host);
+  w.SG_KView->show();
+  for (QToolButton* b : {w.TAN_BTN, w.HIN_BTN}) {
+    dialogs_.clear();
+    b->setChecked(true);
+    w.SG_K.setRow(1);
+    w.SG_KDblClick();
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"「入金」「売上」の選択がありません。"})
+        << b->objectName().toStdString();
+    EXPECT_FALSE(w.SG_KView->isHidden());
+  }
+  dialogs_.clear();
+  w.URI_BTN->setChecked(true);
+  w.SG_K.setRow(3);
+  w.SG_KDblClick();
+  EXPECT_TRUE(w.SG_KKeyDown(Qt::Key_Return));
+  EXPECT_TRUE(dialogs_.boxes.empty());
+  EXPECT_EQ(utf8(w.ListMode), "入金");
+  EXPECT_FALSE(w.SG_KView->isHidden());
+}
+
 TEST_F(WindowsTest, SalesOfOneCustomerThenProductsAndPreview) {
   AddSlip(1001, D(2024, 4, 3), 7, {{"ボルト", "M8", "1", "100"}}, 1);
   AddSlip(1002, D(2024, 4, 3), 8, {{"ナット", "M8", "1", "50"}});
@@ -169,6 +193,38 @@ TEST_F(YearWindowTest, FiscalYearFromSetDbAndYearButtons) {
   EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2023年04月01日"));
   w.SpeedButton6Click();
   EXPECT_EQ(w.YearOffset, 0);
+}
+
+TEST_F(YearWindowTest, TwoYearsBackAndForthEndsWhiteOnThePlainCustomerFile) {
+  TSYUUKEI w(host);
+  auto white = [&] { return w.BEGIN_TXT->styleSheet().contains("white") &&
+                            w.END_TXT->styleSheet().contains("white"); };
+  std::ofstream(dir_ / "20230401_kokyaku.db") << "";
+  std::ofstream(dir_ / "20220401_kokyaku.db") << "";
+  w.SpeedButton5Click();
+  EXPECT_FALSE(white());
+  w.SpeedButton5Click();
+  EXPECT_EQ(w.YearOffset, -2);
+  EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2022年04月01日"));
+  // A third year back has no archive: the year and its colours stay.
+  w.SpeedButton5Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"データがありません。"});
+  EXPECT_EQ(w.YearOffset, -2);
+  EXPECT_FALSE(white());
+  dialogs_.clear();
+  w.SpeedButton6Click();
+  EXPECT_EQ(w.YearOffset, -1);
+  EXPECT_FALSE(white());
+  // The step into the current year needs kokyaku.db itself.
+  std::filesystem::remove(dir_ / "kokyaku.db");
+  w.SpeedButton6Click();
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"データがありません。"});
+  EXPECT_EQ(w.YearOffset, -1);
+  std::ofstream(dir_ / "kokyaku.db") << "";
+  w.SpeedButton6Click();
+  EXPECT_EQ(w.YearOffset, 0);
+  EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2024年04月01日"));
+  EXPECT_TRUE(white());
 }
 
 TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {

@@ -141,6 +141,15 @@ TEST_F(YearlyTest, SalesTaxPaymentsAndBalances) {
   EXPECT_EQ(std::filesystem::file_size(dir_ / kYearPaymentExtract), 2 * kYearPaymentEntrySize);
 }
 
+TEST_F(YearlyTest, PaidInFullLeavesEveryBalanceAtZero) {
+  AddCustomer(1);
+  Header(1, 1, D(2024, 4, 10), "10500", "500");
+  AddPayment(1, 1, D(2024, 4, 30), "10500");
+  Run();
+  EXPECT_EQ(Month(2, 1), "10500|500|10500|0");
+  for (int m = 2; m <= 12; ++m) EXPECT_EQ(Month(2, m), "|||0") << m;
+}
+
 struct BulkCase {
   const char* name;
   uint8_t rounding;
