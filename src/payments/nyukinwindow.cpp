@@ -141,6 +141,8 @@ void TNYUKIN::Build() {
   Shape5->setStyleSheet("border: 1px solid navy;");
   Shape5->lower();
 
+  auto* searchLabel = new QLabel(fromSjis(sj("グリッド内検索")), this);
+  searchLabel->setGeometry(600, 55, 150, 14);
   G_SERCH = new QLineEdit(this);
   G_SERCH->setObjectName("G_SERCH");
   G_SERCH->setGeometry(600, 70, 150, 22);

@@ -254,6 +254,61 @@ TEST_F(LedgerTest, PrintRangeOfAMonthStartsOnTheRowBeforeIt) {
   }
 }
 
+TEST_F(LedgerTest, EmptyYearHasOnlyTheOpeningRowAndReloadingGivesTheSameGrid) {
+  build(customer());
+  EXPECT_EQ(END_GYO(grid_), 1);
+  EXPECT_EQ(grid_.rowCount(), kStartRows);
+  EXPECT_EQ(grid_.cell(kBalance, 1), "10000");
+
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000, 500}, 75);
+  pay(1002, 5, EncodeDate(2024, 5, 2), 300);
+  DeleteExtracts();
+  build(customer());
+  auto snapshot = [&] {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < grid_.rowCount(); ++r) rows.push_back(grid_.rowCells(r));
+    return rows;
+  };
+  const auto first = snapshot();
+  ASSERT_EQ(END_GYO(grid_), 7);
+  build(customer());
+  EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(LedgerTest, FractionsOfAYenReachBalanceAndMonthTotals) {
+  NewkinRec p = Payment(1001, 5, EncodeDate(2024, 4, 10), 0, "現　　金");
+  p.PaymentAmount = Currency::fromRaw(125000);  // 12.5 yen
+  append(kNyuukinDb, Encode(p));
+  slip(1002, 5, EncodeDate(2024, 4, 11), {100}, 5);
+  build(customer());
+  EXPECT_EQ(col(kBalance), (std::vector<std::string>{"10000", "9987.5", "10087.5", "10092.5", ""}));
+  EXPECT_EQ(grid_.cell(kCredit, 5), "12.5");
+  EXPECT_EQ(grid_.cell(kDebit, 5), "105");
+}
+
+// Only the customer's live headers count; a period whose sum is 0 gets no row.
+TEST_F(LedgerTest, BulkTaxCountsOnlyTheCustomersLiveSlips) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 0);
+  slip(1002, 6, EncodeDate(2024, 4, 11), {5000}, 0);  // another customer
+  DataRec gone;
+  gone.BANGOU = 1003;
+  gone.K_CODE = 5;
+  gone.SlipDate = EncodeDate(2024, 5, 5);
+  gone.TaxableAmount = Currency::fromYen(2000);
+  gone.Deleted = 1;
+  append(kSeikyuu1Db, Encode(gone));
+  slip(1004, 5, EncodeDate(2024, 6, 3), {100, -100}, 0);  // sums to 0
+  build(customer(0, 1));
+  int taxRows = 0;
+  for (int r = 1; r <= END_GYO(grid_); ++r)
+    if (utf8(grid_.cell(kText, r)) == "消　費　税\r") {
+      ++taxRows;
+      EXPECT_EQ(grid_.cell(kDateNo, r), "  04/30");
+      EXPECT_EQ(grid_.cell(kDebit, r), "50");
+    }
+  EXPECT_EQ(taxRows, 1);
+}
+
 TEST_F(LedgerTest, StateFileRoundTripAndDamagedFileIgnored) {
   ASSERT_TRUE(WriteState({42, sj("2024年04月01日")}));
   auto s = ReadState();

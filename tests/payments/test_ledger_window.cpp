@@ -1,6 +1,8 @@
 // The ledger window's customer list (marks, picker, menu), the switch into archived fiscal years,
 // Esc during continuous printing and the ledger's cell colours.
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "payments/motowindow.h"
 #include "payments_fixture.h"
 #include "platform/gridview.h"
+#include "settings/gridhelpers.h"
 #include "slipentry/customersearch.h"
 
 namespace vm::test {
@@ -179,6 +182,44 @@ TEST_F(LedgerWindowTest, YearSwitchReadsTheArchivedCustomersAndComesBack) {
   EXPECT_EQ(w.SG1.cell(kBalance, 1), "");
 }
 
+TEST_F(LedgerWindowTest, TwoYearsBackAndForthEndsOnThePlainCurrentFiles) {
+  writeCustomers("20230401_", {{5, "ﾔﾏ", "旧山田"}});
+  writeCustomers("20220401_", {{5, "ﾔﾏ", "旧旧山田"}});
+  TMOTO w(host());
+  EXPECT_EQ(w.SENTAKU_Items->button(1)->text(), QString::fromUtf8("4月"));
+  EXPECT_EQ(w.SENTAKU_Items->button(9)->text(), QString::fromUtf8("12月"));
+  EXPECT_EQ(w.SENTAKU_Items->button(12)->text(), QString::fromUtf8("3月"));
+  w.SpeedButton5Click();
+  w.SpeedButton5Click();
+  EXPECT_EQ(w.YearOffset, -2);
+  EXPECT_EQ(heldIndex(), "20220401_kokyaku.idx");
+  w.SpeedButton2Click();
+  EXPECT_EQ(w.ArchivePrefix, "20230401_");
+  EXPECT_EQ(heldIndex(), "20230401_kokyaku.idx");
+  EXPECT_EQ(w.SG_K.cell(2, 1), sj("旧山田"));
+  w.SpeedButton2Click();
+  EXPECT_EQ(w.YearOffset, 0);
+  EXPECT_EQ(w.ArchivePrefix, "");
+  EXPECT_EQ(heldIndex(), "kokyaku.idx");
+  EXPECT_EQ(w.BEGIN_TXT->styleSheet(), "background: white;");
+  EXPECT_EQ(w.END_TXT->styleSheet(), "background: white;");
+  EXPECT_EQ(boxes_.boxes.size(), 0u);
+}
+
+// The list holds codes without leading zeros, and the code search compares texts.
+TEST_F(LedgerWindowTest, CodeSearchWithLeadingZerosFindsNothing) {
+  TMOTO w(host());
+  w.SpeedButton28->click();
+  w.Panel1->CenterEdit1->setText("06");
+  QTest::keyClick(w.Panel1->CenterEdit1, Qt::Key_Return);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"見つかりませんでした。"});
+  w.SpeedButton28->click();
+  w.Panel1->CenterEdit1->setText("6");
+  QTest::keyClick(w.Panel1->CenterEdit1, Qt::Key_Return);
+  EXPECT_EQ(w.SG_K.row(), 2);
+  EXPECT_EQ(boxes_.texts().size(), 1u);
+}
+
 TEST_F(LedgerWindowTest, MissingArchiveIndexIsReported) {
   putFile("20230401_kokyaku.db", "");
   TMOTO w(host());
@@ -221,6 +262,32 @@ TEST_F(LedgerWindowTest, EscStopsContinuousPrintingAfterTheCurrentCustomer) {
   EXPECT_EQ(boxes_.texts().back(), "終了しました。\r\n\r\n");
   EXPECT_EQ(w.SG_K.cell(9, 3), "");
   EXPECT_EQ(w.KCODE->text(), "7");
+}
+
+// A marked customer missing from the shown year's file is passed over silently: its mark is
+// cleared, and the run still ends with its message.
+TEST_F(LedgerWindowTest, ContinuousPrintingPassesOverAMissingCustomerSilently) {
+  TMOTO w(host());
+  w.SG_K.setCell(0, 2, "9");  // not in kokyaku.db
+  for (int r = 1; r <= 3; ++r) w.SG_K.setCell(9, r, "1");
+  w.SelectMonthItem(2);  // "5月"
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"選択数[ 3 ]を連続印刷します。\r\n\r\n5月分",
+                                                       "終了しました。\r\n\r\n"}));
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.SG_K.cell(9, r), "") << r;
+  EXPECT_EQ(w.KCODE->text(), "7");
+}
+
+TEST_F(LedgerWindowTest, YearAfterTheCurrentIsRefusedWithAnEmptyLedger) {
+  TMOTO w(host());
+  ASSERT_TRUE(w.DATA_YOMIKOMI(5));
+  ASSERT_FALSE(w.SG1.cell(kBalance, 1).empty());
+  boxes_.clear();
+  w.SpeedButton2Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"今年度です。"});
+  EXPECT_EQ(w.YearOffset, 0);
+  EXPECT_EQ(END_GYO(w.SG1), 0);
+  EXPECT_EQ(w.SG1.rowCount(), kStartRows);
 }
 
 TEST_F(LedgerWindowTest, EscOutsideContinuousPrintingNeitherCancelsNorCloses) {

@@ -4,6 +4,10 @@
 #include "payments_fixture.h"
 #include "payments/paymentlist.h"
 #include "platform/filestream.h"
+#include "platform/paths.h"
+#include "store/recordio.h"
+
+#include <filesystem>
 
 namespace vm::test {
 namespace {
@@ -214,6 +218,27 @@ TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionWithItsCode) {
                                 "入金№[ 1001 ]のデータを再登録します。\r\n\r\n", "Read Error(112)",
                                 "既存データを削除できませんでした。Error(w821)\r\n\r\n"}));
   EXPECT_EQ(fileBytes(kNyuukinDb), before);
+}
+
+// The database deleted while the program runs: the held counter file is gone with it, and the
+// next registration starts the numbers again from a new set.db.
+TEST_F(PaymentStoreTest, DeletedDatabaseStartsTheCounterAgain) {
+  putFile(kSetDb, Encode(SetRec{}));
+  ASSERT_TRUE(store_.openSetDb());
+  WriteInt32At(*store_.setDb(), kSetNextPaymentNoOffset, 2500);
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(grid_.cell(kNo, 2), "2500");
+
+  store_.closeAll();
+  std::filesystem::remove(ProgramFile(kSetDb));
+  std::filesystem::remove(ProgramFile(kNyuukinDb));
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(grid_.cell(kNo, 2), "1001");
+  EXPECT_EQ(nextPaymentNo(), 1002);
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].PaymentNo, 1001);
 }
 
 TEST_F(PaymentStoreTest, UnreadableCounterGivesNoNumber) {

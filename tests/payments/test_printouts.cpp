@@ -98,6 +98,43 @@ TEST_F(PaymentListPrintTest, SolidLineUnderTotalAndSubtotalsOnPageOneOnly) {
   EXPECT_FALSE(solidAt(pp_.GetPage(1).List(), 570 + 80 * 3));
 }
 
+TEST_F(PaymentListPrintTest, LongNameTakesTwoSmallLinesAndANoteThatFitsSmallTakesOne) {
+  fill(1);
+  std::string name, note;
+  for (int i = 0; i < 40; ++i) name += sj("あ");
+  for (int i = 0; i < 9; ++i) note += sj("い");
+  grid_.setCell(payments::kName, 2, name);
+  grid_.setCell(payments::kNote, 2, note);
+  record();
+  ASSERT_EQ(pp_.PageCount(), 1);
+  std::vector<const DrawOp*> nameParts;
+  for (const DrawOp& op : pp_.GetPage(0).List().ops)
+    if (op.kind == DrawKind::TextOut && op.text.find(sj("あ")) == 0)
+      nameParts.push_back(&op);
+  ASSERT_EQ(nameParts.size(), 2u);
+  EXPECT_EQ(nameParts[0]->text + nameParts[1]->text, name);
+  EXPECT_EQ(nameParts[0]->font.size, 6);
+  EXPECT_EQ(nameParts[1]->x1, nameParts[0]->x1);
+  EXPECT_GT(nameParts[1]->y1, nameParts[0]->y1);
+  auto notes = Texts(pp_.GetPage(0).List(), note);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->font.size, 6);
+  EXPECT_EQ(notes[0]->x1 - nameParts[0]->x1, 2550 - 620);
+}
+
+TEST_F(PaymentListPrintTest, EmptyRowsBelowTheListGetOnlyTheirRunningNumbers) {
+  fill(3);  // payment rows 2..4 of a 27-row grid
+  record();
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const auto& p = pp_.GetPage(0).List();
+  for (int n = 4; n <= 25; ++n) EXPECT_EQ(Texts(p, std::to_string(n)).size(), 1u) << n;
+  EXPECT_TRUE(Texts(p, "26").empty());
+  int dates = 0;
+  for (const DrawOp& op : p.ops)
+    if (op.kind == DrawKind::TextOut && op.text == "05/10") ++dates;
+  EXPECT_EQ(dates, 3);
+}
+
 TEST_F(PaymentListPrintTest, CancelledSetupDrawsNothing) {
   fill(3);
   boxes_.printerSetups = {false};
@@ -177,6 +214,42 @@ TEST_F(LedgerPrintTest, MonthPrintBringsInTheBalanceBeforeIt) {
   ASSERT_EQ(negative.size(), 2u);  // credit and balance
   for (const DrawOp* op : negative) EXPECT_EQ(op->font.color, 0x0000FFu);
   EXPECT_TRUE(Texts(p, "ITEM2").empty());
+}
+
+TEST_F(LedgerPrintTest, FirstMonthStartsWithTheOpeningRowAsItIs) {
+  fill(3);
+  grid_.setCell(ledger::kText, 4, sj("【 4月計 】\r"));
+  grid_.setCell(ledger::kKey, 4, "kei");
+  const ledger::PrintRange range = ledger::HANI(grid_, 1, sj("4月"));
+  ASSERT_TRUE(range.printable);
+  record(range.firstRow, range.lastRow);
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const auto& p = pp_.GetPage(0).List();
+  auto opening = Texts(p, sj("  繰　越　残　高"));
+  ASSERT_EQ(opening.size(), 1u);
+  EXPECT_EQ(opening[0]->y1, 570);
+  EXPECT_EQ(Texts(p, "1,000").size(), 1u);  // its own balance
+  EXPECT_EQ(Texts(p, "ITEM2").size(), 1u);
+}
+
+TEST_F(LedgerPrintTest, WideDescriptionShrinksAndBreaksIntoTwoLines) {
+  fill(2);
+  std::string wide;
+  for (int i = 0; i < 80; ++i) wide += sj("あ");
+  grid_.setCell(ledger::kText, 2, wide + "\r");
+  record(1, 2);
+  ASSERT_EQ(pp_.PageCount(), 1);
+  std::vector<const DrawOp*> parts;
+  for (const DrawOp& op : pp_.GetPage(0).List().ops)
+    if (op.kind == DrawKind::TextOut && op.x1 == 410 && op.text.find(sj("あ")) == 0)
+      parts.push_back(&op);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->text + parts[1]->text, wide);
+  EXPECT_EQ(parts[0]->font.size, 6);
+  EXPECT_EQ(parts[0]->y1, 720);
+  EXPECT_GT(parts[1]->y1, parts[0]->y1);
+  EXPECT_LE(Width(*parts[0]), 913);
+  EXPECT_GT(Width(*parts[0]) + Width(*parts[1]), 913);
 }
 
 TEST_F(LedgerPrintTest, SetupShownOnlyWhenAskedAndCancelStops) {

@@ -4,6 +4,7 @@
 #include "payments/nyukinwindow.h"
 
 #include <QDateEdit>
+#include <QLabel>
 
 #include "payments/paymentlist.h"
 #include "payments_fixture.h"
@@ -37,6 +38,12 @@ TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow
     EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
   EXPECT_EQ(w.SG_K.rowCount(), 29);
   EXPECT_EQ(w.SG1.rowCount(), 27);
+  // The grid search field carries its caption above it.
+  const QLabel* searchCaption = nullptr;
+  for (const QLabel* l : w.findChildren<QLabel*>())
+    if (l->text() == QString::fromUtf8("グリッド内検索")) searchCaption = l;
+  ASSERT_NE(searchCaption, nullptr);
+  EXPECT_LT(searchCaption->geometry().bottom(), w.findChild<QWidget*>("G_SERCH")->geometry().top());
 
   // The one-off customer moves to the name column; others to the date.
   w.SG1.setRow(2);
