@@ -82,8 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"A", "100"}, {"A", "1"}, {"計", "101"}, {"B", "50"}, {"計", "50"}}},
         SubtotalCase{"DecimalsSumExactlyAndTextCountsZero",
                      {{"A", "0.1"}, {"A", "0.2"}, {"A", "abc"}, {"A", ""}},
-                     {{"A", "0.1"}, {"A", "0.2"}, {"A", "abc"}, {"A", ""}, {"計", "0.3"}}}),
+                     {{"A", "0.1"}, {"A", "0.2"}, {"A", "abc"}, {"A", ""}, {"計", "0.3"}}},
+        SubtotalCase{"EmptyLineKeepsTheGroupOpen",
+                     {{"A", "100"}, {"", ""}, {"A", "5"}},
+                     {{"A", "100"}, {"", ""}, {"A", "5"}, {"計", "105"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A mark typed as "計" opens a group like any other; only the inserted rows lose the line number.
+TEST(SubtotalCheck, TypedSubtotalMarkOpensAGroup) {
+  const StringGrid sg1 = GridOf({{"計", "5"}, {"計", "7"}, {"B", "1"}});
+  StringGrid sgd(1, 1);
+  ASSERT_TRUE(SYOKEI_MAKE(sg1, sgd));
+  const std::vector<std::array<const char*, 3>> want = {
+      {"1", "計", "5"}, {"2", "計", "7"}, {"", "計", "12"}, {"3", "B", "1"}, {"", "計", "1"}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    EXPECT_EQ(sgd.cell(0, r), want[i][0]) << r;
+    EXPECT_EQ(sgd.cell(1, r), sj(want[i][1])) << r;
+    EXPECT_EQ(sgd.cell(9, r), want[i][2]) << r;
+  }
+}
 
 TEST(SubtotalCheck, MarksOtherThanTheSpecialOnesCount) {
   EXPECT_FALSE(RUI_CHK(GridOf({{"", "1"}, {"@", "2"}, {"\\", "3"}, {"#", "4"}})));
@@ -226,6 +244,32 @@ TEST_F(FormNo2Test, ReceiptHasStampColumnAndNoTotals) {
   EXPECT_NE(FirstText(l, "※下記受領いたしました。"), nullptr);
 }
 
+TEST_F(FormNo2Test, EachKindRunsFromItsOwnFirstPage) {
+  SmallSlipView v = MakeView(3);
+  v.kinds = {true, false, true, true, false, false};
+  v.grid[3] = std::vector<std::string>(12);
+  v.grid[3][1] = sj("計");
+  v.grid[3][9] = "200";
+  Record(v, Totals(200, 10));
+  ASSERT_EQ(pp_->PageCount(), 3);
+  const char* titles[] = {"納　品　書", "受　領　書", "伝　票　控"};
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_NE(FirstText(PageList(page), titles[page]), nullptr) << page;
+    EXPECT_EQ(FirstText(PageList(page), "ページ"), nullptr) << page;
+  }
+  const DisplayList& receipt = PageList(1);
+  EXPECT_NE(FirstText(receipt, "受　領　印"), nullptr);
+  for (const char* none : {"単　価", "100", "-小計-", "200", "税抜合計", "合計金額"})
+    EXPECT_EQ(FirstText(receipt, none), nullptr) << none;
+  const DisplayList& copy = PageList(2);
+  const DrawOp* lines[] = {FirstText(copy, "税抜合計"), FirstText(copy, "消 費 税"),
+                           FirstText(copy, "税込合計")};
+  ASSERT_TRUE(lines[0] && lines[1] && lines[2]);
+  EXPECT_LT(lines[0]->y1, lines[1]->y1);
+  EXPECT_LT(lines[1]->y1, lines[2]->y1);
+  EXPECT_NE(FirstText(copy, "-小計-"), nullptr);
+}
+
 TEST_F(FormNo2Test, AmountDueBlockConditions) {
   Ini("PRINT.INI", {"[請求書]=御見積書"});
   SmallSlipView v = MakeView(2);
@@ -354,6 +398,19 @@ TEST_F(FormNo2Test, ContinuationStripCarriesNumberDateAndPage) {
   EXPECT_NE(FirstText(l, "ページ"), nullptr);
 }
 
+// The strip's own key wins; without it the dialog's data colour serves, as in the table.
+TEST_F(FormNo2Test, StripColourFollowsTheDataColourKeys) {
+  Ini("PRINT.INI", {"[DATA色]=255"});
+  SmallSlipView v = MakeView(30, 40);
+  Record(v, Totals(100, 5));
+  ASSERT_EQ(pp_->PageCount(), 2);
+  EXPECT_EQ(FirstText(PageList(1), "山田商店 様")->font.color, 255u);
+  EXPECT_EQ(FirstText(PageList(1), "R30")->font.color, 255u);
+  Ini("PRINT.INI", {"[DATA色]=255", "[データ文字色]=128"});
+  Record(v, Totals(100, 5));
+  EXPECT_EQ(FirstText(PageList(1), "山田商店 様")->font.color, 128u);
+}
+
 TEST_F(FormNo2Test, BlankDateTemplateInTheStrip) {
   Ini("PRINT.INI", {"[年号印刷]=1"});
   SmallSlipView v = MakeView(30, 40);
@@ -364,6 +421,164 @@ TEST_F(FormNo2Test, BlankDateTemplateInTheStrip) {
   // The first page keeps its labels without digits; the number never carries a group suffix.
   EXPECT_NE(FirstText(PageList(0), "123"), nullptr);
   EXPECT_EQ(FirstText(PageList(0), "2024"), nullptr);
+}
+
+// --- rows, blocks and offsets -------------------------------------------------------------------
+
+// Page y of a text of this op's font centred in the 120-unit band at top (scale 1).
+int InBand(const DrawOp& op, int top) { return top + (120 - HeightOf(op)) / 2; }
+
+TEST_F(FormNo2Test, RowCellsAndItemNames) {
+  SmallSlipView v = MakeView(6);
+  const char* quantities[] = {"-2", "1.5", "1234"};
+  for (int r = 1; r <= 3; ++r) v.grid[r][5] = quantities[r - 1];
+  v.grid[1][9] = "-1500";
+  v.grid[2][9] = "0";
+  v.grid[4][2] = sj("　　ボルト");
+  std::string longName;
+  for (int i = 0; i < 60; ++i) longName += sj("Ｗ");
+  v.grid[5][2] = longName;
+  Record(v, Totals(100, 5));
+  const DisplayList& l = PageList(0);
+  const int top = 1120 + 56;  // first row band of page 1 at the body offset
+  for (const auto& [text, row] : {std::pair{"▲2", 0}, {"1.5", 1}, {"1,234", 2}}) {
+    const DrawOp* q = FirstText(l, text);
+    ASSERT_NE(q, nullptr) << text;
+    EXPECT_EQ(q->x1 + WidthOf(*q), 1940) << text;
+    EXPECT_EQ(q->y1, InBand(*q, top + 120 * row)) << text;
+  }
+  for (const char* text : {"▲1,500", "0"}) {
+    const DrawOp* a = FirstText(l, text);
+    ASSERT_NE(a, nullptr) << text;
+    EXPECT_EQ(a->x1 + WidthOf(*a), 2690) << text;
+  }
+  const DrawOp* fits = FirstText(l, "R03");
+  ASSERT_NE(fits, nullptr);
+  EXPECT_EQ(fits->font.size, 10);
+  EXPECT_EQ(fits->x1, 260);
+  const DrawOp* bolt = FirstText(l, "ボルト");
+  ASSERT_NE(bolt, nullptr);
+  CanvasFont f = bolt->font;
+  EXPECT_EQ(bolt->x1, 260 + 2 * MeasureTextWidth(f, bolt->fontPixels, sj("　")));
+  std::vector<const DrawOp*> parts;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->font.size, 8);
+  EXPECT_EQ(parts[0]->y1, top + 4 * 120 + 15);
+  EXPECT_EQ(parts[1]->y1, top + 4 * 120 + 65);
+  EXPECT_EQ(parts[0]->text + parts[1]->text, longName);
+}
+
+struct F2ShapeCase {
+  const char* name;
+  const char* width;  // "[形状幅]="
+  bool sunpou;
+  bool column;
+};
+
+class FormNo2Shape : public FormNo2Test, public ::testing::WithParamInterface<F2ShapeCase> {};
+
+TEST_P(FormNo2Shape, ColumnNeedsTheBoxAndAWidth) {
+  const F2ShapeCase& c = GetParam();
+  Ini("PRINT.INI", {std::string("[形状幅]=") + c.width});
+  SmallSlipView v = MakeView(1);
+  v.Sunpou = c.sunpou;
+  v.grid[1][4] = "M10";
+  Record(v, Totals(100, 5));
+  const DisplayList& l = PageList(0);
+  bool dotted = false;
+  for (const DrawOp* op : Ops(l, DrawKind::LineTo))
+    dotted = dotted || (op->x1 == 1540 && op->x2 == 1540 && op->pen.style == PenStyle::Dot);
+  EXPECT_EQ(dotted, c.column);
+  const DrawOp* shape = FirstText(l, "M10");
+  EXPECT_EQ(shape != nullptr, c.column);
+  if (shape != nullptr) {
+    EXPECT_EQ(shape->x1, 1550);
+  }
+  const char* item = c.column ? "品　　 　　　名" : "品　　  　　　　　名";
+  const DrawOp* caption = FirstText(l, item);
+  ASSERT_NE(caption, nullptr);
+  const int right = c.column ? 1540 : 1750;
+  EXPECT_EQ(caption->x1, static_cast<int>((right - 250.0 - WidthOf(*caption)) / 2 + 250));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormNo2Shape,
+    ::testing::Values(F2ShapeCase{"Column", "15", true, true},
+                      F2ShapeCase{"BoxUnticked", "15", false, false},
+                      F2ShapeCase{"NoWidth", "", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormNo2Test, AmountDueWithFractionOrMinus) {
+  SmallSlipView v = MakeView(1);
+  v.kinds = {false, true, false, false, false, false};
+  const Currency net = *Currency::parse("1234.5");
+  Record(v, {net, net, Currency{}});
+  EXPECT_NE(FirstText(PageList(0), "\\1,234.5-"), nullptr);
+  const Currency minus = Currency::fromYen(-1234);
+  Record(v, {minus, minus, Currency{}});
+  EXPECT_NE(FirstText(PageList(0), "\\-1,234-"), nullptr);
+}
+
+TEST_F(FormNo2Test, ReceiptHasTheRuleWithoutBoxOrBank) {
+  Ini("PRINT.INI", {"[振込先]=A銀行", "[名義]=ベル", "[口座番号]=1"});
+  SmallSlipView v = MakeView(1);
+  v.kinds = {false, false, true, false, false, false};
+  Record(v, Totals(100, 5));
+  const DisplayList& l = PageList(0);
+  bool rule = false;
+  for (const DrawOp* op : Ops(l, DrawKind::LineTo))
+    rule = rule || (op->y1 == 795 + 56 && op->y2 == 795 + 56 && op->x2 == 2700);
+  EXPECT_TRUE(rule);
+  EXPECT_EQ(RoundRectAt(l, 250, 830 + 56, 1500, 970 + 56), nullptr);
+  const DrawOp* note = FirstText(l, "※下記受領いたしました。");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->x1, 1600);
+  EXPECT_EQ(note->y1, 870 + 56);
+  EXPECT_EQ(FirstText(l, "A銀行　ベル　1"), nullptr);
+}
+
+TEST_F(FormNo2Test, ZeroNetKeepsFormTextsAndBank) {
+  Ini("PRINT.INI", {"[振込先]=A銀行", "[名義]=ベル", "[口座番号]=1"});
+  SmallSlipView v = MakeView(1);
+  v.kinds = {false, true, false, false, false, false};
+  Record(v, {});
+  const DisplayList& l = PageList(0);
+  for (const DrawOp* op : Ops(l, DrawKind::LineTo)) EXPECT_FALSE(op->y1 == 795 + 56 && op->y2 == op->y1);
+  EXPECT_EQ(RoundRectAt(l, 250, 830 + 56, 1500, 970 + 56), nullptr);
+  EXPECT_NE(FirstText(l, "この度はお買い上げ頂き誠にありがとうございます。"), nullptr);
+  EXPECT_NE(FirstText(l, "A銀行　ベル　1"), nullptr);
+}
+
+TEST_F(FormNo2Test, MarginZeroPutsTheBodyAtTheHeaderOffset) {
+  Ini("PRINT.INI", {"[24/36yBase]=2"});
+  Ini("24GYO_YOHAKU.INI", {"[24行伝票余白調整値]=0"});
+  SmallSlipView v = MakeView(1);
+  v.kinds = {false, true, false, false, false, false};
+  Record(v, Totals(100, 5));
+  EXPECT_NE(FirstText(PageList(0), "下記の通り、ご請求申し上げます。"), nullptr);
+  EXPECT_EQ(FirstText(PageList(0), "下記の通り、ご請求申し上げます。")->y1, 870 + 28);
+  EXPECT_EQ(FirstText(PageList(0), "請　求　書")->y1, 137 + 28);
+}
+
+TEST_F(FormNo2Test, OnlyTheFirstPageOfAKindCarriesTheBlocks) {
+  Ini("PRINT.INI", {"[振込先]=A銀行", "[名義]=ベル", "[口座番号]=1"});
+  SmallSlipView v = MakeView(60, 64);
+  v.kinds = {false, true, false, false, false, false};
+  Record(v, Totals(100, 5));
+  ASSERT_EQ(pp_->PageCount(), 3);
+  for (int page = 0; page < 3; ++page) {
+    const DisplayList& l = PageList(page);
+    const bool first = page == 0;
+    for (const char* text : {"請　求　書", "ご請求金額", "この度はお買い上げ頂き誠にありがとうございます。",
+                             "A銀行　ベル　1"})
+      EXPECT_EQ(FirstText(l, text) != nullptr, first) << page << " " << text;
+    EXPECT_EQ(FirstText(l, "ページ") != nullptr, !first) << page;
+  }
+  // The strip of page 3 stands at the header offset, that of page 2 160 units lower.
+  EXPECT_EQ(FirstText(PageList(1), "山田商店 様")->y1, 160);
+  EXPECT_EQ(FirstText(PageList(2), "山田商店 様")->y1, 0);
 }
 
 TEST_F(FormNo2Test, CancelledSetupPrintsNothing) {

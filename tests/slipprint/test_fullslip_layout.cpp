@@ -2,6 +2,7 @@
 // pixels): title, header blocks, line table, totals box, bank block and punch mark.
 #include "slip_fixture.h"
 #include "slipprint/fullslip.h"
+#include "slipprint/slipdraw.h"
 
 namespace vm::test {
 namespace {
@@ -185,6 +186,15 @@ TEST_F(FullLayoutTest, NarrowerTextLineIsSpreadAndOneCharacterDrawnWhole) {
 
 // --- greeting and table -------------------------------------------------------------------------
 
+TEST_F(FullLayoutTest, SecondTextLineAloneIsPrintedWhole) {
+  Ini("PRINT.INI", {"[TEXT2]=いつも", "[TEXT2LEFT]=1"});
+  const DrawOp* t = FirstText(Page(MakeView(1)), "いつも");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->x1, 1700 + 14);
+  EXPECT_EQ(t->y1, 320);
+  EXPECT_EQ(t->font.size, 6);
+}
+
 TEST_F(FullLayoutTest, GreetingUnderTheHeaderAtTheBodyOffset) {
   const DisplayList& l = Page(OneKind(2));
   const DrawOp* g = FirstText(l, "下記の通り請求申し上げます。");
@@ -200,6 +210,15 @@ TEST_F(FullLayoutTest, GreetingUnderTheHeaderAtTheBodyOffset) {
   const DisplayList& none = Page(v);
   EXPECT_EQ(FirstText(none, "下記の通り発注いたします。"), nullptr);
   EXPECT_NE(FirstText(none, "仕入票"), nullptr);
+}
+
+TEST_F(FullLayoutTest, NoGreetingOnAnyKindWhenSwitchedOff) {
+  Ini("PRINT.INI", {"[下記]=1"});
+  for (int kind = 1; kind <= 6; ++kind) {
+    const DisplayList& l = Page(OneKind(kind));
+    for (const DrawOp* op : Ops(l, DrawKind::TextOut))
+      EXPECT_NE(op->y1, 780 + kBody) << kind << " " << op->text;
+  }
 }
 
 struct RuleCase {
@@ -370,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"Included", kTaxIncluded, 2, {"[内税表示]=1"}, {"10500"},
                    {"    10,000", "       500", "\\10,500"}, {"内", "込"}},
         TotalsCase{"IncludedBrackets", kTaxIncluded, 4, {"[かっこ]=1", "[合計印刷]=1"}, {"10500"},
-                   {"    10,000", "(       500 )", "\\10,500"}, {"合", "計"}},
+                   {"    10,000", "(       500 )", "\\10,500"}, {"合", "計", "額"}},
         TotalsCase{"OrderNeverBracketed", kTaxIncluded, 5, {"[かっこ]=1"}, {"10500"},
                    {"    10,000", "       500", "\\10,500"}, {}},
         TotalsCase{"AddedNegative", kTaxAdded, 1, {}, {"-3000"}, {"▲3,000", "▲150", "\\▲3,150"},
@@ -478,6 +497,249 @@ TEST_F(FullLayoutTest, OffsetsAndMarginFileMoveHeaderAndBody) {
   // The 36-line form reads its own file.
   EXPECT_EQ(FirstText(Page(OneKind(1), FullSlipForm::Lines36), "下記の通り納品申し上げます。")->y1,
             780 + 28 + 56);
+}
+
+// --- header edges -------------------------------------------------------------------------------
+
+struct DateCase {
+  const char* name;
+  bool era;
+  int y, m, d;
+  const char* year;
+  int yearX;
+  const char* month;
+  int monthX;
+  const char* day;
+  int dayX;
+};
+
+class FullDateTest : public FullLayoutTest, public ::testing::WithParamInterface<DateCase> {};
+
+// A one-digit month or day stands 20 units right of a two-digit one, in both year forms.
+TEST_P(FullDateTest, DigitsByTheirLength) {
+  const DateCase& c = GetParam();
+  Ini("PRINT.INI", {c.era ? "[年号印刷]=1" : "[年号印刷]=0"});
+  SmallSlipView v = MakeView(1);
+  v.DTP1 = EncodeDate(c.y, c.m, c.d);
+  const DisplayList& l = Page(v);
+  const std::pair<const char*, int> parts[] = {{c.year, c.yearX}, {c.month, c.monthX},
+                                               {c.day, c.dayX}};
+  for (const auto& [text, x] : parts) {
+    const DrawOp* op = nullptr;
+    for (const DrawOp* t : TextOps(l, text))
+      if (t->y1 == 220) op = t;
+    ASSERT_NE(op, nullptr) << text;
+    EXPECT_EQ(op->x1, x) << text;
+  }
+  EXPECT_EQ(FirstText(l, "令和") != nullptr, c.era);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, FullDateTest,
+    ::testing::Values(DateCase{"EraShort", true, 2024, 3, 5, "6", 2230, "3", 2410, "5", 2560},
+                      DateCase{"EraLong", true, 2024, 11, 15, "6", 2230, "11", 2390, "15", 2540},
+                      DateCase{"Western", false, 2024, 12, 7, "2024", 2180, "12", 2390, "7", 2560}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FullLayoutTest, NumberOfTheSecondRowGroupCarriesTheGroup) {
+  Ini("PRINT.INI", {"[番号付加]=A"});
+  SmallSlipView v = MakeView(25);
+  v.Bangou = "1001";
+  EXPECT_NE(FirstText(Page(v, FullSlipForm::Lines24, 1), "A1001-2"), nullptr);
+  v.OLD_NUM = "X-15";
+  const DisplayList& l = Page(v, FullSlipForm::Lines24, 1);
+  EXPECT_NE(FirstText(l, "X-15-2"), nullptr);
+  EXPECT_EQ(FirstText(l, "AX-15-2"), nullptr);
+}
+
+struct AddresseeCase {
+  const char* name;
+  const char* yubin;
+  const char* name2;
+  const char* keisyou;
+  std::vector<std::pair<const char*, int>> lines;  // text and its page y
+};
+
+class FullAddresseeTest : public FullLayoutTest,
+                          public ::testing::WithParamInterface<AddresseeCase> {};
+
+TEST_P(FullAddresseeTest, LinesAndPostalMark) {
+  const AddresseeCase& c = GetParam();
+  SmallSlipView v = MakeView(1);
+  v.YUBIN = sj(c.yubin);
+  v.NAME2 = sj(c.name2);
+  v.KEISYOU = sj(c.keisyou);
+  v.ADD1 = sj("福岡市");
+  v.ADD2 = sj("博多区");
+  const DisplayList& l = Page(v);
+  for (const auto& [text, y] : c.lines) {
+    const DrawOp* op = FirstText(l, text);
+    ASSERT_NE(op, nullptr) << text;
+    EXPECT_EQ(op->y1, y) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullAddresseeTest,
+    ::testing::Values(
+        AddresseeCase{"OneName", "812-0011", "", "様",
+                      {{"〒812-0011", 340}, {"福岡市", 430}, {"博多区", 510}, {"山田商店   様", 590}}},
+        AddresseeCase{"MarkTyped", "〒812-0011", "部", "御中",
+                      {{"〒812-0011", 340}, {"福岡市", 410}, {"博多区", 480}, {"部   御中", 620}}},
+        AddresseeCase{"FullWidthDigits", "８１２００１１", "", "", {{"８１２００１１", 340}, {"山田商店   ", 590}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FullLayoutTest, WindowEnvelopeSideOffsetAloneAndWithoutFrame) {
+  Ini("PRINT.INI", {"[住所枠窓付き封筒用]=1", "[住所枠x位置]=5"});
+  const DisplayList& l = Page(MakeView(1));
+  EXPECT_NE(RoundRectAt(l, 250 + 70, 274, 1490 + 70, 760), nullptr);
+  const DrawOp* name = FirstText(l, "山田商店   様");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->x1, 320 + 70);
+  EXPECT_EQ(name->y1, 590);
+
+  Ini("PRINT.INI", {"[住所枠窓付き封筒用]=1", "[住所枠x位置]=5", "[住所枠y位置]=3",
+                    "[住所枠印刷]=無し"});
+  const DisplayList& bare = Page(MakeView(1));
+  EXPECT_EQ(RoundRectAt(bare, 250 + 70, 274 - 42, 1490 + 70, 760), nullptr);
+  const DrawOp* moved = FirstText(bare, "山田商店   様");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->x1, 320 + 70);
+  EXPECT_EQ(moved->y1, 590);
+}
+
+// --- line table edges ---------------------------------------------------------------------------
+
+TEST_F(FullLayoutTest, NumberCellsAndExemptLinesInThePageSums) {
+  SmallSlipView v = MakeView(2);
+  v.grid[1][5] = "0.125";
+  v.grid[1][7] = "-1500";
+  v.grid[2][3] = "1";  // exempt line: in the total, not in the tax base
+  const DisplayList& l = Page(v);
+  EXPECT_NE(FirstText(l, "0.125"), nullptr);
+  EXPECT_NE(FirstText(l, "▲1,500"), nullptr);
+  EXPECT_NE(FirstText(l, "       200"), nullptr);
+  EXPECT_NE(FirstText(l, "5"), nullptr);
+  EXPECT_NE(FirstText(l, "\\205"), nullptr);
+}
+
+struct ShapeCase {
+  const char* name;
+  const char* width;  // "[形状幅]="
+  bool sunpou;
+  bool shapeText;     // the cell is printed in the shape column
+  int nameLimit;      // page width the item name may take before it shrinks
+};
+
+class FullShapeTest : public FullLayoutTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(FullShapeTest, ShapeCellOnlyWithItsColumnAndTheBox) {
+  const ShapeCase& c = GetParam();
+  Ini("PRINT.INI", {std::string("[形状幅]=") + c.width});
+  SmallSlipView v = MakeView(1);
+  v.Sunpou = c.sunpou;
+  v.grid[1][4] = "M10";
+  std::string name;
+  for (int i = 0; i < 24; ++i) name += sj("Ｗ");  // wider than the shaped column at 10 points
+  v.grid[1][2] = name;
+  const DisplayList& l = Page(v);
+  const DrawOp* shape = FirstText(l, "M10");
+  EXPECT_EQ(shape != nullptr, c.shapeText);
+  if (shape != nullptr) {
+    EXPECT_EQ(shape->x1, 1610 - 280);
+  }
+  const DrawOp* item = nullptr;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) item = &op;
+  ASSERT_NE(item, nullptr);
+  EXPECT_LE(WidthOf(*item), c.nameLimit - 30);
+  EXPECT_EQ(item->font.size < 10, c.shapeText);  // the name fits the full width at 10 points
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullShapeTest,
+    ::testing::Values(ShapeCase{"ColumnAndBox", "20", true, true, 1350 - 280},
+                      ShapeCase{"BoxUnticked", "20", false, false, 1350},
+                      ShapeCase{"NoColumn", "", true, false, 1350}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FullLayoutTest, SecondLineOfASplitNameKeepsAHundredCharacters) {
+  SmallSlipView v = MakeView(1);
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += sj("Ｗ");
+  v.grid[1][2] = longName;
+  const DisplayList& l = Page(v);
+  std::vector<const DrawOp*> parts;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1]->text, longName.substr(parts[0]->text.size(), 200));
+}
+
+// --- bank block and punch mark edges ------------------------------------------------------------
+
+TEST_F(FullLayoutTest, BankBlockOnInvoicesAndOfficeCopiesOfEveryRowGroupOnly) {
+  Ini("PRINT.INI", {"[振込先]=A銀行", "[口座番号]=123"});
+  for (int kind = 1; kind <= 6; ++kind) {
+    SmallSlipView v = OneKind(kind, 25);
+    for (int page = 0; page < 2; ++page)
+      EXPECT_EQ(FirstText(Page(v, FullSlipForm::Lines24, page), "A銀行　123") != nullptr,
+                kind == 2 || kind == 4)
+          << kind << " " << page;
+  }
+}
+
+struct BankSizeCase {
+  const char* name;
+  size_t bytes;  // length of the first line
+  double limit;  // device pixels
+  int size;
+};
+
+class FullBankSizeTest : public FullLayoutTest,
+                         public ::testing::WithParamInterface<BankSizeCase> {};
+
+// Long first lines step down by their byte count, then once more when one line is too wide.
+TEST_P(FullBankSizeTest, SizeByLengthAndWidth) {
+  const BankSizeCase& c = GetParam();
+  RecordingCanvas canvas;
+  canvas.font.size = 9;
+  SlipCompanySettings s;
+  s.BankLine = std::string(c.bytes, '1');
+  s.AccountHolder = sj("ベル");
+  EXPECT_EQ(slip::FitBankLines(canvas, s, c.limit).size(), 2u);
+  EXPECT_EQ(canvas.font.size, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullBankSizeTest,
+    ::testing::Values(BankSizeCase{"Short", 59, 1e9, 9}, BankSizeCase{"Sixty", 60, 1e9, 8},
+                      BankSizeCase{"Seventy", 70, 1e9, 8}, BankSizeCase{"SeventyOne", 71, 1e9, 7},
+                      BankSizeCase{"SeventyOneTooWide", 71, 1, 6},
+                      BankSizeCase{"ShortTooWide", 10, 1, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FullLayoutTest, SecondHolderAloneGivesFourBankLines) {
+  Ini("PRINT.INI", {"[振込先]=A銀行", "[口座番号]=1", "[名義]=ベル", "[口座番号2]=2", "[名義2]=モラン"});
+  const DisplayList& l = Page(OneKind(4));
+  int y = 3860 + kBody;
+  for (const char* line : {"A銀行　1", "ベル", "　2", "モラン"}) {
+    const DrawOp* op = FirstText(l, line);
+    ASSERT_NE(op, nullptr) << line;
+    EXPECT_EQ(op->y1, y) << line;
+    EXPECT_EQ(op->font.size, 9) << line;
+    y += HeightOf(*op);
+  }
+}
+
+TEST_F(FullLayoutTest, PunchMarkOnlyForOneAndAtHalfHeightByDefault) {
+  Ini("PRINT.INI", {"[パンチ穴線]=1"});
+  const auto mark = HLinesAt(Page(MakeView(1)), 2033);
+  ASSERT_EQ(mark.size(), 1u);
+  EXPECT_EQ(mark[0]->x2, 110);
+  EXPECT_EQ(mark[0]->pen.width, 1);
+  Ini("PRINT.INI", {"[パンチ穴線]=2"});
+  EXPECT_TRUE(HLinesAt(Page(MakeView(1)), 2033).empty());
 }
 
 // --- a page as the eye sees it ------------------------------------------------------------------

@@ -122,8 +122,14 @@ TEST_P(ThirtySixQuestion, AskedByTaxKindAndNoEndsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PRINT24.INI"));
 
   dialogs_.answers.push_back(MsgResult::Yes);
-  EXPECT_TRUE(PP_PRINT36(pp, v).setupPassed);
+  int busy = 0, repaint = 0;
+  SmallSlipHooks hooks;
+  hooks.busyCursor = [&] { ++busy; };
+  hooks.repaintGrid = [&] { ++repaint; };
+  EXPECT_TRUE(PP_PRINT36(pp, v, hooks).setupPassed);
   EXPECT_EQ(pp.PageCount(), 1);
+  EXPECT_EQ(busy, 0);     // only the 24-line preview shows the hourglass
+  EXPECT_EQ(repaint, 2);  // after Yes and after the accepted dialog
 }
 
 INSTANTIATE_TEST_SUITE_P(
