@@ -144,9 +144,13 @@ void FileStream::dropBuffer() {
 
 bool FileStream::fill(int64_t at) {
   buf_.resize(kReadAhead);
+  // A locked file's size is known: the last fill stops at the end instead of asking past it.
+  size_t want = kReadAhead;
+  if (!shared_ && cachedSize_ >= 0)
+    want = static_cast<size_t>(std::clamp<int64_t>(cachedSize_ - at, 0, static_cast<int64_t>(kReadAhead)));
   size_t got = 0;
-  while (got < kReadAhead) {
-    ssize_t r = ::pread(fd_, buf_.data() + got, kReadAhead - got, at + static_cast<int64_t>(got));
+  while (got < want) {
+    ssize_t r = ::pread(fd_, buf_.data() + got, want - got, at + static_cast<int64_t>(got));
     if (r < 0) {
       if (errno == EINTR) continue;
       fail("read error", errno);
