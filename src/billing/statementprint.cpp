@@ -305,7 +305,7 @@ class StatementPage {
       return;
     }
     c_.font.size = 6;
-    const auto chars = slip::Chars(text);
+    const auto chars = Chars(text);
     size_t cut = chars.size();
     std::string head;
     for (size_t i = 0; i < chars.size(); ++i) {

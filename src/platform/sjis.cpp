@@ -229,6 +229,16 @@ size_t charLength(std::string_view s, size_t pos) {
   return 1;
 }
 
+std::vector<std::string_view> Chars(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = charLength(s, i);
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 bool isCharBoundary(std::string_view s, size_t pos) {
   if (pos == 0 || pos >= s.size()) return pos <= s.size();
   size_t i = 0;

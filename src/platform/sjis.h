@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vm {
 
@@ -30,6 +31,8 @@ bool isTrailByte(unsigned char b);  // 0x40-0x7E, 0x80-0xFC
 // Length in bytes of the character starting at pos: 2 for a lead byte followed by any byte,
 // else 1 (a lone lead byte at the end counts as 1).
 size_t charLength(std::string_view s, size_t pos);
+// The characters of s in order, as views into it (a double-byte character is one).
+std::vector<std::string_view> Chars(std::string_view s);
 // True when pos is 0, s.size(), or the start of a character when walking from the front.
 bool isCharBoundary(std::string_view s, size_t pos);
 // Finds needle in hay at character boundaries only (a match starting or ending inside a

@@ -163,7 +163,7 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
       const FreeLine& wide = w1 > w2 ? l1 : l2;
       const FreeLine& narrow = w1 > w2 ? l2 : l1;
       Text(c, placeX(wide, 0), placeY(wide), wide.text);
-      const auto chars = slip::Chars(narrow.text);
+      const auto chars = Chars(narrow.text);
       if (chars.size() < 2) {
         Text(c, placeX(narrow, 0), placeY(narrow), narrow.text);  // one character: no divisor
       } else {

@@ -16,7 +16,6 @@
 namespace vm {
 
 using slip::CharSpan;
-using slip::Chars;
 using slip::Trunc;
 
 namespace {

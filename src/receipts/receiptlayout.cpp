@@ -365,7 +365,7 @@ QImage LoadSettingPicture(const std::string& sjisName) {
 }
 
 std::vector<int> GapSpreadOffsets(const Canvas& c, std::string_view text, int width) {
-  const auto chars = slip::Chars(text);
+  const auto chars = Chars(text);
   const size_t n = chars.size();
   if (n < 2) return {};
   const int gap = Trunc(static_cast<double>(width - c.TextWidth(text)) / static_cast<double>(n - 1));
@@ -379,7 +379,7 @@ std::vector<int> GapSpreadOffsets(const Canvas& c, std::string_view text, int wi
 }
 
 std::vector<int> PitchSpreadOffsets(const Canvas& c, std::string_view text, int width) {
-  const auto chars = slip::Chars(text);
+  const auto chars = Chars(text);
   const size_t n = chars.size();
   if (n < 2) return {};
   const int wide = c.TextWidth(sj("御"));
@@ -391,7 +391,7 @@ std::vector<int> PitchSpreadOffsets(const Canvas& c, std::string_view text, int 
 }
 
 void DrawSpread(Canvas& c, int x, int y, std::string_view text, const std::vector<int>& offsets) {
-  const auto chars = slip::Chars(text);
+  const auto chars = Chars(text);
   if (offsets.size() != chars.size()) {
     c.TextOut(x, y, text);
     return;

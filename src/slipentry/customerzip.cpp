@@ -49,16 +49,6 @@ ZipMatch MatchOf(std::string_view line) {
   return m;
 }
 
-std::vector<std::string_view> Chars(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = charLength(s, i);
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 size_t CharCount(std::string_view s) { return Chars(s).size(); }
 
 // Drops the last character.

@@ -43,17 +43,6 @@ uint32_t DataColour() {
   return static_cast<uint32_t>(StrToIntDef(v, 0));
 }
 
-// Characters of a CP932 text (a double-byte character is one).
-std::vector<std::string_view> Chars(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = charLength(s, i);
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 size_t FirstOverflowChar(Canvas& c, std::string_view text, int limit) {
   const std::vector<std::string_view> chars = Chars(text);
   std::string head;

@@ -35,8 +35,6 @@ uint32_t KindColour(int kind);
 // "[データ文字色]=", falling back to "[DATA色]=" (the key the settings dialog writes); black.
 uint32_t DataColour();
 
-// Characters of a CP932 text (a double-byte character is one).
-std::vector<std::string_view> Chars(std::string_view s);
 // 1-based position of the first character whose head (the text up to and including it) is
 // wider than limit at the canvas font; 0 when the whole text fits.
 size_t FirstOverflowChar(Canvas& c, std::string_view text, int limit);

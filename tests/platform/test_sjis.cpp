@@ -122,6 +122,9 @@ TEST(SjisWalk, CharLengthAndBoundaries) {
   for (size_t pos = 0; pos <= s.size(); ++pos)
     EXPECT_EQ(isCharBoundary(s, pos), expected[pos]) << pos;
   EXPECT_FALSE(isCharBoundary(s, s.size() + 1));
+  // ソ's trail byte is a backslash: it stays inside its character.
+  EXPECT_EQ(Chars(s), (std::vector<std::string_view>{"a", "\x83\x5C", "b", "\x82"}));
+  EXPECT_TRUE(Chars("").empty());
 }
 
 struct FindCase {
