@@ -411,52 +411,16 @@ size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead
 CharwiseConversion::CharwiseConversion(Convert convert)
     : convert_(convert), singles_(256, kUnknown), pairs_(60 * 256, kUnknown) {}
 
-// A slot packs up to three result bytes (low first) and the result length in the top byte.
-void CharwiseConversion::append(uint32_t& slot, std::string_view unit, std::string& out) {
-  if (slot == kUnknown) {
-    const std::string r = convert_(unit);
-    if (r.size() > 3) {
-      slot = kUncached;
-    } else {
-      slot = static_cast<uint32_t>(r.size()) << 24;
-      for (size_t i = 0; i < r.size(); ++i) slot |= static_cast<uint32_t>(static_cast<unsigned char>(r[i])) << (8 * i);
-    }
-  }
-  if (slot == kUncached) {
-    out += convert_(unit);
+// A slot packs up to three result bytes (low first) and the result length in the top byte; a
+// longer result is marked and converted each time.
+void CharwiseConversion::learn(uint32_t& slot, std::string_view unit) {
+  const std::string r = convert_(unit);
+  if (r.size() > 3) {
+    slot = kUncached;
     return;
   }
-  const char bytes[3] = {static_cast<char>(slot & 0xFF), static_cast<char>((slot >> 8) & 0xFF),
-                         static_cast<char>((slot >> 16) & 0xFF)};
-  out.append(bytes, slot >> 24);
-}
-
-void CharwiseConversion::apply(std::string_view text, std::string& out) {
-  out.clear();
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);  // as isLeadByte
-    uint32_t* slot;
-    size_t len = 1;
-    if (!lead) {
-      slot = &singles_[b];
-    } else if (i + 1 == n) {  // a text cut inside its last character: seldom, not remembered
-      out += convert_(text.substr(i));
-      break;
-    } else {
-      slot = &pairs_[LeadIndex(b) * 256 + static_cast<unsigned char>(text[i + 1])];
-      len = 2;
-    }
-    if (*slot < kUncached) [[likely]] {
-      const char bytes[3] = {static_cast<char>(*slot & 0xFF), static_cast<char>((*slot >> 8) & 0xFF),
-                             static_cast<char>((*slot >> 16) & 0xFF)};
-      out.append(bytes, *slot >> 24);
-    } else {
-      append(*slot, text.substr(i, len), out);
-    }
-    i += len;
-  }
+  slot = static_cast<uint32_t>(r.size()) << 24;
+  for (size_t i = 0; i < r.size(); ++i) slot |= static_cast<uint32_t>(static_cast<unsigned char>(r[i])) << (8 * i);
 }
 
 std::string_view CharwiseConversion::apply(std::string_view text) {
@@ -483,10 +447,7 @@ std::string_view CharwiseConversion::apply(std::string_view text) {
       slot = &pairs_[LeadIndex(b) * 256 + static_cast<unsigned char>(text[i + 1])];
       len = 2;
     }
-    if (*slot == kUnknown) {
-      std::string r;
-      append(*slot, text.substr(i, len), r);
-    }
+    if (*slot == kUnknown) learn(*slot, text.substr(i, len));
     if (*slot < kUncached) [[likely]] {
       const uint32_t v = *slot;
       char* o = room_.data() + w;

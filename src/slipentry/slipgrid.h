@@ -150,13 +150,11 @@ class CharwiseConversion {
  public:
   using Convert = std::string (*)(std::string_view);
   explicit CharwiseConversion(Convert convert);
-  // convert(text) into out (out is replaced).
-  void apply(std::string_view text, std::string& out);
   // convert(text) as a view into the object's own room, valid until the next call.
   std::string_view apply(std::string_view text);
 
  private:
-  void append(uint32_t& slot, std::string_view unit, std::string& out);
+  void learn(uint32_t& slot, std::string_view unit);
   Convert convert_;
   std::vector<uint32_t> singles_;  // by byte
   std::vector<uint32_t> pairs_;    // by lead byte (60 of them) and second byte

@@ -732,13 +732,11 @@ NameSearchHit FindSlipByName(std::string_view edit4Text, int64_t from) {
   if (from < 0 || !db->seek(from)) return hit;
   const int64_t size = db->size();
   CharwiseConversion toSearchForm(&NameSearchForm);
-  std::string form;
   DataRec rec;
   while (db->position() < size) {
     if (!SEQ1_READ_Rec(*db, rec)) break;
     if (rec.Deleted != 0) continue;
-    toSearchForm.apply(rec.NAME1, form);
-    if (findOnBoundary(form, key) != std::string_view::npos) {
+    if (findOnBoundary(toSearchForm.apply(rec.NAME1), key) != std::string_view::npos) {
       hit.kind = NameSearchHit::Found;
       hit.number = rec.BANGOU;
       hit.nextPos = db->position();

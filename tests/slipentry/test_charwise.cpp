@@ -43,22 +43,16 @@ class Charwise : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Charwise, GivesWhatTheConversionGivesForEveryText) {
   CharwiseConversion remembered(GetParam().convert);
-  std::string out;
   const auto texts = TrickyTexts();
   // Twice: once learning the characters, once from what was remembered.
   for (int round = 0; round < 2; ++round)
-    for (const std::string& t : texts) {
-      remembered.apply(t, out);
-      ASSERT_EQ(out, GetParam().convert(t)) << "text of " << t.size() << " bytes";
-      // The form that hands back a view of its own buffer gives the same text.
-      ASSERT_EQ(remembered.apply(t), GetParam().convert(t));
-    }
+    for (const std::string& t : texts)
+      ASSERT_EQ(remembered.apply(t), GetParam().convert(t)) << "text of " << t.size() << " bytes";
   // Joined texts (an item name with its shape): a lead byte at the end of the first pairs
   // with the first byte of the second.
   for (size_t i = 0; i + 1 < texts.size(); ++i) {
     const std::string joined = texts[i] + texts[i + 1];
-    remembered.apply(joined, out);
-    ASSERT_EQ(out, GetParam().convert(joined));
+    ASSERT_EQ(remembered.apply(joined), GetParam().convert(joined));
   }
 }
 
