@@ -140,12 +140,25 @@ bool StringGrid::permuteRows(int first, const std::vector<int>& from) {
     seen[r - first] = true;
   }
   if (n == 0) return true;
-  std::vector<std::string> moved(static_cast<size_t>(n) * cols_);
-  for (int64_t i = 0; i < n; ++i)
-    std::move(cells_.begin() + static_cast<std::ptrdiff_t>(from[i]) * cols_,
-              cells_.begin() + static_cast<std::ptrdiff_t>(from[i] + 1) * cols_,
-              moved.begin() + static_cast<std::ptrdiff_t>(i) * cols_);
-  std::move(moved.begin(), moved.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first) * cols_);
+  // Cycle by cycle: each row moves once, through one held row per cycle.
+  const auto row = [this](int64_t r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
+  std::vector<std::string> held(static_cast<size_t>(cols_));
+  std::vector<bool> placed(from.size(), false);
+  for (int64_t i = 0; i < n; ++i) {
+    if (placed[i] || from[i] - first == i) continue;
+    std::move(row(first + i), row(first + i + 1), held.begin());
+    int64_t j = i;
+    for (;;) {
+      placed[j] = true;
+      const int64_t k = from[j] - first;
+      if (k == i) {
+        std::move(held.begin(), held.end(), row(first + j));
+        break;
+      }
+      std::move(row(first + k), row(first + k + 1), row(first + j));
+      j = k;
+    }
+  }
   changed();
   return true;
 }

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PermuteCase{"Reversed", 1, {5, 4, 3, 2, 1}, true, {"0.0", "5.0", "4.0", "3.0", "2.0", "1.0"}},
         PermuteCase{"Rotated", 1, {2, 3, 1}, true, {"0.0", "2.0", "3.0", "1.0", "4.0", "5.0"}},
+        PermuteCase{"TwoCyclesAndAFixedRow", 0, {2, 0, 1, 3, 5, 4}, true,
+                    {"2.0", "0.0", "1.0", "3.0", "5.0", "4.0"}},
         PermuteCase{"Identity", 0, {0, 1, 2, 3, 4, 5}, true, kUntouched},
         PermuteCase{"Empty", 1, {}, true, kUntouched},
         PermuteCase{"RowTwice", 1, {1, 1, 3}, false, kUntouched},
