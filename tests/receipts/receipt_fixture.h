@@ -24,6 +24,8 @@
 #include "preview/printpreview.h"
 #include "preview/prevwindow.h"
 #include "receipts/receiptrun.h"
+#include "store/datastore.h"
+#include "store/records.h"
 
 namespace vm::test {
 
@@ -111,5 +113,30 @@ inline const DrawOp* FirstText(const DisplayList& l, const std::string& sjisText
   return v.empty() ? nullptr : v.front();
 }
 inline int WidthOf(const DrawOp& op) { return MeasureTextWidth(op.font, op.fontPixels, op.text); }
+
+// The billing window's receipts: a statement of 10,000 + 500 tax for 佐藤工業 御中, numbered from
+// set.db of the program folder.
+class StatementReceiptTest : public ReceiptTest {
+ protected:
+  StatementReceiptEnv Env() {
+    StatementReceiptEnv env;
+    env.source.KIN_4 = "10000";
+    env.source.KIN_5 = "500";
+    env.source.KIN_6 = "10500";
+    env.source.DTP6 = EncodeDate(2024, 10, 31);
+    env.source.NAME1 = sj("佐藤工業");
+    env.source.KEISYOU = sj("御中");
+    env.LastProviso = &proviso_;
+    env.store = &store_;
+    return env;
+  }
+  int32_t Counter() {
+    int32_t n = 0;
+    EXPECT_TRUE(ReadInt32At(*store_.setDb(), kSetNextStatementNoOffset, n));
+    return n;
+  }
+  DataStore store_;
+  TPrintPreview pp_;
+};
 
 }  // namespace vm::test

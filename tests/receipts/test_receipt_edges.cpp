@@ -30,28 +30,7 @@ TEST(ReceiptQuestion, Texts) {
     EXPECT_EQ(ReceiptQuestion(c.small, c.dated, d, c.note), sj(c.utf8)) << c.utf8;
 }
 
-class ReceiptEdgeTest : public ReceiptTest {
- protected:
-  StatementReceiptEnv StatementEnv() {
-    StatementReceiptEnv env;
-    env.source.KIN_4 = "10000";
-    env.source.KIN_5 = "500";
-    env.source.KIN_6 = "10500";
-    env.source.DTP6 = EncodeDate(2024, 10, 31);
-    env.source.NAME1 = sj("佐藤工業");
-    env.source.KEISYOU = sj("御中");
-    env.LastProviso = &proviso_;
-    env.store = &store_;
-    return env;
-  }
-  int32_t Counter() {
-    int32_t n = 0;
-    EXPECT_TRUE(ReadInt32At(*store_.setDb(), kSetNextStatementNoOffset, n));
-    return n;
-  }
-  DataStore store_;
-  TPrintPreview pp_;
-};
+using ReceiptEdgeTest = StatementReceiptTest;
 
 // The right button records the layout "[領収証小]=" chooses, in both windows.
 TEST_F(ReceiptEdgeTest, PreviewRecordsTheChosenLayout) {
@@ -69,7 +48,7 @@ TEST_F(ReceiptEdgeTest, PreviewRecordsTheChosenLayout) {
     uint8_t mode = 0;
     Answer("");
     if (c.billing) {
-      StatementReceiptEnv env = StatementEnv();
+      StatementReceiptEnv env = Env();
       StatementReceiptPreview(pp_, env, mode);
     } else {
       SlipReceiptEnv env = SlipEnv();
@@ -139,7 +118,7 @@ TEST_F(ReceiptEdgeTest, UndatedSmallReceipt) {
 // the preview showed.
 TEST_F(ReceiptEdgeTest, PrintingFromTheBillingPreviewAsksAgainAndTakesTheNumber) {
   ASSERT_NE(store_.openSetDb(), nullptr);  // 1001
-  StatementReceiptEnv env = StatementEnv();
+  StatementReceiptEnv env = Env();
   uint8_t mode = 0;
   ReceiptOutcome printed;
   SetPreviewRunnerForTest([&] {
@@ -159,7 +138,7 @@ TEST_F(ReceiptEdgeTest, PrintingFromTheBillingPreviewAsksAgainAndTakesTheNumber)
 // A cancelled set-up opens no preview window, whatever an earlier run left in PrintNotDone.
 TEST_F(ReceiptEdgeTest, CancelledBillingPreviewOpensNoWindow) {
   ASSERT_NE(store_.openSetDb(), nullptr);
-  StatementReceiptEnv env = StatementEnv();
+  StatementReceiptEnv env = Env();
   uint8_t mode = 0;
   PrintNotDone = 0;
   Answer("");

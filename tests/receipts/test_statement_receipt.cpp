@@ -11,29 +11,6 @@
 namespace vm::test {
 namespace {
 
-class StatementReceiptTest : public ReceiptTest {
- protected:
-  StatementReceiptEnv Env() {
-    StatementReceiptEnv env;
-    env.source.KIN_4 = "10000";
-    env.source.KIN_5 = "500";
-    env.source.KIN_6 = "10500";
-    env.source.DTP6 = EncodeDate(2024, 10, 31);
-    env.source.NAME1 = sj("佐藤工業");
-    env.source.KEISYOU = sj("御中");
-    env.LastProviso = &proviso_;
-    env.store = &store_;
-    return env;
-  }
-  int32_t Counter() {
-    int32_t n = 0;
-    EXPECT_TRUE(ReadInt32At(*store_.setDb(), kSetNextStatementNoOffset, n));
-    return n;
-  }
-  DataStore store_;
-  TPrintPreview pp_;
-};
-
 TEST_F(StatementReceiptTest, PrintedReceiptsTakeConsecutiveNumbersPreviewShowsTheNext) {
   ASSERT_NE(store_.openSetDb(), nullptr);  // 1001
   StatementReceiptEnv env = Env();
