@@ -148,4 +148,25 @@ inline const DrawOp* ExpectTitleAndFrame(const DisplayList& l, const TitleCase& 
   return frame;
 }
 
+// An item name ("ボルト") indented by two full-width blanks starts two blanks right of x 260; a name too long
+// even at 8 points is split into two 8-point lines, 15 and 65 below the row's top.
+// The texts of a name of full-width W's, as drawn.
+inline std::vector<const DrawOp*> WideNameParts(const DisplayList& l) {
+  std::vector<const DrawOp*> parts;
+  for (const DrawOp& op : l.ops)
+    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
+  return parts;
+}
+inline void ExpectIndentedAndSplitNames(const DisplayList& l, int rowTop, const std::string& longName) {
+  const DrawOp* bolt = FirstText(l, "ボルト");
+  ASSERT_NE(bolt, nullptr);
+  EXPECT_EQ(bolt->x1, 260 + 2 * MeasureTextWidth(bolt->font, bolt->fontPixels, sj("　")));
+  const std::vector<const DrawOp*> parts = WideNameParts(l);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->font.size, 8);
+  EXPECT_EQ(parts[0]->y1, rowTop + 15);
+  EXPECT_EQ(parts[1]->y1, rowTop + 65);
+  EXPECT_EQ(parts[0]->text + parts[1]->text, longName);
+}
+
 }  // namespace vm::test

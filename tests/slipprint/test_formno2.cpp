@@ -456,18 +456,7 @@ TEST_F(FormNo2Test, RowCellsAndItemNames) {
   ASSERT_NE(fits, nullptr);
   EXPECT_EQ(fits->font.size, 10);
   EXPECT_EQ(fits->x1, 260);
-  const DrawOp* bolt = FirstText(l, "ボルト");
-  ASSERT_NE(bolt, nullptr);
-  CanvasFont f = bolt->font;
-  EXPECT_EQ(bolt->x1, 260 + 2 * MeasureTextWidth(f, bolt->fontPixels, sj("　")));
-  std::vector<const DrawOp*> parts;
-  for (const DrawOp& op : l.ops)
-    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0]->font.size, 8);
-  EXPECT_EQ(parts[0]->y1, top + 4 * 120 + 15);
-  EXPECT_EQ(parts[1]->y1, top + 4 * 120 + 65);
-  EXPECT_EQ(parts[0]->text + parts[1]->text, longName);
+  ExpectIndentedAndSplitNames(l, top + 4 * 120, longName);
 }
 
 struct F2ShapeCase {

@@ -324,19 +324,10 @@ TEST_F(FullLayoutTest, IndentedAndLongNames) {
   for (int i = 0; i < 60; ++i) longName += sj("Ｗ");
   v.grid[2][2] = longName;
   const DisplayList& l = Page(v);
-  const DrawOp* bolt = FirstText(l, "ボルト");
-  ASSERT_NE(bolt, nullptr);
-  CanvasFont f = bolt->font;
-  EXPECT_EQ(bolt->x1, 260 + 2 * MeasureTextWidth(f, bolt->fontPixels, sj("　")));
   // Too long even at 8 points: two lines at 8 points, 15 and 65 below the row top.
-  std::vector<const DrawOp*> parts;
-  for (const DrawOp& op : l.ops)
-    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
+  ExpectIndentedAndSplitNames(l, 1090 + kBody, longName);
+  const std::vector<const DrawOp*> parts = WideNameParts(l);
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0]->font.size, 8);
-  EXPECT_EQ(parts[0]->y1, 1090 + 15 + kBody);
-  EXPECT_EQ(parts[1]->y1, 1090 + 65 + kBody);
-  EXPECT_EQ(parts[0]->text + parts[1]->text, longName);
   EXPECT_LE(WidthOf(*parts[0]), 1320);
 }
 
@@ -668,10 +659,7 @@ TEST_F(FullLayoutTest, SecondLineOfASplitNameKeepsAHundredCharacters) {
   std::string longName;
   for (int i = 0; i < 200; ++i) longName += sj("Ｗ");
   v.grid[1][2] = longName;
-  const DisplayList& l = Page(v);
-  std::vector<const DrawOp*> parts;
-  for (const DrawOp& op : l.ops)
-    if (op.kind == DrawKind::TextOut && op.text.find(sj("Ｗ")) == 0) parts.push_back(&op);
+  const std::vector<const DrawOp*> parts = WideNameParts(Page(v));
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[1]->text, longName.substr(parts[0]->text.size(), 200));
 }
