@@ -1,4 +1,5 @@
-// Start-up of the store: the customer list load and the whole start-up sequence.
+// Start-up of the store: the customer list (a walk of kokyaku.db, judged as the other walks)
+// and the whole start-up sequence.
 #include "benchutil.h"
 #include "platform/stringgrid.h"
 #include "slipentry/counters.h"
@@ -16,7 +17,7 @@ vm::StringGrid CustomerList() {
   return g;
 }
 
-void BM_StartupCustomerList(benchmark::State& state) {
+void BM_CustomerList(benchmark::State& state) {
   int rows = 0;
   Measure(state, {"kokyaku.db"}, [&] {
     vm::StringGrid g = CustomerList();
@@ -43,6 +44,6 @@ void BM_Startup(benchmark::State& state) {
 }
 
 VM_BENCH(BM_Startup);
-VM_BENCH(BM_StartupCustomerList);
+VM_BENCH(BM_CustomerList);
 
 }  // namespace

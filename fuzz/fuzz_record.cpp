@@ -1,6 +1,6 @@
 // Decodes arbitrary bytes as one record kind (FUZZ_RECORD). A decode must never read past the
 // input or allocate for an impossible count; what decodes must encode and decode to itself; the
-// one-pass decoders of the read buffer and the list's partial read agree with the measure.
+// one-pass decoders of the read buffer and the lists' partial reads agree with the measure.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -31,6 +31,15 @@ void CheckBufferReaders(std::string_view in, bool decoded, size_t length, const 
       if (vm::ListFieldsInBuffer(in, f) != whole) std::abort();
       if (decoded && (f.BANGOU != rec.BANGOU || f.NAME1 != rec.NAME1 || f.ADD1 != rec.ADD1 ||
                       f.OLD_NUM != rec.OLD_NUM || !(f.GrossAmount == rec.GrossAmount)))
+        std::abort();
+    }
+    if constexpr (std::is_same_v<Rec, vm::KyakuRec>) {
+      using T = vm::KyakuRecText;
+      vm::KyakuRec numbers{};
+      vm::KyakuRecTexts t;
+      if (vm::ViewWhole(in, numbers, t) != whole) std::abort();
+      if (decoded && (numbers.K_CODE != rec.K_CODE || numbers.SIMEBI != rec.SIMEBI || t[T::FURI] != rec.FURI ||
+                      t[T::NAME1] != rec.NAME1 || t[T::ADD2] != rec.ADD2 || t[T::FAX] != rec.FAX))
         std::abort();
     }
   }

@@ -58,44 +58,63 @@ class CollatedKeys {
   std::vector<bool> empty_;
 };
 
-// Rows (their numbers) sorted ascending by the key column's text; an empty key reads as
-// emptyKey. Only the rows with data when dataOnly. Each distinct text is collated once and
-// ranked among the others (texts the collator holds equal share a rank), so the rows are
-// sorted on whole numbers with the outcomes comparing their texts would give.
-std::vector<int> SortedRows(const StringGrid& grid, int column, bool dataOnly, const QString& emptyKey) {
-  std::vector<int> rows;
-  std::vector<size_t> textOf;  // per row: its distinct text
+// The order of key texts (indices into keys), ascending or descending, an empty text read as
+// emptyKey. Each distinct text is collated once and ranked among the others (texts the collator
+// holds equal share a rank); the keys are then placed by rank, equal ones in their order.
+std::vector<int> KeyOrder(std::span<const std::string_view> keys, const QString& emptyKey, bool descending) {
+  std::vector<size_t> textOf;  // per key: its distinct text
+  textOf.reserve(keys.size());
   std::unordered_map<std::string_view, size_t> ids;
-  CollatedKeys keys;
-  for (int r = 1; r < grid.rowCount(); ++r) {
-    if (dataOnly && KARA_CHK2(grid, r)) continue;
-    const std::string& text = grid.cell(column, r);
+  CollatedKeys collated;
+  for (std::string_view text : keys) {
     const auto [it, fresh] = ids.try_emplace(text, ids.size());
-    if (fresh) keys.add(text.empty() ? emptyKey : fromSjis(text));
+    if (fresh) collated.add(text.empty() ? emptyKey : fromSjis(text));
     textOf.push_back(it->second);
-    rows.push_back(r);
   }
   std::vector<size_t> distinct(ids.size());
   std::iota(distinct.begin(), distinct.end(), size_t{0});
-  std::sort(distinct.begin(), distinct.end(), [&](size_t a, size_t b) { return keys.less(a, b); });
+  std::sort(distinct.begin(), distinct.end(), [&](size_t a, size_t b) { return collated.less(a, b); });
   std::vector<size_t> rank(distinct.size());
-  for (size_t i = 0, r = 0; i < distinct.size(); ++i) {
-    if (i > 0 && keys.less(distinct[i - 1], distinct[i])) ++r;
-    rank[distinct[i]] = r;
+  size_t ranks = 0;
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    if (i > 0 && collated.less(distinct[i - 1], distinct[i])) ++ranks;
+    rank[distinct[i]] = ranks;
   }
-  std::vector<size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[textOf[a]] < rank[textOf[b]]; });
-  std::vector<int> sorted;
-  sorted.reserve(order.size());
-  for (size_t i : order) sorted.push_back(rows[i]);
+  if (descending)
+    for (size_t& r : rank) r = ranks - r;
+  // Counting sort by rank: stable, in one pass over the keys.
+  std::vector<size_t> start(ranks + 2, 0);
+  for (size_t t : textOf) ++start[rank[t] + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<int> order(keys.size());
+  for (size_t i = 0; i < textOf.size(); ++i) order[start[rank[textOf[i]]]++] = static_cast<int>(i);
+  return order;
+}
+
+// Rows (their numbers) sorted by the key column's text, equal texts in row order; an empty key
+// reads as emptyKey. Only the rows with data when dataOnly.
+std::vector<int> SortedRows(const StringGrid& grid, int column, bool dataOnly, const QString& emptyKey,
+                            bool descending) {
+  std::vector<int> rows;
+  std::vector<std::string_view> keys;
+  for (int r = 1; r < grid.rowCount(); ++r) {
+    if (dataOnly && KARA_CHK2(grid, r)) continue;
+    keys.push_back(grid.cell(column, r));
+    rows.push_back(r);
+  }
+  std::vector<int> sorted = KeyOrder(keys, emptyKey, descending);
+  for (int& i : sorted) i = rows[static_cast<size_t>(i)];
   return sorted;
+}
+
+const QString& AfterReadings() {
+  static const QString kAfterReadings = QString::fromUtf8("輪");
+  return kAfterReadings;
 }
 
 // Descending order of the key column over all data rows, empty rows included.
 void SortDescending(StringGrid& grid, int column) {
-  std::vector<int> from = SortedRows(grid, column, false, QString());
-  std::reverse(from.begin(), from.end());
+  const std::vector<int> from = SortedRows(grid, column, false, QString(), true);
   grid.permuteRows(1, from);
 }
 
@@ -169,9 +188,12 @@ void SORT2(StringGrid& grid, int column) {
 
 void SORT3(StringGrid& grid, int column) { SortDescending(grid, column); }
 
+std::vector<int> Sort5Order(std::span<const std::string_view> keys) {
+  return KeyOrder(keys, AfterReadings(), false);
+}
+
 void Sort5(int column, StringGrid& grid) {
-  static const QString kAfterReadings = QString::fromUtf8("輪");
-  std::vector<int> from = SortedRows(grid, column, true, kAfterReadings);
+  std::vector<int> from = SortedRows(grid, column, true, AfterReadings(), false);
   // Rows without data follow the sorted ones in their order, so no row is lost or doubled
   // even when an empty row stood between data rows.
   for (int r = 1; r < grid.rowCount(); ++r)

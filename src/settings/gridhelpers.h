@@ -3,7 +3,10 @@
 // data rows are 1 .. rowCount() - 1; column 0 holds a row number or a key such as a customer
 // code. Callers pass rows inside the grid.
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/stringgrid.h"
 
@@ -44,7 +47,7 @@ void SG_DEL(StringGrid& grid, int row, bool renumber = false);
 void SG_NUM(StringGrid& grid);
 
 // Text sorts use one collation: Japanese, case-insensitive (digits, Latin letters and kana
-// before kanji). None is stable.
+// before kanji). Rows whose keys collate equal keep their order.
 // All data rows in descending order of the key column (empty keys last), then renumbered.
 void SORT2(StringGrid& grid, int column);
 // The same without renumbering: column 0 moves with its row.
@@ -53,6 +56,8 @@ void SORT3(StringGrid& grid, int column);
 // "輪" so that it sorts after readings; they go to rows 1, 2, ... and the empty rows follow
 // them in their order. Nothing is renumbered.
 void Sort5(int column, StringGrid& grid);
+// The order Sort5 gives data rows whose key cells hold keys: indices into keys.
+std::vector<int> Sort5Order(std::span<const std::string_view> keys);
 // Rows in ascending order of the key column's whole-number value (0 when empty or no number),
 // rows of one value in their order; the empty rows (KARA_CHK2) are cleared at the bottom.
 // Column 0 is not renumbered.

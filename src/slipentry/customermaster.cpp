@@ -61,28 +61,50 @@ void LayoutCustomerListGrid(StringGrid& SG_K) {
 }
 
 void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
-  std::vector<KyakuRec> live;
-  const CustomerListRead read = ReadLiveCustomers(prefix, live);
+  const CustomerList list = ReadCustomerList(prefix);
+  const CustomerListRead read = list.read;
   if (read == CustomerListRead::Missing) return;
   const int remembered = SG_K.row();
   for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.clearRow(r);
   SG_K.setRowCount(kCustomerListRows);
   if (read == CustomerListRead::Empty) return;
 
-  const int filled = static_cast<int>(live.size());
+  const int filled = static_cast<int>(list.rows.size());
   if (filled + 1 > SG_K.rowCount()) SG_K.setRowCount(filled + 1);
-  // The records are not needed after: their texts move into the cells (the rows are empty).
+  // A whole list goes into the grid already in Sort5's order of the IDX (the rows without any
+  // text after it, as Sort5 leaves them); a list cut short by damage stays in file order.
+  std::vector<int> order;
+  order.reserve(list.rows.size());
+  if (read == CustomerListRead::Read) {
+    std::vector<std::string_view> keys;
+    std::vector<int> data, blank;
+    for (int i = 0; i < filled; ++i) {
+      const CustomerListRow& k = list.rows[static_cast<size_t>(i)];
+      const std::string_view idx = cutBytes(k.FURI, 2);
+      if (idx.empty() && k.NAME1.empty() && k.NAME2.empty() && k.YUBIN.empty() && k.ADD1.empty() &&
+          k.ADD2.empty() && k.Tel.empty()) {
+        blank.push_back(i);
+        continue;
+      }
+      data.push_back(i);
+      keys.push_back(idx);
+    }
+    for (int i : Sort5Order(keys)) order.push_back(data[static_cast<size_t>(i)]);
+    order.insert(order.end(), blank.begin(), blank.end());
+  } else {
+    for (int i = 0; i < filled; ++i) order.push_back(i);
+  }
   SG_K.fillRows(1, filled, [&](int row, std::span<std::string> cells) {
-    KyakuRec& k = live[static_cast<size_t>(row - 1)];
+    const CustomerListRow& k = list.rows[static_cast<size_t>(order[static_cast<size_t>(row - 1)])];
     cells[kKCode] = std::to_string(k.K_CODE);
     // The IDX is the reading's first two bytes; a double-byte character is never split.
     cells[kKIdx] = cutBytes(k.FURI, 2);
-    cells[kKName] = std::move(k.NAME1);
-    cells[kKName2] = std::move(k.NAME2);
-    cells[kKYubin] = std::move(k.YUBIN);
-    cells[kKAdd1] = std::move(k.ADD1);
-    cells[kKAdd2] = std::move(k.ADD2);
-    cells[kKTel] = std::move(k.Tel);
+    cells[kKName] = k.NAME1;
+    cells[kKName2] = k.NAME2;
+    cells[kKYubin] = k.YUBIN;
+    cells[kKAdd1] = k.ADD1;
+    cells[kKAdd2] = k.ADD2;
+    cells[kKTel] = k.Tel;
   });
   if (read == CustomerListRead::Failed) {
     ShowInfo(sj("読み込みができませんでした。(Error=67)"));
@@ -91,7 +113,6 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
   SG_K.setCell(kKName, 0,
                sj("顧客名　　　[ ") + FormatFloat("###,###", static_cast<double>(filled)) + sj(" 件 ]"));
   SG_K.setRow(std::min(std::max(remembered, 1), SG_K.rowCount() - 1));
-  Sort5(kKIdx, SG_K);
 }
 
 bool KOKYAKU_KAKIDASI(StringGrid& SG_K) {

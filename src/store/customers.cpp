@@ -204,4 +204,36 @@ CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec
   return walked ? CustomerListRead::Read : CustomerListRead::Failed;
 }
 
+CustomerList ReadCustomerList(std::string_view prefix) {
+  CustomerList list;
+  const std::string name = Prefixed(prefix, kKokyakuDb);
+  if (!DataFileExists(name)) return list;
+  list.read = CustomerListRead::Failed;
+  auto s = OpenDataFile(name, OpenMode::ReadOnly);
+  if (!s) return list;
+  const int64_t size = s->size();
+  if (size == 0) {
+    list.read = CustomerListRead::Empty;
+    return list;
+  }
+  list.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+  if (!s->readExact(list.bytes.get(), static_cast<size_t>(size))) return list;
+  const std::string_view all(list.bytes.get(), static_cast<size_t>(size));
+  list.rows.reserve(all.size() / 128);
+  KyakuRec numbers;
+  KyakuRecTexts t;
+  using T = KyakuRecText;
+  for (size_t at = 0; at < all.size();) {
+    // A record cut off by the end of the file is as unreadable as a damaged one.
+    const size_t n = ViewWhole(all.substr(at), numbers, t);
+    if (n == 0) return list;
+    if (numbers.Deleted == 0)
+      list.rows.push_back({numbers.K_CODE, t[T::FURI], t[T::NAME1], t[T::NAME2], t[T::YUBIN], t[T::ADD1],
+                           t[T::ADD2], t[T::Tel]});
+    at += n;
+  }
+  list.read = CustomerListRead::Read;
+  return list;
+}
+
 }  // namespace vm

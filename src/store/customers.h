@@ -80,4 +80,19 @@ enum class CustomerListRead { Missing, Empty, Read, Failed };
 // (the walk stops there; out holds the ones before it) or the file could not be opened.
 CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out);
 
+// What the customer list shows of the live customers of prefix + "kokyaku.db", in file order.
+// The file is read whole in one read and the rows' texts are views into it, so nothing is
+// copied before the list's cells. read as ReadLiveCustomers gives it; on Failed, rows holds the
+// customers before the record that could not be read.
+struct CustomerListRow {
+  int32_t K_CODE = 0;
+  std::string_view FURI, NAME1, NAME2, YUBIN, ADD1, ADD2, Tel;
+};
+struct CustomerList {
+  CustomerListRead read = CustomerListRead::Missing;
+  std::unique_ptr<char[]> bytes;  // the file, which the rows' texts view
+  std::vector<CustomerListRow> rows;
+};
+CustomerList ReadCustomerList(std::string_view prefix);
+
 }  // namespace vm

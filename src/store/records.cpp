@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <span>
 
 static_assert(std::endian::native == std::endian::little, "the files are little-endian");
 
@@ -184,6 +185,21 @@ struct MemoryFields {
   }
 };
 
+// As MemoryFields, but each text is taken as a view into the bytes, in turn into `out`; the
+// record's own texts are not touched.
+struct ViewFields : MemoryFields {
+  std::span<std::string_view> out;
+  size_t taken = 0;
+  VM_INLINE bool text(std::string&) {
+    int32_t n;
+    if (taken == out.size() || !fixed(n)) return false;
+    if (n < 0 || !fits(static_cast<size_t>(n))) return false;
+    out[taken++] = std::string_view(p, static_cast<size_t>(n));
+    p += n;
+    return true;
+  }
+};
+
 // Only the lengths: where a record ends, or how many bytes it needs at least.
 struct ExtentFields {
   const char* start;
@@ -356,6 +372,13 @@ void DecodeMeasured(const char* bytes, DataRec& rec) { DecodeTrusted(bytes, rec)
 void DecodeMeasured(const char* bytes, SeqRec& rec) { DecodeTrusted(bytes, rec); }
 void DecodeMeasured(const char* bytes, KyakuRec& rec) { DecodeTrusted(bytes, rec); }
 void DecodeMeasured(const char* bytes, NewkinRec& rec) { DecodeTrusted(bytes, rec); }
+
+size_t ViewWhole(std::string_view bytes, KyakuRec& rec, KyakuRecTexts& texts) {
+  ViewFields f{{bytes.data(), bytes.data() + bytes.size()}, texts.all};
+  if (!Fields(f, rec) || f.taken != texts.all.size()) return 0;
+  Settle(rec);
+  return static_cast<size_t>(f.p - bytes.data());
+}
 
 SeqRecItemTexts ItemTextsOfMeasured(const char* bytes) {
   // BANGOU, Deleted, K_CODE, SlipDate and the field count come first: 18 bytes.

@@ -12,6 +12,7 @@
 // as a value (false), never by exception. A CountedString whose count is negative or larger
 // than the bytes left fails the decode before anything is allocated.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -239,6 +240,17 @@ void DecodeMeasured(const char* bytes, DataRec& rec);
 void DecodeMeasured(const char* bytes, SeqRec& rec);
 void DecodeMeasured(const char* bytes, KyakuRec& rec);
 void DecodeMeasured(const char* bytes, NewkinRec& rec);
+
+// The texts of a customer record in file order, as views into the bytes it was read from.
+enum class KyakuRecText { FURI, NAME1, NAME2, YUBIN, ADD1, ADD2, KEISYOU, KTANTO, Tel, FAX, Count };
+struct KyakuRecTexts {
+  std::array<std::string_view, static_cast<size_t>(KyakuRecText::Count)> all;
+  std::string_view operator[](KyakuRecText t) const { return all[static_cast<size_t>(t)]; }
+};
+// As DecodeWhole, checked the same way, but the texts are not copied: they come out as views
+// into bytes, and rec takes only the numbers (its texts are left as they are). The customer
+// list reads what it shows this way.
+size_t ViewWhole(std::string_view bytes, KyakuRec& rec, KyakuRecTexts& texts);
 
 // The item name and shape of a line record that MeasureRecord found Whole in bytes, as views
 // into those bytes: a search looks at them without decoding the record.

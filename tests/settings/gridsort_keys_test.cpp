@@ -1,5 +1,5 @@
-// The sorts collate each key once; their order must stay exactly that of sorting the rows with
-// the collator's pairwise compare, ties and ignorable characters included.
+// The sorts collate each key once; their order must stay exactly that of sorting the rows stably
+// with the collator's pairwise compare, ties and ignorable characters included.
 #include <gtest/gtest.h>
 
 #include <QCollator>
@@ -35,7 +35,8 @@ StringGrid KeyGrid(int spareRows) {
   return g;
 }
 
-// The order the sorts had when they compared texts pair by pair.
+// The rows sorted stably with the collator's pairwise compare: ties keep their row order, in
+// descending sorts too.
 std::vector<std::string> PairwiseOrder(const StringGrid& g, bool dataOnly, const QString& emptyKey,
                                        bool descending) {
   QCollator col{QLocale(QLocale::Japanese, QLocale::Japan)};
@@ -53,8 +54,9 @@ std::vector<std::string> PairwiseOrder(const StringGrid& g, bool dataOnly, const
     const std::string& t = g.cell(1, r);
     rows.push_back({t.empty() ? emptyKey : fromSjis(t), g.cell(0, r)});
   }
-  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return col.compare(a.key, b.key) < 0; });
-  if (descending) std::reverse(rows.begin(), rows.end());
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    return descending ? col.compare(b.key, a.key) < 0 : col.compare(a.key, b.key) < 0;
+  });
   std::vector<std::string> tags;
   for (const Row& r : rows) tags.push_back(r.tag);
   for (const Row& r : rest) tags.push_back(r.tag);

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "settings/gridhelpers.h"
 #include "settings/textfile.h"
 #include "slipentry/counters.h"
 #include "slipentry/customermaster.h"
@@ -362,6 +363,43 @@ TEST_F(CustomerMasterTest, ListFromDamagedOrDeletedOnlyFiles) {
   EXPECT_TRUE(Codes().empty());
   EXPECT_EQ(utf8(SG_K_.cell(kKName, 0)), "顧客名　　　[  件 ]");
   EXPECT_EQ(SG_K_.rowCount(), 24);
+}
+
+// The list is filled already sorted: it must be exactly the file's live customers in file
+// order sorted by Sort5 afterwards, ties, empty readings and customers without texts included.
+TEST_F(CustomerMasterTest, ListComesInSort5sOrder) {
+  struct Row {
+    const char *furi, *name, *tel;
+    bool deleted;
+  } rows[] = {{"ｻﾄｳ", "佐藤", "1", false}, {"ｱﾝﾄﾞｳ", "安藤", "", false}, {"", "読みなし", "", false},
+              {"ｻﾄﾐ", "里見", "2", false},  {"ｱｲ", "消えた", "", true},    {"", "", "", false},
+              {"ｻﾄｳ", "佐藤二", "", false}, {"ｶ", "加", "", false},        {"", "", "9", false}};
+  std::string bytes;
+  StringGrid expected(1, 1);
+  LayoutCustomerListGrid(expected);
+  int filled = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    KyakuRec k;
+    k.K_CODE = 1001 + static_cast<int32_t>(i);
+    k.FURI = sj(rows[i].furi);
+    k.NAME1 = sj(rows[i].name);
+    k.Tel = rows[i].tel;
+    k.Deleted = rows[i].deleted;
+    bytes += Encode(k);
+    if (k.Deleted) continue;
+    ++filled;
+    expected.setCell(kKCode, filled, std::to_string(k.K_CODE));
+    expected.setCell(kKIdx, filled, std::string(cutBytes(k.FURI, 2)));
+    expected.setCell(kKName, filled, k.NAME1);
+    expected.setCell(kKTel, filled, k.Tel);
+  }
+  Sort5(kKIdx, expected);
+  std::ofstream(ProgramFile(kKokyakuDb), std::ios::binary | std::ios::trunc) << bytes;
+  KYAKU_ITIRAN(SG_K_);
+  ASSERT_EQ(SG_K_.rowCount(), expected.rowCount());
+  for (int r = 1; r < expected.rowCount(); ++r) EXPECT_EQ(SG_K_.rowCells(r), expected.rowCells(r)) << "row " << r;
+  // Ties keep the file's order; the customer without any listed text stays after the others.
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"1002", "1008", "1001", "1004", "1007", "1003", "1009", "1006"}));
 }
 
 TEST_F(CustomerMasterTest, MarksToggleOnRowsWithAReading) {

@@ -228,6 +228,45 @@ TEST(PartialViews, ListFieldsStopWhereTheMeasureDoes) {
   EXPECT_EQ(ListFieldsInBuffer(hb, f), 0u);
 }
 
+// The customer list reads a record's texts as views straight from the file's bytes, in one
+// checked pass: whole exactly where the measure finds it whole (never reading past a cut), with
+// the numbers and texts the full decode gives.
+TEST(PartialViews, CustomerTextsStopWhereTheMeasureDoesAndAgree) {
+  using T = KyakuRecText;
+  for (int i = 0; i < 24; ++i) {
+    KyakuRec full = MakeRec(i, static_cast<const KyakuRec*>(nullptr));
+    full.ADD1 = "a" + std::to_string(i);
+    full.Tel = "t" + std::to_string(i);
+    full.SIMEBI = static_cast<uint8_t>(i == 3 ? 40 : i);  // a stored 40 reads as 31
+    const std::string bytes = Encode(full);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+      const std::string_view part(bytes.data(), cut);
+      const RecordExtent e = MeasureRecord(part, static_cast<const KyakuRec*>(nullptr));
+      KyakuRec numbers;
+      KyakuRecTexts t;
+      ASSERT_EQ(ViewWhole(part, numbers, t), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
+    }
+    const std::string followed = bytes + "tail";
+    KyakuRec decoded, k;
+    KyakuRecTexts t;
+    ASSERT_EQ(DecodeWhole(followed, decoded), bytes.size());
+    ASSERT_EQ(ViewWhole(followed, k, t), bytes.size());
+    // Filled from its views, the record is the decoded one.
+    for (auto [field, text] : {std::pair{&k.FURI, T::FURI}, {&k.NAME1, T::NAME1}, {&k.NAME2, T::NAME2},
+                               {&k.YUBIN, T::YUBIN}, {&k.ADD1, T::ADD1}, {&k.ADD2, T::ADD2}, {&k.KEISYOU, T::KEISYOU},
+                               {&k.KTANTO, T::KTANTO}, {&k.Tel, T::Tel}, {&k.FAX, T::FAX}})
+      *field = t[text];
+    EXPECT_EQ(k, decoded) << "record " << i;
+  }
+  // A negative text count makes the record unreadable, however many bytes follow.
+  std::string kb = Encode(MakeRec(1, static_cast<const KyakuRec*>(nullptr)));
+  StoreI32(kb.data() + 6, -1);  // FURI's count, after K_CODE, Deleted and the field count
+  KyakuRec k;
+  KyakuRecTexts t;
+  EXPECT_EQ(MeasureRecord(kb, static_cast<const KyakuRec*>(nullptr)).kind, RecordExtent::Damaged);
+  EXPECT_EQ(ViewWhole(kb, k, t), 0u);
+}
+
 // The sales list and the item search look at a few fields of a whole record without decoding
 // it; they must see exactly what the full decode gives.
 TEST(PartialViews, AgreeWithTheFullDecode) {

@@ -312,26 +312,46 @@ TEST_F(CustomerFilesTest, AnUnreadableSlipFileCountsAsInUse) {
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Read Error(102)"});
 }
 
+// The full reader and the customer list's reader of views give the same customers and outcome.
 TEST_F(CustomerFilesTest, ReadLiveCustomersSkipsDeletedAndStopsAtDamage) {
-  std::vector<KyakuRec> out;
-  EXPECT_EQ(ReadLiveCustomers("", out), CustomerListRead::Missing);
+  const auto check = [&](CustomerListRead want, std::vector<int32_t> codes) {
+    std::vector<KyakuRec> out;
+    EXPECT_EQ(ReadLiveCustomers("", out), want);
+    const CustomerList list = ReadCustomerList("");
+    EXPECT_EQ(list.read, want);
+    std::vector<int32_t> full, viewed;
+    for (const KyakuRec& k : out) full.push_back(k.K_CODE);
+    for (const CustomerListRow& k : list.rows) viewed.push_back(k.K_CODE);
+    EXPECT_EQ(full, codes);
+    EXPECT_EQ(viewed, codes);
+    for (size_t i = 0; i < std::min(out.size(), list.rows.size()); ++i) {
+      EXPECT_EQ(list.rows[i].FURI, out[i].FURI);
+      EXPECT_EQ(list.rows[i].NAME1, out[i].NAME1);
+      EXPECT_EQ(list.rows[i].Tel, out[i].Tel);
+    }
+  };
+  check(CustomerListRead::Missing, {});
   putFile(kKokyakuDb, "");
-  EXPECT_EQ(ReadLiveCustomers("", out), CustomerListRead::Empty);
+  check(CustomerListRead::Empty, {});
 
   KyakuRec a, b, c;
   a.K_CODE = 1;
+  a.FURI = sj("ｱｲ");
+  a.NAME1 = sj("相川商店");
   b.K_CODE = 2;
   b.Deleted = 1;
   c.K_CODE = 3;
+  c.Tel = "03-1234-5678";
   putFile(kKokyakuDb, Encode(a) + Encode(b) + Encode(c));
-  EXPECT_EQ(ReadLiveCustomers("", out), CustomerListRead::Read);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[1].K_CODE, 3);
+  check(CustomerListRead::Read, {1, 3});
 
   putFile(kKokyakuDb, Encode(a) + Encode(c).substr(0, 10));
-  EXPECT_EQ(ReadLiveCustomers("", out), CustomerListRead::Failed);
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].K_CODE, 1);
+  check(CustomerListRead::Failed, {1});
+  // A negative text count stops the list as a cut does.
+  std::string damaged = Encode(c);
+  StoreI32(damaged.data() + 6, -5);
+  putFile(kKokyakuDb, Encode(a) + damaged + Encode(a));
+  check(CustomerListRead::Failed, {1});
 }
 
 }  // namespace
