@@ -95,6 +95,10 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
   };
   auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
   auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  // Lines per slip, 1 to 12: short slips are the most common, about 4.8 lines on average
+  // (some 500,000 lines for 100,000 slips).
+  std::discrete_distribution<int> lineWeights{0, 16, 14, 12, 11, 10, 9, 7, 6, 5, 4, 3, 3};
+
   GenStats st;
 
   // Customers, codes 1001 on; some registered twice (the first version flagged).
@@ -144,7 +148,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
     std::deque<std::pair<int, DataRec>> toRewrite;  // (due at slip i, header)
     auto store = [&](DataRec h, bool old) {
       std::string lines;
-      const int n = between(1, 12);
+      const int n = lineWeights(rng);
       Currency net, cost;
       SeqRec l;
       l.BANGOU = h.BANGOU;

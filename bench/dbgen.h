@@ -1,7 +1,7 @@
-// A realistic database in the real file formats, made from a seed: slips with 1 to 12 lines,
-// customers with Japanese names and readings, payments, and earlier versions of some slips,
-// customers and payments flagged deleted among them, in the order the program would have
-// written them. Records are encoded by the store's own encoders into large buffers.
+// A realistic database in the real file formats, made from a seed: slips with 1 to 12 lines
+// (4.8 on average), customers with Japanese names and readings, payments, and earlier versions
+// of some slips, customers and payments flagged deleted among them, in the order the program
+// would have written them. Records are encoded by the store's own encoders into large buffers.
 #pragma once
 #include <cstdint>
 #include <filesystem>
