@@ -1,7 +1,8 @@
 // The store on a generated database: start-up, saving and loading a slip, and the walks of the
 // lists and searches. Every walk reports its time as a ratio to a plain sequential read of the
 // files it reads, measured in the same run ("x_seq"); the targets are x_seq <= 3 for a walk and
-// under 100 ms for start-up, a save and a load.
+// under 100 ms for start-up, a save, a load and the sales list's builds (its walk and then the
+// grid's 800,000 cells, which no read contains; its walk is measured apart).
 //
 //   velmoran_bench [--slips=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -109,7 +110,21 @@ void BM_LoadSlip(benchmark::State& state) {
 
 int Width(const std::string& t) { return static_cast<int>(t.size()) * 6; }
 
-// The list rebuilt in the window's grid, as after every save.
+// The sales list's walk: main.idx and the headers of seikyuu1.db read into the list's rows,
+// sorted newest first; what is made of them is thrown away outside the measurement.
+void BM_SalesListWalk(benchmark::State& state) {
+  Session s;
+  vm::SalesListRowsPtr rows;
+  Measure(
+      state, {"main.idx", "seikyuu1.db"},
+      [&] {
+        rows = vm::ReadSalesList(s.store);
+        if (!rows) state.SkipWithError("walk failed");
+      },
+      [&] { rows.reset(); });
+}
+
+// The list rebuilt in the window's grid, as after every save: the walk, then 800,000 cells.
 void BM_SalesList(benchmark::State& state) {
   Session s;
   vm::StringGrid sgg(8, vm::kSalesListRows);
@@ -190,6 +205,7 @@ void BM_WalkAllLines(benchmark::State& state) {
 
 VM_BENCH(BM_StartupLargestSlipNo);
 VM_BENCH(BM_LoadSlip);
+VM_BENCH(BM_SalesListWalk);
 VM_BENCH(BM_SalesList);
 VM_BENCH(BM_SalesListFirst);
 VM_BENCH(BM_CustomerHistory);

@@ -361,21 +361,24 @@ void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* 
 
 }  // namespace
 
-ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& textWidth) {
-  SGG.setColWidth(kSggNo, 0);
-  SGG.setColWidth(kSggNumber, 0);
-  SGG.setColWidth(kSggName, kSalesNameWidth);
-  if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) {
-    EmptyRows(SGG, kSalesListRows);
-    return ListBuild::NoFiles;
-  }
-  // Otherwise the rows are written over, not emptied first: every cell of a listed row is set
-  // and the rows below the list are emptied, which leaves the same grid for less work.
-
+// The rows of the sales list as the walk leaves them, sorted.
+struct SalesListRows {
   SalesRows list;
-  std::vector<SalesEntry>& rows = list.entries;
+  DateCells dates;                    // the date cells the entries point to
+  std::vector<size_t> order;          // the entries in list order
+  std::vector<std::string> keyTexts;  // per entry, when some key does not order as integers
   bool failed = false;
-  DateCells dates;
+};
+
+void SalesListRowsDeleter::operator()(SalesListRows* rows) const { delete rows; }
+
+SalesListRowsPtr ReadSalesList(DataStore& store) {
+  if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return nullptr;
+  SalesListRowsPtr read(new SalesListRows);
+  SalesRows& list = read->list;
+  std::vector<SalesEntry>& rows = list.entries;
+  bool& failed = read->failed;
+  DateCells& dates = read->dates;
   try {
     ListFiles f = ReadIndex(store);
     auto db = OpenForList(kSeikyuu1Db);
@@ -459,10 +462,11 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   }
   // Only the keys move while sorting; each row's cells are made once, in their grid row. The
   // key texts are needed only when some key does not order as integers.
-  std::vector<size_t> order(rows.size());
+  std::vector<size_t>& order = read->order;
+  order.resize(rows.size());
   bool allPlain = true;
   for (const SalesEntry& e : rows) allPlain = allPlain && PlainSalesKey(e);
-  std::vector<std::string> keyTexts;
+  std::vector<std::string>& keyTexts = read->keyTexts;
   if (allPlain) {
     // (key, listing order) pairs: newest first, one key in listing order.
     std::vector<std::pair<int64_t, size_t>> plain(rows.size());
@@ -484,6 +488,17 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
     if (!failed) std::sort(keys.begin(), keys.end(), [](const ListKey& a, const ListKey& b) { return NewerFirst(a, b); });
     for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   }
+  return read;
+}
+
+ListBuild FillSalesList(SalesListRows& read, StringGrid& SGG, const TextWidth& textWidth) {
+  // The rows are written over, not emptied first: every cell of a listed row is set and the
+  // rows below the list are emptied, which leaves the same grid for less work.
+  const SalesRows& list = read.list;
+  const std::vector<SalesEntry>& rows = list.entries;
+  const std::vector<size_t>& order = read.order;
+  const std::vector<std::string>& keyTexts = read.keyTexts;
+  const bool failed = read.failed;
   // The rows of a failed build stay in listing order, unnumbered.
   const int count = static_cast<int>(order.size());
   SGG.setRowCount(std::max(kSalesListRows, count + 1));
@@ -504,7 +519,6 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   SGG.fillRows(count + 1, SGG.rowCount() - count - 1, [](int, std::span<std::string> cells) {
     for (std::string& c : cells) c.clear();
   });
-  rows.clear();
   const int widestNumber = longestRow > 0 ? textWidth(SGG.cell(kSggNumber, longestRow)) : 0;
   if (failed) return ListBuild::Failed;
   NumberRows(SGG, count + 1);
@@ -515,6 +529,18 @@ ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& tex
   SGG.setColWidth(kSggNumber, numberWidth);
   SGG.setColWidth(kSggName, kSalesNameWidth - noWidth - numberWidth);
   return ListBuild::Built;
+}
+
+ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& textWidth) {
+  SGG.setColWidth(kSggNo, 0);
+  SGG.setColWidth(kSggNumber, 0);
+  SGG.setColWidth(kSggName, kSalesNameWidth);
+  const SalesListRowsPtr read = ReadSalesList(store);
+  if (!read) {
+    EmptyRows(SGG, kSalesListRows);
+    return ListBuild::NoFiles;
+  }
+  return FillSalesList(*read, SGG, textWidth);
 }
 
 // ---- the customer history

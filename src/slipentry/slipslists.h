@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,15 @@ enum class ListBuild {
 // columns 0, 2 and 3 with textWidth. Uses the store's SlipIndexStream and leaves its position
 // after the last entry read.
 ListBuild BuildSalesList(DataStore& store, StringGrid& SGG, const TextWidth& textWidth);
+// BuildSalesList's two steps, for timing them apart: the walk of main.idx and seikyuu1.db into
+// the list's rows, sorted (nullptr when either file is missing), and the grid filled from them.
+struct SalesListRows;
+struct SalesListRowsDeleter {
+  void operator()(SalesListRows* rows) const;
+};
+using SalesListRowsPtr = std::unique_ptr<SalesListRows, SalesListRowsDeleter>;
+SalesListRowsPtr ReadSalesList(DataStore& store);
+ListBuild FillSalesList(SalesListRows& rows, StringGrid& SGG, const TextWidth& textWidth);
 
 // `SpeedButton31Click` steps 3 to 7 for the customer whose code text is kcode: empties SGR (10
 // rows), heads column 4 with "顧客名" for the one-off customer or else shapeHeader, and lists the
