@@ -1,5 +1,7 @@
 // Start-up of the store: the customer list (a walk of kokyaku.db, judged as the other walks)
 // and the whole start-up sequence.
+#include <optional>
+
 #include "benchutil.h"
 #include "platform/stringgrid.h"
 #include "slipentry/counters.h"
@@ -17,13 +19,18 @@ vm::StringGrid CustomerList() {
   return g;
 }
 
+// Into a new grid, as at start-up; the window keeps its grid, so throwing it away is not timed.
 void BM_CustomerList(benchmark::State& state) {
   int rows = 0;
-  Measure(state, {"kokyaku.db"}, [&] {
-    vm::StringGrid g = CustomerList();
-    vm::KYAKU_ITIRAN(g);
-    rows = g.rowCount();
-  });
+  std::optional<vm::StringGrid> g;
+  Measure(
+      state, {"kokyaku.db"},
+      [&] {
+        g.emplace(CustomerList());
+        vm::KYAKU_ITIRAN(*g);
+        rows = g->rowCount();
+      },
+      [&] { g.reset(); });
   state.counters["rows"] = rows;
 }
 

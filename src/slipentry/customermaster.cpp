@@ -73,6 +73,9 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
   if (filled + 1 > SG_K.rowCount()) SG_K.setRowCount(filled + 1);
   // A whole list goes into the grid already in Sort5's order of the IDX (the rows without any
   // text after it, as Sort5 leaves them); a list cut short by damage stays in file order.
+  // The IDX is the reading's first two bytes; a double-byte character is never split.
+  std::vector<std::string_view> idx(list.rows.size());
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = cutBytes(list.rows[i].FURI, 2);
   std::vector<int> order;
   order.reserve(list.rows.size());
   if (read == CustomerListRead::Read) {
@@ -80,14 +83,13 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
     std::vector<int> data, blank;
     for (int i = 0; i < filled; ++i) {
       const CustomerListRow& k = list.rows[static_cast<size_t>(i)];
-      const std::string_view idx = cutBytes(k.FURI, 2);
-      if (idx.empty() && k.NAME1.empty() && k.NAME2.empty() && k.YUBIN.empty() && k.ADD1.empty() &&
+      if (idx[static_cast<size_t>(i)].empty() && k.NAME1.empty() && k.NAME2.empty() && k.YUBIN.empty() && k.ADD1.empty() &&
           k.ADD2.empty() && k.Tel.empty()) {
         blank.push_back(i);
         continue;
       }
       data.push_back(i);
-      keys.push_back(idx);
+      keys.push_back(idx[static_cast<size_t>(i)]);
     }
     for (int i : Sort5Order(keys)) order.push_back(data[static_cast<size_t>(i)]);
     order.insert(order.end(), blank.begin(), blank.end());
@@ -95,10 +97,10 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
     for (int i = 0; i < filled; ++i) order.push_back(i);
   }
   SG_K.fillRows(1, filled, [&](int row, std::span<std::string> cells) {
-    const CustomerListRow& k = list.rows[static_cast<size_t>(order[static_cast<size_t>(row - 1)])];
+    const size_t i = static_cast<size_t>(order[static_cast<size_t>(row - 1)]);
+    const CustomerListRow& k = list.rows[i];
     cells[kKCode] = std::to_string(k.K_CODE);
-    // The IDX is the reading's first two bytes; a double-byte character is never split.
-    cells[kKIdx] = cutBytes(k.FURI, 2);
+    cells[kKIdx] = idx[i];
     cells[kKName] = k.NAME1;
     cells[kKName2] = k.NAME2;
     cells[kKYubin] = k.YUBIN;
