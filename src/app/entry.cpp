@@ -37,7 +37,11 @@ InstanceCheck CheckSingleInstance(const std::filesystem::path& folder) {
   const auto setDb = folder / std::string(kSetDb);
   std::error_code ec;
   if (std::filesystem::exists(setDb, ec)) {
-    if (!FileStream::open(setDb, OpenMode::ReadWrite)) {
+    // A counter file marked read-only refuses the start even for a user whose rights would
+    // let the open through (the superuser): the main window could not keep its counters.
+    const auto perms = std::filesystem::status(setDb, ec).permissions();
+    const bool readOnly = !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    if (readOnly || !FileStream::open(setDb, OpenMode::ReadWrite)) {
       UnlockProgramFolder();
       LeaveToRunningCopy(folder);
       return InstanceCheck::SecondCopy;

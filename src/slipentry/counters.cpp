@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -122,6 +123,8 @@ void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view o
         result = std::to_string(ReadOrFail(s, kSetNextCustomerCodeOffset));
       } else if (op == "REPLACE") {
         const int32_t n = ReadOrFail(s, kSetNextCustomerCodeOffset);
+        // Only a damaged file holds the largest code; it must not wrap to a negative one.
+        if (n == std::numeric_limits<int32_t>::max()) throw CounterFailure{};
         WriteOrFail(s, kSetNextCustomerCodeOffset, n + 1);
         result = ReadOrFail(s, kSetNextCustomerCodeOffset) == n + 1 ? "0" : "-1";
       } else if (op == "NEW") {

@@ -1,6 +1,8 @@
 #include "slipentry/customermaster.h"
 #include "slipentry/sessioncopies.h"
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <exception>
 
@@ -209,6 +211,25 @@ LoadOutcome SG_KDblClick(CustomerMaster& m, int row) {
     ShowInfo(sj("顧客読込みができませんでした。"));
     return LoadOutcome::Failed;
   }
+}
+
+void N23Click(QComboBox* combo) {
+  if (!combo) return;
+  const QString text = combo->currentText();
+  if (text.isEmpty()) return;
+  combo->insertItem(0, text);
+  if (combo->isEditable()) combo->setEditText(text);
+}
+
+void Delete1Click(QComboBox* combo) {
+  if (!combo) return;
+  const QString text = combo->currentText();
+  const int i = combo->currentIndex();
+  if (i >= 0 && combo->itemText(i) == text) {
+    combo->removeItem(i);
+    return;
+  }
+  dialogs().message(toSjis(text) + sj("は登録がありません。"), MsgIcon::None, MsgButtons::Ok);
 }
 
 std::string NormalizeClosingDay(const std::string& simebi) {

@@ -18,6 +18,8 @@
 #include "store/recordio.h"
 #include "store/records.h"
 
+class QComboBox;
+
 namespace vm {
 
 class DataStore;
@@ -134,6 +136,14 @@ void ToggleCustomerMark(StringGrid& SG_K);
 
 // Drawing of SG_K: striped rows, the marked rows lime, IDX and 〒 centred.
 void StyleCustomerListCell(const StringGrid& SG_K, int col, int row, CellStyle& style);
+
+// The menu of the list combo boxes (KEISYOU, Tanto, Basyo, Kigen), on the focused one (nullptr:
+// nothing happens).
+// 追加 (N23Click): a non-empty text goes in as the first item (no duplicate check).
+void N23Click(QComboBox* combo);
+// 削除 (Delete1Click): the selected item is removed when it equals the text; otherwise the text
+// followed by "は登録がありません。".
+void Delete1Click(QComboBox* combo);
 
 // The closing day as the registration stores it: above 31, empty, "29" and "30" become "31";
 // a text that is no whole number stays as it is.

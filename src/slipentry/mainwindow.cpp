@@ -782,7 +782,9 @@ bool TVELMORAN::KCODE_CHK() {
 void TVELMORAN::SpeedButton12Click() {
   QApplication::processEvents();
   if (!AskYesNo(sj("表示データを新規請求№に変換移行します。"))) return;
-  std::string result = BangouText();
+  // At the limit no number comes back and Bangou stays empty: the old number must not return
+  // as a pending new one.
+  std::string result;
   BANGOU_DB_CALL("SEQ", "CALL", result);
   SetBangouText(result);
   OLD_NUM->clear();

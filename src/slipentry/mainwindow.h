@@ -360,6 +360,9 @@ class TVELMORAN : public QMainWindow {
   void SpeedButton28Click();   // WWW
   void SpeedButton25Click();   // about box
   void SpeedButton25MouseUp(); // right button: the postal shipping label
+  void SpeedButton16MouseUp(); // right button on 領収証: the receipt preview
+  void SpeedButton18Click();   // 封筒
+  void SpeedButton18MouseUp(); // right button on 封筒: the envelope preview
   void SpeedButton13Click();   // 年間
   void SpeedButton14Click();   // 元帳
   void SpeedButton111Click();  // 請求

@@ -114,6 +114,7 @@ void TVELMORAN::WireCommands() {
   on(SpeedButton15, &TVELMORAN::SpeedButton15Click);
   on(SpeedButton17, &TVELMORAN::SpeedButton17Click);
   on(SpeedButton22, &TVELMORAN::SpeedButton22Click);
+  on(SpeedButton18, &TVELMORAN::SpeedButton18Click);
 
   // The width items of the slip grid's menu and of the editors' menu run the same commands.
   const std::pair<const char*, void (TVELMORAN::*)()> widthItems[] = {
@@ -205,8 +206,14 @@ bool TVELMORAN::CommandEvent(QObject* o, QEvent* e) {
     auto* m = static_cast<QMouseEvent*>(e);
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || !w->rect().contains(m->position().toPoint())) return false;
-    if (o == SpeedButton25) {
-      if (m->button() == Qt::RightButton) SpeedButton25MouseUp();
+    // The right button is no click on these buttons: it has a command of its own.
+    const std::pair<QObject*, void (TVELMORAN::*)()> rightButtons[] = {
+        {SpeedButton25, &TVELMORAN::SpeedButton25MouseUp},
+        {SpeedButton16, &TVELMORAN::SpeedButton16MouseUp},
+        {SpeedButton18, &TVELMORAN::SpeedButton18MouseUp}};
+    for (const auto& [button, handler] : rightButtons) {
+      if (o != button) continue;
+      if (m->button() == Qt::RightButton) (this->*handler)();
       return false;
     }
     for (int n = 1; n <= 12; ++n) {
@@ -345,6 +352,22 @@ void TVELMORAN::SpeedButton25MouseUp() {
   else if (INI_IN("YUBIN.INI", sj("[郵便送り状印刷]=")) == "1")
     NotReady("郵便送り状印刷");
 }
+
+namespace {
+
+// Runs a receipt or envelope routine, or tells that it is not part of this build.
+void RunReceiptHook(const std::function<void(TVELMORAN&)>& hook, TVELMORAN& w) {
+  if (hook)
+    hook(w);
+  else
+    ShowInfo(sj("この印刷はまだ組み込まれていません。"));
+}
+
+}  // namespace
+
+void TVELMORAN::SpeedButton16MouseUp() { RunReceiptHook(receiptCommands().receiptPreview, *this); }
+void TVELMORAN::SpeedButton18Click() { RunReceiptHook(receiptCommands().envelopeClick, *this); }
+void TVELMORAN::SpeedButton18MouseUp() { RunReceiptHook(receiptCommands().envelopePreview, *this); }
 
 void TVELMORAN::NotReady(std::string_view utf8Name) {
   ShowInfo(sj("「" + std::string(utf8Name) + "」は準備中です。"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -196,6 +197,34 @@ void TVELMORAN::WireCustomers() {
                      static_cast<QWidget*>(Tanto), static_cast<QWidget*>(Basyo), static_cast<QWidget*>(Kigen)})
     w->installEventFilter(customerFilter_);
   for (QLineEdit* e : {YUBIN, Tel, FAX}) e->setAttribute(Qt::WA_InputMethodEnabled, false);
+  // 追加 and 削除 of the list combo boxes act on the box entered last; opening their menu (or
+  // the box's own list) does not leave it.
+  auto entered = std::make_shared<QPointer<QComboBox>>();
+  auto* comboFocus = new CustomerFilter(this, [entered](QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+      *entered = qobject_cast<QComboBox*>(o);
+    } else if (e->type() == QEvent::FocusOut && *entered == o &&
+               static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+      *entered = nullptr;
+    }
+    return false;
+  });
+  auto* comboMenu = new QMenu(this);
+  comboMenu->setObjectName("ComboMenu");
+  auto comboItem = [this, comboMenu, entered](const char* name, const char* caption, void (*handler)(QComboBox*)) {
+    QAction* a = comboMenu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [entered, handler] { RunGuarded([entered, handler] { handler(entered->data()); }); });
+  };
+  comboItem("N23", "追加", &vm::N23Click);
+  comboItem("Delete1", "削除", &vm::Delete1Click);
+  for (QComboBox* c : {KEISYOU, Tanto, Basyo, Kigen}) {
+    c->installEventFilter(comboFocus);
+    QWidget* target = c->lineEdit() ? static_cast<QWidget*>(c->lineEdit()) : static_cast<QWidget*>(c);
+    target->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(target, &QWidget::customContextMenuRequested, this,
+            [comboMenu, target](const QPoint& p) { comboMenu->popup(target->mapToGlobal(p)); });
+  }
   SIMEBI->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]{0,2}"), SIMEBI));
   // The balances: no beep for a refused key, no input method, passed over by Tab and Enter.
   for (TSaNumEdit* e : {KZAN, SZAN}) {

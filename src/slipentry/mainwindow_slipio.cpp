@@ -246,6 +246,9 @@ bool TVELMORAN::LoadSlipEntry(const SlipIndexEntry& e) {
 }
 
 void TVELMORAN::ShowSlipCustomer() {
+  // The clear before a load keeps the opening date: a gone customer, or one without a date,
+  // must not show the date of the customer shown before.
+  KAISIBI->clear();
   const int32_t code = StrToIntDef(Text(KCODE), 0);
   KyakuRec k;
   if (!KOKYAKU_DB_KENSAKU(Store.customerIndexSlot(), code, k)) return;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 #include "app/entry.h"
 #include "platform/filestream.h"
@@ -101,7 +100,6 @@ TEST_F(RunningCopy, CounterFileHeldElsewhereEndsTheStartWithABeep) {
 }
 
 TEST_F(RunningCopy, ReadOnlyCounterFileEndsTheStart) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write a read-only file";
   { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
   fs::permissions(folder_ / "set.db", fs::perms::owner_read);
   EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::SecondCopy);

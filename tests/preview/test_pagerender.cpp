@@ -187,8 +187,6 @@ TEST_F(PageRenderTest, PrintedPdfAndReplayedPageAgreeInGeometry) {
   EXPECT_NEAR(a.top(), b.top(), 1);
   EXPECT_NEAR(a.right(), b.right(), 1);
   EXPECT_NEAR(a.bottom(), b.bottom(), 1);
-  printed.save("/tmp/h6-printed.png");
-  replayed.save("/tmp/h6-replayed.png");
 }
 
 TEST(PreviewSheet, SizeAndPlacementFollowThePrintersGeometry) {
@@ -233,7 +231,6 @@ TEST_F(PageRenderTest, DisplayShowsNothingBeyondTheRecordedPages) {
   const auto sheet = Display(pp, 2, 0.75);
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->List().ops.back().list.get(), pp.GetPage(1).Shared().get());
-  sheet->ToImage().save("/tmp/h6-sheet.png");
 }
 
 TEST_F(PageRenderTest, ExportWithoutPagesWritesNothing) {
@@ -320,7 +317,6 @@ TEST_F(PageRenderTest, JpegExportIsThePhysicalPageAtNinetySixPixelsPerInch) {
   EXPECT_NEAR(box.top(), (71 + kTop) * s, 2);
   EXPECT_NEAR(box.right(), (49 + kRight) * s, 2);
   EXPECT_NEAR(box.bottom(), (71 + kBottom) * s, 2);
-  img.save("/tmp/h6-export-jpeg.png");
 }
 
 TEST_F(PageRenderTest, AFolderThatCannotBeCreatedStopsTheExportWithAnError) {

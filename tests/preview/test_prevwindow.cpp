@@ -120,6 +120,7 @@ TEST_F(PrevWindowTest, PagingStopsAtTheEndsAndRendersOnlyOnAMove) {
       {"one page: first", 1, 1, First, 0},     {"one page: next", 1, 1, Next, 0},
       {"one page: last", 1, 1, Last, 0},       {"no pages: next", 0, 1, Next, 0},
       {"no pages: last", 0, 1, Last, 0},       {"no pages: previous", 0, 1, Prev, 0},
+      {"one page: previous", 1, 1, Prev, 0},   {"no pages: first", 0, 1, First, 0},
   };
   for (const Case& c : cases) {
     root.setPages(c.count);

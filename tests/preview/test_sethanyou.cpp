@@ -354,6 +354,41 @@ TEST_F(SetHanyouTest, LoadingAnAlternativeChangesTheMainWindowButNotPrintIni) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "1_PRINT2.INI"));
 }
 
+// A loaded alternative becomes PRINT.INI only through the close button's Yes; the window's
+// own close box asks nothing and writes nothing.
+TEST_F(SetHanyouTest, LoadedAlternativeReachesPrintIniOnlyWhenRegisteredOnClosing) {
+  struct Case {
+    const char* name;
+    std::vector<MsgResult> closeAnswers;  // empty: the close box
+    bool registered;
+  } cases[] = {{"close button, Yes", {MsgResult::Yes}, true},
+               {"close button, No", {MsgResult::No}, false},
+               {"close box", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutIni("PRINT.INI", {"[数量]=個数"});
+    PutIni("3_PRINT2.INI", {"[設定名]=予備", "[数量]=ケース"});
+    const std::string printIni = Get("PRINT.INI");
+    TSetHanyou dlg(host_);
+    dlg.show();
+    dialogs_.answers = {MsgResult::Yes};
+    dlg.findChild<QAction*>("N5")->trigger();
+    const size_t boxes = dialogs_.boxes.size();
+    dialogs_.answers.assign(c.closeAnswers.begin(), c.closeAnswers.end());
+    if (c.closeAnswers.empty()) dlg.close();
+    else dlg.SpeedButton4Click();
+    EXPECT_FALSE(dlg.isVisible());
+    if (c.registered) {
+      EXPECT_TRUE(FileHasLine("PRINT.INI", "[設定名]=予備"));
+      EXPECT_TRUE(FileHasLine("PRINT.INI", "[数量]=ケース"));
+    } else {
+      EXPECT_EQ(Get("PRINT.INI"), printIni);
+      EXPECT_EQ(dialogs_.boxes.size(), boxes + c.closeAnswers.size());
+    }
+    EXPECT_EQ(T(host_.titles.quantity), "ケース");
+  }
+}
+
 TEST_F(SetHanyouTest, MissingConversionToolIsReported) {
   TSetHanyou dlg(host_);
   dlg.SpeedButton31Click();

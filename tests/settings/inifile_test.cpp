@@ -168,6 +168,13 @@ TEST_F(ProgramFolderTest, ValueConventions) {
   EXPECT_EQ(IniChoice("P.INI", "[NONE]=", 3, 1), 1);
 }
 
+TEST_F(ProgramFolderTest, IniInOnAnUnreadableFileRaisesTheIoError) {
+  // An entry that exists but cannot be opened is not a missing file: the caller's standard
+  // error box reports it instead of the built-in defaults silently taking over.
+  std::filesystem::create_symlink("T.INI", dir_ / "T.INI");
+  EXPECT_THROW(INI_IN("T.INI", "[A]="), SettingsIoError);
+}
+
 TEST_F(ProgramFolderTest, IniInOnAFolderNameIsMissing) {
   std::filesystem::create_directory(dir_ / "D.INI");
   EXPECT_EQ(INI_IN("D.INI", "[A]="), "");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/filestream.h"
 #include "platform/paths.h"
@@ -126,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"CustomerNew", 1200, 2051, "KOKYAKU", "NEW", 3000, "0", 1200, 3000, "", 0, 0},
         CallCase{"OtherKindDoesNothing", 1200, 1001, "NYUKIN", "REPLACE", 0, "keep", 1200, 1001, "", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged set.db holding the largest code: the advance fails instead of wrapping.
+TEST_F(CounterTest, CustomerCounterAtTheLargestCodeFailsInsteadOfWrapping) {
+  const int32_t largest = std::numeric_limits<int32_t>::max();
+  writeSetDb(1200, largest);
+  std::string result = "keep";
+  BANGOU_DB_CALL(counters_, "KOKYAKU", "REPLACE", result, 0);
+  EXPECT_EQ(result, "-1");
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"処理に失敗しました。Error(993)"});
+  store_.closeAll();
+  EXPECT_EQ(readSetDb().NextCustomerCode, largest);
+}
 
 TEST_F(CounterTest, FirstCallCreatesSetDbWithTheInitialCounters) {
   std::string result;

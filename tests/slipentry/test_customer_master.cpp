@@ -316,6 +316,58 @@ TEST_F(CustomerMasterTest, DeletionRefusedWhileALiveSlipUsesTheCustomer) {
   EXPECT_EQ(Codes().size(), 2u);
 }
 
+// Payments refer to customers too, but only a live slip keeps one from being deleted.
+TEST_F(CustomerMasterTest, DeletionIgnoresPayments) {
+  Type("入金先", "ﾆｭｳｷﾝ");
+  ASSERT_EQ(Register(), RegisterResult::Registered);
+  Type("伝票先", "ﾃﾞﾝﾋﾟｮｳ");
+  ASSERT_EQ(Register(), RegisterResult::Registered);
+  WriteSlip(1, "1002", false);  // a live slip of the other customer
+  NewkinRec pay;
+  pay.PaymentNo = 1001;
+  pay.K_CODE = 1001;
+  pay.CustomerName = sj("入金先");
+  std::ofstream(ProgramFile(kNyuukinDb), std::ios::binary | std::ios::trunc) << Encode(pay);
+  const std::string code = "1001";
+  int row = 0;
+  for (int r = 1; r < SG_K_.rowCount(); ++r)
+    if (SG_K_.cell(kKCode, r) == code) row = r;
+  ASSERT_GT(row, 0);
+  boxes_.clear();
+  boxes_.answers = {MsgResult::Yes};
+  EXPECT_TRUE(MenuItem6Click(m_, row));
+  EXPECT_EQ(Codes(), std::vector<std::string>{"1002"});
+  EXPECT_EQ(boxes_.texts().size(), 1u);  // the question only, no refusal
+}
+
+// The IDX is the stored reading's first two bytes, a double-byte character whole: a reading that
+// begins with a full-width character gives that one character, never half of the next one.
+TEST_F(CustomerMasterTest, ListIdxTakesTheReadingsFirstTwoBytesWhole) {
+  struct Case { const char* furi; const char* idx; } cases[] = {
+      {"ｻﾄｳ", "ｻﾄ"}, {"アイ", "ア"}, {"ｱ山", "ｱ"}, {"", ""}};
+  std::string bytes;
+  int32_t code = 1001;
+  for (const Case& c : cases) {
+    KyakuRec k;
+    k.K_CODE = code++;
+    k.FURI = sj(c.furi);
+    k.NAME1 = sj("客");
+    bytes += Encode(k);
+  }
+  std::ofstream(ProgramFile(kKokyakuDb), std::ios::binary | std::ios::trunc) << bytes;
+  KYAKU_ITIRAN(SG_K_);
+  code = 1001;
+  for (const Case& c : cases) {
+    const std::string want = std::to_string(code++);
+    int row = 0;
+    for (int r = 1; r < SG_K_.rowCount(); ++r)
+      if (SG_K_.cell(kKCode, r) == want) row = r;
+    ASSERT_GT(row, 0) << want;
+    EXPECT_EQ(utf8(SG_K_.cell(kKIdx, row)), c.idx) << c.furi;
+  }
+  EXPECT_EQ(SG_K_.cell(kKCode, 4), "1004");  // the empty IDX sorts after the others
+}
+
 TEST_F(CustomerMasterTest, ListIsSortedByTheReadingsFirstTwoBytes) {
   struct Row { const char* name; const char* furi; } rows[] = {
       {"佐藤", "ｻﾄｳ"}, {"読みなし", ""}, {"安藤", "ｱﾝﾄﾞｳ"}, {"全角", "ア"}, {"加藤", "ｶﾄｳ"}};

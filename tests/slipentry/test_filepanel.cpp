@@ -211,10 +211,13 @@ TEST_F(FilePanelTest, DeletingAFolderRefusedWhileItHoldsAnyFile) {
   EXPECT_EQ(panel_->mask(), kSiblingFileMask);
 
   fs::remove(root_ / "data" / "old" / "note.txt");
+  for (const char* n : {"a.QAX", "b.QBX", "c.QCX", "d.QDX", "e.txt"}) touch(root_ / "data" / n);
   boxes_.answers = {MsgResult::Yes};
   panel_->N87Click();
   EXPECT_FALSE(fs::exists(root_ / "data" / "old"));
   EXPECT_EQ(panel_->folder(), root_ / "data");
+  // The parent is listed with the full mask again, not with the check's "*.*".
+  EXPECT_EQ(listed(), (std::vector<std::string>{"a.QAX", "b.QBX", "c.QCX", "d.QDX"}));
 }
 
 TEST_F(FilePanelTest, QuickFolderRegistrationAndMissingFolder) {

@@ -209,6 +209,7 @@ TEST_F(FilesWindowTest, EmptyFolderStillCompletes) {
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[2], "Complete!!");
   EXPECT_EQ(texts[3].rfind("コンバートを使用しない場合は", 0), 0u);
+  EXPECT_EQ(w.FilePanel1->mask(), kSiblingFileMask);  // all four kinds listed again
 }
 
 TEST_F(FilesWindowTest, ExportWritesTheSlipAndReportsOnlyAfterACompleteWrite) {

@@ -353,6 +353,20 @@ TEST_F(MainWindowTest, NewNumberButtonIssuesTheNextNumber) {
   EXPECT_EQ(w.OLD_NUM->text(), "1200");
 }
 
+// At the limit the slip on screen gets no number: Bangou stays empty, so a save is refused for
+// the missing number instead of taking the old number for a new one.
+TEST_F(MainWindowTest, NewNumberAtTheLimitLeavesTheNumberEmpty) {
+  writeSetDb(998000, 1001);
+  TVELMORAN w;
+  w.SetBangouText("1500");
+  dialogs_.boxes.clear();
+  dialogs_.answers.push_back(MsgResult::Yes);
+  w.SpeedButton12Click();
+  EXPECT_EQ(w.Bangou->text(), "");
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{"表示データを新規請求№に変換移行します。",
+                                                        "請求№は\"998000\"を越えて使用できません。\r\n\r\n新規番号を発行できません。"}));
+}
+
 struct EnterCase {
   const char* name;
   const char* from;
@@ -382,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, EnterKeyTest,
     ::testing::Values(EnterCase{"NextFromName", "NAME1", Qt::NoModifier, "NAME2"},
                       EnterCase{"ShiftEnterStaysInName", "NAME1", Qt::ShiftModifier, "NAME1"},
-                      EnterCase{"PreviousFromSecondName", "NAME2", Qt::ShiftModifier, "NAME1"}),
+                      EnterCase{"PreviousFromSecondName", "NAME2", Qt::ShiftModifier, "NAME1"},
+                      // The numeric entry control keeps its own Enter: the window moves nothing.
+                      EnterCase{"NumericKeepsItsEnter", "KAKERITU", Qt::ShiftModifier, "KAKERITU"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
