@@ -1,4 +1,5 @@
-// The main window's save, clear, browse, find and delete commands on a temporary program folder.
+// The main window's save, clear, browse, find and delete commands on a temporary program folder,
+// and their edges.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,8 +15,10 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/filestream.h"
+#include "slipentry/counters.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
+#include "store/datastore.h"
 #include "store/records.h"
 
 namespace vm {
@@ -47,6 +50,12 @@ class SlipWindowIoTest : public ::testing::Test {
     w.SG1.setCell(2, 1, sj(item));
     w.SG1.setCell(5, 1, qty);
     w.SG1.setCell(7, 1, price);
+  }
+
+  // Saves one slip of customer 1200 (never registered) as slip 1001.
+  static void SaveOne(TVELMORAN& w) {
+    Type(w, "山田商店", "ボルト", "1", "100");
+    w.SpeedButton5Click();
   }
 
   QTemporaryDir dir_;
@@ -253,6 +262,53 @@ TEST_F(SlipWindowIoTest, DamagedStoredSlipEndsInItsCodedMessages) {
     EXPECT_EQ(dialogs_.texts()[0], "登録しました。");  // the sales list may then report the damage
     EXPECT_EQ(index().size(), 2u);
   }
+}
+
+// A number field holding no number, the slip counter at its limit, a slip whose customer is gone.
+TEST_F(SlipWindowIoTest, DeleteWithoutANumberDoesNothing) {
+  TVELMORAN w;
+  SaveOne(w);
+  const std::string before = bytes("main.idx");
+  for (const char* text : {"", "abc", "0"}) {
+    SCOPED_TRACE(text);
+    dialogs_.clear();
+    w.Bangou->setText(QString::fromUtf8(text));
+    w.SpeedButton44Click();
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_EQ(dialogs_.beeps, 0);
+    EXPECT_EQ(bytes("main.idx"), before);
+  }
+}
+
+// Both clears of a browse (the browse's own and the header load's) try to draw a number.
+TEST_F(SlipWindowIoTest, BrowseAtTheCounterLimitShowsTheLimitTwice) {
+  TVELMORAN w;
+  SaveOne(w);
+  ASSERT_TRUE(WriteCounter(*w.Store.setDb(), kSetNextSlipNoOffset, 998000));
+  dialogs_.clear();
+  w.SpeedButton40Click();
+  const std::string limit = "請求№は\"998000\"を越えて使用できません。\r\n\r\n新規番号を発行できません。";
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{limit, limit}));
+  EXPECT_EQ(w.Bangou->text(), "1001");  // the loaded slip's number
+  EXPECT_EQ(w.NewNumberPending, 0);
+}
+
+TEST_F(SlipWindowIoTest, SlipOfAGoneCustomerLoadsWithEmptyBalances) {
+  TVELMORAN w;
+  SaveOne(w);
+  w.SIMEBI->setText("20");
+  w.KZAN->setText("5000");
+  w.SZAN->setText("7000");
+  w.KAISIBI->setText("2020/01/01");
+  dialogs_.clear();
+  w.SpeedButton40Click();
+  ASSERT_EQ(w.Bangou->text(), "1001");
+  EXPECT_EQ(w.KCODE->text(), "1200");
+  EXPECT_TRUE(w.SIMEBI->text().isEmpty());
+  EXPECT_TRUE(w.KZAN->text().isEmpty());
+  EXPECT_TRUE(w.SZAN->text().isEmpty());
+  EXPECT_TRUE(w.KAISIBI->text().isEmpty());
+  EXPECT_TRUE(dialogs_.boxes.empty());
 }
 
 }  // namespace
