@@ -190,13 +190,31 @@ bool SEQ_USE_CHK(std::string_view kind, int32_t number) {
   return used || !walked;
 }
 
+namespace {
+
+// prefix + "kokyaku.db" opened for a list; nullptr with the outcome when there is nothing to
+// walk (Missing, Failed to open, Empty).
+std::unique_ptr<FileStream> OpenCustomerList(std::string_view prefix, CustomerListRead& outcome) {
+  const std::string name = Prefixed(prefix, kKokyakuDb);
+  outcome = CustomerListRead::Missing;
+  if (!DataFileExists(name)) return nullptr;
+  outcome = CustomerListRead::Failed;
+  auto s = OpenDataFile(name, OpenMode::ReadOnly);
+  if (!s) return nullptr;
+  if (s->size() == 0) {
+    outcome = CustomerListRead::Empty;
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
 CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out) {
   out.clear();
-  const std::string name = Prefixed(prefix, kKokyakuDb);
-  if (!DataFileExists(name)) return CustomerListRead::Missing;
-  auto s = OpenDataFile(name, OpenMode::ReadOnly);
-  if (!s) return CustomerListRead::Failed;
-  if (s->size() == 0) return CustomerListRead::Empty;
+  CustomerListRead outcome;
+  auto s = OpenCustomerList(prefix, outcome);
+  if (!s) return outcome;
   const bool walked = WalkRecords<KyakuRec>(*s, 0, &KOKYAKU_ReadRec, [&](int64_t, const KyakuRec& r) {
     if (r.Deleted == 0) out.push_back(r);
     return true;
@@ -206,16 +224,10 @@ CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec
 
 CustomerList ReadCustomerList(std::string_view prefix) {
   CustomerList list;
-  const std::string name = Prefixed(prefix, kKokyakuDb);
-  if (!DataFileExists(name)) return list;
-  list.read = CustomerListRead::Failed;
-  auto s = OpenDataFile(name, OpenMode::ReadOnly);
+  auto s = OpenCustomerList(prefix, list.read);
   if (!s) return list;
+  list.read = CustomerListRead::Failed;
   const int64_t size = s->size();
-  if (size == 0) {
-    list.read = CustomerListRead::Empty;
-    return list;
-  }
   list.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
   if (!s->readExact(list.bytes.get(), static_cast<size_t>(size))) return list;
   const std::string_view all(list.bytes.get(), static_cast<size_t>(size));

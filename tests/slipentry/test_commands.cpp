@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 
+#include "program_folder_shared.h"
 #include "controls/alignededits.h"
 #include "platform/gridview.h"
 #include "platform/launcher.h"
@@ -36,19 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using slipentry_test::WriteAll;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public slipentry_test::ProgramFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
-  }
   void TearDown() override {
     w_.reset();
     SetProgramFolder({});
@@ -76,9 +68,6 @@ class CommandsTest : public ::testing::Test {
     return ran_;
   }
 
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
   std::unique_ptr<TVELMORAN> w_;
   std::vector<std::string> modal_;
   std::vector<std::string> navigated_;

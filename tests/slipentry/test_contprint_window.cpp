@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 
+#include "program_folder_shared.h"
 #include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -31,13 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ContPrintWindowTest : public ::testing::Test {
+class ContPrintWindowTest : public slipentry_test::ProgramFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString();
-    SetProgramFolder(folder_);
-    ResetUnderscoreCopies();
+    ProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     // Whatever 印刷 is wired to, nothing reaches a real printer.
     Printer::instance().setVirtualGeometry(Printer::VirtualA4());
     Printer::instance().SetOutputFile(folder_ / "out.pdf");
@@ -50,10 +49,6 @@ class ContPrintWindowTest : public ::testing::Test {
   QAction* action(TVELMORAN& w, const char* name) {
     return w.PopupMenu9 ? w.PopupMenu9->findChild<QAction*>(name) : nullptr;
   }
-
-  QTemporaryDir dir_;
-  fs::path folder_;
-  ScriptedDialogs dialogs_;
 };
 
 TEST_F(ContPrintWindowTest, CustomerListOffersTheFiveCommands) {
