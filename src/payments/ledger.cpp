@@ -57,9 +57,11 @@ std::unique_ptr<FileStream> OpenExtract(const char* name) {
   return s;
 }
 
+enum class CopyResult { Copied, ReadFailed, WriteFailed };
+
 template <class Rec>
-bool CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&, Rec&),
-              bool (*keep)(const Rec&, const YearBounds&), const YearBounds& y) {
+CopyResult CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&, Rec&),
+                    bool (*keep)(const Rec&, const YearBounds&), const YearBounds& y) {
   std::string out;
   bool ok = true;
   auto flush = [&] {
@@ -68,7 +70,7 @@ bool CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&, Rec&
     return ok;
   };
   // A record that fails to read ends the copy: what follows it cannot be trusted.
-  WalkRecords<Rec>(src, 0, reader, [&](int64_t at, const Rec& r) {
+  const bool walked = WalkRecords<Rec>(src, 0, reader, [&](int64_t at, const Rec& r) {
     if (!keep(r, y)) return true;
     const int64_t end = src.position();
     const size_t n = static_cast<size_t>(end - at);
@@ -80,7 +82,10 @@ bool CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&, Rec&
     }
     return out.size() < (1u << 20) || flush();
   });
-  return ok && flush();
+  if (!ok) return CopyResult::WriteFailed;
+  // The reader has reported the record it could not read.
+  if (!walked) return CopyResult::ReadFailed;
+  return flush() ? CopyResult::Copied : CopyResult::WriteFailed;
 }
 
 bool KeepHeader(const DataRec& r, const YearBounds& y) {
@@ -101,8 +106,9 @@ bool BuildOne(std::string_view source, const char* tmp, bool (*reader)(FileStrea
   if (!DataFileExists(source)) return true;
   auto src = OpenDataFile(source, OpenMode::ReadOnly);
   auto dst = FileStream::open(ProgramFile(tmp), OpenMode::Create);
-  if (src && dst && CopyLive(*src, *dst, reader, keep, y)) return true;
-  ShowWarning(sj("書き込みError(937)"));
+  const CopyResult r = src && dst ? CopyLive(*src, *dst, reader, keep, y) : CopyResult::WriteFailed;
+  if (r == CopyResult::Copied) return true;
+  if (r == CopyResult::WriteFailed) ShowWarning(sj("書き込みError(937)"));
   return false;
 }
 
@@ -135,9 +141,13 @@ void DeleteExtracts() {
 }
 
 bool TEMP_DB(const YearBounds& y) {
-  return BuildOne<DataRec>(kSeikyuu1Db, kSlipHeadersTmp, &SEQ1_READ_Rec, &KeepHeader, y) &&
-         BuildOne<SeqRec>(kSeikyuu2Db, kSlipLinesTmp, &SEQ2_READ_Rec, &KeepLine, y) &&
-         BuildOne<NewkinRec>(kNyuukinDb, kPaymentsTmp, &NEWKIN_READ_Rec, &KeepPayment, y);
+  if (BuildOne<DataRec>(kSeikyuu1Db, kSlipHeadersTmp, &SEQ1_READ_Rec, &KeepHeader, y) &&
+      BuildOne<SeqRec>(kSeikyuu2Db, kSlipLinesTmp, &SEQ2_READ_Rec, &KeepLine, y) &&
+      BuildOne<NewkinRec>(kNyuukinDb, kPaymentsTmp, &NEWKIN_READ_Rec, &KeepPayment, y))
+    return true;
+  // A cut extract would be reused by every later load of the year as if it were whole.
+  DeleteExtracts();
+  return false;
 }
 
 LedgerCustomer FromKyakuRec(const KyakuRec& k) {
@@ -274,7 +284,6 @@ void IKKATU_ZEI(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
 }
 
 void NEWKIN_DATA(StringGrid& sg1, const LedgerCustomer& c) {
-  if (!std::filesystem::exists(ProgramFile(kSlipHeadersTmp))) return;
   auto pays = OpenExtract(kPaymentsTmp);
   if (!pays) return;
   int r = END_GYO(sg1) + 1;

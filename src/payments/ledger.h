@@ -42,8 +42,9 @@ std::vector<std::string> MonthCaptions(const YearBounds& y);
 
 // Deletes the three extract files.
 void DeleteExtracts();
-// `TEMP_DB`: builds the extract files that do not exist yet. False after "書き込みError(937)"
-// (building stopped; what was written stays).
+// `TEMP_DB`: builds the extract files that do not exist yet. False when a copy failed
+// ("書き込みError(937)") or a source record could not be read (its reader's message): building
+// stops and every extract file is deleted, so no ledger is built from a cut extract.
 bool TEMP_DB(const YearBounds& y);
 
 // The customer values the build uses.

@@ -195,7 +195,9 @@ void TMOTO::SelectMonthItem(int item) { SENTAKU_Items->button(item)->setChecked(
 
 bool TMOTO::DATA_YOMIKOMI(int32_t code) {
   ClearLedger(SG1);
-  TEMP_DB(Bounds);
+  // No ledger from extracts that could not be made whole (TEMP_DB has said why).
+  extractsFailed_ = !TEMP_DB(Bounds);
+  if (extractsFailed_) return false;
   KyakuRec k;
   if (!KOKYAKU_DB_KENSAKU(host_.store, code, ArchivePrefix, k)) {
     if (!ContinuousMode)
@@ -338,7 +340,8 @@ void TMOTO::SpeedButton6Click() {
   for (int r = 1; r < SG_K.rowCount(); ++r) {
     if (SG_K.cell(9, r) != "1" || SG_K.cell(0, r).empty()) continue;
     SG_K.setRow(r);
-    DATA_YOMIKOMI(StrToIntDef(SG_K.cell(0, r), 0));
+    // Extracts that cannot be made fail every customer alike: the run ends (no closing notice).
+    if (!DATA_YOMIKOMI(StrToIntDef(SG_K.cell(0, r), 0)) && extractsFailed_) return;
     const PrintRange p = HANI(SG1, SelectedMonthItem(), item);
     if (p.printable) {
       PrintFirstRow = p.firstRow;

@@ -42,7 +42,8 @@ class TMOTO : public QDialog, public PreviewSender {
   int PrintFirstRow = 0, PrintLastRow = 0;
 
   void KIKAN();
-  // Loads the ledger of the code; false when the customer was not found.
+  // Loads the ledger of the code; false (the grid empty) when the customer was not found or
+  // the year's extracts could not be made.
   bool DATA_YOMIKOMI(int32_t code);
   void SpeedButton5Click();  // year -1
   void SpeedButton2Click();  // year +1
@@ -94,6 +95,7 @@ class TMOTO : public QDialog, public PreviewSender {
   // Shows the year `offset` whose customer files carry `prefix`: its dates, months and customers.
   void TakeYear(int offset, const std::string& prefix);
   WindowHost host_;
+  bool extractsFailed_ = false;  // the last load found the year's extracts unmakeable
   TPrintPreview pp_;
   PreviewSenderRegistration registration_{PreviewSenderCode::MOTO, this};
 };

@@ -2,7 +2,10 @@
 // running balance, month totals, bulk tax and the print range.
 #include "payments/ledger.h"
 
+#include <filesystem>
+
 #include "payments_fixture.h"
+#include "platform/filestream.h"
 #include "platform/numfmt.h"
 #include "settings/gridhelpers.h"
 
@@ -253,6 +256,83 @@ TEST_F(LedgerTest, PrintRangeOfAMonthStartsOnTheRowBeforeIt) {
     }
   }
 }
+
+// Without any slip file there is no seikyuu1.tmp; the payments still make their rows.
+TEST_F(LedgerTest, PaymentsShowWithoutAnySlipFile) {
+  pay(1001, 5, EncodeDate(2024, 5, 2), 300);
+  LedgerCustomer c = customer();
+  c.K_CODE = 999;  // the one-off customer names the payer from the payment itself
+  append(kNyuukinDb, Encode(Payment(1002, 999, EncodeDate(2024, 5, 3), 200, "現　　金")));
+  build(customer());
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile(kSlipHeadersTmp)));
+  EXPECT_EQ(col(kDateNo), (std::vector<std::string>{"  04/01", "  05/02\r   1001", ""}));
+  EXPECT_EQ(col(kBalance), (std::vector<std::string>{"10000", "9700", ""}));
+  build(c);
+  EXPECT_EQ(utf8(grid_.cell(kText, 2)), "現　　金\r客999");
+}
+
+// Lines whose slip header is not in the extract get no tax row: the header of the slip before
+// is never taken for theirs.
+TEST_F(LedgerTest, LinesWithoutTheirHeaderGetNoTaxRow) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 50);
+  SeqRec l;
+  l.BANGOU = 1002;
+  l.K_CODE = 5;
+  l.SlipDate = EncodeDate(2024, 4, 11);
+  l.ItemName = "LONE";
+  l.Amount = Currency::fromYen(500);
+  append(kSeikyuu2Db, Encode(l));
+  build(customer());
+  // rows: opening, 1001 line, 1001 tax, 1002 line, 4月計
+  EXPECT_EQ(col(kDebit), (std::vector<std::string>{"", "1000", "50", "500", "1550"}));
+  EXPECT_EQ(utf8(grid_.cell(kText, 3)), "消　費　税\r");
+  EXPECT_EQ(grid_.cell(kText, 4), "LONE\r");
+}
+
+// A copy that fails midway (the second extract's write, torn) or a source record that cannot be
+// read ends the build with that one message and leaves no extract behind: a cut extract would be
+// taken as whole by every later load of the year.
+struct ExtractFault {
+  const char* name;
+  bool tornSecondWrite;
+  bool damagedLine;
+  const char* message;
+};
+
+class LedgerExtractFaults : public LedgerTest, public ::testing::WithParamInterface<ExtractFault> {
+ protected:
+  void TearDown() override {
+    vm::testing::SetWriteFault({});
+    LedgerTest::TearDown();
+  }
+};
+
+TEST_P(LedgerExtractFaults, FailedExtractLeavesNoExtractFiles) {
+  const ExtractFault& f = GetParam();
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000, 500}, 75);
+  pay(1002, 5, EncodeDate(2024, 5, 2), 300);
+  if (f.damagedLine) {
+    SeqRec bad;
+    bad.ItemName = "X";
+    std::string bytes = Encode(bad);
+    StoreI32(bytes.data() + bytes.size() - 4, -1);  // the count of the last text
+    append(kSeikyuu2Db, bytes);
+    slip(1003, 5, EncodeDate(2024, 4, 12), {700}, 35);  // after the damage: never reached
+  }
+  if (f.tornSecondWrite) vm::testing::SetWriteFault([](int n) { return n == 2; });
+
+  EXPECT_FALSE(TEMP_DB(year_));
+  vm::testing::SetWriteFault({});
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{f.message});
+  for (const char* tmp : {kSlipHeadersTmp, kSlipLinesTmp, kPaymentsTmp})
+    EXPECT_FALSE(std::filesystem::exists(ProgramFile(tmp))) << tmp;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledger, LedgerExtractFaults,
+    ::testing::Values(ExtractFault{"TornCopy", true, false, "書き込みError(937)"},
+                      ExtractFault{"DamagedLine", false, true, "Read Error(172)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LedgerTest, EmptyYearHasOnlyTheOpeningRowAndReloadingGivesTheSameGrid) {
   build(customer());

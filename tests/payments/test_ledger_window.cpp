@@ -10,8 +10,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
+
 #include "payments/motowindow.h"
 #include "payments_fixture.h"
+#include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
 #include "slipentry/customersearch.h"
@@ -276,6 +279,47 @@ TEST_F(LedgerWindowTest, ContinuousPrintingPassesOverAMissingCustomerSilently) {
                                                        "終了しました。\r\n\r\n"}));
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.SG_K.cell(9, r), "") << r;
   EXPECT_EQ(w.KCODE->text(), "7");
+}
+
+// Extracts that cannot be made give no ledger, one message, and end continuous printing
+// without its closing notice; the customers not reached keep their marks.
+TEST_F(LedgerWindowTest, FailedExtractShowsNoLedgerAndEndsContinuousPrinting) {
+  DataRec h;
+  h.BANGOU = 1001;
+  h.K_CODE = 5;
+  h.SlipDate = EncodeDate(2024, 4, 10);
+  SeqRec l;
+  l.BANGOU = 1001;
+  l.K_CODE = 5;
+  l.SlipDate = EncodeDate(2024, 4, 10);
+  l.Amount = Currency::fromYen(100);
+  putFile(kSeikyuu1Db, Encode(h));
+  putFile(kSeikyuu2Db, Encode(l));
+  struct FaultOff {
+    ~FaultOff() { vm::testing::SetWriteFault({}); }
+  } off;
+  TMOTO w(host());
+  vm::testing::SetWriteFault([](int n) { return n == 2; });  // the lines' extract
+  EXPECT_FALSE(w.DATA_YOMIKOMI(5));
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"書き込みError(937)"});
+  EXPECT_EQ(END_GYO(w.SG1), 0);
+  EXPECT_EQ(w.KCODE->text(), "");
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile(kSlipHeadersTmp)));
+
+  for (int r = 1; r <= 3; ++r) w.SG_K.setCell(9, r, "1");
+  boxes_.clear();
+  vm::testing::SetWriteFault([](int n) { return n == 2; });
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"選択数[ 3 ]を連続印刷します。\r\n\r\n年間分",
+                                                       "書き込みError(937)"}));
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.SG_K.cell(9, r), "1") << r;
+
+  // Once the files can be written the ledger loads as usual.
+  vm::testing::SetWriteFault({});
+  boxes_.clear();
+  EXPECT_TRUE(w.DATA_YOMIKOMI(5));
+  EXPECT_EQ(END_GYO(w.SG1), 4);  // opening, line, tax, 4月計
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(LedgerWindowTest, YearAfterTheCurrentIsRefusedWithAnEmptyLedger) {
