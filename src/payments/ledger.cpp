@@ -352,7 +352,8 @@ void TUKI_KEI(StringGrid& sg1) {
 }
 
 bool BuildLedger(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
-  sg1.setCell(kDateNo, 1, ShortDate(c.KAISIBI));
+  // A customer without a start date (0) has no date on its opening row.
+  if (c.KAISIBI != 0) sg1.setCell(kDateNo, 1, ShortDate(c.KAISIBI));
   sg1.setCell(kText, 1, sj("  繰　越　残　高\r"));
   sg1.setCell(kBalance, 1, c.KZAN.toPlainText());
   bool ok = true;
@@ -378,7 +379,8 @@ PrintRange HANI(const StringGrid& sg1, int item, const std::string& caption) {
   } else {
     std::string m = caption.substr(0, caption.find(sj("月")));
     if (m.size() == 1) m = "0" + m;
-    for (int r = 1; r < sg1.rowCount(); ++r) {
+    // From row 2: the opening row belongs to no month, whatever its date.
+    for (int r = 2; r < sg1.rowCount(); ++r) {
       if (p.firstRow == 0) {
         if (MonthOf(sg1.cell(kDateNo, r)) == m) p.firstRow = r;
         else continue;
@@ -389,7 +391,8 @@ PrintRange HANI(const StringGrid& sg1, int item, const std::string& caption) {
       }
     }
   }
-  p.printable = p.firstRow != 0 && p.lastRow != 1;
+  // Nothing but the opening row, or no ledger at all, is nothing to print.
+  p.printable = p.firstRow != 0 && p.lastRow >= p.firstRow && p.lastRow > 1;
   if (p.printable && item != 0 && p.firstRow != 1) --p.firstRow;
   return p;
 }

@@ -82,7 +82,9 @@ std::array<std::pair<DateTime, DateTime>, 13> ClosingPeriods(uint8_t simebi, con
 int64_t BulkTax(Currency taxableSum, uint8_t roundingMode);
 
 // `HANI`: print range for the selected print-month item (0 the whole year) and its caption.
-// printable is false when nothing can be printed. firstRow is already moved up for a month.
+// A month is searched from row 2 (the opening row belongs to no month). printable is false
+// when nothing can be printed: no month rows, only the opening row, or no ledger. firstRow is
+// already moved up for a month.
 struct PrintRange {
   int firstRow = 0;
   int lastRow = 0;

@@ -327,7 +327,10 @@ void TMOTO::SpeedButton6Click() {
     if (!AskYesNo("[ " + SG_K.cell(2, SG_K.row()) + sj(" ]を印刷します。") + "\r\n\r\n" + item + sj("分")))
       return;
     const PrintRange p = HANI(SG1, SelectedMonthItem(), item);
-    if (!p.printable) return;
+    if (!p.printable) {
+      ShowInfo(sj("データがありません。"));
+      return;
+    }
     PrintFirstRow = p.firstRow;
     PrintLastRow = p.lastRow;
     INSATU(false);
@@ -363,7 +366,10 @@ void TMOTO::SpeedButton8Click() {
   PrintCancelled = 0;
   ShowPrinterSetup = 1;
   const PrintRange p = HANI(SG1, SelectedMonthItem(), toSjis(SENTAKU_Items->checkedButton()->text()));
-  if (!p.printable) return;
+  if (!p.printable) {
+    ShowInfo(sj("データがありません。"));
+    return;
+  }
   PrintFirstRow = p.firstRow;
   PrintLastRow = p.lastRow;
   INSATU(true);

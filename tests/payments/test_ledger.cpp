@@ -257,6 +257,51 @@ TEST_F(LedgerTest, PrintRangeOfAMonthStartsOnTheRowBeforeIt) {
   }
 }
 
+// The opening row belongs to no month: a customer without a start date (a date of 0, once
+// shown as 12/30) or one who started in a December before the year gets December's rows for
+// 12月, not April's. The opening row of the first case shows no date.
+TEST_F(LedgerTest, MonthRangeSkipsTheOpeningRowWhateverItsDate) {
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 50);
+  pay(1002, 5, EncodeDate(2024, 12, 5), 100);
+  const struct {
+    DateTime start;
+    const char* openingDate;
+  } starts[] = {{0, ""}, {EncodeDate(2023, 12, 15), "  12/15"}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.openingDate);
+    LedgerCustomer c = customer();
+    c.KAISIBI = start.start;
+    build(c);
+    // rows: 1 opening, 2 line, 3 tax, 4 4月計, 5 payment, 6 12月計
+    EXPECT_EQ(grid_.cell(kDateNo, 1), start.openingDate);
+    EXPECT_EQ(grid_.cell(kBalance, 1), "10000");
+    const struct {
+      int item;
+      const char* caption;
+      int first, last;
+      bool printable;
+    } cases[] = {{9, "12月", 4, 6, true}, {1, "4月", 1, 4, true}, {2, "5月", 0, 0, false}};
+    for (const auto& m : cases) {
+      SCOPED_TRACE(m.caption);
+      const PrintRange p = HANI(grid_, m.item, sj(m.caption));
+      EXPECT_EQ(p.printable, m.printable);
+      if (m.printable) {
+        EXPECT_EQ(p.firstRow, m.first);
+        EXPECT_EQ(p.lastRow, m.last);
+      }
+    }
+  }
+}
+
+// No ledger loaded, or nothing but the opening row: nothing to print for the year or a month.
+TEST_F(LedgerTest, NoLedgerOrOnlyTheOpeningRowIsNothingToPrint) {
+  EXPECT_FALSE(HANI(grid_, 0, sj("年間")).printable);
+  EXPECT_FALSE(HANI(grid_, 1, sj("4月")).printable);
+  build(customer());
+  EXPECT_FALSE(HANI(grid_, 0, sj("年間")).printable);
+  EXPECT_FALSE(HANI(grid_, 1, sj("4月")).printable);
+}
+
 // Without any slip file there is no seikyuu1.tmp; the payments still make their rows.
 TEST_F(LedgerTest, PaymentsShowWithoutAnySlipFile) {
   pay(1001, 5, EncodeDate(2024, 5, 2), 300);

@@ -281,6 +281,36 @@ TEST_F(LedgerWindowTest, ContinuousPrintingPassesOverAMissingCustomerSilently) {
   EXPECT_EQ(w.KCODE->text(), "7");
 }
 
+// The customers here have no start date: their opening rows show no date, and 12月 is not
+// their opening month. A month without rows prints and previews nothing and says so.
+TEST_F(LedgerWindowTest, EmptyPrintRangeSaysSoAndPrintsNothing) {
+  TMOTO w(host());
+  w.SG_K.setRow(1);
+  ASSERT_TRUE(w.DATA_YOMIKOMI(5));
+  EXPECT_EQ(w.SG1.cell(kDateNo, 1), "");
+  EXPECT_EQ(w.SG1View->styleFor(kDateNo, 1).text, QString());
+  EXPECT_EQ(w.SG1View->styleFor(kBalance, 1).text, QString("1,000"));
+
+  w.SelectMonthItem(9);  // "12月"
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"[ 山田商店 ]を印刷します。\r\n\r\n12月分",
+                                                       "データがありません。"}));
+  w.SelectMonthItem(2);  // "5月"
+  boxes_.clear();
+  w.SpeedButton8Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"データがありません。"});
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile("out.pdf")));
+
+  // Continuous printing of such a month passes over every customer without a word.
+  for (int r = 1; r <= 3; ++r) w.SG_K.setCell(9, r, "1");
+  w.SelectMonthItem(9);
+  boxes_.clear();
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"選択数[ 3 ]を連続印刷します。\r\n\r\n12月分",
+                                                       "終了しました。\r\n\r\n"}));
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile("out.pdf")));
+}
+
 // Extracts that cannot be made give no ledger, one message, and end continuous printing
 // without its closing notice; the customers not reached keep their marks.
 TEST_F(LedgerWindowTest, FailedExtractShowsNoLedgerAndEndsContinuousPrinting) {

@@ -252,6 +252,29 @@ TEST_F(LedgerPrintTest, WideDescriptionShrinksAndBreaksIntoTwoLines) {
   EXPECT_GT(Width(*parts[0]) + Width(*parts[1]), 913);
 }
 
+// A customer without a start date: the opening row prints its text and balance but no date
+// (a date of 0 once printed as 12/30).
+TEST_F(LedgerPrintTest, OpeningRowWithoutStartDatePrintsNoDate) {
+  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 2), 300, "現　　金")));
+  const ledger::YearBounds year = ledger::KIKAN(EncodeDate(2024, 4, 1), 0);
+  ASSERT_TRUE(ledger::TEMP_DB(year));
+  ledger::LedgerCustomer c;
+  c.K_CODE = 5;
+  c.KZAN = Currency::fromYen(1000);
+  ledger::BuildLedger(grid_, c, year);
+  const ledger::PrintRange range = ledger::HANI(grid_, 0, sj("年間"));
+  ASSERT_TRUE(range.printable);
+  record(range.firstRow, range.lastRow);
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const auto& p = pp_.GetPage(0).List();
+  EXPECT_TRUE(Texts(p, "12/30").empty());
+  EXPECT_EQ(Texts(p, "05/02").size(), 1u);
+  auto opening = Texts(p, sj("  繰　越　残　高"));
+  ASSERT_EQ(opening.size(), 1u);
+  EXPECT_EQ(opening[0]->y1, 570);
+  EXPECT_EQ(Texts(p, "1,000").size(), 1u);
+}
+
 TEST_F(LedgerPrintTest, SetupShownOnlyWhenAskedAndCancelStops) {
   fill(3);
   show_ = 0;
