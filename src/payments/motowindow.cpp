@@ -258,7 +258,10 @@ bool TMOTO::NENDO_HENKOU(const std::string& yearText) {
   ClearLedger(SG1);
   int y, m, d;
   DecodeDate(FiscalStart, y, m, d);
-  const int wanted = StrToIntDef(yearText.substr(0, yearText.find(sj("年"))), 0);
+  // A year that is no number names no year: not found, without walking the archives.
+  const std::string number = yearText.substr(0, yearText.find(sj("年")));
+  const int wanted = StrToIntDef(number, 0);
+  if (wanted != StrToIntDef(number, 1)) return false;
   if (y < wanted) {
     ShowInfo(sj("前回のデータは読込めません。"));
     return false;

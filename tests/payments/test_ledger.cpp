@@ -443,6 +443,15 @@ TEST_F(LedgerTest, StateFileRoundTripAndDamagedFileIgnored) {
   EXPECT_EQ(fileBytes(kStateFile).size(), 8u + 14u);
   putFile(kStateFile, I32Bytes(42) + I32Bytes(1000) + "x");
   EXPECT_FALSE(ReadState());
+  // The count is bounded by the bytes the file has; nothing is allocated for a larger one.
+  const std::string damaged[] = {I32Bytes(42) + I32Bytes(-1) + "xx", I32Bytes(42) + I32Bytes(0x7fffffff),
+                                 I32Bytes(42) + I32Bytes(15) + sj("2024年04月01日"), I32Bytes(42) + "\x0e",
+                                 "", "\x2a"};
+  for (const std::string& bytes : damaged) {
+    putFile(kStateFile, bytes);
+    EXPECT_FALSE(ReadState()) << bytes.size() << " bytes";
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 }  // namespace

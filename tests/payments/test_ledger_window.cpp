@@ -352,6 +352,23 @@ TEST_F(LedgerWindowTest, FailedExtractShowsNoLedgerAndEndsContinuousPrinting) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// 前回データ with a saved year text that holds no year number: not found at once, without
+// walking through the archives (one of which exists here).
+TEST_F(LedgerWindowTest, SavedYearTextThatIsNoNumberIsNotFound) {
+  writeCustomers("20230401_", {{5, "ﾔﾏ", "旧山田"}});
+  for (const char* text : {"abc", "年04月01日", "令和6年04月01日", ""}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(WriteState({5, sj(text)}));
+    TMOTO w(host());
+    boxes_.clear();
+    w.SpeedButton1Click();
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"データがありません。"});
+    EXPECT_EQ(w.YearOffset, 0);
+    EXPECT_NE(heldIndex(), "20230401_kokyaku.idx");
+    EXPECT_EQ(w.KCODE->text(), "");
+  }
+}
+
 TEST_F(LedgerWindowTest, YearAfterTheCurrentIsRefusedWithAnEmptyLedger) {
   TMOTO w(host());
   ASSERT_TRUE(w.DATA_YOMIKOMI(5));
