@@ -110,6 +110,20 @@ TEST_F(PaymentListTest, DamagedRecordEndsTheListWithItsCode) {
   EXPECT_EQ(grid_.cell(kAmount, 1), "1000");
 }
 
+// A damaged record between two sound ones: the list stops at it with one message; nothing after
+// it is read from a misaligned position, listed or summed.
+TEST_F(PaymentListTest, DamagedRecordInTheMiddleStopsTheList) {
+  add(Payment(1001, 7, EncodeDate(2024, 5, 3), 1000, "小切手"));
+  std::string bad = Encode(Payment(1002, 7, EncodeDate(2024, 5, 4), 500, "現　　金"));
+  StoreI32(bad.data() + 9, -1);  // the count of the customer name
+  append(kNyuukinDb, bad);
+  add(Payment(1003, 7, EncodeDate(2024, 5, 5), 300, "現　　金"));
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Read Error(112)"});
+  EXPECT_EQ(column(kNo, 2, 3), (std::vector<std::string>{"1001", ""}));
+  EXPECT_EQ(grid_.cell(kAmount, 1), "1000");
+}
+
 TEST_F(PaymentListTest, GridSearchIgnoresWidthAndSpacesAndNextGoesForward) {
   grid_.setCell(kName, 2, sj("ヤマダ　商店"));
   grid_.setCell(kNote, 2, sj("ﾔﾏﾀﾞ"));

@@ -275,6 +275,21 @@ TEST_F(LedgerPrintTest, OpeningRowWithoutStartDatePrintsNoDate) {
   EXPECT_EQ(Texts(p, "1,000").size(), 1u);
 }
 
+// The first printout after continuous printing set the flag shows the set-up dialog and clears
+// the flag, so later ledger prints go straight to the printer again.
+TEST_F(LedgerPrintTest, ContinuousPrintFlagAsksOnceAndIsCleared) {
+  fill(3);
+  show_ = 0;
+  skip_ = 1;
+  record(1, 3);
+  EXPECT_EQ(skip_, 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].kind, "printer");
+  record(1, 3);
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(pp_.PageCount(), 1);
+}
+
 TEST_F(LedgerPrintTest, SetupShownOnlyWhenAskedAndCancelStops) {
   fill(3);
   show_ = 0;

@@ -5,7 +5,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QObject>
+#include <QToolButton>
+#include <QWidget>
 #include <stdexcept>
 
 #include "platform/errorguard.h"
@@ -172,6 +177,51 @@ TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
   QObject::connect(&command, &QAction::triggered, [&] { ++ok; });
   EXPECT_TRUE(GuardedNotify(&button, &ev));
   EXPECT_EQ(ok, 1);
+}
+
+// The windows' buttons and edits: a slot that throws from a mouse click or from Return leaves
+// through the widgets' own handlers to the guard, and the widget works again afterwards.
+TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
+  ScriptedDialogs d;
+  QWidget window;
+  auto* button = new QToolButton(&window);
+  button->setGeometry(0, 0, 40, 20);
+  auto* edit = new QLineEdit(&window);
+  edit->setGeometry(0, 30, 80, 20);
+  window.show();
+  int clicks = 0, returns = 0;
+  bool fail = true;
+  QObject::connect(button, &QToolButton::clicked, [&] {
+    ++clicks;
+    if (fail) throw std::runtime_error("Error(7073)");
+  });
+  QObject::connect(edit, &QLineEdit::returnPressed, [&] {
+    ++returns;
+    if (fail) throw std::runtime_error("Read Error(112)");
+  });
+  auto click = [&] {
+    const QPointF at(5, 5), global = button->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    GuardedNotify(button, &press);
+    return GuardedNotify(button, &release);
+  };
+  auto enter = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    return GuardedNotify(edit, &key);
+  };
+
+  EXPECT_FALSE(click());
+  EXPECT_FALSE(enter());
+  EXPECT_EQ(d.texts(), (std::vector<std::string>{"Error(7073)", "Read Error(112)"}));
+  EXPECT_FALSE(button->isDown());
+
+  fail = false;
+  EXPECT_TRUE(click());
+  EXPECT_TRUE(enter());
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(returns, 2);
+  EXPECT_EQ(d.boxes.size(), 2u);
 }
 
 TEST(ErrorGuard, RunGuardedReportsOnlyFailures) {

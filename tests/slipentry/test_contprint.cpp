@@ -153,6 +153,9 @@ TEST_P(ContPrintModes, PrintsWhatTheModeAsksForEachCustomer) {
   std::vector<std::string> got;
   for (const PrintCall& p : w_.calls) got.push_back(p.what + " " + p.bangou);
   EXPECT_EQ(got, expected);
+  // Whichever prints the run made, the next single print asks for its printer again.
+  EXPECT_EQ(w_.running, 0);
+  EXPECT_EQ(w_.skip, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ContPrintModes,
