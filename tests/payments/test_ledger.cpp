@@ -70,6 +70,25 @@ class LedgerTest : public PaymentsTest {
     return out;
   }
 
+  // The print range of each print-month item against the grid built.
+  struct RangeCase {
+    int item;
+    const char* caption;
+    int first, last;
+    bool printable;
+  };
+  void expectRanges(const std::vector<RangeCase>& cases) const {
+    for (const RangeCase& c : cases) {
+      SCOPED_TRACE(c.caption);
+      const PrintRange p = HANI(grid_, c.item, sj(c.caption));
+      EXPECT_EQ(p.printable, c.printable);
+      if (c.printable) {
+        EXPECT_EQ(p.firstRow, c.first);
+        EXPECT_EQ(p.lastRow, c.last);
+      }
+    }
+  }
+
   YearBounds year_ = KIKAN(EncodeDate(2024, 4, 1), 0);
   StringGrid grid_{kColCount, kStartRows};
 };
@@ -237,24 +256,8 @@ TEST_F(LedgerTest, PrintRangeOfAMonthStartsOnTheRowBeforeIt) {
   pay(1003, 5, EncodeDate(2024, 6, 2), 100);
   build(customer());
   // rows: 1 opening, 2 line, 3 tax, 4 4月計, 5 pay, 6 5月計, 7 pay, 8 6月計
-  const struct {
-    int item;
-    const char* caption;
-    int first, last;
-    bool printable;
-  } cases[] = {{0, "年間", 1, 8, true},
-               {1, "4月", 1, 4, true},
-               {2, "5月", 4, 6, true},
-               {5, "8月", 0, 0, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    const PrintRange p = HANI(grid_, c.item, sj(c.caption));
-    EXPECT_EQ(p.printable, c.printable);
-    if (c.printable) {
-      EXPECT_EQ(p.firstRow, c.first);
-      EXPECT_EQ(p.lastRow, c.last);
-    }
-  }
+  expectRanges(
+      {{0, "年間", 1, 8, true}, {1, "4月", 1, 4, true}, {2, "5月", 4, 6, true}, {5, "8月", 0, 0, false}});
 }
 
 // The opening row belongs to no month: a customer without a start date (a date of 0, once
@@ -275,21 +278,7 @@ TEST_F(LedgerTest, MonthRangeSkipsTheOpeningRowWhateverItsDate) {
     // rows: 1 opening, 2 line, 3 tax, 4 4月計, 5 payment, 6 12月計
     EXPECT_EQ(grid_.cell(kDateNo, 1), start.openingDate);
     EXPECT_EQ(grid_.cell(kBalance, 1), "10000");
-    const struct {
-      int item;
-      const char* caption;
-      int first, last;
-      bool printable;
-    } cases[] = {{9, "12月", 4, 6, true}, {1, "4月", 1, 4, true}, {2, "5月", 0, 0, false}};
-    for (const auto& m : cases) {
-      SCOPED_TRACE(m.caption);
-      const PrintRange p = HANI(grid_, m.item, sj(m.caption));
-      EXPECT_EQ(p.printable, m.printable);
-      if (m.printable) {
-        EXPECT_EQ(p.firstRow, m.first);
-        EXPECT_EQ(p.lastRow, m.last);
-      }
-    }
+    expectRanges({{9, "12月", 4, 6, true}, {1, "4月", 1, 4, true}, {2, "5月", 0, 0, false}});
   }
 }
 
