@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "billing/periods.h"
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
 #include "platform/numfmt.h"
@@ -117,11 +118,12 @@ bool BuildOne(std::string_view source, const char* tmp, bool (*reader)(FileStrea
 YearBounds KIKAN(DateTime fiscalStart, int yearOffset) {
   YearBounds y;
   const DateTime s = yearOffset == 0 ? fiscalStart : IncYear(fiscalStart, yearOffset);
-  y.MonthStart[1] = Day(s);
   y.PrevMonthStart = Day(IncMonth(s, -1));
+  // Every month counted from the year's first day, so a start on the 29th to the 31st does not
+  // drift after a short month, and the twelfth month ends the day before the next year begins.
   for (int k = 1; k <= 12; ++k) {
-    y.MonthEnd[k] = Day(IncMonth(y.MonthStart[k], 1) - 1);
-    if (k < 12) y.MonthStart[k + 1] = Day(IncMonth(y.MonthStart[k], 1));
+    y.MonthStart[k] = Day(IncMonth(s, k - 1));
+    y.MonthEnd[k] = Day(IncMonth(s, k)) - 1;
   }
   return y;
 }
@@ -234,12 +236,19 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 }
 
 std::array<std::pair<DateTime, DateTime>, 13> ClosingPeriods(uint8_t simebi, const YearBounds& y) {
+  // The statement's periods, so that the ledger, the yearly table and the statement tax the
+  // same days together.
   std::array<std::pair<DateTime, DateTime>, 13> p{};
-  DateTime s = simebi >= 31 ? y.MonthStart[1] : Day(y.PrevMonthStart + simebi);
+  billing::PeriodInputs in;
+  in.fiscalYearStart = y.MonthStart[1];
+  in.simeText = std::to_string(simebi);
+  in.simebi = simebi;
+  int year, month, day;
+  DecodeDate(y.MonthStart[1], year, month, day);
   for (int k = 1; k <= 12; ++k) {
-    const DateTime next = Day(IncMonth(s, 1));
-    p[k] = {s, next - 1};
-    s = next;
+    in.selectedMonth = (month - 1 + k - 1) % 12 + 1;
+    const billing::Periods b = billing::KIKAN_MONTH(in);
+    p[k] = {b.PeriodStart, b.PeriodEnd};
   }
   return p;
 }

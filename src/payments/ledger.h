@@ -30,7 +30,8 @@ inline constexpr const char* kSlipLinesTmp = "seikyuu2.tmp";
 inline constexpr const char* kPaymentsTmp = "nyuukin.tmp";
 inline constexpr const char* kStateFile = "MOTO.SET";
 
-// `KIKAN`: month bounds of the shown year (whole days); index 1 to 12.
+// `KIKAN`: month bounds of the shown year (whole days); index 1 to 12. Month k runs from
+// IncMonth(start, k - 1) to the day before IncMonth(start, k). The yearly table uses the same.
 struct YearBounds {
   DateTime PrevMonthStart = 0;
   std::array<DateTime, 13> MonthStart{};
@@ -76,9 +77,11 @@ void Sort5(int column, StringGrid& g);
 void ZANDAKA(StringGrid& sg1);
 void TUKI_KEI(StringGrid& sg1);
 
-// The closing periods of the bulk tax (index 1 to 12; start, end).
+// The closing periods of the bulk tax (index 1 to 12; start, end): for each month of the year,
+// the statement's period of that month for the closing day (the months themselves for 31).
+// The yearly table uses the same.
 std::array<std::pair<DateTime, DateTime>, 13> ClosingPeriods(uint8_t simebi, const YearBounds& y);
-// The tax of a period's taxable sum by rounding mode.
+// The tax of a period's taxable sum by rounding mode; the yearly table adds the same.
 int64_t BulkTax(Currency taxableSum, uint8_t roundingMode);
 
 // `HANI`: print range for the selected print-month item (0 the whole year) and its caption.

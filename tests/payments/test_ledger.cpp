@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "billing/periods.h"
 #include "payments_fixture.h"
 #include "platform/filestream.h"
 #include "platform/numfmt.h"
@@ -93,14 +94,32 @@ class LedgerTest : public PaymentsTest {
   StringGrid grid_{kColCount, kStartRows};
 };
 
-TEST(LedgerYear, MonthStartsDriftFromTheThirtyFirst) {
+TEST(LedgerYear, MonthsCountFromTheYearsFirstDay) {
   const YearBounds y = KIKAN(EncodeDate(2023, 1, 31), 0);
   EXPECT_EQ(y.PrevMonthStart, EncodeDate(2022, 12, 31));
-  const DateTime starts[] = {EncodeDate(2023, 1, 31), EncodeDate(2023, 2, 28), EncodeDate(2023, 3, 28),
-                             EncodeDate(2023, 4, 28)};
+  const DateTime starts[] = {EncodeDate(2023, 1, 31), EncodeDate(2023, 2, 28), EncodeDate(2023, 3, 31),
+                             EncodeDate(2023, 4, 30)};
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(y.MonthStart[k], starts[k - 1]) << k;
   EXPECT_EQ(y.MonthEnd[1], EncodeDate(2023, 2, 27));
-  EXPECT_EQ(y.MonthEnd[2], EncodeDate(2023, 3, 27));
+  EXPECT_EQ(y.MonthEnd[2], EncodeDate(2023, 3, 30));
+  EXPECT_EQ(y.MonthEnd[12], EncodeDate(2024, 1, 30));
+}
+
+// Every start day of a common and a leap year: the twelve months tile the year,
+// month k begins on IncMonth(start, k - 1) and the last ends the day before IncYear(start, 1).
+TEST(LedgerYear, MonthsTileTheYearWhateverItsFirstDay) {
+  for (DateTime start = EncodeDate(2023, 1, 1); start < EncodeDate(2025, 1, 1); start += 1) {
+    SCOPED_TRACE(FormatDateTime("yyyy/MM/dd", start));
+    const YearBounds y = KIKAN(start + 0.3, 0);
+    EXPECT_EQ(y.MonthStart[1], start);
+    EXPECT_EQ(y.MonthEnd[12], IncYear(start, 1) - 1);
+    for (int k = 1; k <= 12; ++k) {
+      EXPECT_EQ(y.MonthStart[k], IncMonth(start, k - 1)) << k;
+      if (k < 12) {
+        EXPECT_EQ(y.MonthStart[k + 1], y.MonthEnd[k] + 1) << k;
+      }
+    }
+  }
 }
 
 TEST(LedgerYear, PastYearAndMonthCaptions) {
@@ -139,8 +158,6 @@ TEST(LedgerBulkTax, ClosingPeriodsFollowTheClosingDay) {
        EncodeDate(2024, 5, 31), EncodeDate(2025, 3, 31)},
       {20, EncodeDate(2024, 3, 21), EncodeDate(2024, 4, 20), EncodeDate(2024, 4, 21),
        EncodeDate(2024, 5, 20), EncodeDate(2025, 3, 20)},
-      {30, EncodeDate(2024, 3, 31), EncodeDate(2024, 4, 29), EncodeDate(2024, 4, 30),
-       EncodeDate(2024, 5, 29), EncodeDate(2025, 3, 27)},  // Feb 28 start drifts
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.simebi));
@@ -150,6 +167,33 @@ TEST(LedgerBulkTax, ClosingPeriodsFollowTheClosingDay) {
     EXPECT_EQ(p[2].first, c.s2);
     EXPECT_EQ(p[2].second, c.e2);
     EXPECT_EQ(p[12].second, c.e12);
+  }
+}
+
+// The bulk tax covers the statement's periods: for every closing day and for years starting on
+// the 1st and on the 29th to the 31st, period k is the statement's period of month k.
+TEST(LedgerBulkTax, ClosingPeriodsAreTheStatementsPeriods) {
+  for (const DateTime start : {EncodeDate(2024, 4, 1), EncodeDate(2024, 1, 31), EncodeDate(2023, 8, 29),
+                               EncodeDate(2023, 11, 30)}) {
+    const YearBounds y = KIKAN(start, 0);
+    for (int simebi = 1; simebi <= 31; ++simebi) {
+      SCOPED_TRACE(FormatDateTime("yyyy/MM/dd", start) + " closing day " + std::to_string(simebi));
+      const auto p = ClosingPeriods(static_cast<uint8_t>(simebi), y);
+      // The slip-header extracts reach back to PrevMonthStart and no further.
+      EXPECT_GE(p[1].first, y.PrevMonthStart);
+      billing::PeriodInputs in;
+      in.fiscalYearStart = start;
+      in.simeText = std::to_string(simebi);
+      in.simebi = static_cast<uint8_t>(simebi);
+      for (int k = 1; k <= 12; ++k) {
+        int yy, mm, dd;
+        DecodeDate(IncMonth(start, k - 1), yy, mm, dd);
+        in.selectedMonth = mm;
+        const billing::Periods b = billing::KIKAN_MONTH(in);
+        EXPECT_EQ(p[k].first, b.PeriodStart) << k;
+        EXPECT_EQ(p[k].second, b.PeriodEnd) << k;
+      }
+    }
   }
 }
 
