@@ -3,7 +3,6 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -19,44 +18,8 @@
 #include "store/customers.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
-#include "store/taxmath.h"
 
 namespace vm::reports {
-
-namespace {
-DateTime Day(DateTime d) { return std::trunc(d); }
-}  // namespace
-
-YearPeriods KIKAN(DateTime begin, int yearOffset) {
-  YearPeriods y;
-  std::array<DateTime, 13> start{}, end{};
-  start[1] = yearOffset == 0 ? begin : IncYear(begin, yearOffset);
-  for (int k = 1; k <= 12; ++k) {
-    end[k] = IncMonth(start[k], 1) - 1;
-    if (k < 12) start[k + 1] = IncMonth(start[k], 1);
-  }
-  y.PrevMonthStart = Day(IncMonth(start[1], -1));
-  for (int k = 1; k <= 12; ++k) {
-    y.MonthStart[k] = Day(start[k]);
-    y.MonthEnd[k] = Day(end[k]);
-  }
-  return y;
-}
-
-ClosingPeriods KIKAN3(const YearPeriods& y, int d) {
-  ClosingPeriods c;
-  std::array<DateTime, 13> start{}, end{};
-  start[1] = y.PrevMonthStart + d;
-  for (int k = 1; k <= 12; ++k) {
-    end[k] = IncMonth(start[k], 1) - 1;
-    if (k < 12) start[k + 1] = IncMonth(start[k], 1);
-  }
-  for (int k = 1; k <= 12; ++k) {
-    c.ClosingStart[k] = Day(start[k]);
-    c.ClosingEnd[k] = Day(end[k]);
-  }
-  return c;
-}
 
 std::array<int, 12> FiscalMonths(DateTime begin) {
   int y = 0, m = 0, d = 0;
@@ -154,7 +117,8 @@ void TEMP_DB(const YearPeriods& y) {
       PutI32(out, h.K_CODE);
       PutDouble(out, h.SlipDate);
       PutI64(out, h.GrossAmount.raw);
-      PutI64(out, (h.IKKATU == 1 ? h.TaxableAmount : h.TaxAmount).raw);
+      PutI64(out, h.TaxableAmount.raw);
+      PutI64(out, h.TaxAmount.raw);
       return true;
     });
     WriteExtract(kYearSlipExtract, out);
@@ -181,7 +145,7 @@ YearExtracts ReadYearExtracts() {
     for (size_t at = 0; at + kYearSlipEntrySize <= bytes->size(); at += kYearSlipEntrySize) {
       const char* p = bytes->data() + at;
       YearSlipEntry e{LoadI32(p), GetDouble(p + 4), Currency::fromRaw(GetI64(p + 12)),
-                      Currency::fromRaw(GetI64(p + 20))};
+                      Currency::fromRaw(GetI64(p + 20)), Currency::fromRaw(GetI64(p + 28))};
       ex.slips[e.K_CODE].push_back(e);
     }
   }
@@ -203,35 +167,57 @@ int MonthOf(const YearPeriods& y, int d) {
     if (y.MonthStart[m] <= d && d <= y.MonthEnd[m]) return m;
   return 0;
 }
-int ClosingOf(const ClosingPeriods& c, int d) {
-  for (int k = 1; k <= 12; ++k)
-    if (c.ClosingStart[k] <= d && d <= c.ClosingEnd[k]) return k;
-  return 0;
+
+// The bulk tax of each month: every closing period taxed on its own, its tax due in the month
+// of its last day (the ledger's tax row is dated that day).
+std::array<Currency, 13> BulkTaxByMonth(const KyakuRec& k, const YearPeriods& y,
+                                        const std::vector<YearSlipEntry>* slips) {
+  std::array<Currency, 13> tax{};
+  if (!slips) return tax;
+  const auto periods = ledger::ClosingPeriods(k.SIMEBI, y);
+  std::array<Currency, 13> taxable{};
+  for (const YearSlipEntry& e : *slips) {
+    const int d = WholeDays(e.SlipDate);
+    for (int p = 1; p <= 12; ++p) {
+      if (periods[p].first <= d && d <= periods[p].second) {
+        taxable[p] += e.TaxableAmount;
+        break;
+      }
+    }
+  }
+  for (int p = 1; p <= 12; ++p) {
+    if (taxable[p].raw == 0) continue;
+    const int end = WholeDays(periods[p].second);
+    int m = MonthOf(y, end);
+    if (m == 0) m = end < y.MonthStart[1] ? 1 : 12;
+    tax[m] += Currency::fromYen(ledger::BulkTax(taxable[p], k.RoundingMode));
+  }
+  return tax;
 }
 }  // namespace
 
 void KEISAN(StringGrid& grid, int& nextRow, const KyakuRec& k, const YearPeriods& y,
-            const ClosingPeriods* closing, const YearExtracts& ex) {
+            const YearExtracts& ex) {
   std::array<Currency, 13> sales{}, tax{}, paid{};
   const bool bulk = k.IKKATU == 1;
-  const bool byClosing = bulk && k.SIMEBI != kSimebiMonthEnd && closing;
-  if (auto it = ex.slips.find(k.K_CODE); it != ex.slips.end()) {
-    for (const YearSlipEntry& e : it->second) {
-      const int d = WholeDays(e.SlipDate);
-      if (const int m = MonthOf(y, d)) {
+  const auto slips = ex.slips.find(k.K_CODE);
+  const std::vector<YearSlipEntry>* mine = slips == ex.slips.end() ? nullptr : &slips->second;
+  if (mine) {
+    for (const YearSlipEntry& e : *mine) {
+      if (const int m = MonthOf(y, WholeDays(e.SlipDate))) {
         sales[m] += e.GrossAmount;
-        if (!bulk || k.SIMEBI == kSimebiMonthEnd) tax[m] += e.TaxBase;
+        if (!bulk) tax[m] += e.TaxAmount;
       }
-      if (byClosing)
-        if (const int c = ClosingOf(*closing, d)) tax[c] += e.TaxBase;
     }
   }
+  if (bulk) tax = BulkTaxByMonth(k, y, mine);
   if (auto it = ex.payments.find(k.K_CODE); it != ex.payments.end()) {
     for (const YearPaymentEntry& e : it->second)
       if (const int m = MonthOf(y, WholeDays(e.PaymentDate))) paid[m] += e.PaymentAmount;
   }
   bool any = k.KZAN.raw != 0;
-  for (int m = 1; m <= 12; ++m) any = any || sales[m].raw != 0 || paid[m].raw != 0;
+  for (int m = 1; m <= 12; ++m)
+    any = any || sales[m].raw != 0 || paid[m].raw != 0 || (bulk && tax[m].raw != 0);
   if (!any) return;
 
   const int r = nextRow;
@@ -246,20 +232,11 @@ void KEISAN(StringGrid& grid, int& nextRow, const KyakuRec& k, const YearPeriods
     grid.setCell(kYearRoundingCol, r, std::to_string(k.RoundingMode % 10));
   }
   for (int m = 1; m <= 12; ++m) {
-    if (sales[m].raw == 0) continue;
-    if (!bulk) {
-      grid.setCell(SalesCol(m), r, AmountText(sales[m]));
-      grid.setCell(TaxCol(m), r, AmountText(tax[m]));
-      continue;
-    }
-    const long double b = static_cast<long double>(tax[m].raw) / Currency::kScale;
-    int64_t t;
-    if (k.RoundingMode == 0) t = static_cast<int64_t>(std::trunc(Round15(b * 0.05L)));
-    else if (k.RoundingMode == 1) t = Ceil_New(b);
-    else t = Roundoff(b * 0.05L);
-    grid.setCell(TaxCol(m), r, std::to_string(t));
-    sales[m] += Currency::fromYen(Roundoff(b * 0.05L));
+    // The bulk tax is part of the month's sales including tax, also in a month without sales.
+    if (bulk) sales[m] += tax[m];
+    if (sales[m].raw == 0 && (!bulk || tax[m].raw == 0)) continue;
     grid.setCell(SalesCol(m), r, AmountText(sales[m]));
+    grid.setCell(TaxCol(m), r, AmountText(tax[m]));
   }
   for (int m = 1; m <= 12; ++m)
     if (paid[m].raw != 0) grid.setCell(PaymentCol(m), r, AmountText(paid[m]));
@@ -290,27 +267,28 @@ YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset) {
     grid.setCell(0, r, std::to_string(r - 1));
   }
   const YearPeriods y = KIKAN(begin, yearOffset);
-  if (!DataFileExists(kKokyakuDb)) {
+  // A past year's customers and the balances brought into it are that year's archive.
+  std::string prefix;
+  if (yearOffset < 0) {
+    const std::string archive = FormatDateTime("yyyyMMdd_", y.MonthStart[1]);
+    if (DataFileExists(archive + std::string(kKokyakuDb))) prefix = archive;
+  }
+  if (!DataFileExists(prefix + std::string(kKokyakuDb))) {
     ShowInfo(sj("顧客データがありません。"));
     return YearRun::NoCustomers;
   }
-  TEMP_DB(y);
+  reports::TEMP_DB(y);  // not the ledger's, which the argument's type also finds
   const YearExtracts ex = ReadYearExtracts();
   if (!ex.slipsPresent && !ex.paymentsPresent) {
     ShowInfo(sj("データがありません。(01)"));
     return YearRun::NoData;
   }
   std::vector<KyakuRec> customers;
-  ReadLiveCustomers("", customers);  // a record that cannot be read ends the list there
-  for (const KyakuRec& k : customers) {
-    if (k.IKKATU == 1 && k.SIMEBI != kSimebiMonthEnd) {
-      const ClosingPeriods c = KIKAN3(y, k.SIMEBI);
-      KEISAN(grid, nextRow, k, y, &c, ex);
-    } else {
-      KEISAN(grid, nextRow, k, y, nullptr, ex);
-    }
-  }
+  const CustomerListRead read = ReadLiveCustomers(prefix, customers);
+  for (const KyakuRec& k : customers) KEISAN(grid, nextRow, k, y, ex);
   KEI(grid);
+  // The customers after a record that cannot be read are not guessed at.
+  if (read == CustomerListRead::Failed) ShowInfo(sj("読み込みができませんでした。(Error=67)"));
   return YearRun::Done;
 }
 

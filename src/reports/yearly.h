@@ -1,6 +1,6 @@
-// The yearly receivables table: the month periods of a fiscal year, the closing periods of a
-// customer taxed in bulk, the extract files seikyuu1.tmp / nyuukin.tmp, one customer row per
-// live customer and the column totals, and the three row sorts of the table.
+// The yearly receivables table: the extract files seikyuu1.tmp / nyuukin.tmp, one customer row
+// per live customer (counted in the ledger's months and taxed as the ledger taxes), the column
+// totals, and the three row sorts of the table.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "payments/ledger.h"
 #include "platform/currency.h"
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
@@ -21,7 +22,7 @@ inline constexpr int kYearBulkFlagCol = 54;
 inline constexpr int kYearRoundingCol = 56;
 inline constexpr const char* kYearSlipExtract = "seikyuu1.tmp";
 inline constexpr const char* kYearPaymentExtract = "nyuukin.tmp";
-inline constexpr size_t kYearSlipEntrySize = 28;
+inline constexpr size_t kYearSlipEntrySize = 36;
 inline constexpr size_t kYearPaymentEntrySize = 20;
 
 // Columns of fiscal month m (1..12).
@@ -30,19 +31,11 @@ inline int TaxCol(int m) { return 4 * m + 2; }
 inline int PaymentCol(int m) { return 4 * m + 3; }
 inline int BalanceCol(int m) { return 4 * m + 4; }
 
-// Whole days; index 1..12 (0 unused).
-struct YearPeriods {
-  DateTime PrevMonthStart = 0;
-  std::array<DateTime, 13> MonthStart{}, MonthEnd{};
-};
-struct ClosingPeriods {
-  std::array<DateTime, 13> ClosingStart{}, ClosingEnd{};
-};
-
+// The months of the year shown and the closing periods of a bulk-tax customer are the ledger's,
+// so that the two windows count every day in the same month and tax the same days together.
+using YearPeriods = ledger::YearBounds;
 // `KIKAN`: the twelve months of the year `yearOffset` years from the one starting at begin.
-YearPeriods KIKAN(DateTime begin, int yearOffset);
-// `KIKAN3`: the closing periods of closing day d (1..30).
-ClosingPeriods KIKAN3(const YearPeriods& y, int d);
+using ledger::KIKAN;
 
 // The month numbers of the fiscal year, starting with the month of its first day.
 std::array<int, 12> FiscalMonths(DateTime begin);
@@ -52,10 +45,12 @@ void LayoutYearGrid(StringGrid& grid, DateTime begin);
 // Year change step 1: row 1 and the customer rows cleared, the label and the numbers again.
 void ClearYearTable(StringGrid& grid);
 
+// A slip header as the run needs it. Both tax figures are kept: a customer taxed per slip
+// counts the slip's tax, one taxed in bulk its taxable amount, whatever the slip was saved with.
 struct YearSlipEntry {
   int32_t K_CODE = 0;
   DateTime SlipDate = 0;
-  Currency GrossAmount, TaxBase;
+  Currency GrossAmount, TaxableAmount, TaxAmount;
 };
 struct YearPaymentEntry {
   int32_t K_CODE = 0;
@@ -79,20 +74,26 @@ struct YearExtracts {
 YearExtracts ReadYearExtracts();
 
 // `KEISAN`: the customer's sums; writes its row at nextRow (and advances it) unless the opening
-// balance, every month's sales and every month's payments are 0.
+// balance and every month's sales, bulk tax and payments are 0. A customer taxed in bulk is
+// taxed per closing period as the ledger taxes it; each period's tax belongs to the month in
+// which the period ends and is written and added to the balance whenever it is not 0.
 void KEISAN(StringGrid& grid, int& nextRow, const KyakuRec& customer, const YearPeriods& y,
-            const ClosingPeriods* closing, const YearExtracts& ex);
+            const YearExtracts& ex);
 
 // `KEI`: the totals of columns 4 to 53 into row 1.
 void KEI(StringGrid& grid);
 
 enum class YearRun { Done, NoCustomers, NoData };
 // The yearly run (`SpeedButton2Click` steps 1 to 7) for the year yearOffset from begin:
-// "顧客データがありません。" or "データがありません。(01)" when there is nothing to read.
+// "顧客データがありません。" or "データがありません。(01)" when there is nothing to read. A past
+// year reads its customers and their balances brought forward from that year's archive
+// (FormatDateTime("yyyyMMdd_", start) + "kokyaku.db") where it exists. A customer record that
+// cannot be read ends the customer walk with "読み込みができませんでした。(Error=67)"; the rows
+// before it and their totals stay.
 YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset);
 
 // The three sorts of the table (each renumbers column 0 of the rows from 2).
-void SORT_NUMERIC2(StringGrid& grid, int column);  // amount order, largest key first
+void SORT_NUMERIC2(StringGrid& grid, int column);  // amount order, largest first, empty last
 void SortByReading(StringGrid& grid, int column);  // `Sort5`
 void SORT_NUMERIC(StringGrid& grid, int column);   // code order, stable
 

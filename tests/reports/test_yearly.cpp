@@ -24,7 +24,7 @@ struct PeriodCase {
 
 class MonthPeriods : public ::testing::TestWithParam<PeriodCase> {};
 
-TEST_P(MonthPeriods, ChainedFromThePreviousStart) {
+TEST_P(MonthPeriods, CountedFromTheYearsFirstDay) {
   const PeriodCase& c = GetParam();
   const YearPeriods y = KIKAN(EncodeDate(c.y, c.m, c.d) + 0.4, c.offset);
   EXPECT_EQ(Ymd(y.MonthStart[1]) + "-" + Ymd(y.MonthEnd[1]), c.month1);
@@ -41,19 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "2025/03/01-2025/03/31", "2024/03/01"},
         PeriodCase{"pastYear", 2024, 4, 1, -1, "2023/04/01-2023/04/30", "2023/05/01-2023/05/31",
                    "2024/03/01-2024/03/31", "2023/03/01"},
-        PeriodCase{"the31st", 2024, 1, 31, 0, "2024/01/31-2024/02/28", "2024/02/29-2024/03/28",
-                   "2024/12/29-2025/01/28", "2023/12/31"}),
+        PeriodCase{"the31st", 2024, 1, 31, 0, "2024/01/31-2024/02/28", "2024/02/29-2024/03/30",
+                   "2024/12/31-2025/01/30", "2023/12/31"},
+        PeriodCase{"the30th", 2023, 11, 30, 0, "2023/11/30-2023/12/29", "2023/12/30-2024/01/29",
+                   "2024/10/30-2024/11/29", "2023/10/30"}),
     [](const auto& i) { return std::string(i.param.name); });
-
-TEST(ClosingPeriods, DayOfMonthDriftsWithIncMonth) {
-  const YearPeriods y = KIKAN(EncodeDate(2024, 4, 1), 0);
-  const ClosingPeriods c20 = KIKAN3(y, 20);
-  EXPECT_EQ(Ymd(c20.ClosingStart[1]) + "-" + Ymd(c20.ClosingEnd[1]), "2024/03/21-2024/04/20");
-  EXPECT_EQ(Ymd(c20.ClosingStart[12]) + "-" + Ymd(c20.ClosingEnd[12]), "2025/02/21-2025/03/20");
-  const ClosingPeriods c30 = KIKAN3(y, 30);
-  EXPECT_EQ(Ymd(c30.ClosingStart[1]) + "-" + Ymd(c30.ClosingEnd[1]), "2024/03/31-2024/04/29");
-  EXPECT_EQ(Ymd(c30.ClosingStart[2]) + "-" + Ymd(c30.ClosingEnd[2]), "2024/04/30-2024/05/29");
-}
 
 class YearlyTest : public ReportsTest {
  protected:
@@ -153,33 +145,67 @@ TEST_F(YearlyTest, PaidInFullLeavesEveryBalanceAtZero) {
 struct BulkCase {
   const char* name;
   uint8_t rounding;
-  const char* tax;
+  const char* taxable;
+  const char* month;  // sales|tax|paid|balance of the month
 };
 
 class BulkTax : public YearlyTest, public ::testing::WithParamInterface<BulkCase> {};
 
-TEST_P(BulkTax, SalesCellTakesTheHalfRoundedTax) {
-  AddCustomer(1, "0", /*ikkatu=*/1, 31, GetParam().rounding);
-  Header(1, 1, D(2024, 6, 5), "1010", "0", "1010", 1);
+// The sales cell and the balance take the tax the ledger adds, rounded by the customer's mode.
+TEST_P(BulkTax, SalesCellTakesTheLedgersTax) {
+  const BulkCase& c = GetParam();
+  AddCustomer(1, "0", /*ikkatu=*/1, 31, c.rounding);
+  Header(1, 1, D(2024, 6, 5), c.taxable, "0", c.taxable, 1);
   Run();
-  EXPECT_EQ(Month(2, 3), std::string("1061|") + GetParam().tax + "||1061");
+  EXPECT_EQ(Month(2, 3), c.month);
   EXPECT_EQ(grid.cell(54, 2), "1");
-  EXPECT_EQ(grid.cell(56, 2), std::to_string(GetParam().rounding));
+  EXPECT_EQ(grid.cell(56, 2), std::to_string(c.rounding));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BulkTax,
-                         ::testing::Values(BulkCase{"truncate", 0, "50"}, BulkCase{"up", 1, "51"},
-                                           BulkCase{"half", 2, "51"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BulkTax,
+    ::testing::Values(BulkCase{"truncate", 0, "1010", "1060|50||1060"},
+                      BulkCase{"up", 1, "1010", "1061|51||1061"},
+                      BulkCase{"half", 2, "1010", "1061|51||1061"},
+                      BulkCase{"upOnAHair", 1, "1981", "2081|100||2081"},
+                      BulkCase{"truncateAHalf", 0, "1990", "2089|99||2089"},
+                      BulkCase{"halfOfAHalf", 2, "1990", "2090|100||2090"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(YearlyTest, BulkTaxOnClosingPeriods) {
   AddCustomer(1, "0", 1, /*simebi=*/20, 2);
   Header(1, 1, D(2024, 3, 25), "2000", "0", "2000", 1);  // closing period Mar 21 - Apr 20
   Header(2, 1, D(2024, 4, 25), "1000", "0", "1000", 1);  // April sales, May's closing period
   Run();
-  // April: sales 1000 + tax of 2000 (100); May has no sales, so its tax is not shown or added.
+  // April: sales 1000 + tax of 2000 (100). May has no sales, but the tax of its period (50) is
+  // shown and added as the ledger adds it.
   EXPECT_EQ(Month(2, 1), "1100|100||1100");
-  EXPECT_EQ(Month(2, 2), "|||1100");
+  EXPECT_EQ(Month(2, 2), "50|50||1150");
+  EXPECT_EQ(Month(2, 3), "|||1150");
+}
+
+// Only the tax of a period reaching back before the year: still a row, as in the ledger.
+TEST_F(YearlyTest, BulkTaxAloneMakesARow) {
+  AddCustomer(1, "0", 1, /*simebi=*/20, 0);
+  Header(1, 1, D(2024, 3, 25), "2000", "0", "2000", 1);
+  Run();
+  EXPECT_EQ(Month(2, 1), "100|100||100");
+  EXPECT_EQ(grid.cell(BalanceCol(12), 2), "100");
+}
+
+// The tax cell follows the customer's treatment, never the flag a slip was saved with: a slip
+// saved with bulk tax for a customer taxed per slip has no tax of its own, and a bulk-tax
+// customer's slip saved per slip is taxed on its taxable amount with the period.
+TEST_F(YearlyTest, MixedBulkFlagsNeverShowTheTaxableAmountAsTax) {
+  AddCustomer(1);                      // per slip
+  AddCustomer(2, "0", 1, 31, 0);       // bulk tax, month end
+  Header(1, 1, D(2024, 4, 10), "1050", "50", "1000", 0);
+  Header(2, 1, D(2024, 4, 11), "2000", "0", "2000", /*ikkatu=*/1);
+  Header(3, 2, D(2024, 4, 12), "3000", "0", "3000", 1);
+  Header(4, 2, D(2024, 4, 13), "1000", "0", "1000", /*ikkatu=*/0);
+  Run();
+  EXPECT_EQ(Month(2, 1), "3050|50||3050");
+  EXPECT_EQ(Month(3, 1), "4200|200||4200");
 }
 
 TEST_F(YearlyTest, SecondRunWithFewerCustomersLeavesNumberedEmptyRows) {
@@ -217,6 +243,58 @@ TEST_F(YearlyTest, PastYearUsesThatYearsDates) {
   Header(2, 1, D(2024, 4, 5), "700", "0");
   Run(-1);
   EXPECT_EQ(Month(2, 1), "500|0||500");
+}
+
+// A past year takes its customers and the balances brought into it from its archive, where
+// that exists; the current file otherwise.
+TEST_F(YearlyTest, PastYearReadsItsArchivedCustomers) {
+  AddCustomer(1, "1000");
+  AddCustomer(3, "700");  // deleted from the current file since
+  std::filesystem::rename(dir_ / kKokyakuDb, dir_ / "20230401_kokyaku.db");
+  AddCustomer(1, "5000");
+  AddCustomer(2, "300");  // new this year
+  Header(1, 1, D(2023, 5, 5), "500", "0");
+  Run(-1);
+  EXPECT_EQ(RowOfCode(1), 2);
+  EXPECT_EQ(grid.cell(4, 2), "1000");
+  EXPECT_EQ(Month(2, 2), "500|0||1500");
+  EXPECT_EQ(grid.cell(4, RowOfCode(3)), "700");
+  EXPECT_EQ(RowOfCode(2), -1);
+  EXPECT_EQ(grid.cell(4, 1), "1700");
+
+  Run(0);
+  EXPECT_EQ(grid.cell(4, RowOfCode(1)), "5000");
+  EXPECT_EQ(RowOfCode(3), -1);
+
+  std::filesystem::remove(dir_ / "20230401_kokyaku.db");
+  Run(-1);
+  EXPECT_EQ(grid.cell(4, RowOfCode(1)), "5000");
+  EXPECT_TRUE(dialogs_.texts().empty());
+}
+
+// Each walk stops at the first record it cannot read, with one message, and sums nothing after
+// it; the rows before it and their totals stay.
+TEST_F(YearlyTest, WalksStopAtTheFirstDamagedRecord) {
+  auto damaged = [](std::string rec, size_t countAt) {
+    rec.resize(countAt);
+    return rec + std::string("\xFF\xFF\xFF\xFF", 4) + std::string(40, 'x');
+  };
+  AddCustomer(1, "100");
+  Append(kKokyakuDb, damaged(Encode(KyakuRec{}), 6));
+  AddCustomer(3, "300");
+  Header(1, 1, D(2024, 4, 5), "500", "0");
+  Append(kSeikyuu1Db, damaged(Encode(DataRec{}), 14));
+  Header(2, 1, D(2024, 4, 6), "700", "0");
+  AddPayment(1, 1, D(2024, 4, 7), "50");
+  Append(kNyuukinDb, damaged(Encode(NewkinRec{}), 9));
+  AddPayment(2, 1, D(2024, 4, 8), "60");
+  EXPECT_EQ(Run(), YearRun::Done);
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{"Read Error(102)", "Read Error(112)",
+                                                        "読み込みができませんでした。(Error=67)"}));
+  EXPECT_EQ(Month(2, 1), "500|0|50|550");
+  EXPECT_EQ(RowOfCode(3), -1);
+  EXPECT_EQ(grid.cell(4, 1), "100");
+  EXPECT_EQ(grid.cell(BalanceCol(12), 1), "550");
 }
 
 TEST_F(YearlyTest, ColumnTotalsOfAnEmptyTable) {

@@ -1,0 +1,228 @@
+// The yearly table and the ledger agree: on a generated year of customers of every tax
+// treatment (per slip 外税, 内税, 非課税; bulk tax with closing days 10, 20 and 31; slips whose
+// bulk flag differs from their customer's), payments and opening balances, the balance at the
+// end of every month of the yearly table equals the ledger's balance on that month's last day,
+// for every customer, in every rounding mode. Both sides run the routines their windows call.
+#include <random>
+
+#include "payments/ledger.h"
+#include "reports/yearly.h"
+#include "reports_fixture.h"
+#include "store/customers.h"
+#include "store/taxmath.h"
+
+namespace vm::test {
+namespace {
+
+struct YearCase {
+  const char* name;
+  uint8_t rounding;
+  int y, m, d;     // start of the current fiscal year
+  int yearOffset;  // the year shown
+};
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
+
+// One generated customer: its tax treatment and what it is given.
+struct GenCustomer {
+  int32_t code;
+  uint8_t taxKind, ikkatu, simebi;
+  int slips;               // slips over the year and a little around it
+  uint8_t otherSlipFlag;   // every third slip saved with this bulk flag instead of the customer's
+  int quietMonth;          // a fiscal month left without slips (0: none)
+};
+
+constexpr GenCustomer kCustomers[] = {
+    {1, kTaxAdded, 0, 31, 40, 0, 0},
+    {2, kTaxIncluded, 0, 31, 30, 0, 0},
+    {3, kTaxExempt, 0, 20, 20, 0, 0},
+    {4, kTaxExempt, 1, 10, 40, 1, 5},
+    {5, kTaxExempt, 1, 20, 40, 1, 5},
+    {6, kTaxExempt, 1, 31, 40, 1, 7},
+    {7, kTaxAdded, 0, 31, 30, 1, 0},   // per-slip customer, some slips saved with bulk tax
+    {8, kTaxExempt, 1, 20, 30, 0, 3},  // bulk customer, some slips saved per slip
+    {9, kTaxAdded, 0, 31, 0, 0, 0},    // opening balance and payments only
+};
+
+class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<YearCase> {
+ protected:
+  void SetUp() override {
+    ReportsTest::SetUp();
+    const YearCase& c = GetParam();
+    begin_ = EncodeDate(c.y, c.m, c.d);
+    bounds_ = ledger::KIKAN(begin_, c.yearOffset);
+    if (c.yearOffset < 0) prefix_ = FormatDateTime("yyyyMMdd_", bounds_.MonthStart[1]);
+  }
+
+  void Customer(std::string_view file, const GenCustomer& g, int64_t kzan) {
+    KyakuRec k;
+    k.K_CODE = g.code;
+    k.FURI = sj("ｱｲ");
+    k.NAME1 = sj("顧客") + std::to_string(g.code);
+    k.TaxKind = g.taxKind;
+    k.IKKATU = g.ikkatu;
+    k.SIMEBI = g.simebi;
+    k.RoundingMode = GetParam().rounding;
+    k.KZAN = Currency::fromYen(kzan);
+    Append(file, Encode(k));
+  }
+
+  // A slip of the customer on day `day` (a time of day on the header, as saved slips carry).
+  void Slip(const GenCustomer& g, uint8_t ikkatu, DateTime day, bool deleted) {
+    const int lines = between(1, 4);
+    std::vector<SeqRec> rows;
+    Currency amounts, taxable;
+    for (int i = 0; i < lines; ++i) {
+      SeqRec l;
+      l.BANGOU = nextNo_;
+      l.Deleted = deleted ? 1 : 0;
+      l.K_CODE = g.code;
+      l.SlipDate = day;
+      l.ItemName = "ITEM";
+      l.Quantity = Currency::fromYen(1);
+      l.Unit = sj("個");
+      int64_t raw = Currency::fromYen(between(100, 30000)).raw;
+      if (between(1, 20) == 1) raw = -raw;                                      // a return
+      if (g.taxKind != kTaxIncluded && between(1, 8) == 1) raw += 5000;         // half a yen
+      l.Amount = l.UnitPrice = Currency::fromRaw(raw);
+      const bool exempt = between(1, 6) == 1;
+      if (exempt) l.ExemptMark = sj("非");
+      amounts += l.Amount;
+      if (!exempt) taxable += l.Amount;
+      rows.push_back(l);
+    }
+    // Slips of bulk tax are saved exempt; the bulk tax is the period's.
+    const uint8_t kind = ikkatu == 1 ? uint8_t{kTaxExempt} : g.taxKind;
+    const SlipMoney money = ComputeSlipMoney(kind, GetParam().rounding, amounts, taxable);
+    DataRec h;
+    h.BANGOU = nextNo_++;
+    h.Deleted = deleted ? 1 : 0;
+    h.SlipDate = day + between(1, 9) / 10.0;
+    h.TaxKind = kind;
+    h.RoundingMode = GetParam().rounding;
+    h.NetAmount = money.net;
+    h.TaxableAmount = money.taxable;
+    h.TaxAmount = money.tax;
+    h.GrossAmount = money.gross;
+    h.K_CODE = g.code;
+    h.IKKATU = ikkatu;
+    Append(kSeikyuu1Db, Encode(h));
+    for (const SeqRec& l : rows) Append(kSeikyuu2Db, Encode(l));
+  }
+
+  // The days from the month before the year to a little after its end.
+  DateTime AnyDay() {
+    const int first = WholeDays(bounds_.PrevMonthStart), last = WholeDays(bounds_.MonthEnd[12]) + 10;
+    return between(first, last);
+  }
+  int FiscalMonthOf(DateTime day) const {
+    for (int m = 1; m <= 12; ++m)
+      if (bounds_.MonthStart[m] <= day && day <= bounds_.MonthEnd[m]) return m;
+    return 0;
+  }
+
+  void Generate() {
+    for (const GenCustomer& g : kCustomers) {
+      const int64_t kzan = between(0, 3) == 0 ? 0 : between(-5000, 90000);
+      if (prefix_.empty()) {
+        Customer(kKokyakuDb, g, kzan);
+      } else {
+        // A past year reads the balances brought into it from its own archive.
+        Customer(prefix_ + std::string(kKokyakuDb), g, kzan);
+        Customer(kKokyakuDb, g, kzan + 77777);
+      }
+      for (int i = 0; i < g.slips; ++i) {
+        DateTime day = AnyDay();
+        while (g.quietMonth && FiscalMonthOf(day) == g.quietMonth) day = AnyDay();
+        const uint8_t flag = g.otherSlipFlag && i % 3 == 0 ? 1 - g.ikkatu : g.ikkatu;
+        Slip(g, flag, day, /*deleted=*/i % 11 == 10);
+      }
+      if (g.quietMonth) {
+        // Sales after the closing day of the month before the quiet one: its tax falls due in
+        // the quiet month, which has no sales of its own.
+        const DateTime late = bounds_.MonthStart[g.quietMonth - 1] + 24;
+        Slip(g, g.ikkatu, late, false);
+      }
+      for (int i = 0; i < 14; ++i) {
+        const std::string yen = std::to_string(between(1000, 40000));
+        AddPayment(nextPay_++, g.code, AnyDay() + 0.5, yen.c_str(), "", 0, i % 9 == 8);
+      }
+    }
+  }
+
+  // The ledger's balance after the last row dated on or before the day; the opening balance
+  // when no row is.
+  static Currency LedgerBalanceOn(const StringGrid& sg1, DateTime day) {
+    Currency bal = *Currency::parse(sg1.cell(ledger::kBalance, 1));
+    for (int r = 2; r < sg1.rowCount(); ++r) {
+      const std::string& key = sg1.cell(ledger::kKey, r);
+      if (sg1.cell(ledger::kDateNo, r).empty() || key == ledger::kMonthKey) continue;
+      const DateTime d = EncodeDate(std::stoi(key.substr(0, 4)), std::stoi(key.substr(5, 2)),
+                                    std::stoi(key.substr(8, 2)));
+      if (d > day) break;
+      bal = *Currency::parse(sg1.cell(ledger::kBalance, r));
+    }
+    return bal;
+  }
+
+  int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  std::mt19937 rng_{20240401};
+  DateTime begin_ = 0;
+  ledger::YearBounds bounds_;
+  std::string prefix_;
+  int32_t nextNo_ = 1, nextPay_ = 1;
+};
+
+TEST_P(YearAgreement, BalancesOfEveryCustomerAndMonth) {
+  Generate();
+
+  // The ledger window: the shown year's extracts, then one customer's ledger after another.
+  std::vector<KyakuRec> customers;
+  ASSERT_EQ(ReadLiveCustomers(prefix_, customers), CustomerListRead::Read);
+  ASSERT_TRUE(ledger::TEMP_DB(bounds_));
+  std::map<int32_t, std::array<Currency, 13>> ledgerBalances;
+  for (const KyakuRec& k : customers) {
+    StringGrid sg1(ledger::kColCount, ledger::kStartRows);
+    ledger::ClearLedger(sg1);
+    ASSERT_TRUE(ledger::BuildLedger(sg1, ledger::FromKyakuRec(k), bounds_));
+    for (int m = 1; m <= 12; ++m)
+      ledgerBalances[k.K_CODE][m] = LedgerBalanceOn(sg1, bounds_.MonthEnd[m]);
+  }
+  ledger::DeleteExtracts();  // the two windows share the extract names
+
+  // The yearly window.
+  StringGrid grid;
+  reports::LayoutYearGrid(grid, begin_);
+  ASSERT_EQ(reports::RunYear(grid, begin_, GetParam().yearOffset), reports::YearRun::Done);
+  EXPECT_TRUE(dialogs_.texts().empty());
+
+  int compared = 0;
+  for (const auto& [code, balances] : ledgerBalances) {
+    int row = -1;
+    for (int r = 2; r < grid.rowCount(); ++r)
+      if (grid.cell(1, r) == std::to_string(code)) row = r;
+    ASSERT_GT(row, 0) << "customer " << code;
+    for (int m = 1; m <= 12; ++m) {
+      const auto yearly = Currency::parse(grid.cell(reports::BalanceCol(m), row));
+      ASSERT_TRUE(yearly) << "customer " << code << " month " << m;
+      EXPECT_EQ(yearly->toPlainText(), balances[m].toPlainText())
+          << "customer " << code << ", fiscal month " << m << " ending "
+          << FormatDateTime("yyyy/MM/dd", bounds_.MonthEnd[m]);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 12 * static_cast<int>(std::size(kCustomers)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, YearAgreement,
+    ::testing::Values(YearCase{"truncate", 0, 2024, 4, 1, 0}, YearCase{"roundUp", 1, 2024, 4, 1, 0},
+                      YearCase{"roundHalf", 2, 2024, 4, 1, 0},
+                      YearCase{"pastYearRoundUp", 1, 2025, 4, 1, -1},
+                      YearCase{"from31stTruncate", 0, 2024, 1, 31, 0},
+                      YearCase{"from31stRoundHalf", 2, 2024, 1, 31, 0},
+                      YearCase{"from29thRoundUp", 1, 2023, 8, 29, 0}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace vm::test
