@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/numfmt.h"
@@ -43,6 +44,25 @@ void SortRowsByKey(StringGrid& grid, int firstRow,
     grid.setRowCells(r++, row.cells);
   }
   for (const auto& e : empties) grid.setRowCells(r++, e);
+}
+
+void SortByAmountDescending(std::vector<std::vector<std::string>>& rows, int column) {
+  struct Keyed {
+    std::optional<Currency> value;
+    std::vector<std::string> cells;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (auto& cells : rows) {
+    const size_t c = static_cast<size_t>(column);
+    auto value = c < cells.size() ? Currency::parse(cells[c]) : std::nullopt;
+    keyed.push_back({value, std::move(cells)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (!a.value || !b.value) return a.value.has_value() && !b.value.has_value();
+    return a.value->raw > b.value->raw;
+  });
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].cells);
 }
 
 std::string Trim2(std::string_view text) {

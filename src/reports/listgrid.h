@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
@@ -25,6 +26,11 @@ inline std::string Padded(std::string_view text, int width) {
 void SortRowsByKey(StringGrid& grid, int firstRow,
                    const std::function<std::string(const StringGrid&, int row)>& key,
                    bool renumber = true);
+
+// Amount order of rows (their cells): by the money value of the cell in `column`, largest
+// first, so that negative and fractional amounts sort as numbers; rows whose cell is empty or
+// holds no number come after them. Rows of one value keep their order.
+void SortByAmountDescending(std::vector<std::vector<std::string>>& rows, int column);
 
 // `Trim2`: full-width spaces off both ends, then ASCII blanks and control bytes off both ends.
 std::string Trim2(std::string_view text);

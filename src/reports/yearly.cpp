@@ -1,7 +1,5 @@
 #include "reports/yearly.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -307,25 +305,11 @@ void WriteBack(StringGrid& grid, const std::vector<std::vector<std::string>>& ro
 }  // namespace
 
 void SORT_NUMERIC2(StringGrid& grid, int column) {
-  struct Row {
-    QCollatorSortKey key;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-  std::vector<std::vector<std::string>> rest;
-  for (int r = 2; r < grid.rowCount(); ++r) {
-    if (grid.cell(1, r).empty()) {
-      rest.push_back(grid.rowCells(r));
-      continue;
-    }
-    rows.push_back(
-        {SortCollator().sortKey(fromSjis(Padded(grid.cell(column, r), 17))), grid.rowCells(r)});
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return b.key.compare(a.key) < 0; });
-  std::vector<std::vector<std::string>> sorted;
-  for (Row& row : rows) sorted.push_back(std::move(row.cells));
-  WriteBack(grid, sorted, rest);
+  std::vector<std::vector<std::string>> rows, rest;
+  for (int r = 2; r < grid.rowCount(); ++r)
+    (grid.cell(1, r).empty() ? rest : rows).push_back(grid.rowCells(r));
+  SortByAmountDescending(rows, column);
+  WriteBack(grid, rows, rest);
 }
 
 void SortByReading(StringGrid& grid, int column) {

@@ -325,5 +325,23 @@ TEST_F(YearlyTest, Sorts) {
   EXPECT_EQ(KanaRow(grid, ToHalfWidth(sj("ヌ"))), -1);
 }
 
+// Amount order compares values: negative and fractional amounts in their place, largest first,
+// empty cells after every amount; rows without a code stay at the end.
+TEST_F(YearlyTest, AmountOrderComparesValues) {
+  const char* rows[][2] = {{"1", "-500"}, {"2", ""}, {"3", "99.5"}, {"4", "100"},
+                           {"5", "-20"},  {"6", "0"}, {"7", "1500.25"}};
+  for (int i = 0; i < 7; ++i) {
+    grid.setCell(1, 2 + i, rows[i][0]);
+    grid.setCell(BalanceCol(3), 2 + i, rows[i][1]);
+  }
+  grid.setCell(BalanceCol(3), 9, "999999");  // a row without a code
+  SORT_NUMERIC2(grid, BalanceCol(3));
+  std::string order;
+  for (int r = 2; r < 11; ++r) order += grid.cell(1, r) + ":" + grid.cell(BalanceCol(3), r) + ";";
+  EXPECT_EQ(order, "7:1500.25;4:100;3:99.5;6:0;5:-20;1:-500;2:;:999999;:;");
+  EXPECT_EQ(grid.cell(0, 2), "1");
+  EXPECT_EQ(grid.cell(0, 10), "9");
+}
+
 }  // namespace
 }  // namespace vm::test
