@@ -1,6 +1,9 @@
 #include "app/entry.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <memory>
 #include <system_error>
 
@@ -26,6 +29,18 @@ void LeaveToRunningCopy(const std::filesystem::path& folder) {
 
 
 }  // namespace
+
+bool UseJapaneseQtTexts() {
+  const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  QLocale::setDefault(japanese);
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
 
 InstanceCheck CheckSingleInstance(const std::filesystem::path& folder) {
   // The folder lock is held for the life of the process, so no second copy can start in the gap
@@ -56,6 +71,7 @@ int RunProgram(int argc, char** argv) {
   if (CheckSingleInstance(folder) == InstanceCheck::SecondCopy) return 0;
 
   QApplication::setApplicationName(QString::fromUtf8(kProductTitle));
+  UseJapaneseQtTexts();
   std::unique_ptr<TVELMORAN> window;
   InstanceServer server(folder, [&window] {
     if (window) window->RestoreAndRaise();

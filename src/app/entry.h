@@ -18,6 +18,12 @@ enum class InstanceCheck {
 // is asked to restore and raise its window, and no file is created or changed.
 InstanceCheck CheckSingleInstance(const std::filesystem::path& folder);
 
+// Qt's own texts (standard buttons, calendars, print and file dialogs) in Japanese whatever the
+// system locale: loads qtbase_ja from Qt's translations folder and makes Japan the default
+// locale of Qt's widgets. The program's own number and date formats do not use QLocale. False
+// when the translations are not installed (the texts stay English).
+bool UseJapaneseQtTexts();
+
 int RunProgram(int argc, char** argv);
 
 }  // namespace vm
