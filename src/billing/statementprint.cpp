@@ -536,6 +536,7 @@ StatementPrintOutcome RunStatementPrint(Printer& printer, TPrintPreview* pp, Dat
 
   if (hooks.repaintGrid) hooks.repaintGrid();
   printer.SetOrientation(PrinterOrientation::Portrait);
+  printer.SetDocumentName(sj("請求明細書"));
   if (!dialogs().printerSetup(printer)) return out;
   out.setupPassed = true;
   if (hooks.processEvents) hooks.processEvents();

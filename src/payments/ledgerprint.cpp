@@ -217,6 +217,7 @@ class LedgerLayout {
 void PrintLedger(Printer& printer, TPrintPreview* pp, const LedgerPrintInput& in,
                  LedgerPrintFlags flags) {
   printer.SetOrientation(PrinterOrientation::Portrait);
+  printer.SetDocumentName(sj("売掛元帳"));
   printer.ApplySettings();
   if (flags.ShowPrinterSetup == 1 || flags.ContinuousPrintSkipSetup == 1) {
     if (!dialogs().printerSetup(printer)) {

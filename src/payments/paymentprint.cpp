@@ -256,6 +256,7 @@ void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInpu
 void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInput& in,
                       const PaymentListColumns& columns, uint8_t& PrintCancelled) {
   printer.SetOrientation(PrinterOrientation::Portrait);
+  printer.SetDocumentName(sj("入金一覧表"));
   if (!dialogs().printerSetup(printer)) {
     PrintCancelled = 1;
     return;

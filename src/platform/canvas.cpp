@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/fontmap.h"
+#include "platform/pdftext.h"
 #include "platform/sjis.h"
 
 namespace vm {
@@ -271,8 +272,19 @@ void PainterCanvas::setDevice(QPainter* painter, int dpiX, int dpiY) {
   setResolution(dpiX, dpiY);
 }
 
+namespace {
+
+void LogText(PdfTextLog& log, const DrawOp& op) {
+  if (op.kind == DrawKind::TextOut || op.kind == DrawKind::TextRect) log.add(op.font, fromSjis(op.text));
+  if (op.kind == DrawKind::DrawList && op.list)
+    for (const DrawOp& inner : op.list->ops) LogText(log, inner);
+}
+
+}  // namespace
+
 void PainterCanvas::put(DrawOp&& op) {
   if (!painter_) return;
+  if (textLog_) LogText(*textLog_, op);
   painter_->save();
   PaintOp(*painter_, op);
   painter_->restore();

@@ -51,6 +51,7 @@ struct CanvasBrush {
 };
 
 struct DisplayList;
+class PdfTextLog;
 
 enum class DrawKind : uint8_t {
   MoveTo,       // (x1, y1)
@@ -163,12 +164,15 @@ class PainterCanvas : public Canvas {
  public:
   void setDevice(QPainter* painter, int dpiX, int dpiY);
   QPainter* painter() const { return painter_; }
+  // Notes every text drawn, with its font (not owned; nullptr notes nothing).
+  void setTextLog(PdfTextLog* log) { textLog_ = log; }
 
  protected:
   void put(DrawOp&& op) override;
 
  private:
   QPainter* painter_ = nullptr;
+  PdfTextLog* textLog_ = nullptr;
 };
 
 }  // namespace vm

@@ -1,12 +1,17 @@
 #include "platform/printer.h"
 
+#include <QDateTime>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -14,9 +19,6 @@
 namespace vm {
 
 namespace {
-
-// Resolution of the PDF printer that stands in when the system has no print queue.
-constexpr int kPdfDpi = 600;
 
 // The sizes the PDF printer (and the virtual one) offer, in this order.
 std::vector<QPageSize> PdfPaperSizes() {
@@ -36,7 +38,54 @@ QStringList SortedQueueNames() {
 
 double Mm(int px, int dpi) { return dpi > 0 ? px / static_cast<double>(dpi) * 25.4 : 0.0; }
 
+QString PathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
 }  // namespace
+
+std::string PdfJobFileName(const QDateTime& when, const std::string& sjisDocument) {
+  QString doc = fromSjis(sjisDocument).trimmed();
+  if (doc.isEmpty()) doc = QStringLiteral("印刷");
+  for (QChar& c : doc)
+    if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+  return (when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char(' ') + doc +
+          QStringLiteral(".pdf"))
+      .toStdString();
+}
+
+namespace {
+
+// "stem.ext", then "stem (2).ext", "stem (3).ext" ...
+std::filesystem::path Numbered(const std::filesystem::path& wanted, int n) {
+  if (n == 1) return wanted;
+  return wanted.parent_path() /
+         (wanted.stem().string() + " (" + std::to_string(n) + ")" + wanted.extension().string());
+}
+
+constexpr int kMaxNumbered = 10000;
+
+}  // namespace
+
+std::filesystem::path FreeFileName(const std::filesystem::path& wanted) {
+  for (int n = 1; n < kMaxNumbered; ++n) {
+    const std::filesystem::path p = Numbered(wanted, n);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
+  }
+  return {};
+}
+
+std::filesystem::path CreateNewFile(const std::filesystem::path& wanted) {
+  for (int n = 1; n < kMaxNumbered; ++n) {
+    const std::filesystem::path p = Numbered(wanted, n);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
 
 void FillPrinterMetrics(const PrinterGeometry& g, PrinterMetrics& m, int scalePercent) {
   m = PrinterMetrics{};
@@ -110,7 +159,8 @@ void Printer::rebuild() {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(virtual_ ? virtual_->dpiX : kPdfDpi);
     printer_->setPageSize(QPageSize(QPageSize::A4));
-    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const double m = virtual_ ? 0.0 : kPdfMargin * 25.4 / kPdfDpi;
+    printer_->setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
   } else if (index_ >= 0 && index_ < names.size()) {
     printer_->setPrinterName(names[index_]);
   } else {
@@ -133,6 +183,10 @@ bool Printer::SetIndex(int index) {
   index_ = index;
   rebuild();
   return true;
+}
+
+bool Printer::IsPdfPrinter() const {
+  return !virtual_ && printer_->outputFormat() == QPrinter::PdfFormat;
 }
 
 std::string Printer::PrinterName() const {
@@ -165,6 +219,13 @@ bool Printer::SetPaperSizeIndex(int index) {
   const std::vector<QPageSize> sizes = PaperSizes();
   if (index < 0 || index >= static_cast<int>(sizes.size())) return false;
   return printer_->setPageSize(sizes[index]);
+}
+
+bool Printer::SelectPaper(QPageSize::PageSizeId id) {
+  const std::vector<QPageSize> sizes = PaperSizes();
+  for (size_t i = 0; i < sizes.size(); ++i)
+    if (sizes[i].id() == id) return SetPaperSizeIndex(static_cast<int>(i));
+  return false;
 }
 
 void Printer::SetOrientation(PrinterOrientation o) {
@@ -206,13 +267,34 @@ PrinterGeometry Printer::Geometry() const {
   return g;
 }
 
-std::filesystem::path Printer::OutputFile() const {
+std::filesystem::path Printer::ProposedJobFile() const {
+  const std::filesystem::path wanted =
+      ProgramFolder() / kPdfJobFolder / PdfJobFileName(QDateTime::currentDateTime(), documentName_);
+  const std::filesystem::path free = FreeFileName(wanted);
+  return free.empty() ? wanted : free;
+}
+
+// The file of a PDF job starting now: the fixed file; else the file the user picked in the set-up
+// dialog; else a new file, the one the dialog showed when it is still free.
+std::filesystem::path Printer::jobOutput() {
+  const std::filesystem::path shown = dialogFile_;
+  const bool picked = dialogFilePicked_;
+  dialogFile_.clear();  // a choice of the dialog serves one job
+  dialogFilePicked_ = false;
+  jobFileCreated_ = false;
   if (!outputFile_.empty()) return outputFile_;
-  return ProgramFolder() / "print.pdf";
+  if (picked && !shown.empty()) return shown;
+  const std::filesystem::path wanted = shown.empty() ? ProposedJobFile() : shown;
+  std::error_code ec;
+  std::filesystem::create_directories(wanted.parent_path(), ec);
+  const std::filesystem::path made = CreateNewFile(wanted);
+  jobFileCreated_ = !made.empty();
+  return made;
 }
 
 void Printer::BeginDoc(const std::string& title) {
   if (painter_) throw EPrinterError("Printing in progress");
+  if (!title.empty()) documentName_ = title;
   const PrinterGeometry g = Geometry();
   savedLayout_ = printer_->pageLayout();
   if (virtual_) {
@@ -223,18 +305,28 @@ void Printer::BeginDoc(const std::string& title) {
                                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     printer_->setResolution(g.dpiX);
   }
-  if (printer_->outputFormat() == QPrinter::PdfFormat)
-    printer_->setOutputFileName(QString::fromStdString(OutputFile().string()));
-  printer_->setDocName(fromSjis(title));
+  jobFile_.clear();
+  if (printer_->outputFormat() == QPrinter::PdfFormat) {
+    jobFile_ = jobOutput();
+    if (jobFile_.empty()) {
+      finishJob();
+      throw EPrinterError("Cannot create a file in " + (ProgramFolder() / kPdfJobFolder).string());
+    }
+    printer_->setOutputFileName(PathText(jobFile_));
+  }
+  printer_->setDocName(fromSjis(documentName_));
   printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
   printer_->setFullPage(true);
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(printer_.get())) {
+    dropJobFile();
     finishJob();
     throw EPrinterError("Cannot start printing: " + PrinterName());
   }
   painter_ = std::move(painter);
   canvas_.setDevice(painter_.get(), g.dpiX, g.dpiY);
+  textLog_.clear();
+  canvas_.setTextLog(jobFile_.empty() ? nullptr : &textLog_);
   // Device pixels of the canvas count from the printable area's corner.
   const double sx = printer_->resolution() / static_cast<double>(g.dpiX);
   const double sy = printer_->resolution() / static_cast<double>(g.dpiY);
@@ -251,6 +343,13 @@ void Printer::NewPage() {
 void Printer::EndDoc() {
   if (!painter_) throw EPrinterError("Printer is not currently printing");
   const bool ok = painter_->end();
+  if (ok && !jobFile_.empty()) {
+    // Text copied or searched in the file gives the characters drawn (see platform/pdftext.h);
+    // a map that cannot be mended leaves the file as Qt wrote it.
+    MendToUnicode(jobFile_, textLog_.Corrections());
+    lastJobFile_ = jobFile_;
+  }
+  if (!ok) dropJobFile();
   finishJob();
   if (!ok) throw EPrinterError("Cannot finish printing: " + PrinterName());
 }
@@ -259,11 +358,22 @@ void Printer::Abort() {
   if (!painter_) return;
   printer_->abort();
   if (painter_->isActive()) painter_->end();
+  dropJobFile();
   finishJob();
+}
+
+void Printer::dropJobFile() {
+  // Only a file made for the job: a fixed or picked file is the user's (or the test's) own.
+  std::error_code ec;
+  if (jobFileCreated_) std::filesystem::remove(jobFile_, ec);
+  jobFileCreated_ = false;
 }
 
 void Printer::finishJob() {
   painter_.reset();
+  canvas_.setTextLog(nullptr);
+  textLog_.clear();
+  jobFile_.clear();
   canvas_.setDevice(nullptr, canvas_.dpiX(), canvas_.dpiY());
   printer_->setFullPage(false);
   if (virtual_) {
@@ -282,10 +392,13 @@ Canvas& Printer::canvas() {
 
 QPrinter& Printer::qprinter() { return *printer_; }
 
-void Printer::AdoptDialogChoice() {
+void Printer::AdoptDialogChoice(const std::filesystem::path& proposal) {
   const QStringList names = SortedQueueNames();
   if (printer_->outputFormat() == QPrinter::PdfFormat) {
     index_ = -1;
+    dialogFile_ = printer_->outputFileName().toStdString();
+    dialogFilePicked_ = !dialogFile_.empty() && dialogFile_ != proposal;
+    if (dialogFile_.empty()) dialogFile_ = proposal;
   } else {
     const qsizetype i = names.indexOf(printer_->printerName());
     index_ = i < 0 ? -1 : static_cast<int>(i);
@@ -297,9 +410,18 @@ void Printer::AdoptDialogChoice() {
 
 bool RunPrinterSetupDialog(Printer& printer) {
   if (printer.isVirtual()) return true;  // the tests' printer has nothing to choose
+  // The PDF printer's dialog shows the new file the job will write. Its folder must exist for
+  // the dialog to accept the name; the file does not yet, so no question asks to overwrite it.
+  std::filesystem::path proposal;
+  if (printer.IsPdfPrinter()) {
+    proposal = printer.ProposedJobFile();
+    std::error_code ec;
+    std::filesystem::create_directories(proposal.parent_path(), ec);
+    printer.qprinter().setOutputFileName(PathText(proposal));
+  }
   QPrintDialog dlg(&printer.qprinter());
   if (dlg.exec() != QDialog::Accepted) return false;
-  printer.AdoptDialogChoice();
+  printer.AdoptDialogChoice(proposal);
   return true;
 }
 

@@ -3,7 +3,9 @@
 // program (Printer::instance()); the page recorder takes its geometry as reference device.
 //
 // Printers are the system's print queues in name order; index -1 is the default printer. With
-// no queue installed the default printer is a PDF printer writing into the program folder.
+// no queue installed the default printer is a PDF printer: every job is a new file in the folder
+// PDF/ of the program folder, named from the date, the time and the document, on paper with the
+// hardware margins of a common office printer.
 // Tests switch the instance to a virtual printer with a fixed geometry, so that the coordinates
 // the layouts compute are the numbers the layouts are written in.
 #pragma once
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/pdftext.h"
 
+class QDateTime;
 class QPrinter;
 class QPainter;
 
@@ -81,6 +85,19 @@ void GetPrinterMetrics(PrinterMetrics& m);
 
 enum class PrinterOrientation { Portrait, Landscape };
 
+// The folder of the PDF printer's jobs in the program folder.
+inline constexpr const char* kPdfJobFolder = "PDF";
+
+// The name of a PDF job: "yyyyMMdd-HHmmss document.pdf" (UTF-8). Characters a file name cannot
+// hold become "_"; an empty document name is "印刷".
+std::string PdfJobFileName(const QDateTime& when, const std::string& sjisDocument);
+
+// The file wanted, or when it exists "stem (2).ext", "stem (3).ext" ...: the first name no file
+// has. CreateNewFile creates it exclusively, so that no earlier file is ever overwritten, and
+// returns it; both return an empty path when there is none.
+std::filesystem::path FreeFileName(const std::filesystem::path& wanted);
+std::filesystem::path CreateNewFile(const std::filesystem::path& wanted);
+
 class Printer {
  public:
   // Bit of AvailableSettings() set when the printer prints in colour.
@@ -93,6 +110,11 @@ class Printer {
 
   static Printer& instance();
 
+  // The hardware margin of the PDF printer on every side, in its device pixels at 600 dpi
+  // (1/6 inch, about 4.2 mm, as common office laser printers).
+  static constexpr int kPdfDpi = 600;
+  static constexpr int kPdfMargin = 100;
+
   // The virtual printer of the tests: A4 at 360 dpi, a printable area of exactly 2878 × 4066
   // pixels at (49, 71) on a 2976 × 4209 sheet (portrait).
   static PrinterGeometry VirtualA4();
@@ -100,6 +122,8 @@ class Printer {
   // A job of the virtual printer is written as PDF to the output file.
   void setVirtualGeometry(std::optional<PrinterGeometry> g);
   bool isVirtual() const { return virtual_.has_value(); }
+  // The PDF printer that stands in when the system has no print queue.
+  bool IsPdfPrinter() const;
 
   // Printer names (CP932), sorted; empty when the system has no print queue.
   std::vector<std::string> Printers() const;
@@ -114,6 +138,7 @@ class Printer {
   std::vector<std::string> PaperNames() const;  // CP932
   int GetPaperSizeIndex() const;  // -1 when the current paper is not in the list
   bool SetPaperSizeIndex(int index);  // false, changing nothing, for -1 or an unknown index
+  bool SelectPaper(QPageSize::PageSizeId id);  // false, changing nothing, when not offered
 
   PrinterOrientation GetOrientation() const { return orientation_; }
   bool IsLandscape() const { return orientation_ == PrinterOrientation::Landscape; }
@@ -132,9 +157,20 @@ class Printer {
   int DpiX() const { return Geometry().dpiX; }
   int DpiY() const { return Geometry().dpiY; }
 
-  // Where a PDF job goes (the PDF printer and the virtual printer).
-  std::filesystem::path OutputFile() const;
+  // The document the next job prints (CP932), for the name of its PDF file; builds set it
+  // before their set-up dialog, which shows the file.
+  void SetDocumentName(const std::string& sjisName) { documentName_ = sjisName; }
+  const std::string& DocumentName() const { return documentName_; }
+
+  // A fixed file that every PDF job overwrites (the tests' virtual printer); empty, as in the
+  // program, for a new file per job.
+  std::filesystem::path OutputFile() const { return outputFile_; }
   void SetOutputFile(const std::filesystem::path& p) { outputFile_ = p; }
+  // The file a PDF job starting now would get: PDF/ of the program folder, the date, the time
+  // and the document; a name no file has yet.
+  std::filesystem::path ProposedJobFile() const;
+  // The file the last PDF job wrote; empty before the first.
+  std::filesystem::path LastJobFile() const { return lastJobFile_; }
 
   // The print job. BeginDoc throws EPrinterError when the output cannot be opened (or a job is
   // already open) and NewPage when the next page cannot be started; EndDoc ends the job and the
@@ -150,18 +186,29 @@ class Printer {
 
   // The Qt printer behind the object (the set-up dialog works on it).
   QPrinter& qprinter();
-  // Reads back the printer, paper and orientation the set-up dialog left on qprinter().
-  void AdoptDialogChoice();
+  // Reads back the printer, paper and orientation the set-up dialog left on qprinter(), and the
+  // output file of a PDF printer: the next job writes the file shown (proposal) or the one the
+  // user picked in its place.
+  void AdoptDialogChoice(const std::filesystem::path& proposal = {});
 
  private:
   void rebuild();
   void finishJob();
+  std::filesystem::path jobOutput();
+  void dropJobFile();
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
   QPageLayout savedLayout_;
   PainterCanvas canvas_;
   std::optional<PrinterGeometry> virtual_;
   std::filesystem::path outputFile_;
+  std::string documentName_;
+  std::filesystem::path dialogFile_;  // the file the set-up dialog showed or the user picked
+  bool dialogFilePicked_ = false;     // picked by the user: written as picked
+  std::filesystem::path jobFile_;     // the file of the open job
+  bool jobFileCreated_ = false;       // made new for this job: removed when the job fails
+  std::filesystem::path lastJobFile_;
+  PdfTextLog textLog_;
   int index_ = -1;
   PrinterOrientation orientation_ = PrinterOrientation::Portrait;
   bool color_ = false;

@@ -194,7 +194,7 @@ namespace {
 template <typename SetUp, typename Draw>
 bool RunEnvelopeJob(TPrintPreview* pp, EnvelopeEnv& env, SetUp setUp, Draw draw) {
   Printer& printer = Printer::instance();
-  slip::SlipDevice device(printer, pp);
+  slip::SlipDevice device(printer, pp, "封筒");
   bool docOpen = false;
   try {
     if (!pp) {

@@ -179,6 +179,7 @@ bool YUBIN_PRN(PostalLabelEnv& env) {
     std::string item = env.FirstItemName;
     if (!dialogs().input(sj("15×4 1/2"), sj("品名を入力してください。"), item))
       item = env.FirstItemName;
+    printer.SetDocumentName(sj("郵便送り状"));
     printer.SetIndex(StrToIntDef(INI_IN(kPrintuIni, sj("[郵便PRINTER]=")), -1));
     printer.SetPaperSizeIndex(StrToIntDef(INI_IN(kPrintuIni, sj("[郵便PAPER]=")), -1));
     if (INI_IN(kPrintuIni, sj("[郵便ORIENT]=")) == "1")

@@ -47,7 +47,7 @@ ReceiptOutcome RunReceipt(Printer& printer, const ReceiptIssue& in) {
   ReceiptOutcome out;
   const bool small = in.layout == ReceiptLayoutKind::Small;
   const bool preview = in.pp != nullptr;
-  SlipDevice device(printer, in.pp);
+  SlipDevice device(printer, in.pp, "領収証");
   bool docOpen = false;
   try {
     // 1. questions
@@ -71,7 +71,7 @@ ReceiptOutcome RunReceipt(Printer& printer, const ReceiptIssue& in) {
     const bool a5Mode = !small && A5ModeOn();
     const char* file = a5Mode ? "PRINT7.INI" : "PRINT24.INI";
     if (a5Mode) {
-      ApplyPrinterFile(printer, "PRINT7.INI");
+      slip::ApplyA5PrinterFile(printer);
     } else if (small) {
       printer.SetOrientation(PrinterOrientation::Portrait);
       ApplyPrinterFile(printer, "PRINT24.INI");

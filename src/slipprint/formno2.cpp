@@ -470,7 +470,7 @@ int FormNo2PageTotal(int lastRow, int totalLines) {
 SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlipView& view,
                             const Cells& grid, const FormNo2Totals& totals,
                             const SmallSlipHooks& hooks) {
-  SlipDevice device(printer, pp);
+  SlipDevice device(printer, pp, "伝票");
   return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     printer.SetOrientation(PrinterOrientation::Portrait);
     ApplyPrinterFile(printer, "PRINT24.INI");

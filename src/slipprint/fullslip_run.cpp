@@ -67,7 +67,7 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
                               const SmallSlipView& view, const SmallSlipHooks& hooks) {
   const bool previewBuild = pp != nullptr;
   const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
-  SlipDevice device(printer, pp);
+  SlipDevice device(printer, pp, "伝票");
   return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     if (form == FullSlipForm::Lines36) {
       if (!AskThirtySix(view)) return;

@@ -3,11 +3,13 @@
 #pragma once
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/errorguard.h"
 #include "platform/numfmt.h"
 #include "platform/printer.h"
+#include "platform/sjis.h"
 #include "preview/printpreview.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
@@ -17,7 +19,11 @@ namespace vm::slip {
 // The drawing device of a run: the printer's job, or the page recorder when pp is given.
 class SlipDevice {
  public:
-  SlipDevice(Printer& printer, TPrintPreview* pp) : printer_(printer), pp_(pp) {}
+  // document (UTF-8) names the job's PDF file; set before the set-up dialog, which shows it.
+  SlipDevice(Printer& printer, TPrintPreview* pp, std::string_view document = {})
+      : printer_(printer), pp_(pp) {
+    if (!document.empty()) printer_.SetDocumentName(sj(document));
+  }
   bool preview() const { return pp_ != nullptr; }
   Printer& printer() { return printer_; }
   void BeginDoc() {
@@ -58,6 +64,16 @@ inline void ApplyPrinterFile(Printer& printer, const char* file) {
   printer.SetOrientation(INI_IN(file, "[ORIENT]=") == "1" ? PrinterOrientation::Landscape
                                                           : PrinterOrientation::Portrait);
   printer.ApplySettings();
+}
+
+// PRINT7.INI, the printer file of the A5 slips and receipts. A printer keeps the paper the user
+// set it to; the PDF printer has none of its own, so until a choice is stored there an A5 slip
+// is an A5 sheet across, the slip's 2878 × 2033 units, not an A4 sheet it is stretched over.
+inline void ApplyA5PrinterFile(Printer& printer) {
+  ApplyPrinterFile(printer, "PRINT7.INI");
+  if (printer.IsPdfPrinter() && INI_IN("PRINT7.INI", "[PAPER]=").empty() &&
+      printer.SelectPaper(QPageSize::A5))
+    printer.SetOrientation(PrinterOrientation::Landscape);
 }
 
 // The three lines of PRINT7.INI or PRINT24.INI from the printer as it now stands; throws

@@ -145,7 +145,7 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
   if (std::none_of(view.kinds.begin(), view.kinds.end(), [](bool k) { return k; })) return {};
   const bool previewBuild = pp != nullptr;
   const bool skipSetup = !previewBuild && view.ContinuousPrintSkipSetup;
-  SlipDevice device(printer, pp);
+  SlipDevice device(printer, pp, "伝票");
   return GuardSlipJob<SmallSlipOutcome>(device, [&](SmallSlipOutcome& out) {
     // Set-up.
     if (!previewBuild && (printer.AvailableSettings() & Printer::kSettingColor))
@@ -156,7 +156,8 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
     const bool a5Mode = A5ModeOn();
     const char* file = a5Mode ? "PRINT7.INI" : "PRINT24.INI";
     if (!a5Mode) printer.SetOrientation(PrinterOrientation::Portrait);
-    ApplyPrinterFile(printer, file);
+    if (a5Mode) ApplyA5PrinterFile(printer);
+    else ApplyPrinterFile(printer, file);
 
     if (!skipSetup) {
       if (!dialogs().printerSetup(printer)) return;

@@ -1,17 +1,28 @@
 // The printer object: metrics, choices that fail without changing anything, and print jobs.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/printer.h"
+#include "platform/sjis.h"
+#include "support/poppler.h"
 
 namespace vm {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(PrinterMetrics, DerivedFieldsFollowTheGeometry) {
   PrinterMetrics m;
@@ -116,17 +127,117 @@ TEST_F(VirtualPrinterTest, OutputThatCannotBeOpenedFailsTheJobCleanly) {
   printer.EndDoc();
 }
 
-TEST(PdfPrinter, WithoutPrintQueuesTheDefaultPrinterWritesPdfIntoTheProgramFolder) {
+TEST(PdfJobFiles, NamesCarryDateTimeAndDocumentAndNeverRepeat) {
+  const QDateTime when(QDate(2026, 12, 14), QTime(9, 5, 7));
+  EXPECT_EQ(PdfJobFileName(when, sj("請求/明細")), "20261214-090507 請求_明細.pdf");
+  EXPECT_EQ(PdfJobFileName(when, ""), "20261214-090507 印刷.pdf");
+
   QTemporaryDir dir;
-  SetProgramFolder(dir.path().toStdString());
-  Printer p;
-  if (!p.Printers().empty()) GTEST_SKIP() << "this machine has print queues";
-  EXPECT_EQ(p.GetIndex(), -1);
-  EXPECT_EQ(p.OutputFile(), std::filesystem::path(dir.path().toStdString()) / "print.pdf");
-  const PrinterGeometry g = p.Geometry();
-  EXPECT_GT(g.dpiY, 0);
+  const fs::path wanted = fs::path(dir.path().toStdString()) / "a.pdf";
+  std::ofstream(wanted) << "earlier job";
+  EXPECT_EQ(FreeFileName(wanted).filename(), "a (2).pdf");
+  EXPECT_EQ(CreateNewFile(wanted).filename(), "a (2).pdf");
+  EXPECT_EQ(CreateNewFile(wanted).filename(), "a (3).pdf");
+  std::ifstream in(wanted);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier job");
+}
+
+// The PDF printer of a machine without print queues, in a private program folder.
+class PdfPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    SetProgramFolder(dir.path().toStdString());
+    if (!printer.IsPdfPrinter()) GTEST_SKIP() << "this machine has print queues";
+    printer.SetDocumentName(sj("伝票"));
+  }
+  fs::path Folder() const { return fs::path(dir.path().toStdString()) / kPdfJobFolder; }
+  std::vector<fs::path> Jobs() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Folder(), ec)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void PrintJob(int pages) {
+    printer.BeginDoc();
+    for (int p = 1; p <= pages; ++p) {
+      if (p > 1) printer.NewPage();
+      printer.canvas().TextOut(100, 100, std::to_string(p));
+    }
+    printer.EndDoc();
+  }
+  // What the set-up dialog hands back: the output file it showed or the one the user put there.
+  void DialogAccepted(const fs::path& shown, const fs::path& fileField) {
+    printer.qprinter().setOutputFileName(QString::fromStdString(fileField.string()));
+    printer.AdoptDialogChoice(shown);
+  }
+  QTemporaryDir dir;
+  Printer printer;
+};
+
+TEST_F(PdfPrinterTest, ThreeJobsInARowGiveThreeFilesWithEveryPage) {
+  for (int pages : {2, 1, 3}) PrintJob(pages);
+  const std::vector<fs::path> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 3u);
+  std::multiset<int> counts;
+  for (const fs::path& f : jobs) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6} 伝票( \\(\\d\\))?\\.pdf$"))
+                    .match(QString::fromStdString(f.filename().string()))
+                    .hasMatch())
+        << f;
+    counts.insert(test::PdfPageCount(f));
+  }
+  EXPECT_EQ(counts, (std::multiset<int>{1, 2, 3}));
+  EXPECT_EQ(test::PdfPageCount(printer.LastJobFile()), 3);
+}
+
+TEST_F(PdfPrinterTest, TheSheetHasTheMarginsOfAnOfficePrinter) {
+  EXPECT_EQ(printer.GetIndex(), -1);
+  const PrinterGeometry g = printer.Geometry();
+  EXPECT_EQ(g.dpiX, Printer::kPdfDpi);
   EXPECT_NEAR(g.physicalWidth * 25.4 / g.dpiX, 210.0, 0.5);
-  EXPECT_EQ(p.PageWidth(), g.printableWidth);
+  EXPECT_NEAR(g.offsetX * 25.4 / g.dpiX, 4.2, 0.1);
+  EXPECT_EQ(g.offsetY, g.offsetX);
+  EXPECT_EQ(g.printableWidth, g.physicalWidth - 2 * g.offsetX);
+  EXPECT_EQ(g.printableHeight, g.physicalHeight - 2 * g.offsetY);
+  PrintJob(1);
+  const auto size = test::PdfPageSize(printer.LastJobFile());
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(size->first, 595.3, 1);  // the whole A4 sheet
+  EXPECT_NEAR(size->second, 841.9, 1);
+}
+
+TEST_F(PdfPrinterTest, TheFileTheDialogShowsIsWrittenAndAPickedOneServesOneJob) {
+  const fs::path shown = printer.ProposedJobFile();
+  EXPECT_EQ(shown.parent_path(), Folder());
+  EXPECT_FALSE(fs::exists(shown));
+  DialogAccepted(shown, shown);
+  PrintJob(1);
+  EXPECT_EQ(printer.LastJobFile(), shown);
+  EXPECT_TRUE(fs::exists(shown));
+  // The next proposal is a name no file has, so the dialog never asks to overwrite.
+  EXPECT_FALSE(fs::exists(printer.ProposedJobFile()));
+
+  const fs::path picked = fs::path(dir.path().toStdString()) / "mine.pdf";
+  DialogAccepted(printer.ProposedJobFile(), picked);
+  PrintJob(2);
+  EXPECT_EQ(printer.LastJobFile(), picked);
+  EXPECT_EQ(test::PdfPageCount(picked), 2);
+  PrintJob(1);  // continuous printing: no dialog, a new file again
+  EXPECT_EQ(printer.LastJobFile().parent_path(), Folder());
+  EXPECT_EQ(test::PdfPageCount(picked), 2);
+  EXPECT_EQ(Jobs().size(), 2u);
+}
+
+TEST_F(PdfPrinterTest, AFailedJobLeavesNoFile) {
+  printer.BeginDoc();
+  printer.canvas().TextOut(100, 100, "1");
+  {
+    PrintJobGuard guard(printer);  // a print build that fails midway
+  }
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_TRUE(printer.LastJobFile().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "slipentry/contprint.h"
 #include "slipentry/customermaster.h"
 #include "slipprint/smallslip.h"
+#include "support/poppler.h"
 
 namespace vm::test {
 namespace {
@@ -295,6 +297,7 @@ class ContPrintSmallSlip : public ContPrintTest {
   }
   void TearDown() override {
     Printer::instance().Abort();
+    Printer::instance().setVirtualGeometry(Printer::VirtualA4());
     Printer::instance().SetOutputFile({});
     ContPrintTest::TearDown();
   }
@@ -333,6 +336,27 @@ TEST_F(ContPrintSmallSlip, SetupDialogOnlyForTheFirstCustomer) {
 
   w_.SpeedButton6Click();  // a single 印刷 after the run
   EXPECT_EQ(setupDialogs(), 2);
+}
+
+// On the PDF printer of a machine without print queues each customer's slip is a file of its
+// own in PDF/: the run keeps every page.
+TEST_F(ContPrintSmallSlip, OnThePdfPrinterEveryCustomersSlipIsKept) {
+  Printer::instance().setVirtualGeometry(std::nullopt);
+  if (!Printer::instance().IsPdfPrinter()) GTEST_SKIP() << "this machine has print queues";
+  Printer::instance().SetOutputFile({});
+  markCustomers(3);
+  RENZOKU_PRN(w_, kModeSlip);
+  ASSERT_EQ(printed_, 3);
+  std::vector<std::string> customers;
+  for (const auto& e : std::filesystem::directory_iterator(ProgramFolder() / kPdfJobFolder)) {
+    EXPECT_EQ(PdfPageCount(e.path()), 1) << e.path();
+    const auto text = PdfText(e.path());
+    ASSERT_TRUE(text);
+    for (const char* name : {"C1", "C2", "C3"})
+      if (text->contains(QLatin1String(name))) customers.push_back(name);
+  }
+  std::sort(customers.begin(), customers.end());
+  EXPECT_EQ(customers, (std::vector<std::string>{"C1", "C2", "C3"}));
 }
 
 }  // namespace

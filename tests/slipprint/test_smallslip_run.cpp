@@ -4,6 +4,7 @@
 
 #include "settings/textfile.h"
 #include "slip_fixture.h"
+#include "support/poppler.h"
 
 namespace vm::test {
 namespace {
@@ -207,6 +208,23 @@ TEST_F(SlipPrintTest, A5ModeFillsTheHalfPageAndTicksTheBox) {
   EXPECT_EQ(punch, 1);
   EXPECT_NE(Read("PRINT7.INI").find("[PRINTER]="), std::string::npos);
   EXPECT_TRUE(Read("PRINT24.INI").empty());
+}
+
+// The PDF printer has no paper of its own: an A5 slip is an A5 sheet across, as the slip is
+// laid out, not an A4 sheet it is stretched over; the choice is then kept like any other.
+TEST_F(SlipPrintTest, OnThePdfPrinterAnA5SlipIsAnA5Sheet) {
+  Printer::instance().setVirtualGeometry(std::nullopt);
+  if (!Printer::instance().IsPdfPrinter()) GTEST_SKIP() << "this machine has print queues";
+  Printer::instance().SetOutputFile({});
+  Ini("PRINT.INI", {"[A5縦]=1"});
+  const SmallSlipOutcome out = PRINTA4(MakeView(3));
+  ASSERT_FALSE(out.failed);
+  const auto size = PdfPageSize(Printer::instance().LastJobFile());
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(size->first, 595.3, 1);  // 210 × 148 mm
+  EXPECT_NEAR(size->second, 419.5, 1);
+  EXPECT_EQ(Read("PRINT7.INI"), "[ORIENT]=1\r\n[PRINTER]=-1\r\n[PAPER]=" +
+                                    std::to_string(Printer::instance().GetPaperSizeIndex()) + "\r\n");
 }
 
 TEST_F(SlipPrintTest, PrinterFileRewrittenWithThreeLines) {
