@@ -28,12 +28,15 @@ class Builder {
 
   StatementResult Run() {
     SlipWalk();
-    PaymentWalk();
-    if (req_.bulk()) {
+    if (!res_.readFailed) PaymentWalk();
+    if (!res_.readFailed && req_.bulk()) {
       s_.PeriodBulkTax = BulkTax(s_.TaxableSum, req_.customer.RoundingMode);
       s_.GrossSum += s_.PeriodBulkTax;
     }
-    Figures();
+    if (!res_.readFailed) Figures();
+    // A statement summed from part of the records is no statement: after the one message of
+    // the failed read, nothing of it is shown.
+    if (res_.readFailed) return Unread();
     CompleteGrid();
     return std::move(res_);
   }
@@ -92,17 +95,27 @@ class Builder {
     }
   }
 
-  // `REC_TO_SG0`: the lines of one slip, then its tax row and subtotal row.
-  void RecToSg0(FileStream& lines, const SlipIndexEntry& e, const DataRec& h,
+  StatementResult Unread() {
+    res_.sums = StatementSums{};
+    res_.KIN = {};
+    res_.kin5Brackets = false;
+    ResetSg0(sg_);
+    sg_.setRow(1);
+    return std::move(res_);
+  }
+
+  // `REC_TO_SG0`: the lines of one slip, then its tax row and subtotal row. False when a line
+  // could not be read (its reader has shown its message).
+  bool RecToSg0(FileStream& lines, const SlipIndexEntry& e, const DataRec& h,
                 const std::string& date) {
     std::vector<SeqRec> recs;
-    ReadSlipLines(lines, e.LineOffset, e.BANGOU, recs);  // a failed line ends the lines only
+    if (!ReadSlipLines(lines, e.LineOffset, e.BANGOU, recs)) return false;
     const std::string slipNo = h.OLD_NUM.empty() ? std::to_string(e.BANGOU) : h.OLD_NUM;
     LineRows(recs, e.BANGOU, slipNo, date);
     const std::string key = date + Pad7(e.BANGOU);
     const bool bulk = req_.bulk();
     if (!bulk && h.TaxKind != kTaxAdded && h.TaxKind != kTaxIncluded && h.TaxKind != kTaxExempt)
-      return;
+      return true;
     if (!bulk && h.TaxKind != kTaxExempt) {
       const int r = NextRow();
       FreshRow(r);
@@ -137,6 +150,7 @@ class Builder {
     }
     sg_.setCell(kColRate, r, Rate(num, den));
     sg_.setCell(kColSortKey, r, key + kSubtotalRowMark);
+    return true;
   }
 
   // `DB_ALL_YOMIKOMI`: the index once from its start, each header it points to, and the lines
@@ -167,7 +181,10 @@ class Builder {
         if (e.FormatVersion < kOldestGoodFormat) Beep();
         if (e.Deleted != 0) continue;
         if (!headers->seek(e.HeaderOffset)) throw std::runtime_error("seek");
-        if (!SEQ1_READ_Rec(*headers, h)) break;  // the reader has shown its message
+        if (!SEQ1_READ_Rec(*headers, h)) {  // the reader has shown its message
+          res_.readFailed = true;
+          break;
+        }
         const bool mine = h.Deleted == 0 && h.K_CODE == req_.code;
         if (mine && DatedIn(h.SlipDate, p.PeriodStart, p.PeriodEnd)) {
           ++counted;
@@ -181,12 +198,18 @@ class Builder {
           s_.SlipCost = h.CostTotal;
           lastIncluded = h.TaxKind == kTaxIncluded;
           if (e.LineOffset != kNoLines) {
+            bool linesRead = true;
             try {
-              RecToSg0(*lines, e, h, date);
+              linesRead = RecToSg0(*lines, e, h, date);
             } catch (...) {
               // the rows written so far stay
             }
             s_.SlipCost = Currency{};
+            // Lines that cannot be read end the walk at the first such slip, with one message.
+            if (!linesRead) {
+              res_.readFailed = true;
+              break;
+            }
           }
         } else if (carry && mine && DatedIn(h.SlipDate, p.PrevPeriodStart, p.PrevPeriodEnd)) {
           s_.PrevPeriodGross += h.GrossAmount;
@@ -197,8 +220,9 @@ class Builder {
       s_.NoSlipsInPeriod = counted == 0 ? 1 : 0;
     } catch (...) {
       ShowWarning("Error(301)");
+      res_.readFailed = true;
     }
-    if (!res_.slipsRead) return;
+    if (!res_.slipsRead || res_.readFailed) return;
     if (lastIncluded && s_.NoSlipsInPeriod == 0) {
       res_.KIN[3] = AmountText(s_.GrossSum);
       res_.kin5Brackets = true;
@@ -214,50 +238,57 @@ class Builder {
     auto f = OpenDataFile(kNyuukinDb, OpenMode::ReadOnly);
     if (!f) {
       ShowWarning("Error(2301)");
+      res_.readFailed = true;
       return;
     }
     const Periods& p = req_.periods;
     const bool carry = req_.carryOn();
     // A record that cannot be read ends the walk (after the reader's message): reading on from
     // a misaligned position would sum garbage.
-    WalkRecords<NewkinRec>(*f, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& r) {
-      if (r.Deleted != 0 || r.K_CODE != req_.code) return true;
-      if (DatedIn(r.PaymentDate, p.PeriodStart, p.PeriodEnd)) s_.PaidInPeriod += r.PaymentAmount;
-      if (carry && DatedIn(r.PaymentDate, p.BaseDate, p.PeriodStart - 1))
-        s_.PaidBefore += r.PaymentAmount;
-      return true;
-    });
+    const bool whole =
+        WalkRecords<NewkinRec>(*f, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& r) {
+          if (r.Deleted != 0 || r.K_CODE != req_.code) return true;
+          if (DatedIn(r.PaymentDate, p.PeriodStart, p.PeriodEnd)) s_.PaidInPeriod += r.PaymentAmount;
+          if (carry && DatedIn(r.PaymentDate, p.BaseDate, p.PeriodStart - 1))
+            s_.PaidBefore += r.PaymentAmount;
+          return true;
+        });
+    if (!whole) res_.readFailed = true;
   }
 
-  // `IKKA_ZEI_KEISAN`: each closing month before the period back to the base date, taxed on
-  // its own. seikyuu1.db is read once and the months are summed from what it holds.
+  // `IKKA_ZEI_KEISAN`: each closing period before the period back to the base date, taxed on
+  // its own. seikyuu1.db is read once and the periods are summed from what it holds.
   void BulkMonths() {
     s_.PriorBulkTax = s_.PrevMonthBulkTax = Currency{};
     if (!DataFileExists(kSeikyuu1Db)) return;
     auto f = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
     if (!f) {
       ShowWarning(sj("失敗しました。Error(00621)"));
+      res_.readFailed = true;
       return;
     }
     std::vector<std::pair<int, Currency>> taxable;
-    WalkRecords<DataRec>(*f, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
+    const bool whole = WalkRecords<DataRec>(*f, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
       if (r.Deleted == 0 && r.K_CODE == req_.customer.K_CODE)
         taxable.emplace_back(WholeDays(r.SlipDate), r.TaxableAmount);
       return true;
     });
+    if (!whole) {  // the reader has shown its message
+      res_.readFailed = true;
+      return;
+    }
     const Periods& p = req_.periods;
-    DateTime d = static_cast<DateTime>(WholeDays(IncMonth(p.PeriodStart, -1)));
-    DateTime c = p.PeriodStart - 1;
-    // A closing month per step; the cap only guards against dates that stop moving.
-    for (int n = 1; d >= p.BaseDate && n <= 1200; ++n) {
+    // The closing periods of the table the period belongs to, so that the months before it
+    // neither overlap nor leave days out.
+    for (int n = 1; n <= 1200; ++n) {  // the cap only guards against a base date far back
+      const DayRange month = ClosingPeriod(p.yearStart, p.closingDay, p.monthIndex - n);
+      if (month.start < p.BaseDate) break;
       Currency sum;
       for (const auto& [day, amount] : taxable)
-        if (day >= WholeDays(d) && day <= WholeDays(c)) sum += amount;
+        if (day >= WholeDays(month.start) && day <= WholeDays(month.end)) sum += amount;
       const Currency t = BulkTax(sum, req_.customer.RoundingMode);
       if (n == 1) s_.PrevMonthBulkTax = t;
       s_.PriorBulkTax += t;
-      c = d - 1;
-      d = static_cast<DateTime>(WholeDays(IncMonth(d, -1)));
     }
   }
 
@@ -267,6 +298,7 @@ class Builder {
     const Currency szan = req_.customer.SZAN;
     if (req_.carryOn()) {
       if (bulk) BulkMonths();
+      if (res_.readFailed) return;
       const Currency kin3 = szan + s_.BeforeGross + (bulk ? s_.PriorBulkTax : Currency{}) -
                             s_.PaidBefore - s_.PaidInPeriod;
       K[0] = AmountText(s_.PrevPeriodGross + (bulk ? s_.PrevMonthBulkTax : Currency{}));

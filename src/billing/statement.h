@@ -53,6 +53,8 @@ struct StatementResult {
   std::array<std::string, 6> KIN;  // KIN_1 .. KIN_6, plain decimal texts in yen or empty
   bool kin5Brackets = false;       // KIN_5 shown as "(" value ")"
   bool slipsRead = false;          // the slip walk got past its files (step 1)
+  // A record could not be read (its message shown once): KIN and SG0 are left empty.
+  bool readFailed = false;
 };
 
 // The bulk tax of a taxable total by the customer's rounding mode, in whole yen.
@@ -70,7 +72,9 @@ void SG_CLEAR(StringGrid& grid, int col, int row);
 void ResetSg0(StringGrid& sg0);
 
 // `SEQ_KEISAN` steps 7 to 11 without the window: the walks, the figures and the completed grid.
-// Coded messages go through the dialogs seam. sg0 must have the 14 columns.
+// Coded messages go through the dialogs seam. sg0 must have the 14 columns. A record that fails
+// to read (header, line, payment, or a slip of the bulk-tax months) ends the computation after
+// its one message, with readFailed set, every KIN empty and SG0 emptied.
 StatementResult ComputeStatement(DataStore& store, StringGrid& sg0, const StatementRequest& req);
 
 }  // namespace vm::billing

@@ -4,6 +4,8 @@
 #include "billing_fixture.h"
 #include "settings/gridhelpers.h"
 
+#include <filesystem>
+
 // Slips are written with designated initializers that name only what each case needs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -50,6 +52,11 @@ class StatementTest : public test::BillingTest {
     addPayment(2, kCode, D(2024, 6, 1), 5500);
   }
   StringGrid sg_{kSg0Cols, kSg0Rows};
+
+ public:
+  // For the damage of the read-error cases.
+  DataStore& store() { return store_; }
+  using test::BillingTest::addPayment;
 };
 
 using Kin = std::array<std::string, 6>;
@@ -278,20 +285,6 @@ TEST(BulkTax, RoundingModes) {
         << c.amount << " mode " << int(c.mode);
 }
 
-TEST_F(StatementTest, UnreadableHeaderEndsTheWalkWithItsMessage) {
-  addSlip({.no = 1, .code = kCode, .date = D(2024, 6, 1), .net = 100});
-  // An index entry pointing past the end of seikyuu1.db.
-  SlipIndexEntry e;
-  e.BANGOU = 2;
-  e.HeaderOffset = 1 << 20;
-  ASSERT_GE(AppendIndexEntry(*store_.slipIndex(), e), 0);
-  addSlip({.no = 3, .code = kCode, .date = D(2024, 6, 1), .net = 1000});
-  const StatementResult r = run(request(6, 20));
-  EXPECT_EQ(r.KIN[3], "100");
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_EQ(boxes_.texts()[0], "Read Error(102)");
-}
-
 TEST_F(StatementTest, MissingFilesReadNothingAndLeaveTheWalkFiguresEmpty) {
   const StatementResult r = run(request(6, 20, 300));
   EXPECT_EQ(r.KIN, (Kin{"0", "0", "300", "", "", "300"}));
@@ -299,20 +292,84 @@ TEST_F(StatementTest, MissingFilesReadNothingAndLeaveTheWalkFiguresEmpty) {
   EXPECT_EQ(END_GYO(sg_), 0);
 }
 
-TEST_F(StatementTest, PaymentWalkStopsAtADamagedRecord) {
-  workedExample();
-  {
-    auto f = OpenDataFile(kNyuukinDb, OpenMode::ReadWrite);
-    ASSERT_TRUE(f);
-    f->seekEnd();
-    const std::string junk = "\x05\x00\x00\x00\x00\x01\x00";
-    f->write(junk.data(), junk.size());
+// A record that cannot be read: its one message, then no figures and no rows at all (never a
+// statement summed from part of the records).
+struct ReadErrorCase {
+  const char* name;
+  void (*damage)(StatementTest&);
+  bool bulk;
+  const char* message;
+};
+
+void Overwrite(std::string_view file, int64_t at, const std::string& bytes) {
+  auto f = OpenDataFile(file, OpenMode::ReadWrite);
+  ASSERT_TRUE(f);
+  if (at < 0) {
+    ASSERT_TRUE(f->seekEnd());
+  } else {
+    ASSERT_TRUE(f->seek(at));
   }
-  const StatementResult r = run(request(6, 20, 10000));
-  EXPECT_EQ(r.KIN[1], "5500");
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_EQ(boxes_.texts()[0], "Read Error(112)");
+  ASSERT_TRUE(f->write(bytes.data(), bytes.size()));
 }
+
+class StatementReadError : public StatementTest,
+                           public ::testing::WithParamInterface<ReadErrorCase> {};
+
+TEST_P(StatementReadError, ShowsOneMessageAndLeavesTheStatementEmpty) {
+  const ReadErrorCase& c = GetParam();
+  workedExample();
+  c.damage(*this);
+  StatementRequest q = request(6, 20, 10000);
+  q.customer.IKKATU = c.bulk ? 1 : 0;
+  const StatementResult r = run(q);
+  EXPECT_TRUE(r.readFailed);
+  EXPECT_EQ(r.KIN, Kin{});
+  EXPECT_EQ(END_GYO(sg_), 0);
+  EXPECT_EQ(sg_.rowCount(), kSg0Rows);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, StatementReadError,
+    ::testing::Values(
+        // An index entry pointing past the end of seikyuu1.db.
+        ReadErrorCase{"HeaderPastTheEnd",
+                      [](StatementTest& t) {
+                        SlipIndexEntry e;
+                        e.BANGOU = 2;
+                        e.HeaderOffset = 1 << 20;
+                        ASSERT_GE(AppendIndexEntry(*t.store().slipIndex(), e), 0);
+                      },
+                      false, "Read Error(102)"},
+        // Every slip's lines unreadable: one message for the statement, not one per slip.
+        ReadErrorCase{"LinesOfEverySlip",
+                      [](StatementTest&) {
+                        const auto size = std::filesystem::file_size(ProgramFile(kSeikyuu2Db));
+                        Overwrite(kSeikyuu2Db, 0, std::string(size, '\xFF'));
+                      },
+                      false, "Read Error(172)"},
+        ReadErrorCase{"NegativeHeaderOffset",
+                      [](StatementTest& t) {
+                        SlipIndexEntry e;
+                        e.BANGOU = 2;
+                        e.HeaderOffset = -40;
+                        ASSERT_GE(AppendIndexEntry(*t.store().slipIndex(), e), 0);
+                      },
+                      false, "Error(301)"},
+        // A damaged payment between sound ones: the walk stops there.
+        ReadErrorCase{"PaymentInTheMiddle",
+                      [](StatementTest& t) {
+                        Overwrite(kNyuukinDb, -1, std::string("\x05\x00\x00\x00\x00\x01\x00", 7));
+                        t.addPayment(3, kCode, D(2024, 6, 2), 100);
+                      },
+                      false, "Read Error(112)"},
+        // A damaged header that no index entry points to: only the bulk-tax months read it.
+        ReadErrorCase{"BulkTaxMonths",
+                      [](StatementTest&) {
+                        Overwrite(kSeikyuu1Db, -1, std::string(40, '\xFF'));
+                      },
+                      true, "Read Error(102)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vm::billing
