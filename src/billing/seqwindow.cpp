@@ -440,6 +440,10 @@ void TSEQ::changeEvent(QEvent* e) {
 
 void TSEQ::FormActivate() {
   move(0, 0);
+  // Only the first activation: applied again when the preview window closes, a changed 繰越OFF
+  // would empty the statement just previewed, and 印刷 would print it empty.
+  if (seq2Applied_) return;
+  seq2Applied_ = true;
   SET_READ2();
 }
 
@@ -1009,8 +1013,17 @@ void TSEQ::NUM_KOSIN() {
     ShowWarning(sj("請求№の更新ができませんでした。Error(992)"));
 }
 
+bool TSEQ::StatementShown() const {
+  return !KCODE->textSjis().empty() && !KinText(5).empty() && END_GYO(SG0) > 0;
+}
+
 void TSEQ::StatementPrint() {
   PrintNotDone = 1;
+  // An empty or half-built statement is never printed and never uses a number.
+  if (!StatementShown()) {
+    ShowInfo(sj("印刷する請求明細がありません。\r\n顧客と対象月を選んでください。"));
+    return;
+  }
   StatementPrintHooks hooks;
   hooks.repaintGrid = [this] { SG0View->refresh(); };
   const StatementPrintOutcome out = PRINT36_MEISAI_2(*ctx_.store, View(), hooks);

@@ -129,7 +129,10 @@ class TSEQ : public QDialog, public PreviewSender {
   void SET_READ2();
   void CELL_WIDTH();
   void CELL_WIDTH_SET();
+  // Prints the statement shown; refused with a message while no customer is loaded, the figures
+  // are empty or the grid has no row.
   void StatementPrint();
+  bool StatementShown() const;
   void NUM_KOSIN();
   // The window's statement as the printout reads it.
   StatementView View() const;
@@ -171,6 +174,7 @@ class TSEQ : public QDialog, public PreviewSender {
   PreviewSenderRegistration registration_;
   std::array<int, billing::kSg0Cols> widths_{};
   bool closed_ = false;
+  bool seq2Applied_ = false;  // SEQ2.SET is applied at the first activation only
   uint8_t ownReceiptPreviewMode_ = 0;
 };
 

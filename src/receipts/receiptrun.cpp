@@ -272,6 +272,11 @@ ReceiptOutcome PP_PRINT_RYOSYUU_S(TPrintPreview& PP1, StatementReceiptEnv& env) 
 }
 
 ReceiptOutcome StatementReceiptPrint(StatementReceiptEnv& env) {
+  // No statement computed: a receipt of nothing would still use a number.
+  if (env.source.KIN_6.empty()) {
+    ShowInfo(sj("領収証にする請求額がありません。\r\n顧客と対象月を選んでください。"));
+    return {};
+  }
   Call(env.processEvents);
   return SmallChosen() ? PRINT_RYOSYUU_S(env) : PRINT_RYOSYUU(env);
 }

@@ -71,7 +71,8 @@ ReceiptOutcome PRINT_RYOSYUU_S(StatementReceiptEnv& env);
 ReceiptOutcome PP_PRINT_RYOSYUU_S(TPrintPreview& PP1, StatementReceiptEnv& env);
 
 // 領収 of the billing window: the printer build that "[領収証小]=" chooses (also what the
-// preview window's print button runs while it shows the billing window's receipts).
+// preview window's print button runs while it shows the billing window's receipts). Refused with
+// a message while no statement is computed (KIN_6 empty): no number is used.
 ReceiptOutcome StatementReceiptPrint(StatementReceiptEnv& env);
 // The right button on 領収: records the chosen layout on PP1 and, when its set-up was accepted,
 // hands the pages to the preview window under "SEQ" with the main window's ReceiptPreviewMode

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QProcess>
 #include <QToolButton>
 
 #include "billing/seqwindow.h"
@@ -417,23 +418,110 @@ TEST_F(SeqWindowTest, ClosingWithoutACustomerKeepsTheSavedState) {
   EXPECT_EQ(ReadLines("SEQ.SET"), saved);
 }
 
-TEST_F(SeqWindowTest, ActivationRestoresTheSavedBoxesAndEmptiesTheStatement) {
+TEST_F(SeqWindowTest, SavedBoxesApplyAtTheFirstActivationOnly) {
   {
     auto w = window();
     w->KURI_CHK->setChecked(true);
     w->CheckBox1->setChecked(true);
     w->close();
   }
-  auto w = juneStatement();
+  auto w = window();
+  w->FormActivate();  // the window is shown
+  EXPECT_TRUE(w->KURI_CHK->isChecked());
+  EXPECT_TRUE(w->CheckBox1->isChecked());
   w->KURI_CHK->setChecked(false);
-  w->CheckBox1->setChecked(false);
+  workedExample();
+  w->SP1Click(6);
   w->SEQ_KEISAN(std::to_string(kCode));
   ASSERT_EQ(w->KinText(0), "10500");
   w->FormActivate();  // as when the preview window closes
-  EXPECT_TRUE(w->KURI_CHK->isChecked());
-  EXPECT_TRUE(w->CheckBox1->isChecked());
-  EXPECT_EQ(w->KinText(5), "");
+  EXPECT_FALSE(w->KURI_CHK->isChecked());
+  EXPECT_EQ(w->KinText(5), "17500");
 }
+
+// Text of the PDF the printer wrote; empty when pdftotext is not installed.
+std::string PdfText(const std::filesystem::path& pdf) {
+  QProcess p;
+  p.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+  if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST_F(SeqWindowTest, PrintAfterThePreviewPrintsTheFiguresThePreviewShowed) {
+  if (QProcess::execute("pdftotext", {"-v"}) < 0) GTEST_SKIP() << "pdftotext missing";
+  {
+    auto w = window();
+    w->KURI_CHK->setChecked(true);  // saved as the state of the last closing
+    w->close();
+  }
+  auto w = window();
+  w->FormActivate();
+  w->KURI_CHK->setChecked(false);
+  workedExample();
+  w->SP1Click(6);
+  w->SEQ_KEISAN(std::to_string(kCode));
+  bool previewed = false;
+  SetPreviewRunnerForTest([&] {
+    previewed = hasText(w->PP1(), "\\17,500") && hasText(w->PP1(), "    12,250");
+    w->FormActivate();  // the preview window closes: the billing window is active again
+    ResolvePreviewSender();
+    w->Print();  // its print button
+  });
+  w->SpeedButton30Click();
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(statementNo(), 1002);
+  const std::string text = PdfText(Printer::instance().OutputFile());
+  EXPECT_NE(text.find("17,500"), std::string::npos) << text;
+  EXPECT_NE(text.find("12,250"), std::string::npos);
+  EXPECT_NE(text.find("10,500"), std::string::npos);
+  EXPECT_NE(text.find("山田商店"), std::string::npos);
+}
+
+// A statement that would print empty is refused with a message and uses no number; so is the
+// receipt while no figures are shown.
+struct RefusalCase {
+  const char* name;
+  void (*prepare)(TSEQ&);
+  bool figuresShown;  // the receipt then prints its amount
+};
+
+class StatementRefusal : public SeqWindowTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(StatementRefusal, PrintsNothingAndKeepsTheNumber) {
+  const RefusalCase& c = GetParam();
+  workedExample();
+  KyakuRec other = customer(0);
+  other.K_CODE = 1006;
+  addCustomer("", other);
+  auto w = window();
+  w->SP1Click(6);
+  c.prepare(*w);
+  boxes_.boxes.clear();
+  const auto pdf = Printer::instance().OutputFile();
+  w->SpeedButton6Click();
+  if (!c.figuresShown) w->SpeedButton11Click();
+  EXPECT_EQ(statementNo(), 1001);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  std::vector<std::string> want = {"印刷する請求明細がありません。\r\n顧客と対象月を選んでください。"};
+  if (!c.figuresShown) want.push_back("領収証にする請求額がありません。\r\n顧客と対象月を選んでください。");
+  EXPECT_EQ(boxes_.texts(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatementRefusal,
+    ::testing::Values(
+        RefusalCase{"NoCustomer", [](TSEQ&) {}, false},
+        // A single click highlights the row; nothing is loaded.
+        RefusalCase{"RowOnlyHighlighted", [](TSEQ& w) { w.SG_K.setRow(1); }, false},
+        RefusalCase{"FiguresEmptied",
+                    [](TSEQ& w) {
+                      w.SEQ_KEISAN(std::to_string(kCode));
+                      w.KURI_CHK->setChecked(true);
+                    },
+                    false},
+        // Figures of a period without slips, but no row to print.
+        RefusalCase{"NoRowsInThePeriod", [](TSEQ& w) { w.SEQ_KEISAN("1006"); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SeqWindowTest, KanaButtonFindsAHalfWidthReading) {
   auto w = window();

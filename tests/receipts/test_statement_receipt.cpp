@@ -7,6 +7,8 @@
 #include "store/records.h"
 #include "settings/textfile.h"
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace vm::test {
 namespace {
@@ -51,6 +53,34 @@ TEST_F(StatementReceiptTest, MissingSetDbWarnsAndPrintsWithoutNumber) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "請求書№を取得できませんでした。Error(7432)"), 2);
   EXPECT_FALSE(Exists("set.db"));
   EXPECT_EQ(pp_.PageCount(), 1);
+}
+
+TEST_F(StatementReceiptTest, ShortSetDbWarnsAndWritesNothing) {
+  const std::string shortSet(12, '\x01');  // too short for the counter at byte 16
+  {
+    std::ofstream f(dir_ / "set.db", std::ios::binary);
+    f << shortSet;
+  }
+  StatementReceiptEnv env = Env();
+  Answer("");
+  const ReceiptOutcome out = PRINT_RYOSYUU(env);
+  EXPECT_FALSE(out.failed);
+  const auto texts = dialogs_.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "請求書№を取得できませんでした。Error(7432)"), 1);
+  store_.closeAll();
+  std::ifstream f(dir_ / "set.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), shortSet);
+}
+
+TEST_F(StatementReceiptTest, NoStatementComputedIsRefused) {
+  ASSERT_NE(store_.openSetDb(), nullptr);
+  StatementReceiptEnv env = Env();
+  env.source.KIN_4 = env.source.KIN_5 = env.source.KIN_6 = "";
+  const ReceiptOutcome out = StatementReceiptPrint(env);
+  EXPECT_FALSE(out.setupPassed);
+  EXPECT_EQ(dialogs_.texts(),
+            std::vector<std::string>{"領収証にする請求額がありません。\r\n顧客と対象月を選んでください。"});
+  EXPECT_EQ(Counter(), 1001);
 }
 
 TEST_F(StatementReceiptTest, CarryOverShowsLabelsWithoutAmounts) {
