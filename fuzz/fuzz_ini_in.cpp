@@ -25,7 +25,7 @@ std::filesystem::path Folder() {
 }
 
 void Check(std::string_view file, std::string_view key) {
-  const std::string v = vm::INI_IN("FUZZ.INI", key);
+  const std::string v = vm::INI_IN("FUZZ.INI", vm::IniKey::FromSjis(std::string(key)));
   if (v.size() > vm::kIniValueLimit) std::abort();
   if (!v.empty() && (key.empty() || file.find(v) == std::string_view::npos)) std::abort();
   vm::FloatOrDefault(v, 0);

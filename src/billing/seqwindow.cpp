@@ -784,10 +784,10 @@ void TSEQ::SET_READ2() {
     auto lines = ReadLines(kSeq2Set);
     if (!lines) return;
     for (const std::string& l : *lines) {
-      for (auto [key, box] : {std::pair{sj("[繰越]="), KURI_CHK}, std::pair{sj("[支払日]="), CheckBox1}}) {
-        const size_t at = findOnBoundary(l, key);
-        if (at != std::string::npos) {
-          box->setChecked(l.substr(at + key.size()) == "1");
+      for (auto [key, box] : {std::pair{IniKey("[繰越]="), KURI_CHK}, std::pair{IniKey("[支払日]="), CheckBox1}}) {
+        const size_t after = FindKey(l, key);
+        if (after != std::string::npos) {
+          box->setChecked(l.substr(after) == "1");
           break;
         }
       }
@@ -804,11 +804,10 @@ void TSEQ::SET_READ() {
     std::string code;
     bool custom = false;
     for (const std::string& l : *lines) {
-      auto value = [&](const char* key, std::string& out) {
-        const std::string k = sj(key);
-        const size_t at = findOnBoundary(l, k);
-        if (at == std::string::npos) return false;
-        out = std::string(cutBytes(std::string_view(l).substr(at + k.size()), kIniValueLimit));
+      auto value = [&](const IniKey& key, std::string& out) {
+        const size_t after = FindKey(l, key);
+        if (after == std::string::npos) return false;
+        out = std::string(cutBytes(std::string_view(l).substr(after), kIniValueLimit));
         return true;
       };
       auto dayInto = [&](const std::string& v, QDateEdit* e) {

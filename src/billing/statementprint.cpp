@@ -20,6 +20,7 @@
 
 namespace vm {
 
+using slip::ApplyFace;
 using slip::DataColour;
 using slip::FixedTextFont;
 using slip::Ini;
@@ -83,10 +84,6 @@ struct Geo {
   int RowTop(double y, int h) const { return Trunc((90 * sy() - h) / 2) + Trunc(y * sy()) + H; }
 };
 
-void ApplyFace(Canvas& c, const char* utf8Key) {
-  if (std::string f = Ini(utf8Key); !f.empty()) c.font.name = f;
-}
-
 // Shrinks the font one point at a time until the text fits, never below 2 points.
 void Fit(Canvas& c, const std::string& text, int limit) {
   while (c.font.size > 2 && c.TextWidth(text) > limit) --c.font.size;
@@ -148,7 +145,7 @@ class StatementPage {
     const DateTime d6 = v_.DTP6;
     c_.font.bold = true;
     const bool envelope = IniOn("[住所枠窓付き封筒用]=");
-    std::string title = Ini(copy_ == '1' ? "[合計明細請求書]=" : "[合計明細請求書控え]=");
+    std::string title = copy_ == '1' ? Ini("[合計明細請求書]=") : Ini("[合計明細請求書控え]=");
     const bool keyTitle = !title.empty();
     if (!keyTitle) title = sj(copy_ == '1' ? "合計請求明細書" : "合計請求明細書(控)");
     if (!envelope) {
@@ -350,7 +347,7 @@ class StatementPage {
     auto centred = [&](double x, double W, const std::string& t) {
       c_.TextOut(g.Centre(x, W, c_.TextWidth(t)), capTop, t);
     };
-    auto caption = [&](const char* key, const char* builtin) {
+    auto caption = [&](const IniKey& key, const char* builtin) {
       std::string t = Ini(key);
       return t.empty() ? sj(builtin) : t;
     };

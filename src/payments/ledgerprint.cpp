@@ -87,8 +87,8 @@ class LedgerLayout {
   }
 
   void Furniture(Canvas& cv) {
-    const int corner = WholeNumberOr(INI_IN("PRINT.INI", sj("[角丸]=")), 30);
-    const int frame = WholeNumberOr(INI_IN("PRINT.INI", sj("[枠太さ]=")), 8);
+    const int corner = WholeNumberOr(INI_IN("PRINT.INI", "[角丸]="), 30);
+    const int frame = WholeNumberOr(INI_IN("PRINT.INI", "[枠太さ]="), 8);
     Font(cv, "ＭＳ ゴシック", 12, kBlack);
     cv.TextOut(X(300), Y(180), sj("売　掛"));
     cv.TextOut(X(300), Y(250), sj("補助簿"));

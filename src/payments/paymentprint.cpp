@@ -15,8 +15,8 @@
 namespace vm::payments {
 
 uint32_t DataColour() {
-  std::string v = INI_IN("PRINT.INI", "[" + sj("データ文字色") + "]=");
-  if (v.empty()) v = INI_IN("PRINT.INI", "[" + sj("DATA色") + "]=");
+  std::string v = INI_IN("PRINT.INI", "[データ文字色]=");
+  if (v.empty()) v = INI_IN("PRINT.INI", "[DATA色]=");
   return static_cast<uint32_t>(WholeNumberOr(v, 0));
 }
 
@@ -58,10 +58,10 @@ class ListLayout {
   ListLayout(PrintDevice& dev, const PaymentListInput& in, const PaymentListColumns& col,
              ListPage m)
       : dev_(dev), in_(in), col_(col), m_(m) {
-    corner_ = WholeNumberOr(INI_IN("PRINT.INI", sj("[角丸]=")), 30);
-    frame_ = WholeNumberOr(INI_IN("PRINT.INI", sj("[枠太さ]=")), 8);
+    corner_ = WholeNumberOr(INI_IN("PRINT.INI", "[角丸]="), 30);
+    frame_ = WholeNumberOr(INI_IN("PRINT.INI", "[枠太さ]="), 8);
     colour_ = DataColour();
-    amountFont_ = INI_IN("PRINT.INI", sj("[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]="));
+    amountFont_ = INI_IN("PRINT.INI", "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
     if (amountFont_.empty()) amountFont_ = sj("ＭＳＰ ゴシック");
   }
 

@@ -63,7 +63,7 @@ PreviewSenderRegistration::~PreviewSenderRegistration() { UnregisterPreviewSende
 
 std::string ReadPreviewSenderKey() {
   try {
-    return INI_IN(kPrevSenderIni, kPrevSenderKey);
+    return INI_IN(kPrevSenderIni, IniKey::FromSjis(std::string(kPrevSenderKey)));
   } catch (const SettingsIoError&) {
     // An unreadable file names no window: the main window serves, as for a missing file.
     return {};

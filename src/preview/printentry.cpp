@@ -131,7 +131,7 @@ void SlipPreview(SlipPrintHost& host) {
 
 void SlipReceipt(SlipPrintHost& host) {
   HonorificNotice(host, "敬称がありません。白紙領収証の場合は続けてください。");
-  if (IniFlag("PRINT.INI", sj("[領収証小]=")))
+  if (IniFlag("PRINT.INI", "[領収証小]="))
     host.PRINT_RYOSYUU_S();
   else
     host.PRINT_RYOSYUU();
@@ -139,7 +139,7 @@ void SlipReceipt(SlipPrintHost& host) {
 
 void PrintFromPreview(SlipPrintHost& host) {
   if (host.ReceiptPreviewMode()) {
-    if (IniFlag("PRINT.INI", sj("[領収証小]=")))
+    if (IniFlag("PRINT.INI", "[領収証小]="))
       host.PRINT_RYOSYUU_S();
     else
       host.PRINT_RYOSYUU();
@@ -147,7 +147,7 @@ void PrintFromPreview(SlipPrintHost& host) {
     return;
   }
   if (host.EnvelopePreviewMode()) {
-    if (IniFlag("PRINT.INI", sj("[封筒長形３号]=")))
+    if (IniFlag("PRINT.INI", "[封筒長形３号]="))
       host.FUUTOU3();
     else
       host.FUUTOU();

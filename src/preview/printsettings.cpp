@@ -56,25 +56,25 @@ class Writer {
 class Reader {
  public:
   explicit Reader(std::string_view file) : file_(file) {}
-  std::string raw(std::string_view key) const { return INI_IN(file_, sj(key)); }
-  std::string text(std::string_view key) const { return raw(key); }
-  int whole(std::string_view key, int def, int lo, int hi) const {
+  std::string raw(const IniKey& key) const { return INI_IN(file_, key); }
+  std::string text(const IniKey& key) const { return raw(key); }
+  int whole(const IniKey& key, int def, int lo, int hi) const {
     return std::clamp(WholeNumberOr(raw(key), def), lo, hi);
   }
-  int colour(std::string_view key, int def) const { return ColourOr(raw(key), def); }
-  int tenths(std::string_view key) const {
+  int colour(const IniKey& key, int def) const { return ColourOr(raw(key), def); }
+  int tenths(const IniKey& key) const {
     return std::clamp(TenthsFromText(raw(key)), kTenthsMin, kTenthsMax);
   }
-  bool isOne(std::string_view key) const { return raw(key) == "1"; }
-  void oneWay(std::string_view key, bool& flag) const {
+  bool isOne(const IniKey& key) const { return raw(key) == "1"; }
+  void oneWay(const IniKey& key, bool& flag) const {
     if (isOne(key)) flag = true;
   }
   void sender(std::string_view name, SenderLine& l, int sizeDefault) const {
     const std::string n(name);
-    l.text = text("[" + n + "]=");
-    l.left = whole("[" + n + "LEFT]=", 0, kPosMin, kPosMax);
-    l.top = whole("[" + n + "TOP]=", 0, kPosMin, kPosMax);
-    l.size = whole("[" + n + "SIZE]=", sizeDefault, kSizeMin, kSizeMax);
+    l.text = text(IniKey::FromUtf8("[" + n + "]="));
+    l.left = whole(IniKey::FromUtf8("[" + n + "LEFT]="), 0, kPosMin, kPosMax);
+    l.top = whole(IniKey::FromUtf8("[" + n + "TOP]="), 0, kPosMin, kPosMax);
+    l.size = whole(IniKey::FromUtf8("[" + n + "SIZE]="), sizeDefault, kSizeMin, kSizeMax);
   }
   static int ColourOr(std::string_view v, int def) {
     const int c = WholeNumberOr(v, -1);
@@ -275,7 +275,7 @@ void LoadPrintSettings(std::string_view fileName, PrintSettings& s) {
   // Layout offsets with the older keys and files.
   const std::string first = r.raw("[1枚目位置]=");
   const std::string second = r.raw("[2枚目位置]=");
-  auto ownOrFirst = [&](std::string_view key) {
+  auto ownOrFirst = [&](const IniKey& key) {
     const std::string own = r.raw(key);
     const std::string& v = own.empty() ? first : own;
     return std::clamp(WholeNumberOr(v, 0), kPosMin, kPosMax);

@@ -239,9 +239,9 @@ bool RunLong(TPrintPreview* pp, EnvelopeEnv& env) {
   return RunEnvelopeJob(
       pp, env,
       [&](Printer& printer, EnvelopePage& page) {
-        printer.SetIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PRINTER]=")), -1));
-        printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINTF.INI", sj("[封筒PAPER]=")), -1));
-        if (INI_IN("PRINTF.INI", sj("[封筒ORIENT]=")) == "1")
+        printer.SetIndex(StrToIntDef(INI_IN("PRINTF.INI", "[封筒PRINTER]="), -1));
+        printer.SetPaperSizeIndex(StrToIntDef(INI_IN("PRINTF.INI", "[封筒PAPER]="), -1));
+        if (INI_IN("PRINTF.INI", "[封筒ORIENT]=") == "1")
           printer.SetOrientation(PrinterOrientation::Landscape);
         printer.ApplySettings();
         // The dialog always opens in landscape.

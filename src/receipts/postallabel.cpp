@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kYubinIni = "YUBIN.INI";
 constexpr const char* kPrintuIni = "PRINTU.INI";
 
-std::string Y(std::string_view utf8Key) { return INI_IN(kYubinIni, sj(utf8Key)); }
+std::string Y(const IniKey& key) { return INI_IN(kYubinIni, key); }
 
 // Characters before the first "-" and the position after it (npos-like when absent).
 size_t DashChar(std::string_view s) {
@@ -180,9 +180,9 @@ bool YUBIN_PRN(PostalLabelEnv& env) {
     if (!dialogs().input(sj("15×4 1/2"), sj("品名を入力してください。"), item))
       item = env.FirstItemName;
     printer.SetDocumentName(sj("郵便送り状"));
-    printer.SetIndex(StrToIntDef(INI_IN(kPrintuIni, sj("[郵便PRINTER]=")), -1));
-    printer.SetPaperSizeIndex(StrToIntDef(INI_IN(kPrintuIni, sj("[郵便PAPER]=")), -1));
-    if (INI_IN(kPrintuIni, sj("[郵便ORIENT]=")) == "1")
+    printer.SetIndex(StrToIntDef(INI_IN(kPrintuIni, "[郵便PRINTER]="), -1));
+    printer.SetPaperSizeIndex(StrToIntDef(INI_IN(kPrintuIni, "[郵便PAPER]="), -1));
+    if (INI_IN(kPrintuIni, "[郵便ORIENT]=") == "1")
       printer.SetOrientation(PrinterOrientation::Landscape);
     printer.ApplySettings();
     printer.SetOrientation(PrinterOrientation::Landscape);

@@ -56,12 +56,12 @@ void Line(Canvas& c, int x1, int y1, int x2, int y2) {
   c.LineTo(x2, y2);
 }
 
-uint32_t Colour(const char* utf8Key, int def) {
-  return static_cast<uint32_t>(IniNumber(utf8Key, def));
+uint32_t Colour(const IniKey& key, int def) {
+  return static_cast<uint32_t>(IniNumber(key, def));
 }
 
 // Offsets of the settings are whole steps of 14 units.
-int Steps(const std::string& utf8Key) { return IniNumber(utf8Key, 0) * 14; }
+int Steps(const IniKey& key) { return IniNumber(key, 0) * 14; }
 
 // --- frame fill ----------------------------------------------------------------------------
 

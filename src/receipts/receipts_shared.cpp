@@ -12,8 +12,8 @@ namespace vm::receipts {
 using slip::Ini;
 using slip::IniNumber;
 
-std::string LineKey(const char* name, const char* suffix) {
-  return std::string("[") + name + suffix + "]=";
+IniKey LineKey(const char* name, const char* suffix) {
+  return IniKey::FromUtf8(std::string("[") + name + suffix + "]=");
 }
 
 void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,

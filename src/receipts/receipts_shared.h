@@ -7,14 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "settings/inifile.h"
+
 namespace vm {
 
 class Canvas;
 
 namespace receipts {
 
-// "[" + name + suffix + "]=": a field of one company line in PRINT.INI ("[支店FONT]=" ...).
-std::string LineKey(const char* name, const char* suffix);
+// "[" + name + suffix + "]=": a field of one company line in PRINT.INI ("[支店FONT]=" ...);
+// name and suffix are UTF-8.
+IniKey LineKey(const char* name, const char* suffix);
 
 // One line of the company block: its PRINT.INI name ("社名", "支店" ...), base y in the
 // layout's units and the point size when its SIZE key is absent.

@@ -36,13 +36,13 @@ struct Look {
 
 Look ReadLook() {
   Look l;
-  l.corner = IniInt(kPrintIni, "[" + sj("角丸") + "]=", 30);
-  l.frame = IniInt(kPrintIni, "[" + sj("枠太さ") + "]=", 8);
+  l.corner = IniInt(kPrintIni, "[角丸]=", 30);
+  l.frame = IniInt(kPrintIni, "[枠太さ]=", 8);
   // The settings dialog writes its data colour under "[DATA色]="; read that when the other key
   // is absent.
-  const std::string dataKey = "[" + sj("データ文字色") + "]=";
+  const IniKey dataKey = "[データ文字色]=";
   if (!INI_IN(kPrintIni, dataKey).empty()) l.data = static_cast<uint32_t>(IniInt(kPrintIni, dataKey, 0));
-  else l.data = static_cast<uint32_t>(IniInt(kPrintIni, "[DATA" + sj("色") + "]=", 0));
+  else l.data = static_cast<uint32_t>(IniInt(kPrintIni, "[DATA色]=", 0));
   return l;
 }
 

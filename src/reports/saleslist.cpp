@@ -26,9 +26,7 @@ namespace {
 
 constexpr const char* kPrintIni = "PRINT.INI";
 
-bool ProfitRatio() { return IniFlag(kPrintIni, "[" + sj("利益率") + "]="); }
-
-std::string IniKey(const char* utf8Name) { return "[" + sj(utf8Name) + "]="; }
+bool ProfitRatio() { return IniFlag(kPrintIni, "[利益率]="); }
 
 // Whole yen cut toward zero, as text.
 std::string IntText(Currency c) { return std::to_string(c.raw / Currency::kScale); }
@@ -62,20 +60,20 @@ void ResetListGrid(StringGrid& grid) {
 void LayoutSalesGrid(StringGrid& grid, const MainGridHeadings& main) {
   grid.setColCount(kSalesCols);
   ResetListGrid(grid);
-  auto named = [&](const char* key, const std::string& fallback) {
-    return IniText(kPrintIni, IniKey(key), fallback);
+  auto named = [&](const IniKey& key, const std::string& fallback) {
+    return IniText(kPrintIni, key, fallback);
   };
   const std::array<std::string, kSalesCols> heads = {
       sj("№"),
       sj("日付"),
       sj("請求№"),
-      named("品名の変更", sj("品名")),
-      named("形状", sj("形状・寸法")),
-      named("数量", main.heads[5]),
-      named("単位", main.heads[6]),
-      named("単価", main.heads[7]),
+      named("[品名の変更]=", sj("品名")),
+      named("[形状]=", sj("形状・寸法")),
+      named("[数量]=", main.heads[5]),
+      named("[単位]=", main.heads[6]),
+      named("[単価]=", main.heads[7]),
       main.heads[8],
-      named("金額", main.heads[9]),
+      named("[金額]=", main.heads[9]),
       main.heads[10],
       sj("粗利"),
       RatioHeading(),

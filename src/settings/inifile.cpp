@@ -9,8 +9,15 @@
 
 namespace vm {
 
-std::string INI_IN(std::string_view fileName, std::string_view key) {
-  if (key.empty()) return {};
+size_t FindKey(std::string_view line, const IniKey& key) {
+  const std::string_view k = key.sjis();
+  if (k.empty()) return std::string_view::npos;
+  const size_t at = findOnBoundary(line, k);
+  return at == std::string_view::npos ? at : at + k.size();
+}
+
+std::string INI_IN(std::string_view fileName, const IniKey& key) {
+  if (key.sjis().empty()) return {};
   auto bytes = ReadWholeFile(ProgramFile(fileName));
   if (!bytes) return {};
   const std::string_view all = *bytes;
@@ -19,10 +26,10 @@ std::string INI_IN(std::string_view fileName, std::string_view key) {
     size_t end = all.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = all.size();
     const std::string_view line = all.substr(start, end - start);
-    const size_t at = findOnBoundary(line, key);
-    if (at != std::string_view::npos) {
+    const size_t after = FindKey(line, key);
+    if (after != std::string_view::npos) {
       // Bytes, not characters: a lead byte at the cut stays in the value.
-      return std::string(line.substr(at + key.size(), kIniValueLimit));
+      return std::string(line.substr(after, kIniValueLimit));
     }
     if (end == all.size()) break;
     start = end + 1;
@@ -57,24 +64,24 @@ int WholeNumberOr(std::string_view text, int def) {
   return static_cast<int>(v);
 }
 
-bool IniFlag(std::string_view fileName, std::string_view key) {
+bool IniFlag(std::string_view fileName, const IniKey& key) {
   return INI_IN(fileName, key) == "1";
 }
 
-std::string IniText(std::string_view fileName, std::string_view key, std::string_view builtin) {
+std::string IniText(std::string_view fileName, const IniKey& key, std::string_view builtin) {
   std::string v = INI_IN(fileName, key);
   return v.empty() ? std::string(builtin) : v;
 }
 
-int IniInt(std::string_view fileName, std::string_view key, int def) {
+int IniInt(std::string_view fileName, const IniKey& key, int def) {
   return WholeNumberOr(INI_IN(fileName, key), def);
 }
 
-double IniFloat(std::string_view fileName, std::string_view key) {
+double IniFloat(std::string_view fileName, const IniKey& key) {
   return FloatOrDefault(INI_IN(fileName, key), 0);
 }
 
-int IniChoice(std::string_view fileName, std::string_view key, int count, int def) {
+int IniChoice(std::string_view fileName, const IniKey& key, int count, int def) {
   const std::string v = INI_IN(fileName, key);
   for (int n = 0; n < count; ++n)
     if (v == std::to_string(n)) return n;

@@ -52,7 +52,7 @@ const char* const kPrintIni = "PRINT.INI";
 
 QString Q(std::string_view utf8Literal) { return QString::fromUtf8(utf8Literal.data(), int(utf8Literal.size())); }
 
-std::string Ini(std::string_view key) { return INI_IN(kPrintIni, sj(key)); }
+std::string Ini(const IniKey& key) { return INI_IN(kPrintIni, key); }
 
 }  // namespace
 
@@ -529,7 +529,7 @@ void TVELMORAN::FormCreate() {
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;
   });
   RunGuarded([this] {
-    const std::pair<const char*, QCheckBox*> kinds[] = {{"[納品書]=", NOUHIN}, {"[請求書]=", SEIKYUU},
+    const std::pair<IniKey, QCheckBox*> kinds[] = {{"[納品書]=", NOUHIN}, {"[請求書]=", SEIKYUU},
                                                         {"[受領書]=", JURYOU}, {"[伝票控]=", HIKAE},
                                                         {"[注文書]=", HATYUU}, {"[見積依頼書]=", IRAI}};
     for (const auto& [key, box] : kinds) {
@@ -651,7 +651,7 @@ void TVELMORAN::LayoutSG1() {
     SG1.setCell(c, 0, titles[c]);
     SG1.setColWidth(c, widths[c]);
   }
-  const std::pair<int, const char*> replaced[] = {{5, "[数量]="}, {6, "[単位]="}, {7, "[単価]="}, {9, "[金額]="}};
+  const std::pair<int, IniKey> replaced[] = {{5, "[数量]="}, {6, "[単位]="}, {7, "[単価]="}, {9, "[金額]="}};
   for (const auto& [col, key] : replaced) {
     const std::string v = Ini(key);
     if (!v.empty()) SG1.setCell(col, 0, v);
@@ -670,7 +670,7 @@ void TVELMORAN::LayoutSG2() {
     SG2.setCell(c, 0, titles[c]);
     SG2.setColWidth(c, widths[c]);
   }
-  const std::pair<int, const char*> replaced[] = {{5, "[数量]="}, {6, "[単位]="}, {7, "[単価]="}};
+  const std::pair<int, IniKey> replaced[] = {{5, "[数量]="}, {6, "[単位]="}, {7, "[単価]="}};
   for (const auto& [col, key] : replaced) {
     const std::string v = Ini(key);
     if (!v.empty()) SG2.setCell(col, 0, v);

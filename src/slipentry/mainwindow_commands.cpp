@@ -83,7 +83,7 @@ class WindowSettingsHost : public SetHanyouHost {
 
 // The logo file named by PRINT.INI when that file exists, else empty.
 std::string ExistingLogoName() {
-  const std::string name = INI_IN("PRINT.INI", sj("[ロゴ]="));
+  const std::string name = INI_IN("PRINT.INI", "[ロゴ]=");
   std::error_code ec;
   if (name.empty() || !std::filesystem::is_regular_file(PathFromSjis(name), ec)) return {};
   return name;
@@ -309,7 +309,7 @@ void TVELMORAN::SpeedButton1Click() {
   PartsPanelOpen = 0;
   CurrentMinorCategory = 0;
   CurrentMajorCategory = 0;
-  const std::string logoAfter = INI_IN("PRINT.INI", sj("[ロゴ]="));
+  const std::string logoAfter = INI_IN("PRINT.INI", "[ロゴ]=");
   if (logoAfter != logoBefore) {
     LogoBitmap = QImage();
     std::error_code ec;
@@ -349,7 +349,7 @@ void TVELMORAN::SpeedButton25MouseUp() {
   // The label's own routine asks YUBIN.INI whether the label is wanted at all.
   if (const auto& label = receiptCommands().postalLabel)
     label(*this);
-  else if (INI_IN("YUBIN.INI", sj("[郵便送り状印刷]=")) == "1")
+  else if (INI_IN("YUBIN.INI", "[郵便送り状印刷]=") == "1")
     NotReady("郵便送り状印刷");
 }
 

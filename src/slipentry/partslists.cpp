@@ -269,7 +269,7 @@ bool LoadPartsWidths(StringGrid& grid) {
   if (!lines) return false;
   for (const std::string& line : *lines) {
     for (const PartsWidthKey& k : kPartsWidthKeys) {
-      if (findOnBoundary(line, sj(k.keyUtf8)) == std::string_view::npos) continue;
+      if (FindKey(line, IniKey::FromUtf8(k.keyUtf8)) == std::string_view::npos) continue;
       const size_t eq = line.find('=');
       const std::string_view value = cutBytes(std::string_view(line).substr(eq + 1), 3);
       if (value.empty()) continue;

@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "platform/sjis.h"
+#include "settings/inifile.h"
 
 namespace vm {
 
-std::optional<std::string> SettingValue(std::string_view line, std::string_view key, size_t cap) {
-  if (findOnBoundary(line, key) == std::string_view::npos) return std::nullopt;
+std::optional<std::string> SettingValue(std::string_view line, const IniKey& key, size_t cap) {
+  if (FindKey(line, key) == std::string_view::npos) return std::nullopt;
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return std::string();
   return std::string(cutBytes(line.substr(eq + 1), cap));
@@ -85,21 +86,24 @@ std::vector<std::string> Set2Lines(const Set2State& s) {
 Set2Read ParseSet2(const std::vector<std::string>& lines) {
   Set2Read r;
   // The keys are converted once per read; the table order is the order in which a line is tested.
-  const std::string kKind = sj("[種別]="), kSize = sj("[寸法]="), kFocus = sj("[色]="), kFixed = sj("[固定]="),
-                    kStripe = sj("[縞]="), kFixedFont = sj("[固定Font]="), kPath = "[DATA_PATH]=",
-                    kRate = sj("[掛率]="), kRound = sj("[丸め]="), kTop = "[Top]=", kLeft = "[Left]=",
-                    kFixed2 = sj("[固定2]="), kStripe2 = sj("[縞2]="), kFixedFont2 = sj("[固定Font2]="),
-                    kBar = "[color_bar]=", kNet = "[NetPath]=", kPin = "[Pin]=", kIns = "[INS_MODE]=";
-  std::array<std::string, 12> columnKeys;
-  for (int c = 1; c <= 11; ++c) columnKeys[size_t(c)] = sj("[文字") + std::to_string(c) + "]=";
+  const IniKey kKind = "[種別]=", kSize = "[寸法]=", kFocus = "[色]=", kFixed = "[固定]=",
+               kStripe = "[縞]=", kFixedFont = "[固定Font]=", kPath = "[DATA_PATH]=",
+               kRate = "[掛率]=", kRound = "[丸め]=", kTop = "[Top]=", kLeft = "[Left]=",
+               kFixed2 = "[固定2]=", kStripe2 = "[縞2]=", kFixedFont2 = "[固定Font2]=",
+               kBar = "[color_bar]=", kNet = "[NetPath]=", kPin = "[Pin]=", kIns = "[INS_MODE]=";
+  std::vector<IniKey> columnKeys;
+  for (int c = 0; c <= 11; ++c) columnKeys.push_back(IniKey::FromUtf8("[文字" + std::to_string(c) + "]="));
+  std::vector<IniKey> functionKeys, hintKeys;
+  for (int k = 0; k <= 12; ++k) functionKeys.push_back(IniKey::FromUtf8(FunctionKeyName(k)));
+  for (int l = 0; l < kFunctionKeyLabels; ++l) hintKeys.push_back(IniKey::FromUtf8(HintKey(l)));
 
-  auto colour = [&r](const std::string& line, const std::string& key, std::optional<uint32_t>& out) {
+  auto colour = [&r](const std::string& line, const IniKey& key, std::optional<uint32_t>& out) {
     const auto v = SettingValue(line, key, 20);
     if (!v) return;
     if (const auto n = StrictInt(*v))
       out = static_cast<uint32_t>(*n);
     else
-      r.malformed.push_back(key);
+      r.malformed.push_back(key.sjis());
   };
   for (const std::string& line : lines) {
     if (const auto v = SettingValue(line, kKind, 1)) r.prnS = *v == "1" ? 1 : *v == "2" ? 2 : *v == "3" ? 3 : 0;
@@ -123,18 +127,18 @@ Set2Read ParseSet2(const std::vector<std::string>& lines) {
     if (const auto v = SettingValue(line, kPin, 10); v && *v == "0") r.pinOff = true;
     if (const auto v = SettingValue(line, kIns, 10); v && *v == "0") r.insModeOff = true;
     for (int k = 1; k <= 12; ++k) {
-      const std::string key = FunctionKeyName(k);
+      const IniKey& key = functionKeys[size_t(k)];
       const auto v = SettingValue(line, key, 5);
       if (!v) continue;
       // A position that names no item of the menu is ignored: the key stays unassigned.
       const int pos = IntOrDefault(*v, 0);
       if (pos < 0 || pos >= kMainMenuItems)
-        r.malformed.push_back(key);
+        r.malformed.push_back(key.sjis());
       else
         r.functionKeys.emplace_back(k, pos);
     }
     for (int l = 0; l < kFunctionKeyLabels; ++l)
-      if (auto v = SettingValue(line, HintKey(l), 5)) r.hints[size_t(l)] = std::move(v);
+      if (auto v = SettingValue(line, hintKeys[size_t(l)], 5)) r.hints[size_t(l)] = std::move(v);
   }
   return r;
 }
@@ -159,14 +163,14 @@ SeikyuuRead ParseSeikyuu(const std::vector<std::string>& lines) {
   SeikyuuRead r;
   bool taxLine[3] = {};
   struct Flag {
-    std::string key;
+    IniKey key;
     bool* out;
   };
   // The order in which a line is tested; only the first key that matches applies.
-  const Flag flags[] = {{sj("[納品書]="), &r.NOUHIN}, {sj("[請求書]="), &r.SEIKYUU}, {sj("[受領書]="), &r.JURYOU},
-                        {sj("[伝票控]="), &r.HIKAE},  {sj("[内税]="), &taxLine[0]},  {sj("[非課税]="), &taxLine[1]},
-                        {sj("[外税]="), &taxLine[2]}};
-  const std::string kHonorific = sj("[敬称]="), kA5 = "[A5]=", kNo2 = sj("[2号]=");
+  const Flag flags[] = {{"[納品書]=", &r.NOUHIN}, {"[請求書]=", &r.SEIKYUU}, {"[受領書]=", &r.JURYOU},
+                        {"[伝票控]=", &r.HIKAE},  {"[内税]=", &taxLine[0]},  {"[非課税]=", &taxLine[1]},
+                        {"[外税]=", &taxLine[2]}};
+  const IniKey kHonorific = "[敬称]=", kA5 = "[A5]=", kNo2 = "[2号]=";
   for (const std::string& line : lines) {
     bool matched = false;
     for (const Flag& f : flags) {
@@ -214,8 +218,8 @@ std::vector<std::string> WidthLines(const std::array<int, 12>& widths) {
 }
 
 void ApplyWidthLines(const std::vector<std::string>& lines, std::array<int, 12>& widths) {
-  std::array<std::string, 10> keys;
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = sj(kWidthKeys[i].key);
+  std::vector<IniKey> keys;
+  for (const WidthKey& k : kWidthKeys) keys.push_back(IniKey::FromUtf8(k.key));
   for (const std::string& line : lines) {
     for (size_t i = 0; i < keys.size(); ++i) {
       const auto v = SettingValue(line, keys[i], 3);

@@ -19,6 +19,8 @@
 
 namespace vm {
 
+class IniKey;
+
 // The system's button-face colour as a colour value (written as -16777201).
 inline constexpr uint32_t kButtonFaceColour = 0xFF00000Fu;
 // Silver: a parts fixed colour of this value stands for the button face.
@@ -28,8 +30,8 @@ inline constexpr uint32_t kSilverColour = 12632256u;
 inline constexpr int kMainMenuItems = 25;
 inline constexpr int kFunctionKeyLabels = 12;
 
-// The value of line for key (CP932), cut to cap bytes; nullopt when the line does not hold key.
-std::optional<std::string> SettingValue(std::string_view line, std::string_view key, size_t cap);
+// The value of line for key, cut to cap bytes; nullopt when the line does not hold key.
+std::optional<std::string> SettingValue(std::string_view line, const IniKey& key, size_t cap);
 
 // A whole decimal number with an optional sign that fits 32 bits (what the colour values are).
 std::optional<int32_t> StrictInt(std::string_view text);

@@ -148,7 +148,8 @@ void DrawFormTexts(Canvas& c, const Run& run, const SmallSlipView& v) {
   run.captionStyle(c);
   const int shift = v.taxKind == kTaxExempt ? 35 : 0;
   const int y1 = run.Y(820 + shift), y2 = run.Y(870 + shift);
-  auto lines = [&](const char* printKey, const char* key1, const char* key2, const char* line2) {
+  auto lines = [&](const IniKey& printKey, const IniKey& key1, const IniKey& key2,
+                   const char* line2) {
     if (IniOn(printKey)) return;
     std::string first = Ini(key1);
     if (first.empty()) first = sj("この度はお買い上げ頂き誠にありがとうございます。");
@@ -175,7 +176,7 @@ void DrawFirstPageHeader(Canvas& c, Run& run, const SmallSlipView& v, const Form
   DrawSlipHeader(c, run.g, v, kind, 1);
   if (!run.FixedFont.empty()) c.font.name = run.FixedFont;
   c.font.size = 9;
-  run.g.BodyOffsetY = FullSlipBodyOffset(run.g, "24GYO_YOHAKU.INI", sj("[24行伝票余白調整値]="));
+  run.g.BodyOffsetY = FullSlipBodyOffset(run.g, "24GYO_YOHAKU.INI", "[24行伝票余白調整値]=");
   run.PageOffsetY = run.g.BodyOffsetY;
   if (t.SlipNetTotal.raw != 0 && run.KindString != "1") DrawAmountDue(c, run, v, t);
   DrawFormTexts(c, run, v);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/currency.h"
+#include "settings/inifile.h"
 #include "slipprint/smallslip.h"
 
 namespace vm {
@@ -56,8 +57,8 @@ void ComputeFullSlipGeometry(FullSlipRun& run, int w, int h);
 // The settings of the run read once before the first page (company texts, frame, shape).
 void ReadFullSlipRunSettings(FullSlipRun& run);
 // BodyOffsetY: HeaderOffsetY + 56 units, or the margin file's value × 14 units when it has one.
-// file and key are CP932.
-int FullSlipBodyOffset(const FullSlipRun& run, const std::string& file, const std::string& key);
+// file is CP932.
+int FullSlipBodyOffset(const FullSlipRun& run, const std::string& file, const IniKey& key);
 
 // --- the header blocks (each at its vertical origin y0) ----------------------------------------
 

@@ -44,7 +44,7 @@ void ReadFullSlipRunSettings(FullSlipRun& r) {
   r.ShapeRuleX = 1600 - Trunc(r.ShapeSetting * 14);
 }
 
-int FullSlipBodyOffset(const FullSlipRun& r, const std::string& file, const std::string& key) {
+int FullSlipBodyOffset(const FullSlipRun& r, const std::string& file, const IniKey& key) {
   const std::string margin = INI_IN(file, key);
   if (margin.empty()) return r.HeaderOffsetY + Trunc(56 * r.sy());
   return r.HeaderOffsetY +

@@ -264,9 +264,9 @@ FullPageSums DrawFullSlipPage(Canvas& c, FullSlipRun& r, const SmallSlipView& v)
   const int kind = r.DocumentKind;
   DrawSlipHeader(c, r, v, kind, r.GroupNumber);
   if (r.form == FullSlipForm::Lines24)
-    r.BodyOffsetY = FullSlipBodyOffset(r, "24GYO_YOHAKU.INI", sj("[24行伝票余白調整値]="));
+    r.BodyOffsetY = FullSlipBodyOffset(r, "24GYO_YOHAKU.INI", "[24行伝票余白調整値]=");
   else
-    r.BodyOffsetY = FullSlipBodyOffset(r, "36GYO_YOHAKU.INI", sj("[36行伝票余白調整値]="));
+    r.BodyOffsetY = FullSlipBodyOffset(r, "36GYO_YOHAKU.INI", "[36行伝票余白調整値]=");
   c.font.size = 9;
   ApplyFace(c, "[固定文字ﾌｫﾝﾄFONT]=");
   if (!IniOn("[下記]=")) {

@@ -12,11 +12,11 @@
 
 namespace vm::slip {
 
-std::string Ini(std::string_view utf8Key) { return INI_IN(kPrintIni, sj(utf8Key)); }
+std::string Ini(const IniKey& key) { return INI_IN(kPrintIni, key); }
 
-bool IniOn(std::string_view utf8Key) { return Ini(utf8Key) == "1"; }
+bool IniOn(const IniKey& key) { return Ini(key) == "1"; }
 
-int IniNumber(std::string_view utf8Key, int def) { return StrToIntDef(Ini(utf8Key), def); }
+int IniNumber(const IniKey& key, int def) { return StrToIntDef(Ini(key), def); }
 
 std::string FixedTextFont() {
   std::string v = Ini("[固定文字ﾌｫﾝﾄFONT]=");
@@ -25,7 +25,7 @@ std::string FixedTextFont() {
 
 uint32_t KindColour(int kind) {
   struct KindKey {
-    const char* key;
+    IniKey key;
     int def;
   };
   static const KindKey keys[] = {
@@ -466,7 +466,7 @@ void DrawBankBox(Canvas& c, const SmallSlipRun& r) {
   c.font.color = static_cast<uint32_t>(IniNumber("[発注書色]=", 0x800000));
   ApplyFace(c, "[固定文字ﾌｫﾝﾄFONT]=");
   if (kind == 5) {
-    const std::string note = INI_IN("HATTYU.INI", sj("[発注書]="));
+    const std::string note = INI_IN("HATTYU.INI", "[発注書]=");
     if (!note.empty()) c.TextOut(p.X(250), p.Y(1820), note);
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/inifile.h"
 #include "slipprint/smallslip.h"
 
 namespace vm::slip {
@@ -22,12 +23,12 @@ inline int Trunc(double v) {
   return static_cast<int>(v);
 }
 
-// A PRINT.INI value by a key written in UTF-8.
-std::string Ini(std::string_view utf8Key);
+// A PRINT.INI value.
+std::string Ini(const IniKey& key);
 // On only for the value "1".
-bool IniOn(std::string_view utf8Key);
+bool IniOn(const IniKey& key);
 // A whole number (StrToIntDef), def when empty or no number.
-int IniNumber(std::string_view utf8Key, int def);
+int IniNumber(const IniKey& key, int def);
 // "ＭＳ ゴシック", or "[固定文字ﾌｫﾝﾄFONT]=" when set.
 std::string FixedTextFont();
 // The colour of a kind from its key, with the kind's default.
@@ -81,11 +82,11 @@ struct RowFonts {
 // --- pieces both slip layouts draw alike ------------------------------------------------------
 
 // A face key replaces the face only when it is set.
-void ApplyFace(Canvas& c, std::string_view utf8Key);
+void ApplyFace(Canvas& c, const IniKey& key);
 // A base position moved by a key of 14-unit steps.
-double Moved(std::string_view utf8Key, int base);
+double Moved(const IniKey& key, int base);
 // A caption key's text, or the built-in text when the key is empty.
-std::string IniTextOr(std::string_view utf8Key, std::string_view utf8Builtin);
+std::string IniTextOr(const IniKey& key, std::string_view utf8Builtin);
 // Lowers the size a point at a time while the text is wider than fit, down to 2.
 void ShrinkToFit(Canvas& c, const std::string& text, int fit);
 // The ticked kinds among the first count as digits in their order ("124").

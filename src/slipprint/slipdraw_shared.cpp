@@ -9,16 +9,16 @@
 
 namespace vm::slip {
 
-void ApplyFace(Canvas& c, std::string_view utf8Key) {
-  if (std::string f = Ini(utf8Key); !f.empty()) c.font.name = f;
+void ApplyFace(Canvas& c, const IniKey& key) {
+  if (std::string f = Ini(key); !f.empty()) c.font.name = f;
 }
 
-double Moved(std::string_view utf8Key, int base) {
-  return static_cast<double>(IniNumber(utf8Key, 0)) * 14 + base;
+double Moved(const IniKey& key, int base) {
+  return static_cast<double>(IniNumber(key, 0)) * 14 + base;
 }
 
-std::string IniTextOr(std::string_view utf8Key, std::string_view utf8Builtin) {
-  std::string s = Ini(utf8Key);
+std::string IniTextOr(const IniKey& key, std::string_view utf8Builtin) {
+  std::string s = Ini(key);
   return s.empty() ? sj(utf8Builtin) : s;
 }
 
@@ -52,8 +52,8 @@ std::string TickedKinds(const SmallSlipView& v, int count) {
 }
 
 std::string SlipTitle(int kind, const SmallSlipView& v) {
-  static const char* keys[] = {"[納品書]=", "[請求書]=", "[受領書]=",
-                               "[伝票控]=", "[注文書]=", "[見積依頼書]="};
+  static const IniKey keys[] = {"[納品書]=", "[請求書]=", "[受領書]=",
+                                "[伝票控]=", "[注文書]=", "[見積依頼書]="};
   static const char* builtin[] = {"納　品　書", "請　求　書", "受　領　書", "伝　票　控"};
   std::string title = (kind >= 1 && kind <= 6) ? Ini(keys[kind - 1]) : std::string();
   if (title.empty()) {
@@ -191,9 +191,10 @@ void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int 
                         {"[tel", &s.CompanyTel, 680},       {"[fax", &fax, 740}};
   for (const Line& l : lines) {
     const std::string stem = l.stem;
-    c.font.size = IniNumber(stem + "SIZE]=", 11);
-    ApplyFace(c, stem + "FONT]=");
-    c.TextOut(p.X(Moved(stem + "LEFT]=", baseX)), p.Y(Moved(stem + "TOP]=", l.top)), *l.text);
+    auto key = [&](const char* tail) { return IniKey::FromUtf8(stem + tail); };
+    c.font.size = IniNumber(key("SIZE]="), 11);
+    ApplyFace(c, key("FONT]="));
+    c.TextOut(p.X(Moved(key("LEFT]="), baseX)), p.Y(Moved(key("TOP]="), l.top)), *l.text);
   }
 }
 

@@ -32,7 +32,7 @@ namespace {
 bool A5ModeOn() { return IniOn("[A5縦]=") || IniOn("[A5横]="); }
 
 // N × ScaleY × 14 cut toward zero, N the whole-number setting (offsets in millimetres).
-int MmOffsetY(std::string_view key, float scaleY) {
+int MmOffsetY(const IniKey& key, float scaleY) {
   return Trunc(static_cast<double>(IniNumber(key, 0)) * scaleY * 14);
 }
 

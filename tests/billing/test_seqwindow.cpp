@@ -11,6 +11,7 @@
 #include "controls/sanumedit.h"
 #include "controls/tohalfwidth.h"
 #include "preview/prevwindow.h"
+#include "slipentry/calc.h"
 #include "preview/printentry.h"
 #include "platform/gridview.h"
 #include <filesystem>
@@ -147,6 +148,24 @@ TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {
   w->KURI_CHK->setChecked(true);
   EXPECT_EQ(w->KinText(5), "");
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// The three keys of the billing window, in the Shift-JIS PRINT.INI the settings dialog writes.
+TEST_F(SeqWindowTest, ItemCaptionsAndProfitRateComeFromPrintIni) {
+  workedExample();
+  for (const bool profit : {false, true}) {
+    SCOPED_TRACE(profit);
+    std::vector<std::string> ini = {sj("[品名の変更]=商品名"), sj("[形状]=サイズ")};
+    if (profit) ini.push_back(sj("[利益率]=1"));
+    ASSERT_TRUE(WriteLines("PRINT.INI", ini));
+    auto w = juneStatement(false);
+    EXPECT_EQ(utf8(w->SG0.cell(4, 0)), "商品名");
+    EXPECT_EQ(utf8(w->SG0.cell(5, 0)), "サイズ");
+    ASSERT_EQ(w->SG0.cell(4, 1), "A");  // 2 × 1,000 at a cost of 600
+    EXPECT_EQ(w->SG0.cell(12, 1), profit ? WARIZAN("1400", "2000") : WARIZAN("600", "2000"));
+    EXPECT_NE(WARIZAN("1400", "2000"), WARIZAN("600", "2000"));
+    w->close();
+  }
 }
 
 TEST_F(SeqWindowTest, UnknownCustomerIsReported) {

@@ -5,6 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "platform/sjis.h"
@@ -29,7 +34,7 @@ class IniLookup : public ProgramFolderTest,
 TEST_P(IniLookup, ReturnsValueAfterFirstOccurrence) {
   const LookupCase& c = GetParam();
   Put("T.INI", c.file);
-  EXPECT_EQ(utf8(INI_IN("T.INI", c.key)), utf8(c.want)) << c.name;
+  EXPECT_EQ(utf8(INI_IN("T.INI", IniKey::FromSjis(c.key))), utf8(c.want)) << c.name;
 }
 
 std::string Repeat(std::string_view s, int n) {
@@ -89,7 +94,7 @@ TEST_F(ProgramFolderTest, IniInCutValueShowsWithoutTheLoneLeadByte) {
 
 TEST_F(ProgramFolderTest, IniInJapaneseFileName) {
   Put(utf8(sj("設定.INI")), sj("[社名]=株式会社\r\n"));
-  EXPECT_EQ(utf8(INI_IN(sj("設定.INI"), sj("[社名]="))), "株式会社");
+  EXPECT_EQ(utf8(INI_IN(sj("設定.INI"), "[社名]=")), "株式会社");
 }
 
 TEST_F(ProgramFolderTest, IniInReadsAFileHeldByALock) {
@@ -152,8 +157,8 @@ TEST_F(ProgramFolderTest, ValueConventions) {
   EXPECT_FALSE(IniFlag("P.INI", "[MISSING]="));
   EXPECT_FALSE(IniFlag("NOFILE.INI", "[ON]="));
 
-  EXPECT_EQ(utf8(IniText("P.INI", sj("[社名]="), sj("既定"))), "既定");
-  EXPECT_EQ(utf8(IniText("P.INI", sj("[題]="), sj("既定"))), "請求書");
+  EXPECT_EQ(utf8(IniText("P.INI", "[社名]=", sj("既定"))), "既定");
+  EXPECT_EQ(utf8(IniText("P.INI", "[題]=", sj("既定"))), "請求書");
   EXPECT_EQ(utf8(IniText("P.INI", "[NONE]=", sj("既定"))), "既定");
 
   EXPECT_EQ(IniInt("P.INI", "[X]=", 8), -12);
@@ -178,6 +183,48 @@ TEST_F(ProgramFolderTest, IniInOnAnUnreadableFileRaisesTheIoError) {
 TEST_F(ProgramFolderTest, IniInOnAFolderNameIsMissing) {
   std::filesystem::create_directory(dir_ / "D.INI");
   EXPECT_EQ(INI_IN("D.INI", "[A]="), "");
+}
+
+// The Japanese keys of the source: every "[...]=" literal with a character beyond ASCII.
+std::set<std::string> JapaneseKeysOfTheSource() {
+  std::set<std::string> keys;
+  const std::regex literal(R"re("(\[[^"\n]*?\]=)")re");
+  const std::filesystem::path src = std::filesystem::path(VM_FIXTURES) / ".." / ".." / "src";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+    const std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+      const std::string key = (*m)[1];
+      if (std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
+        keys.insert(key);
+    }
+  }
+  return keys;
+}
+
+// Every Japanese key the program reads, looked up in a Shift-JIS file as the settings dialog and
+// the user write them: KEYS.INI holds each key with its own name as the value. A key the source
+// looks up in another code, or a key missing from the fixture, fails here by name.
+TEST_F(ProgramFolderTest, EveryJapaneseKeyOfTheSourceIsFoundInAShiftJisFile) {
+  std::ifstream fixture(std::filesystem::path(VM_FIXTURES) / "settings" / "KEYS.INI", std::ios::binary);
+  ASSERT_TRUE(fixture);
+  Put("KEYS.INI", std::string{std::istreambuf_iterator<char>(fixture), {}});
+  const std::set<std::string> keys = JapaneseKeysOfTheSource();
+  ASSERT_GT(keys.size(), 150u);
+  for (const std::string& key : keys) {
+    // The value is the key's name: the text between "[" and "]=".
+    EXPECT_EQ(utf8(INI_IN("KEYS.INI", IniKey::FromUtf8(key))), key.substr(1, key.size() - 3))
+        << key << " (add the line in Shift-JIS to tests/fixtures/settings/KEYS.INI)";
+  }
+  // Keys put together at run time, as the company lines and the column colours build them.
+  for (const char* key : {"[支店SIZE]=", "[住所2FONT]=", "[〒TOP]=", "[社名LEFT]=", "[文字11]="}) {
+    const std::string k = key;
+    EXPECT_EQ(utf8(INI_IN("KEYS.INI", IniKey::FromUtf8(k))), k.substr(1, k.size() - 3)) << key;
+  }
+  // The same key in UTF-8 bytes is no key of a Shift-JIS file.
+  EXPECT_EQ(INI_IN("KEYS.INI", IniKey::FromSjis("[利益率]=")), "");
 }
 
 }  // namespace
