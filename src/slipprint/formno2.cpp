@@ -228,7 +228,9 @@ void DrawStrip(Canvas& c, Run& run, const SmallSlipView& v) {
 
   const bool era = IniOn("[年号印刷]=");
   if (v.DATE_CHECK) {
-    label(era ? sj("平成   年   月   日") : sj("     年   月   日"), 1310, 1930);
+    // The era of the slip date, not a fixed one.
+    label(era ? FormatDateTime("gg", v.DTP1) + sj("   年   月   日") : sj("     年   月   日"),
+          1310, 1930);
   } else {
     // Numbers black, kanji in the kind's colour, each piece after the previous one.
     const std::vector<std::string> pieces =
@@ -511,16 +513,18 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
       c.font.name = sj("ＭＳ 明朝");
       c.font.size = 11;
       run.R = LastUsedRow(grid);
-      if (run.R == 0) break;
-      DrawTableFrame(c, run);
-      const int kind = run.kind();
-      if (run.PageNo == 1 && (kind == 2 || kind == 4)) DrawBank(c, run);
-      DrawCaptions(c, run);
+      // A slip without lines: every ticked kind gets its first page, without a table.
+      bool kindDone = run.R == 0;
+      bool pageDone = false;
+      if (!kindDone) {
+        DrawTableFrame(c, run);
+        const int kind = run.kind();
+        if (run.PageNo == 1 && (kind == 2 || kind == 4)) DrawBank(c, run);
+        DrawCaptions(c, run);
+      }
 
       run.RowsOnPage = 0;
       int Y = TableTop(run) + 120;
-      bool kindDone = false;
-      bool pageDone = false;
       while (!kindDone && !pageDone) {
         if (!DrawRow(c, run, view, grid, totals, Y)) {
           kindDone = true;

@@ -203,6 +203,40 @@ TEST_F(StatementPrintTest, RowsPrintTheirCellsAndSubtotalColour) {
   EXPECT_LT(date->y1, 1490 + 42);
 }
 
+// Cells that are no number and a one-character free text line: the pages are drawn and the
+// recording ends, so the next preview starts.
+TEST_F(StatementPrintTest, OddCellsAndAOneCharacterTextLineRecordWhole) {
+  ini({"[TEXT1]=営業時間　平日９時から", "[TEXT2]=休"});
+  StatementView v = View(2);
+  v.grid[1][1] = "x";
+  v.grid[1][6] = "abc";
+  v.grid[1][8] = "1.2.3";
+  v.grid[1][10] = "-";
+  const StatementPrintOutcome out = preview(v);
+  EXPECT_TRUE(out.setupPassed);
+  EXPECT_FALSE(out.failed);
+  ASSERT_EQ(pp_.PageCount(), 2);
+  const DrawOp* one = find(0, "休");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->x1, 1700);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{});
+  EXPECT_TRUE(preview(View(3)).setupPassed);
+  EXPECT_EQ(pp_.PageCount(), 2);
+}
+
+// A job that cannot be printed is ended before its message, and the next one starts.
+TEST_F(StatementPrintTest, FailedPrintIsEndedBeforeItsMessage) {
+  Printer::instance().SetOutputFile(ProgramFile("no-such-folder") / "out.pdf");
+  const StatementPrintOutcome bad = PRINT36_MEISAI_2(store_, View(3));
+  EXPECT_TRUE(bad.setupPassed);
+  EXPECT_TRUE(bad.failed);
+  EXPECT_FALSE(Printer::instance().Printing());
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  Printer::instance().SetOutputFile(ProgramFile("out.pdf"));
+  EXPECT_FALSE(PRINT36_MEISAI_2(store_, View(3)).failed);
+  EXPECT_TRUE(preview(View(3)).setupPassed);
+}
+
 TEST_F(StatementPrintTest, LaterPagesCarryNumberDateAndCompanyFoot) {
   ini({"[社名]=ベルモ商会", "[振込先]=中央銀行"});
   ASSERT_TRUE(preview(View(32, 34)).setupPassed);

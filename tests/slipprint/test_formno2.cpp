@@ -175,13 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormNo2Test, NoLinesGivesTheFirstPageWithoutTable) {
+// A slip without lines: every ticked kind gets its first page with its blocks, no table.
+TEST_F(FormNo2Test, NoLinesGivesEachKindItsFirstPageWithoutTable) {
   SmallSlipView v = MakeView(0);
-  v.kinds = {true, true, false, false, false, false};
+  v.kinds = {true, true, true, false, false, false};
   Record(v);
-  ASSERT_EQ(pp_->PageCount(), 1);
-  EXPECT_NE(FirstText(PageList(0), "納　品　書"), nullptr);
-  EXPECT_EQ(FirstText(PageList(0), "数 量"), nullptr);
+  ASSERT_EQ(pp_->PageCount(), 3);
+  const char* titles[] = {"納　品　書", "請　求　書", "受　領　書"};
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_NE(FirstText(PageList(page), titles[page]), nullptr) << page;
+    EXPECT_EQ(FirstText(PageList(page), "数 量"), nullptr) << page;
+  }
 }
 
 TEST_F(FormNo2Test, TotalLinesFollowTheGridLinesByTaxKind) {
@@ -411,16 +415,37 @@ TEST_F(FormNo2Test, StripColourFollowsTheDataColourKeys) {
   EXPECT_EQ(FirstText(PageList(1), "山田商店 様")->font.color, 128u);
 }
 
+// The blank date of the strip carries the era of the slip date.
 TEST_F(FormNo2Test, BlankDateTemplateInTheStrip) {
   Ini("PRINT.INI", {"[年号印刷]=1"});
-  SmallSlipView v = MakeView(30, 40);
-  v.DATE_CHECK = true;
+  const std::pair<DateTime, const char*> dates[] = {{EncodeDate(2024, 9, 25), "令和   年   月   日"},
+                                                    {EncodeDate(2019, 4, 30), "平成   年   月   日"}};
+  for (const auto& [date, blank] : dates) {
+    SmallSlipView v = MakeView(30, 40);
+    v.DATE_CHECK = true;
+    v.DTP1 = date;
+    Record(v, Totals(100, 5));
+    ASSERT_EQ(pp_->PageCount(), 2);
+    EXPECT_NE(FirstText(PageList(1), blank), nullptr) << blank;
+    // The first page keeps its labels without digits; the number never carries a group suffix.
+    EXPECT_NE(FirstText(PageList(0), "123"), nullptr);
+    EXPECT_EQ(FirstText(PageList(0), "2024"), nullptr);
+  }
+}
+
+// A 受領書 prints every line, also one named like a total line, and counts only its own rows in
+// the page total.
+TEST_F(FormNo2Test, ReceiptLinesNamedLikeTotalsAndItsPageTotal) {
+  SmallSlipView v = MakeView(52, 60);
+  v.kinds = {false, false, true, false, false, false};
+  v.grid[2][2] = sj("合計金額");
+  v.grid[3][2] = sj("消 費 税");
   Record(v, Totals(100, 5));
   ASSERT_EQ(pp_->PageCount(), 2);
-  EXPECT_NE(FirstText(PageList(1), "平成   年   月   日"), nullptr);
-  // The first page keeps its labels without digits; the number never carries a group suffix.
-  EXPECT_NE(FirstText(PageList(0), "123"), nullptr);
-  EXPECT_EQ(FirstText(PageList(0), "2024"), nullptr);
+  EXPECT_NE(FirstText(PageList(0), "合計金額"), nullptr);
+  EXPECT_NE(FirstText(PageList(0), "R04"), nullptr);
+  EXPECT_NE(FirstText(PageList(1), "R52"), nullptr);
+  EXPECT_EQ(PageNumbers(*pp_), (std::vector<std::string>{"", "2 / 2"}));
 }
 
 // --- rows, blocks and offsets -------------------------------------------------------------------
@@ -457,6 +482,18 @@ TEST_F(FormNo2Test, RowCellsAndItemNames) {
   EXPECT_EQ(fits->font.size, 10);
   EXPECT_EQ(fits->x1, 260);
   ExpectIndentedAndSplitNames(l, top + 4 * 120, longName);
+}
+
+// A data text size set below 8 points: a fitting name stands on one line at 8 points.
+TEST_F(FormNo2Test, FittingNameOnOneLineAtTheFloor) {
+  Ini("PRINT.INI", {"[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=5"});
+  SmallSlipView v = MakeView(3);
+  Record(v, Totals(300, 15));
+  const auto name = TextOps(PageList(0), "R02");
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_EQ(name[0]->font.size, 8);
+  EXPECT_EQ(name[0]->x1, 260);
+  EXPECT_EQ(name[0]->y1, InBand(*name[0], 1120 + 56 + 120));
 }
 
 struct F2ShapeCase {

@@ -331,6 +331,43 @@ TEST_F(FullLayoutTest, IndentedAndLongNames) {
   EXPECT_LE(WidthOf(*parts[0]), 1320);
 }
 
+// A data text size set below the floor (8 points, 6 on the 36-line form): a name that fits at
+// the floor stands on one line at the floor size, never vanishes; one too long is still split.
+struct FloorCase {
+  const char* name;
+  FullSlipForm form;
+  int floor, rowHeight, firstLine, secondLine;
+};
+
+class FullFloorTest : public FullLayoutTest, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(FullFloorTest, FittingNameOnOneLineAtTheFloor) {
+  const FloorCase& c = GetParam();
+  Ini("PRINT.INI", {"[ﾃﾞｰﾀ文字ﾌｫﾝﾄSIZE]=4"});
+  SmallSlipView v = MakeView(2);
+  v.grid[1][2] = sj("六角ボルト");
+  std::string longName;
+  for (int i = 0; i < 90; ++i) longName += sj("Ｗ");
+  v.grid[2][2] = longName;
+  const DisplayList& l = Page(v, c.form);
+  const auto name = TextOps(l, "六角ボルト");
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_EQ(name[0]->font.size, c.floor);
+  EXPECT_EQ(name[0]->x1, 260);
+  EXPECT_EQ(name[0]->y1, Centred(*name[0], 970, c.rowHeight) + kBody);
+  const std::vector<const DrawOp*> parts = WideNameParts(l);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->font.size, c.floor);
+  EXPECT_EQ(parts[0]->y1, 970 + c.rowHeight + c.firstLine + kBody);
+  EXPECT_EQ(parts[1]->y1, 970 + c.rowHeight + c.secondLine + kBody);
+  EXPECT_EQ(parts[0]->text + parts[1]->text, longName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FullFloorTest,
+                         ::testing::Values(FloorCase{"TwentyFour", FullSlipForm::Lines24, 8, 120, 15, 65},
+                                           FloorCase{"ThirtySix", FullSlipForm::Lines36, 6, 80, 7, 42}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- totals box ---------------------------------------------------------------------------------
 
 struct TotalsCase {
