@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QProcess>
 #include <QToolButton>
@@ -541,6 +542,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Figures of a period without slips, but no row to print.
         RefusalCase{"NoRowsInThePeriod", [](TSEQ& w) { w.SEQ_KEISAN("1006"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A customer record that cannot be read ends the reload there, with one message.
+TEST_F(SeqWindowTest, CustomerListReloadStopsAtADamagedRecord) {
+  KyakuRec second = customer(0);
+  second.K_CODE = 1006;
+  second.NAME1 = sj("青木商会");
+  addCustomer("", second);
+  {
+    auto db = OpenDataFile(kKokyakuDb, OpenMode::ReadWrite);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->seekEnd());
+    const std::string junk(40, '\xFF');
+    ASSERT_TRUE(db->write(junk.data(), junk.size()));
+  }
+  KyakuRec after = customer(0);
+  after.K_CODE = 1007;
+  addCustomer("", after);
+  auto w = window();
+  w->KYAKU_ITIRAN();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"読み込みができませんでした。(Error=67)"});
+  std::vector<std::string> codes;
+  for (int r = 1; r < w->SG_K.rowCount(); ++r)
+    if (!w->SG_K.cell(0, r).empty()) codes.push_back(w->SG_K.cell(0, r));
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<std::string>{"1005", "1006"}));
+}
 
 TEST_F(SeqWindowTest, KanaButtonFindsAHalfWidthReading) {
   auto w = window();
