@@ -33,6 +33,7 @@
 #include "slipentry/mainwindow.h"
 #include "store/customers.h"
 #include "store/datastore.h"
+#include "store/recordio.h"
 
 namespace vm {
 
@@ -1013,7 +1014,13 @@ void TSEQ::NUM_KOSIN() {
 }
 
 bool TSEQ::StatementShown() const {
-  return !KCODE->textSjis().empty() && !KinText(5).empty() && END_GYO(SG0) > 0;
+  if (KCODE->textSjis().empty() || KinText(5).empty()) return false;
+  if (END_GYO(SG0) > 0) return true;
+  // No slip in the period: still a statement when a balance is owed (one sheet, empty table).
+  std::string due = KinText(5);
+  std::erase(due, ',');
+  const auto amount = ParseMoneyCell(due);
+  return amount && amount->raw != 0;
 }
 
 void TSEQ::StatementPrint() {

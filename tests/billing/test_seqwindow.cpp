@@ -543,6 +543,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoRowsInThePeriod", [](TSEQ& w) { w.SEQ_KEISAN("1006"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A period without slips still bills a balance that is owed: one sheet, and a number used.
+TEST_F(SeqWindowTest, BalanceOnlyStatementPrints) {
+  workedExample();
+  KyakuRec owing = customer(5000);
+  owing.K_CODE = 1007;
+  owing.NAME1 = sj("青木商会");
+  addCustomer("", owing);
+  auto w = window();
+  w->SP1Click(6);
+  w->SEQ_KEISAN("1007");
+  boxes_.boxes.clear();
+  w->SpeedButton6Click();
+  EXPECT_TRUE(boxes_.texts().empty());
+  EXPECT_EQ(statementNo(), 1002);
+  const std::string text = PdfText(Printer::instance().OutputFile());
+  EXPECT_NE(text.find("5,000"), std::string::npos) << text;
+}
+
 // A customer record that cannot be read ends the reload there, with one message.
 TEST_F(SeqWindowTest, CustomerListReloadStopsAtADamagedRecord) {
   KyakuRec second = customer(0);
