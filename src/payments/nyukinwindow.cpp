@@ -738,17 +738,19 @@ void TNYUKIN::SpeedButton1Click() {
 
 void TNYUKIN::TOUROKU() {
   if (SG1.row() < SG1.fixedRows()) return;
-  payments::TOUROKU(host_.store, SG1, SG1.row(), Declined);
+  payments::TOUROKU(host_.store, SG1, SG1.row(), Declined, host_.DatabaseAbnormal);
   MoveTo(SG1.col(), SG1.row());
 }
 
 void TNYUKIN::StaticText15Click() {
   Declined = 0;
-  const DeleteResult r = DELETE_NKN(SG1, SG1.row());
+  const DeleteResult r = DELETE_NKN(SG1, SG1.row(), host_.DatabaseAbnormal);
   if (r == DeleteResult::Declined) {
     Declined = 0;
     return;
   }
+  // The payment is still stored (its message has said so): the row stays to show it.
+  if (r == DeleteResult::Failed) return;
   SG1.clearRow(SG1.row());
   MoveTo(SG1.col(), SG1.row());
   QCoreApplication::processEvents();

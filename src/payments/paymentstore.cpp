@@ -1,12 +1,14 @@
 #include "payments/paymentstore.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
 #include "slipentry/sessioncopies.h"
 #include "store/recordio.h"
 #include "store/records.h"
+#include "store/storechange.h"
 
 namespace vm::payments {
 
@@ -38,7 +40,8 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store) {
     return std::nullopt;
   }
   const int32_t v = rec.NextPaymentNo;
-  if (!WriteInt32At(*s, kSetNextPaymentNoOffset, v + 1)) {
+  // Nothing repairs this counter at start-up: it is on the disk before the number is used.
+  if (!WriteInt32At(*s, kSetNextPaymentNoOffset, v + 1) || !s->sync()) {
     ShowInfo(NumberError());
     return std::nullopt;
   }
@@ -57,7 +60,8 @@ std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number) {
   return found;
 }
 
-bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined) {
+bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined,
+                uint8_t* databaseAbnormal) {
   declined = 0;
   auto at = FindLivePayment(s, number);
   if (!at) {
@@ -70,16 +74,20 @@ bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined)
     declined = 1;
     return false;
   }
+  StoreChange change;
   uint8_t back = 0;
-  if (FlagDeleted(s, *at, number) != FlagResult::Flagged || !s.seek(*at + kDeletedOffset) ||
-      !s.readExact(&back, 1) || back != 1) {
+  if (change.flag(s, *at, number) != FlagResult::Flagged || !s.seek(*at + kDeletedOffset) ||
+      !s.readExact(&back, 1) || back != 1 || !change.sync(s)) {
+    if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
     ShowInfo(FlagError());
     return false;
   }
+  change.commit();
   return true;
 }
 
-RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined) {
+RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined,
+                        uint8_t* databaseAbnormal) {
   declined = 0;
   static const struct {
     int col;
@@ -119,16 +127,19 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
     return RegisterResult::Failed;
   }
 
-  // The earlier version is only looked up here; it is flagged once the new one is safe.
-  int64_t earlier = -1;
+  // The earlier versions are only looked up here; they are flagged once the new one is safe.
+  // Every live one: a correction cut off between its two syncs leaves two.
+  std::vector<int64_t> earlier;
   if (existing) {
-    auto at = FindLivePayment(*db, *existing);
-    if (!at) {
+    const bool walked = WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& r) {
+      if (!r.Deleted && r.PaymentNo == *existing) earlier.push_back(at);
+      return true;
+    });
+    if (!walked) {
       ShowInfo(FlagError());
       return RegisterResult::Failed;
     }
-    earlier = *at;
-    if (earlier >= 0 && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
+    if (!earlier.empty() && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
       declined = 1;
       return RegisterResult::Refused;
     }
@@ -150,29 +161,43 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
     return RegisterResult::Failed;
   }
   const int64_t start = db->position();
-  if (!NYUUKIN_WRITE(*db, number, cells)) return RegisterResult::Failed;
-
-  // Read the new version back before the earlier one is given up.
-  NewkinRec back;
-  const auto expected = MakeNewkinRec(number, cells);
-  const bool safe = db->sync() && db->seek(start) && NEWKIN_READ_Rec(*db, back) && expected &&
-                    back == *expected;
-  if (!safe) {
-    db->truncate(start);
-    ShowWarning(sj("書込みError(010)です。\r\n"));
+  // From the append on, a failure takes the whole registration back; only one that could not
+  // be taken back leaves the database in doubt.
+  StoreChange change;
+  change.appending(*db);
+  auto failed = [&](const std::string& message) {
+    if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
+    if (!message.empty()) ShowWarning(message);
     return RegisterResult::Failed;
+  };
+  // The writer shows its own messages.
+  if (!NYUUKIN_WRITE(*db, number, cells)) return failed({});
+
+  // The new version is read back and on the disk before the earlier one is given up.
+  const auto written = MakeNewkinRec(number, cells);
+  if (!written || !ReadsBack(*db, start, Encode(*written)) || !change.sync(*db))
+    return failed(sj("書込みError(010)です。\r\n"));
+  for (const int64_t at : earlier) {
+    uint8_t back = 0;
+    if (change.flag(*db, at, number) != FlagResult::Flagged || !db->seek(at + kDeletedOffset) ||
+        !db->readExact(&back, 1) || back != 1) {
+      failed({});
+      ShowInfo(FlagError());
+      return RegisterResult::Failed;
+    }
   }
-  if (earlier >= 0 && FlagDeleted(*db, earlier, number) != FlagResult::Flagged) {
-    db->truncate(start);
+  if (!change.sync(*db)) {
+    failed({});
     ShowInfo(FlagError());
     return RegisterResult::Failed;
   }
+  change.commit();
   db.reset();
   ShowInfo(sj("登録しました。\r\n\r\n"));
   return RegisterResult::Registered;
 }
 
-DeleteResult DELETE_NKN(StringGrid& sg1, int row) {
+DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal) {
   const std::optional<int32_t> n = RowNumber(sg1, row);
   if (sg1.cell(kNo, row).empty()) return DeleteResult::NotRegistered;
   if (!n) return DeleteResult::NotRegistered;
@@ -181,7 +206,7 @@ DeleteResult DELETE_NKN(StringGrid& sg1, int row) {
   auto db = OpenOrCreateDataFile(kNyuukinDb);
   if (!db) throw std::runtime_error(sj("nyuukin.db を開けませんでした。"));
   uint8_t declined = 0;
-  const bool ok = NKN_DELETE(*db, *n, FlagMode::Delete, declined);
+  const bool ok = NKN_DELETE(*db, *n, FlagMode::Delete, declined, databaseAbnormal);
   if (declined) return DeleteResult::Declined;
   return ok ? DeleteResult::Deleted : DeleteResult::Failed;
 }

@@ -2,8 +2,10 @@
 // payment counter NextPaymentNo of set.db.
 //
 // A payment keeps its number for ever: a correction appends the new version under the same
-// number and only then flags the earlier one deleted, so a failure at any step leaves the
-// earlier version live (a new version that could not be made safe is cut off again).
+// number, reads it back and syncs it, and only then flags the earlier one deleted and syncs
+// again, so a failure at any step leaves the earlier version live (the new version is cut off
+// and the flag cleared again). Only a failure that could not be taken back sets the main
+// window's DatabaseAbnormal (when the caller passes it).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,8 @@ enum Col {
   kDue = 7, kNote = 8, kColCount = 9
 };
 
-// `BANGOU_CALL`: NextPaymentNo of the held set.db, advanced by one before it is handed out.
+// `BANGOU_CALL`: NextPaymentNo of the held set.db, advanced by one and synced before it is
+// handed out.
 // nullopt after "請求№を取得できませんでした。Error(w821)\r\n\r\n" when the counter cannot be read
 // or advanced (an unwritten advance would hand the same number out twice).
 std::optional<int32_t> BANGOU_CALL(DataStore& store);
@@ -35,8 +38,10 @@ std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number);
 // `NKN_DELETE` in its deleting form: asks "本当に削除しますか？" for the first live record of the
 // number and flags it. True when flagged or when no live record has the number; false when
 // declined (declined set) or when the record could not be read or flagged
-// ("既存データを削除できませんでした。Error(w821)\r\n\r\n").
-bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined);
+// ("既存データを削除できませんでした。Error(w821)\r\n\r\n"; a flag written is cleared again, and
+// *databaseAbnormal set when that fails too). The flag is synced before true is returned.
+bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined,
+                uint8_t* databaseAbnormal = nullptr);
 
 enum class RegisterResult {
   MissingCell,  // a required cell is empty: its message shown, its column made current
@@ -47,17 +52,18 @@ enum class RegisterResult {
 
 // `TOUROKU` on one row of the grid. The number of a new payment goes into column 0 as soon as
 // it is taken. declined is set when the overwrite question was answered No.
-RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined);
+RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined,
+                       uint8_t* databaseAbnormal = nullptr);
 
 enum class DeleteResult {
   NotRegistered,  // column 0 empty: nothing asked; the row may simply be emptied
   Declined,       // a question answered No
   Deleted,        // flagged, or no live record carried the number
-  Failed,         // "既存データを削除できませんでした。Error(w821)" shown
+  Failed,         // "既存データを削除できませんでした。Error(w821)" shown; the row must stay
 };
 
 // `DELETE_NKN` on one row. Throws std::runtime_error when nyuukin.db cannot be opened (the
 // standard error box reports it; the row stays).
-DeleteResult DELETE_NKN(StringGrid& sg1, int row);
+DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal = nullptr);
 
 }  // namespace vm::payments

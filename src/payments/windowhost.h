@@ -20,6 +20,9 @@ struct WindowHost {
   // Decimal length of the main window's number editor, which chooses the number format of the
   // ledger's cells; unset: three decimals.
   std::function<int()> NumEditDecimalLength = nullptr;
+  // The main window's DatabaseAbnormal: set by a payment change that failed and could not be
+  // taken back. Unset: nowhere to mark it.
+  uint8_t* DatabaseAbnormal = nullptr;
 };
 
 WindowHost HostOf(TVELMORAN& main);

@@ -38,6 +38,12 @@ bool InjectFault() {
   return FaultFn()(++gFaultCalls);
 }
 
+testing::FileObserver* gObserver = nullptr;
+void Changing(const std::filesystem::path& p) {
+  if (gObserver) [[unlikely]]
+    gObserver->changing(p);
+}
+
 }  // namespace
 
 namespace testing {
@@ -49,6 +55,8 @@ void SetWriteFault(std::function<bool(int n)> fault) {
 }
 
 int WriteFaultCalls() { return gFaultCalls; }
+
+void SetFileObserver(FileObserver* observer) { gObserver = observer; }
 
 }  // namespace testing
 
@@ -67,6 +75,7 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
     return nullptr;
   };
 
+  if (mode == OpenMode::Create) Changing(path);
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -99,6 +108,7 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
 
   std::unique_ptr<FileStream> s(new FileStream(fd, path, writable));
   s->shared_ = mode == OpenMode::ReadShared;
+  s->syncFolder_ = mode == OpenMode::Create;
   s->cachedSize_ = mode == OpenMode::Create ? 0 : static_cast<int64_t>(st.st_size);
   if (error) error->clear();
   return s;
@@ -217,6 +227,7 @@ bool FileStream::write(const void* buf, size_t n) {
     fail("write to a read-only stream", EBADF);
     return false;
   }
+  Changing(path_);
   const auto* in = static_cast<const char*>(buf);
   size_t done = 0;
   bool ok = true;
@@ -268,6 +279,7 @@ bool FileStream::truncate(int64_t newSize) {
     fail("negative size", EINVAL);
     return false;
   }
+  Changing(path_);
   int rc;
   do {
     rc = ::ftruncate(fd_, newSize);
@@ -292,10 +304,28 @@ bool FileStream::sync() {
     fail("cannot flush", EIO);
     return false;
   }
-  if (::fsync(fd_) != 0) {
+  int rc;
+  do {
+    rc = ::fdatasync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
     fail("cannot flush", errno);
     return false;
   }
+  if (syncFolder_) {
+    const int dir = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    const int err = errno;
+    if (dir >= 0) ::close(dir);
+    if (!synced) {
+      fail("cannot flush the folder", err);
+      return false;
+    }
+    syncFolder_ = false;
+  }
+  if (gObserver) [[unlikely]]
+    gObserver->synced(path_);
   return true;
 }
 

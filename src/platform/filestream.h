@@ -65,6 +65,9 @@ class FileStream {
   bool write(const void* buf, size_t n);
   // Sets the file size; the position is left where it was.
   bool truncate(int64_t size);
+  // Makes what was written durable (the data and the size; fdatasync). The first sync of a
+  // stream opened with Create also syncs the folder, so that a new file's name survives a power
+  // loss with its bytes.
   bool sync();
   const std::filesystem::path& path() const { return path_; }
   bool writable() const { return writable_; }
@@ -80,6 +83,7 @@ class FileStream {
   std::filesystem::path path_;
   bool writable_ = false;
   bool shared_ = false;  // unlocked: another writer may change the size under us
+  bool syncFolder_ = false;  // opened with Create: the folder entry is synced once
   int64_t pos_ = 0;
   // read buffer: bytes [bufStart_, bufStart_ + buf_.size()) of the file
   std::string buf_;
@@ -100,5 +104,17 @@ namespace vm::testing {
 void SetWriteFault(std::function<bool(int n)> fault);
 // The number of write and sync calls counted since the fault was set.
 int WriteFaultCalls();
+
+// Test-only observer of the changes made through every FileStream of the process (a model of
+// what survives a power loss is built on it): changing() comes before a file is created or
+// emptied by an open, written or truncated; synced() after a sync succeeded.
+class FileObserver {
+ public:
+  virtual ~FileObserver() = default;
+  virtual void changing(const std::filesystem::path& path) = 0;
+  virtual void synced(const std::filesystem::path& path) = 0;
+};
+// Installs the observer (nullptr removes it). Not thread-safe, as SetWriteFault.
+void SetFileObserver(FileObserver* observer);
 
 }  // namespace vm::testing

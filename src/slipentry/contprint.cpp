@@ -48,6 +48,13 @@ int64_t NextContinuousNumber(std::string_view bangou) {
   return n + 1;
 }
 
+void SlipHeaderRestore::restore() {
+  if (restored_) return;
+  restored_ = true;
+  w_.SetCustomerHeader(header_.NAME1, header_.NAME2, header_.YUBIN, header_.ADD1, header_.ADD2);
+  w_.SetBangouText(bangou_);
+}
+
 void RENZOKU_PRN(ContPrintWindow& w, std::string_view mode) {
   ShowInfo(sj("印刷する顧客をスペースキーで選択(複数可)してください。\r\n\r\n\r\n\r\n"));
   if (!AskYesNo(sj("連続伝票印刷を開始します。\r\nよろしいですか？\r\n\r\n\r\n"))) return;
@@ -55,6 +62,7 @@ void RENZOKU_PRN(ContPrintWindow& w, std::string_view mode) {
   const bool slip = mode == kModeBoth || mode == kModeSlip;
   const bool receipt = mode == kModeBoth || mode == kModeReceipt;
   ContinuousPrintGuard guard(w);
+  SlipHeaderRestore header(w);
   w.ContinuousPrintRunning() = 0;
   w.ContinuousPrintSkipSetup() = 0;
   int counter = 0;
@@ -79,6 +87,7 @@ void RENZOKU_PRN(ContPrintWindow& w, std::string_view mode) {
   // The run has ended before its closing notice: a print now shows its set-up dialog again.
   w.ContinuousPrintRunning() = 0;
   w.ContinuousPrintSkipSetup() = 0;
+  header.restore();
   ShowInfo(sj("終了しました。\r\n\r\n\r\n\r\n"));
 }
 

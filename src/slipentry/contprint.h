@@ -3,6 +3,11 @@
 // header and the next number in `Bangou` (also kept as the only line of BANGO.INI). Nothing is
 // saved and the slip counter of set.db is not advanced.
 //
+// When the run ends, however it ends, the header and `Bangou` show again what they showed
+// before it: left as the last customer had them, the window would show that customer's name
+// under the code of the slip's own customer and a number the counter issues again, and 登録
+// would store the slip so.
+//
 // The run reaches the main window only through ContPrintWindow, so it can be driven in a test
 // with fake print commands.
 #pragma once
@@ -22,7 +27,11 @@ class ContPrintWindow {
   virtual void RepaintCustomerList() {}
   virtual std::string BangouText() const = 0;
   virtual void SetBangouText(const std::string& text) = 0;
-  // The header fields `K_READ` fills.
+  // The header fields `K_READ` fills, and what they hold.
+  struct CustomerHeaderTexts {
+    std::string NAME1, NAME2, YUBIN, ADD1, ADD2;
+  };
+  virtual CustomerHeaderTexts CustomerHeader() const = 0;
   virtual void SetCustomerHeader(const std::string& NAME1, const std::string& NAME2,
                                  const std::string& YUBIN, const std::string& ADD1,
                                  const std::string& ADD2) = 0;
@@ -75,8 +84,26 @@ class ContinuousPrintGuard {
   ContPrintWindow& w_;
 };
 
+// Puts the header fields and `Bangou` back as they were when it was made, when it goes out of
+// scope or when restore() is called, whichever comes first.
+class SlipHeaderRestore {
+ public:
+  explicit SlipHeaderRestore(ContPrintWindow& w) : w_(w), header_(w.CustomerHeader()), bangou_(w.BangouText()) {}
+  ~SlipHeaderRestore() { restore(); }
+  void restore();
+  SlipHeaderRestore(const SlipHeaderRestore&) = delete;
+  SlipHeaderRestore& operator=(const SlipHeaderRestore&) = delete;
+
+ private:
+  ContPrintWindow& w_;
+  ContPrintWindow::CustomerHeaderTexts header_;
+  std::string bangou_;
+  bool restored_ = false;
+};
+
 // `RENZOKU_PRN`: the run in the given mode ("BOTH", "DENP" or "RYO"). An exception of a print
-// command or of BANGO.INI ends the run and reaches the caller (the flags are reset first).
+// command or of BANGO.INI ends the run and reaches the caller (the flags are reset and the
+// header put back first).
 void RENZOKU_PRN(ContPrintWindow& w, std::string_view mode);
 
 }  // namespace vm

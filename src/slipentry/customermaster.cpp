@@ -325,11 +325,10 @@ bool MenuItem6Click(CustomerMaster& m, int row) {
   }
   std::string copyError;
   if (!MakeUnderscoreCopies(&copyError)) {
-    m.DatabaseAbnormal = 1;
     ShowWarning(copyError);
     return false;
   }
-  KOKYAKU_DB_DELETE(m.store, *number);
+  KOKYAKU_DB_DELETE(m.store, *number, &m.DatabaseAbnormal);
   KYAKU_ITIRAN(m.SG_K);
   m.SG_K.setCol(kKName);
   SelectScrolled(m.SG_K, row, 11);

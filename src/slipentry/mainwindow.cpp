@@ -97,7 +97,8 @@ TVELMORAN::~TVELMORAN() {
   // FormDestroy
   LogoBitmap = QImage();
   Store.closeAll();
-  if (DatabaseAbnormal == 0) RemoveUnderscoreCopies();
+  // Only the copies this session made, and only when nothing went wrong that they could undo.
+  if (DatabaseAbnormal == 0 && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
   if (VELMORAN == this) VELMORAN = nullptr;
   // The views and editors point into the grids and the state of this object, and the members go
   // before the base class would take the child widgets down: take them down while all is alive.
@@ -524,6 +525,9 @@ void TVELMORAN::FormCreate() {
     ContinuousPrintRunning = 0;
     ContinuousPrintSkipSetup = 0;
   });
+  // The session copies of a run that ended abnormally are what a restore needs: this session's
+  // own copies must not replace them.
+  RunGuarded([] { KeepEarlierUnderscoreCopies(); });
   RunGuarded([this] {
     ProfitRateMode = Ini("[利益率]=") == "1" ? 1 : 0;
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;

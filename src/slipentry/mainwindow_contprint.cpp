@@ -29,6 +29,10 @@ class ContPrintOfWindow : public ContPrintWindow {
   }
   std::string BangouText() const override { return w_.BangouText(); }
   void SetBangouText(const std::string& t) override { w_.SetBangouText(t); }
+  CustomerHeaderTexts CustomerHeader() const override {
+    return {toSjis(w_.NAME1->text()), toSjis(w_.NAME2->text()), toSjis(w_.YUBIN->text()),
+            toSjis(w_.ADD1->text()), toSjis(w_.ADD2->text())};
+  }
   void SetCustomerHeader(const std::string& n1, const std::string& n2, const std::string& y,
                          const std::string& a1, const std::string& a2) override {
     w_.NAME1->setText(fromSjis(n1));

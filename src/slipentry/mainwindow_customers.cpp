@@ -407,7 +407,6 @@ void TVELMORAN::SpeedButton50Click() {
   // The data files as they were at the start of the session, before the first registration.
   std::string copyError;
   if (!MakeUnderscoreCopies(&copyError)) {
-    DatabaseAbnormal = 1;
     ShowWarning(copyError);
     return;
   }

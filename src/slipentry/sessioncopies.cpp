@@ -1,9 +1,13 @@
 #include "slipentry/sessioncopies.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/datetime.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -43,8 +47,52 @@ bool CopyOne(const std::string& name) {
 
 }  // namespace
 
+bool KeepEarlierUnderscoreCopies() {
+  if (g_made) return true;
+  std::vector<std::string> left;
+  QDateTime oldest;
+  for (const char* name : kDataFiles) {
+    const std::string copy = std::string("_") + name;
+    const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
+    if (!info.exists()) continue;
+    left.push_back(copy);
+    const QDateTime made = info.lastModified();
+    if (!oldest.isValid() || made < oldest) oldest = made;
+  }
+  if (left.empty()) return true;
+  // One time for the whole set, so the copies of one session stay together.
+  DateTime stamp = fromQDateTime(oldest);
+  auto target = [&](const std::string& copy) { return ProgramFile(FormatDateTime("yyyyMMddhhnnss", stamp) + copy); };
+  for (int tries = 0;; ++tries) {
+    std::error_code ec;
+    bool free = true;
+    for (const std::string& copy : left) free = free && !std::filesystem::exists(target(copy), ec);
+    if (free) break;
+    if (tries == 1000) return false;
+    stamp += 1.0 / 86400.0;
+  }
+  bool ok = true;
+  for (const std::string& copy : left) {
+    std::error_code ec;
+    std::filesystem::rename(ProgramFile(copy), target(copy), ec);
+    if (ec) ok = false;
+  }
+  return ok;
+}
+
+bool UnderscoreCopiesMade() { return g_made; }
+
 bool MakeUnderscoreCopies(std::string* error) {
   if (g_made) return true;
+  if (!KeepEarlierUnderscoreCopies()) {
+    for (const char* name : kDataFiles) {
+      std::error_code ec;
+      if (std::filesystem::exists(ProgramFile(std::string("_") + name), ec)) {
+        if (error) *error = sj("_") + name + sj(" を作成できませんでした。Error(995)");
+        return false;
+      }
+    }
+  }
   for (const char* name : kDataFiles) {
     std::error_code ec;
     if (!std::filesystem::exists(ProgramFile(name), ec)) continue;

@@ -12,9 +12,21 @@ inline constexpr const char* kDataFiles[] = {"main.idx",    "seikyuu1.db", "seik
                                              "kokyaku.idx", "kokyaku.db",  "set.db"};
 
 // Makes the copies the first time it is called in this session (later calls return true at
-// once). A copy that fails removes what it wrote, leaves *error with a coded message and
+// once). Copies an earlier session left are kept first (KeepEarlierUnderscoreCopies), never
+// overwritten. A copy that fails removes what it wrote, leaves *error with a coded message and
 // returns false; the next call tries again.
 bool MakeUnderscoreCopies(std::string* error = nullptr);
+
+// True when this session has made its copies.
+bool UnderscoreCopiesMade();
+
+// Copies that an earlier session left behind (it ended with the database abnormal, or was cut
+// off) hold the state a restore needs: unless this session made them, each is renamed to
+// FormatDateTime("yyyyMMddhhnnss", t) + "_" + name, t the time the oldest of them was made (a
+// later second when one of those names is taken), so nothing is overwritten. Run at start-up
+// and before new copies are made. False when a copy could not be renamed (it then stays as it
+// is, and no new copy may be made over it).
+bool KeepEarlierUnderscoreCopies();
 
 // Removes "_main.idx" .. "_set.db" from the program folder (a missing file is no error).
 void RemoveUnderscoreCopies();

@@ -14,6 +14,7 @@
 #include "slipentry/counters.h"
 #include "slipentry/sessioncopies.h"
 #include "store/datastore.h"
+#include "store/storechange.h"
 
 namespace vm {
 
@@ -21,38 +22,8 @@ namespace {
 
 constexpr int64_t kEntry = static_cast<int64_t>(kSlipIndexEntrySize);
 
-// A write of the save that failed after its message was shown; the save rolls back.
+// A file of the save that could not be opened or prepared before anything was written.
 struct SaveAbort {};
-
-// Cuts the files back to their sizes before the save and clears the flags it set, unless the
-// save got through. Runs on every way out of the append phase, exceptions included.
-class AppendRollback {
- public:
-  void track(FileStream* s, int64_t size) { files_.push_back({s, size}); }
-  void flagged(FileStream* s, int64_t offset) { flags_.push_back({s, offset}); }
-  void commit() { committed_ = true; }
-  ~AppendRollback() {
-    if (committed_) return;
-    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) {
-      const uint8_t zero = 0;
-      if (it->first->seek(it->second + kDeletedOffset)) it->first->write(&zero, 1);
-    }
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it)
-      if (it->first->size() > it->second) it->first->truncate(it->second);
-  }
-
- private:
-  std::vector<std::pair<FileStream*, int64_t>> files_;
-  std::vector<std::pair<FileStream*, int64_t>> flags_;
-  bool committed_ = false;
-};
-
-// True when the bytes at offset are exactly the ones written there.
-bool ReadsBack(FileStream& s, int64_t offset, const std::string& bytes) {
-  if (!s.seek(offset)) return false;
-  std::string back(bytes.size(), '\0');
-  return s.readExact(back.data(), back.size()) && back == bytes;
-}
 
 void Warn(const char* utf8) { ShowWarning(sj(utf8)); }
 void Inform(const char* utf8) { ShowInfo(sj(utf8)); }
@@ -99,34 +70,35 @@ IndexCheck CheckIndex(FileStream& idx, int32_t number, const std::string& bangou
 // Flags the header and the lines of one earlier version, found through its entry; records
 // from headerEnd / lineEnd on (the version just written) are never touched. A record that is
 // not where the entry says, or a line that cannot be read, gives the file's message and the
-// rest goes on: the flagged index entry already decides which version is live. False when a
-// message was shown.
-bool FlagVersion(FileStream* s1, FileStream* s2, const SlipIndexEntry& e, int32_t number,
-                 int64_t headerEnd, int64_t lineEnd) {
-  bool ok = true;
+// rest goes on (Damaged): the flagged index entry already decides which version is live. A flag
+// that could not be written gives the file's message too (WriteFailed): the caller undoes.
+enum class FlagOutcome { Done, Damaged, WriteFailed };
+FlagOutcome FlagVersion(StoreChange& change, FileStream* s1, FileStream* s2, const SlipIndexEntry& e,
+                        int32_t number, int64_t headerEnd, int64_t lineEnd) {
+  FlagOutcome out = FlagOutcome::Done;
   if (e.HeaderOffset >= 0 && e.HeaderOffset < headerEnd) {
-    const FlagResult r = s1 ? FlagDeleted(*s1, e.HeaderOffset, number) : FlagResult::IoError;
+    const FlagResult r = s1 ? change.flag(*s1, e.HeaderOffset, number) : FlagResult::KeyDiffers;
     if (r != FlagResult::Flagged) {
       Warn("seikyuu1.dbが削除できませんでした。");
-      ok = false;
+      if (r == FlagResult::IoError) return FlagOutcome::WriteFailed;
+      out = FlagOutcome::Damaged;
     }
   }
-  if (e.LineOffset < 0 || e.LineOffset >= lineEnd) return ok;
-  bool linesOk = s2 != nullptr;
-  if (linesOk) {
-    linesOk = WalkRecords<SeqRec>(*s2, e.LineOffset, &SEQ2_READ_Rec, [&](int64_t at, const SeqRec& l) {
-      if (at >= lineEnd || l.BANGOU != number) return false;
-      if (l.Deleted != 0) return true;
-      const int64_t next = s2->position();
-      if (FlagDeleted(*s2, at, number) != FlagResult::Flagged || !s2->seek(next)) {
-        linesOk = false;
-        return false;
-      }
-      return true;
-    }) && linesOk;
-  }
-  if (!linesOk) Warn("seikyuu2.dbが削除できませんでした。");
-  return ok && linesOk;
+  if (e.LineOffset < 0 || e.LineOffset >= lineEnd) return out;
+  bool writeFailed = false;
+  const bool walked = s2 && WalkRecords<SeqRec>(*s2, e.LineOffset, &SEQ2_READ_Rec, [&](int64_t at, const SeqRec& l) {
+    if (at >= lineEnd || l.BANGOU != number) return false;
+    if (l.Deleted != 0) return true;
+    const int64_t next = s2->position();
+    if (change.flag(*s2, at, number) != FlagResult::Flagged || !s2->seek(next)) {
+      writeFailed = true;
+      return false;
+    }
+    return true;
+  });
+  if (walked && !writeFailed) return out;
+  Warn("seikyuu2.dbが削除できませんでした。");
+  return writeFailed ? FlagOutcome::WriteFailed : FlagOutcome::Damaged;
 }
 
 // A data file for flagging, when it exists.
@@ -219,8 +191,7 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
 
   std::string copyError;
   if (!MakeUnderscoreCopies(&copyError)) {
-    // Without the copies a failed save could not be undone: no save until the disk is sound.
-    ss.DatabaseAbnormal = 1;
+    // Nothing has been written; the next save makes the copies again before it writes.
     ShowWarning(copyError);
     return SaveResult::Failed;
   }
@@ -231,76 +202,75 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
   if (idx->size() != idxSize && !idx->truncate(idxSize)) throw SaveAbort{};
   auto s1 = OpenOrCreateDataFile(kSeikyuu1Db);
   if (!s1) throw SaveAbort{};
-  std::unique_ptr<FileStream> s2;
-  if (n > 0) {
-    s2 = OpenOrCreateDataFile(kSeikyuu2Db);
-    if (!s2) throw SaveAbort{};
-  }
+  // seikyuu2.db is made by every save, also one without lines, as the other files.
+  auto s2 = OpenOrCreateDataFile(kSeikyuu2Db);
+  if (!s2) throw SaveAbort{};
   const int64_t headerOffset = s1->size();
-  const int64_t lineOffset = s2 ? s2->size() : -1;
-  if (headerOffset < 0 || headerOffset > INT32_MAX || lineOffset > INT32_MAX) throw SaveAbort{};
+  const int64_t lineStart = s2->size();
+  if (headerOffset < 0 || headerOffset > INT32_MAX || lineStart < 0 || lineStart > INT32_MAX) throw SaveAbort{};
 
-  AppendRollback rollback;
-  rollback.track(idx, idxSize);
-  rollback.track(s1.get(), headerOffset);
-  if (s2) rollback.track(s2.get(), lineOffset);
+  // From the first append on, a failure takes the whole save back. When the files then read
+  // back as before, the data is sound: the failure is reported and the next save may try again.
+  StoreChange change;
+  change.appending(*s1);
+  change.appending(*s2);
+  change.appending(*idx);
+  auto failed = [&](const char* message) {
+    const bool undone = change.undo();
+    Warn(message);
+    if (!undone) ss.DatabaseAbnormal = 1;
+    return SaveResult::Failed;
+  };
 
   const std::string headerBytes = Encode(*header);
   if (AppendRecordBytes(*s1, headerBytes) != headerOffset) {
-    ss.DatabaseAbnormal = 1;
     ss.RecordWriteError = 1;
-    Warn("書込みError(1)です。\r\n");
-    return SaveResult::Failed;
+    return failed("書込みError(1)です。\r\n");
   }
   if (ss.afterAppend) ss.afterAppend(SlipSession::Written::Header, *s1, headerOffset);
-  if (!ReadsBack(*s1, headerOffset, headerBytes)) {
-    ss.DatabaseAbnormal = 1;
-    Warn("seikyuu1.dbの書き込みError(030)登録を中止します。\r\n");
-    return SaveResult::Failed;
-  }
-  if (s2) {
-    if (AppendRecordBytes(*s2, lineBytes) != lineOffset) {
-      ss.DatabaseAbnormal = 1;
+  if (!ReadsBack(*s1, headerOffset, headerBytes)) return failed("seikyuu1.dbの書き込みError(030)登録を中止します。\r\n");
+  if (n > 0) {
+    if (AppendRecordBytes(*s2, lineBytes) != lineStart) {
       ss.RecordWriteError = 1;
-      Warn("書込みError(010)です。\r\n");
-      return SaveResult::Failed;
+      return failed("書込みError(010)です。\r\n");
     }
-    if (ss.afterAppend) ss.afterAppend(SlipSession::Written::Lines, *s2, lineOffset);
-    if (!ReadsBack(*s2, lineOffset, lineBytes)) {
-      ss.DatabaseAbnormal = 1;
-      Warn("seikyuu2.dbの書き込みError(032)登録を中止します。\r\n");
-      return SaveResult::Failed;
-    }
+    if (ss.afterAppend) ss.afterAppend(SlipSession::Written::Lines, *s2, lineStart);
+    if (!ReadsBack(*s2, lineStart, lineBytes)) return failed("seikyuu2.dbの書き込みError(032)登録を中止します。\r\n");
   }
+  // The records are on the disk before an index entry points at them.
+  if (!change.sync(*s1)) return failed("書込みError(1)です。\r\n");
+  if (!change.sync(*s2)) return failed("書込みError(010)です。\r\n");
+
   SlipIndexEntry entry;
   entry.BANGOU = number;
   entry.HeaderOffset = static_cast<int32_t>(headerOffset);
-  entry.LineOffset = s2 ? static_cast<int32_t>(lineOffset) : kNoLines;
+  entry.LineOffset = n > 0 ? static_cast<int32_t>(lineStart) : kNoLines;
   const std::string entryBytes = Encode(entry);
-  if (AppendRecordBytes(*idx, entryBytes) != idxSize) throw SaveAbort{};
+  if (AppendRecordBytes(*idx, entryBytes) != idxSize) return failed("Error(202)");
   if (ss.afterAppend) ss.afterAppend(SlipSession::Written::IndexEntry, *idx, idxSize);
-  if (!ReadsBack(*idx, idxSize, entryBytes)) throw SaveAbort{};
+  if (!ReadsBack(*idx, idxSize, entryBytes)) return failed("Error(202)");
 
   // The new version is safe: only now the earlier ones are flagged, the index first, as the
-  // index decides which version is live.
-  for (const LiveVersion& v : liveEntries) {
-    if (FlagDeleted(*idx, v.at, number) != FlagResult::Flagged) {
-      ss.DatabaseAbnormal = 1;
-      Warn("削除できませんでした。");
-      return SaveResult::Failed;
-    }
-    rollback.flagged(idx, v.at);
-  }
-  rollback.commit();
-  idx->seekEnd();
-  if (!liveEntries.empty() && !s2) s2 = OpenForFlags(kSeikyuu2Db);
-  const int64_t lineEnd = lineOffset >= 0 ? lineOffset : INT64_MAX;
-  // The new version is the live one from here on; an earlier record left unflagged is still a
-  // failed write.
+  // index decides which version is live; its sync is the moment the new version takes over.
   for (const LiveVersion& v : liveEntries)
-    if (!FlagVersion(s1.get(), s2.get(), v.entry, number, headerOffset, lineEnd)) ss.DatabaseAbnormal = 1;
+    if (change.flag(*idx, v.at, number) != FlagResult::Flagged) return failed("削除できませんでした。");
+  if (!change.sync(*idx)) return failed("Error(202)");
+  idx->seekEnd();
+  // The earlier records, before the ones just written.
+  bool damaged = false;
+  for (const LiveVersion& v : liveEntries) {
+    const FlagOutcome o = FlagVersion(change, s1.get(), s2.get(), v.entry, number, headerOffset, lineStart);
+    if (o == FlagOutcome::WriteFailed) return failed("Error(202)");
+    damaged = damaged || o == FlagOutcome::Damaged;
+  }
+  if (!change.sync(*s1) || !change.sync(*s2)) return failed("Error(202)");
+  change.commit();
+  idx->seekEnd();
   s1.reset();
   s2.reset();
+  // An earlier record that is not where its entry says was already damaged: its message has
+  // been shown, and the session copies stay for a restore.
+  if (damaged) ss.DatabaseAbnormal = 1;
 
   if (ss.NewNumberPending == 1) {
     CounterFile counters{ss.store, ss.NewNumberPending, ss.emptyBangou};
@@ -342,6 +312,10 @@ SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
   }
   try {
     return SaveChecked(ss, slip, bangou, set);
+  } catch (const SaveAbort&) {
+    // A file could not be opened or prepared: nothing of the slip has been written.
+    Warn("Error(202)");
+    return SaveResult::Failed;
   } catch (...) {
     ss.DatabaseAbnormal = 1;
     Warn("Error(202)");
@@ -364,24 +338,34 @@ bool DeleteSlip(SlipSession& ss, int32_t number, const std::string& bangou) {
     // The data files as they were at the start of the session, before its first change.
     std::string copyError;
     if (!MakeUnderscoreCopies(&copyError)) {
-      ss.DatabaseAbnormal = 1;
       ShowWarning(copyError);
       return false;
     }
   }
-  for (const LiveVersion& v : live) {
-    if (FlagDeleted(*idx, v.at, number) != FlagResult::Flagged) {
-      ss.DatabaseAbnormal = 1;
-      Warn("削除できませんでした。");
-      return false;
-    }
-  }
-  idx->seekEnd();
   if (live.empty()) return true;
   auto s1 = OpenForFlags(kSeikyuu1Db);
   auto s2 = OpenForFlags(kSeikyuu2Db);
+  // The index first, as it decides what is live; a failure takes the whole deletion back, and
+  // only a deletion that could not be taken back leaves the database in doubt.
+  StoreChange change;
+  auto failed = [&] {
+    if (!change.undo()) ss.DatabaseAbnormal = 1;
+    idx->seekEnd();
+    return false;
+  };
   for (const LiveVersion& v : live)
-    if (!FlagVersion(s1.get(), s2.get(), v.entry, number, INT64_MAX, INT64_MAX)) ss.DatabaseAbnormal = 1;
+    if (change.flag(*idx, v.at, number) != FlagResult::Flagged) return failed();
+  if (!change.sync(*idx)) return failed();
+  bool damaged = false;
+  for (const LiveVersion& v : live) {
+    const FlagOutcome o = FlagVersion(change, s1.get(), s2.get(), v.entry, number, INT64_MAX, INT64_MAX);
+    if (o == FlagOutcome::WriteFailed) return failed();
+    damaged = damaged || o == FlagOutcome::Damaged;
+  }
+  if ((s1 && !change.sync(*s1)) || (s2 && !change.sync(*s2))) return failed();
+  change.commit();
+  idx->seekEnd();
+  if (damaged) ss.DatabaseAbnormal = 1;
   return true;
 }
 

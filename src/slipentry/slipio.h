@@ -3,10 +3,14 @@
 // can be checked on a temporary program folder without a window.
 //
 // A save asks its questions and makes its refusals first, writing nothing; then converts the
-// header and every line in memory; then appends the header, the lines and the index entry, each
-// read back; only then flags the earlier versions deleted. A failure after the first append cuts
-// the three files back to their sizes before the save (and clears any flag it had set), so the
-// earlier version stays live; the database is then marked abnormal.
+// header and every line in memory; then appends the header and the lines, reads them back and
+// syncs them; then appends the index entry, reads it back, flags the earlier entries and syncs
+// the index (from here the new version is the live one); then flags the earlier records and
+// syncs them, and only then reports success. A failure after the first append cuts the three
+// files back to their sizes before the save and clears every flag it had set (store/
+// storechange.h), so the earlier version stays live. When the files read back as before, the
+// failure is reported and the next save may try again; only a failure that could not be taken
+// back marks the database abnormal.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -78,8 +82,9 @@ SlipTotals SlipTotalsOf(const StringGrid& sg1, uint8_t roundingMode);
 
 enum class SaveResult {
   Refused,        // a refusal or a No: nothing written
-  Saved,          // stored, earlier versions flagged, counter advanced when pending
+  Saved,          // stored and synced, earlier versions flagged, counter advanced when pending
   Failed,         // a coded message has been shown; the earlier version is still the live one
+                  // (DatabaseAbnormal set when the save could not be taken back)
   CounterFailed,  // stored, but the counter could not be advanced: the program must end now
 };
 
@@ -87,9 +92,11 @@ enum class SaveResult {
 SaveResult SaveSlip(SlipSession& session, SlipSource& slip);
 
 // `DB_DELETE`(number, "DELETE"): flags every live stored version of the number, its entry,
-// header and lines. False when main.idx does not exist, when refused (the number was freshly
-// issued and is stored live; bangou is the number field's text for that message) or when the
-// index could not be walked. True also when nothing was stored.
+// header and lines, and syncs them. False when main.idx does not exist, when refused (the
+// number was freshly issued and is stored live; bangou is the number field's text for that
+// message), when the index could not be walked, or when a flag could not be written or synced
+// (every flag is then cleared again; DatabaseAbnormal only when that failed too). True also
+// when nothing was stored.
 bool DeleteSlip(SlipSession& session, int32_t number, const std::string& bangou);
 
 // --- loading ---

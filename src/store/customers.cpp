@@ -1,10 +1,13 @@
 #include "store/customers.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
+#include "store/storechange.h"
 
 namespace vm {
 
@@ -63,24 +66,28 @@ bool KOKYAKU_DB_KENSAKU(DataStore& store, int32_t code, std::string_view prefix,
   return KOKYAKU_DB_KENSAKU(store.customerIndexSlot(), code, prefix, rec);
 }
 
-bool KOKYAKU_DELETE(FileStream& idx, FileStream* db, int32_t code, int64_t entriesBefore,
-                    int64_t keepRecord) {
+bool KOKYAKU_DELETE(StoreChange& change, FileStream& idx, FileStream* db, int32_t code,
+                    int64_t entriesBefore, int64_t keepRecord) {
   std::vector<CustomerIndexEntry> entries;
   if (!ReadCustomerIndex(idx, entries)) return false;
-  bool ok = true;
+  const size_t before = static_cast<size_t>(std::max<int64_t>(entriesBefore, 0)) / kCustomerIndexEntrySize;
+  entries.resize(std::min(entries.size(), before));
   for (size_t i = 0; i < entries.size(); ++i) {
-    const int64_t at = static_cast<int64_t>(i * kCustomerIndexEntrySize);
-    if (at >= entriesBefore) break;
     const CustomerIndexEntry& e = entries[i];
-    if (e.K_CODE != code) continue;
-    if (e.Deleted == 0 && FlagDeleted(idx, at, code) != FlagResult::Flagged) ok = false;
-    // An earlier registration may have left its record live behind a flagged entry: flag the
-    // record of every entry of the code.
-    if (db && e.RecordOffset != keepRecord && e.RecordOffset >= 0 &&
-        FlagDeleted(*db, e.RecordOffset, code) == FlagResult::IoError)
-      ok = false;
+    if (e.K_CODE == code && e.Deleted == 0 &&
+        change.flag(idx, static_cast<int64_t>(i * kCustomerIndexEntrySize), code) != FlagResult::Flagged)
+      return false;
   }
-  return ok;
+  // The index decides which version is live: it is on the disk before the records change.
+  if (!change.sync(idx)) return false;
+  if (!db) return true;
+  // An earlier registration may have left its record live behind a flagged entry: flag the
+  // record of every entry of the code.
+  for (const CustomerIndexEntry& e : entries)
+    if (e.K_CODE == code && e.RecordOffset != keepRecord && e.RecordOffset >= 0 &&
+        change.flag(*db, e.RecordOffset, code) == FlagResult::IoError)
+      return false;
+  return change.sync(*db);
 }
 
 RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const CustomerInput& in) {
@@ -97,7 +104,8 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
                   sj(" ] を上書きします。")))
       return RegisterOutcome::Refused;
   }
-  // A trailing fragment of an interrupted append is overwritten, so entries stay 9-byte aligned.
+  // A trailing fragment of an interrupted append is no entry: it is cut off, so entries stay
+  // 9-byte aligned.
   const int64_t entryAt = static_cast<int64_t>(entries.size() * kCustomerIndexEntrySize);
 
   auto db = OpenOrCreateDataFile(kKokyakuDb);
@@ -108,39 +116,44 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
   const int64_t recordAt = db->position();
   if (recordAt > std::numeric_limits<int32_t>::max()) {
     files.RecordWriteError = 1;
-    files.DatabaseAbnormal = 1;
     ShowWarning(sj("書込みError(31)です。\r\n"));
     return RegisterOutcome::Failed;
   }
-  if (!KOKYAKU_WRITE(*db, code, in, files.RecordWriteError)) {
-    files.DatabaseAbnormal = 1;  // the writer has shown its message and written nothing
-    return RegisterOutcome::Failed;
-  }
+  if (idx->size() != entryAt && !idx->truncate(entryAt)) return RegisterOutcome::Unexpected;
 
-  CustomerIndexEntry entry{code, 0, static_cast<int32_t>(recordAt)};
-  if (!idx->seek(entryAt) || !WriteWholeRecord(*idx, Encode(entry))) {
-    db->truncate(recordAt);
-    files.DatabaseAbnormal = 1;
-    ShowWarning(sj("kokyaku.idxの書き込みError(239)登録を中止します。\r\n"));
+  // From the first append on, a failure takes the whole registration back; only one that could
+  // not be taken back marks the database abnormal.
+  StoreChange change;
+  change.appending(*db);
+  change.appending(*idx);
+  auto failed = [&](const char* message) {
+    const bool undone = change.undo();
+    if (message) ShowWarning(sj(message));
+    if (!undone) files.DatabaseAbnormal = 1;
     return RegisterOutcome::Failed;
-  }
+  };
 
-  // Read back what the entry points at before anything earlier is touched.
-  KyakuRec back;
-  if (!db->seek(recordAt) || !KOKYAKU_ReadRec(*db, back) || back.K_CODE != code ||
-      back.Deleted != 0) {
-    // Take back the new version; when the index cannot be cut, at least flag its entry.
-    if (!idx->truncate(entryAt)) FlagDeleted(*idx, entryAt, code);
-    db->truncate(recordAt);
-    files.DatabaseAbnormal = 1;
-    ShowWarning(sj("kokyaku.dbの書き込みError(039)登録を中止します。\r\n"));
-    return RegisterOutcome::Failed;
-  }
+  // The writer shows its own message.
+  if (!KOKYAKU_WRITE(*db, code, in, files.RecordWriteError)) return failed(nullptr);
+  // Read back what the entry will point at, and put it on the disk before the entry is written.
+  const std::optional<KyakuRec> written = MakeKyakuRec(code, in);
+  if (!written || !ReadsBack(*db, recordAt, Encode(*written)))
+    return failed("kokyaku.dbの書き込みError(039)登録を中止します。\r\n");
+  if (!change.sync(*db)) return failed("kokyaku.dbの書き込みError(039)登録を中止します。\r\n");
 
-  if (!newIndex && !KOKYAKU_DELETE(*idx, db.get(), code, entryAt, recordAt)) {
-    files.DatabaseAbnormal = 1;
-    ShowWarning(sj("Error(701)"));
+  const std::string entryBytes = Encode(CustomerIndexEntry{code, 0, static_cast<int32_t>(recordAt)});
+  if (!idx->seek(entryAt) || !WriteWholeRecord(*idx, entryBytes) || !ReadsBack(*idx, entryAt, entryBytes))
+    return failed("kokyaku.idxの書き込みError(239)登録を中止します。\r\n");
+
+  // Only now the earlier versions are flagged; the synced index is the moment the new version
+  // takes over.
+  if (newIndex) {
+    if (!change.sync(*idx)) return failed("kokyaku.idxの書き込みError(239)登録を中止します。\r\n");
+  } else if (!KOKYAKU_DELETE(change, *idx, db.get(), code, entryAt, recordAt)) {
+    return failed("Error(701)");
   }
+  change.commit();
+  idx->seekEnd();
   db.reset();
 
   // The counter grows by one per registration, also when an existing code was rewritten.
@@ -152,7 +165,7 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
   return RegisterOutcome::Registered;
 }
 
-bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code) {
+bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code, uint8_t* databaseAbnormal) {
   auto error = [] { ShowWarning(sj("Error(701)")); };
   FileStream* idx = store.customerIndex();
   if (!idx) {
@@ -167,13 +180,24 @@ bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code) {
   const int i = FindLiveEntry(entries, code);
   if (i < 0) return false;
   Beep();
-  if (FlagDeleted(*idx, static_cast<int64_t>(i) * kCustomerIndexEntrySize, code) !=
-      FlagResult::Flagged) {
+  auto db = DataFileExists(kKokyakuDb) ? OpenDataFile(kKokyakuDb, OpenMode::ReadWrite) : nullptr;
+  // The entry and the record together, each synced; a failure takes both back.
+  StoreChange change;
+  const bool done = change.flag(*idx, static_cast<int64_t>(i) * kCustomerIndexEntrySize, code) ==
+                        FlagResult::Flagged &&
+                    change.sync(*idx) &&
+                    (!db || (change.flag(*db, entries[i].RecordOffset, code) != FlagResult::IoError &&
+                             change.sync(*db)));
+  if (!done) {
+    if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
+    idx->seekEnd();
     error();
     return false;
   }
-  auto db = OpenDataFile(kKokyakuDb, OpenMode::ReadWrite);
-  if (!db || FlagDeleted(*db, entries[i].RecordOffset, code) == FlagResult::IoError) error();
+  change.commit();
+  idx->seekEnd();
+  // No kokyaku.db behind the index: the entry is flagged all the same, and the damage shown.
+  if (!db) error();
   return true;
 }
 

@@ -6,9 +6,11 @@
 // are only read.
 //
 // A registration never flags the earlier version of a code before the new one is safe: the
-// question comes first, the record is converted whole, appended and read back, the entry
-// appended, and only then the earlier entries and records are flagged deleted. A failure after
-// the append cuts off what was appended, so the earlier version stays live.
+// question comes first, the record is converted whole, appended, read back and synced, the
+// entry appended and read back, and only then the earlier entries are flagged and the index
+// synced, then the earlier records flagged and synced. A failure after the append takes the
+// whole registration back (store/storechange.h), so the earlier version stays live; only a
+// failure that could not be taken back marks the database abnormal.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,8 @@
 #include "store/records.h"
 
 namespace vm {
+
+class StoreChange;
 
 // What the customer routines use of the main window.
 struct CustomerFiles {
@@ -58,17 +62,20 @@ enum class RegisterOutcome {
 // A live earlier version asks "既存データがあります。…顧客CODE [ code ] を上書きします。" first.
 RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const CustomerInput& in);
 
-// Flags the earlier versions of code: every live entry of the index that begins before
-// entriesBefore, and the record of every entry of the code found there (when its key matches),
-// except the record at keepRecord (the version just written). db may be null (no kokyaku.db).
-// False when a flag could not be written.
-bool KOKYAKU_DELETE(FileStream& idx, FileStream* db, int32_t code, int64_t entriesBefore,
-                    int64_t keepRecord);
+// Flags the earlier versions of code as part of a registration's change: every live entry of
+// the index that begins before entriesBefore (then the index is synced), and the record of
+// every entry of the code found there (when its key matches), except the record at keepRecord
+// (the version just written), then kokyaku.db is synced. db may be null (no kokyaku.db).
+// False when a flag could not be written or a file synced (the caller undoes the change).
+bool KOKYAKU_DELETE(StoreChange& change, FileStream& idx, FileStream* db, int32_t code,
+                    int64_t entriesBefore, int64_t keepRecord);
 
 // The customer delete: flags the first live entry of the code and its record (beeping when it
-// finds one). True when a live entry was found and flagged; a code without one gives false and
-// shows nothing. Any error (kokyaku.idx missing included): warning "Error(701)".
-bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code);
+// finds one), each synced. True when a live entry was found and flagged; a code without one
+// gives false and shows nothing. Any error (kokyaku.idx missing included): warning
+// "Error(701)"; a flag that could not be written or synced is taken back (false), and when that
+// fails too *databaseAbnormal is set.
+bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code, uint8_t* databaseAbnormal = nullptr);
 
 // "K_CODE": true when a live slip header of seikyuu1.db carries the customer code. Payments and
 // deleted slips do not count; no seikyuu1.db means not in use. A file that cannot be opened or

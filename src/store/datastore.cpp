@@ -169,6 +169,12 @@ int FindLiveEntry(const std::vector<CustomerIndexEntry>& entries, int32_t code) 
   return FindLive(entries, code);
 }
 
+bool ReadsBack(FileStream& s, int64_t offset, std::string_view bytes) {
+  if (!s.seek(offset)) return false;
+  std::string back(bytes.size(), '\0');
+  return s.readExact(back.data(), back.size()) && back == bytes;
+}
+
 int64_t AppendRecordBytes(FileStream& s, std::string_view bytes) {
   if (!s.seekEnd()) return -1;
   const int64_t at = s.position();

@@ -96,6 +96,9 @@ int FindLiveEntry(const std::vector<CustomerIndexEntry>& entries, int32_t code);
 int64_t AppendIndexEntry(FileStream& idx, const SlipIndexEntry& e);
 int64_t AppendIndexEntry(FileStream& idx, const CustomerIndexEntry& e);
 
+// True when the bytes at offset read back exactly as given (the read-back of an append).
+bool ReadsBack(FileStream& s, int64_t offset, std::string_view bytes);
+
 // Appends a record's bytes at the end of a record file in one write; its offset, or -1.
 int64_t AppendRecordBytes(FileStream& s, std::string_view bytes);
 

@@ -66,7 +66,8 @@ bool BACKUP_DB(const DeletionEnv& env) {
     const std::filesystem::path target = ProgramFile(DeletionBackupName(name, TimeNow(env)));
     std::unique_ptr<FileStream> to = FileStream::open(target, OpenMode::Create);
     if (!to) return false;
-    const bool copied = CopyWhole(*from, *to);
+    // On the disk before any original is deleted.
+    const bool copied = CopyWhole(*from, *to) && to->sync();
     to.reset();
     if (!copied) {
       // A short copy under a backup's name would pass for the whole file later.

@@ -31,7 +31,8 @@ struct DeletionEnv {
 std::string DeletionBackupName(std::string_view dataFile, DateTime t);
 
 // `BACKUP_DB`: copies every data file that exists to its backup, reading the source without
-// taking its lock (another reader may still hold it). The time is taken again for each file.
+// taking its lock (another reader may still hold it), and syncs each copy. The time is taken
+// again for each file.
 // False at the first file that cannot be read, created or written; the copies made before it
 // stay, the incomplete one is removed.
 bool BACKUP_DB(const DeletionEnv& env = {});

@@ -53,6 +53,9 @@ class FakeWindow : public ContPrintWindow {
   void RepaintCustomerList() override { ++repaints; }
   std::string BangouText() const override { return bangou; }
   void SetBangouText(const std::string& t) override { bangou = t; }
+  CustomerHeaderTexts CustomerHeader() const override {
+    return {header[0], header[1], header[2], header[3], header[4]};
+  }
   void SetCustomerHeader(const std::string& n1, const std::string& n2, const std::string& y,
                          const std::string& a1, const std::string& a2) override {
     header = {n1, n2, y, a1, a2};
@@ -116,6 +119,8 @@ TEST_F(ContPrintTest, ThreeMarkedCustomersGetTheNextNumbersWithoutTouchingTheCou
   w_.addCustomer(2, "佐藤", false);
   w_.addCustomer(3, "鈴木", true);
   w_.addCustomer(4, "田中", true);
+  const std::vector<std::string> own = {sj("元の客"), sj("本社"), "100-0001", sj("東京都"), "1-1"};
+  w_.header = own;
 
   RENZOKU_PRN(w_, kModeSlip);
 
@@ -125,10 +130,9 @@ TEST_F(ContPrintTest, ThreeMarkedCustomersGetTheNextNumbersWithoutTouchingTheCou
   EXPECT_EQ(w_.calls, expected);
   EXPECT_EQ(fileBytes("BANGO.INI"), "1237\r\n");
   EXPECT_EQ(fileBytes("set.db"), setDb);
-  // The header keeps the last customer; the flags are down again.
-  EXPECT_EQ(w_.header, (std::vector<std::string>{sj("田中"), "N2-" + sj("田中"), "123-4567",
-                                                  "A1-" + sj("田中"), "A2-" + sj("田中")}));
-  EXPECT_EQ(w_.bangou, "1237");
+  // The header and the number are back as they were before the run; the flags are down again.
+  EXPECT_EQ(w_.header, own);
+  EXPECT_EQ(w_.bangou, "1234");
   EXPECT_EQ(w_.running, 0);
   EXPECT_EQ(w_.skip, 0);
   EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{kSelectNotice, kStartQuestion, kEnded}));
@@ -257,6 +261,9 @@ TEST_P(ContPrintFailures, FlagsAreDownWhenTheRunBreaksOff) {
 
   EXPECT_EQ(w_.running, 0);
   EXPECT_EQ(w_.skip, 0);
+  // Broken off, the window shows the slip as before the run, not a customer of it.
+  EXPECT_EQ(w_.header, std::vector<std::string>(5));
+  EXPECT_EQ(w_.bangou, "1234");
   EXPECT_EQ(w_.calls.size(), c.printed);
   EXPECT_EQ(fileBytes("BANGO.INI"), c.bangoIni);
   EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{kSelectNotice, kStartQuestion}));

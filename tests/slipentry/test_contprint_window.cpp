@@ -88,8 +88,11 @@ TEST_F(ContPrintWindowTest, RunFillsTheHeaderAndPressesPrintPerMarkedCustomer) {
 
   EXPECT_EQ(pressed, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"1501 " + sj("山田商店"), "1502 " + sj("鈴木商会")}));
-  EXPECT_EQ(toSjis(w.NAME2->text()), sj("本社"));
-  EXPECT_EQ(toSjis(w.ADD2->text()), "1-2");
+  // The window shows again what it showed before the run.
+  EXPECT_EQ(w.NAME1->text(), "");
+  EXPECT_EQ(w.NAME2->text(), "");
+  EXPECT_EQ(w.ADD2->text(), "");
+  EXPECT_EQ(w.BangouText(), "1500");
   EXPECT_EQ(w.ContinuousPrintRunning, 0);
   EXPECT_EQ(w.ContinuousPrintSkipSetup, 0);
   ASSERT_FALSE(dialogs_.texts().empty());
@@ -149,7 +152,7 @@ TEST_F(ContPrintWindowTest, ThreeMarkedCustomersPrintThreeNumberedSlips) {
   }
   std::ifstream bango(folder_ / "BANGO.INI", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(bango)), {}), "1503\r\n");
-  EXPECT_EQ(w.BangouText(), "1503");
+  EXPECT_EQ(w.BangouText(), "1500");
   EXPECT_EQ(readSetDb(), setDb);
   int setups = 0;
   for (const RecordedBox& b : dialogs_.boxes) setups += b.kind == "printer";

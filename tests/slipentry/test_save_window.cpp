@@ -180,11 +180,12 @@ TEST_F(SlipWindowIoTest, CounterThatCannotAdvanceClosesTheWindowKeepingStateAndC
     w.show();
     w.KEISYOU->addItem(QString::fromUtf8("御中"));
     Type(w, "A", "X", "1", "100");
-    // The first write once the index entry is stored is the counter's.
-    testing::SetWriteFault([&failed](int) {
+    // Once the index entry is stored, the first call syncs it; the next is the counter's write.
+    int afterEntry = 0;
+    testing::SetWriteFault([&failed, &afterEntry](int) {
       std::error_code ec;
       if (failed || std::filesystem::file_size(ProgramFile("main.idx"), ec) != 17 || ec) return false;
-      return failed = true;
+      return failed = ++afterEntry == 2;
     });
     EXPECT_EQ(w.SpeedButton5Click(), SaveResult::CounterFailed);
     testing::SetWriteFault({});

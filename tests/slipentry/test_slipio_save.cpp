@@ -57,11 +57,13 @@ TEST_F(SlipSaveTest, FirstSaveWritesHeaderLinesAndEntryAndAdvancesTheCounter) {
   EXPECT_TRUE(exists("_set.db"));  // the session copies were made before the first write
 }
 
-TEST_F(SlipSaveTest, SlipWithoutLinesHasNoLineOffsetAndNoLineFile) {
+// The first save creates every slip file, seikyuu2.db too when the slip has no lines.
+TEST_F(SlipSaveTest, SlipWithoutLinesHasNoLineOffsetAndAnEmptyLineFile) {
   PlainSlip s = slip("1001");
   ASSERT_EQ(SaveSlip(session_, s), SaveResult::Saved);
   EXPECT_EQ(index(), (std::vector<SlipIndexEntry>{{1001, 0, 7, 0, -1}}));
-  EXPECT_FALSE(exists("seikyuu2.db"));
+  EXPECT_TRUE(exists("seikyuu2.db"));
+  EXPECT_EQ(bytes("seikyuu2.db"), "");
 }
 
 TEST_F(SlipSaveTest, OnlyRowOneWithoutItemNameIsSaved) {
@@ -229,7 +231,7 @@ struct AfterAppendCase {
 class SlipFailedAppendTest : public SlipOverwriteTest, public ::testing::WithParamInterface<AfterAppendCase> {};
 
 // Whatever is found wrong after an append, the three files go back to what they were and the
-// earlier version stays the live one; no later save is made in this run.
+// earlier version stays the live one. The data is sound then: the next save goes ahead.
 TEST_P(SlipFailedAppendTest, CutsBackAndKeepsTheEarlierVersionLive) {
   const AfterAppendCase& c = GetParam();
   session_.afterAppend = [&c](SlipSession::Written w, FileStream& f, int64_t at) {
@@ -242,8 +244,31 @@ TEST_P(SlipFailedAppendTest, CutsBackAndKeepsTheEarlierVersionLive) {
   EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{kOverwrite1001, c.message}));
   expectUntouched();
   EXPECT_EQ(index()[0].Deleted, 0);
-  EXPECT_EQ(abnormal_, 1);
+  EXPECT_EQ(abnormal_, 0);
   EXPECT_EQ(nextSlipNo(), 1002);
+
+  dialogs_.clear();
+  session_.afterAppend = nullptr;
+  EXPECT_EQ(SaveSlip(session_, s), SaveResult::Saved);
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{kOverwrite1001, "登録しました。"}));
+  EXPECT_EQ(index().size(), 2u);
+  EXPECT_EQ(index()[0].Deleted, 1);
+}
+
+// A failure whose cut-back cannot be made either (the disk refuses every write from the header
+// on) leaves the files in doubt: only then the database is abnormal and later saves are refused.
+TEST_F(SlipOverwriteTest, FailureThatCannotBeTakenBackMarksTheDatabaseAbnormal) {
+  session_.afterAppend = [](SlipSession::Written w, FileStream& f, int64_t at) {
+    if (w != SlipSession::Written::Header) return;
+    ASSERT_TRUE(WriteInt32At(f, at, 4711));
+    testing::SetWriteFault([](int) { return true; });
+  };
+  PlainSlip s = second();
+  EXPECT_EQ(SaveSlip(session_, s), SaveResult::Failed);
+  testing::SetWriteFault({});
+  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{kOverwrite1001, "seikyuu1.dbの書き込みError(030)登録を中止します。\r\n"}));
+  EXPECT_EQ(abnormal_, 1);
+  EXPECT_EQ(index()[0].Deleted, 0);  // the earlier version is still the live one
 
   dialogs_.clear();
   session_.afterAppend = nullptr;
@@ -282,7 +307,7 @@ TEST_F(SlipSaveTest, FlagThatFailsClearsTheFlagsAlreadySetAndCutsBack) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].Deleted, 0);  // flagged, then cleared again
   EXPECT_EQ(bytes("seikyuu1.db"), header + header);
-  EXPECT_EQ(abnormal_, 1);
+  EXPECT_EQ(abnormal_, 0);  // taken back whole
 }
 
 TEST_F(SlipSaveTest, FragmentAtTheEndOfTheIndexGivesWayToTheNewEntry) {

@@ -127,7 +127,7 @@ TEST_F(CustomerFilesTest, AFieldThatDoesNotConvertKeepsTheEarlierVersionLive) {
     in.KAISIBI = c.kaisibi;
     EXPECT_EQ(Register(1001, in), RegisterOutcome::Failed);
     EXPECT_EQ(boxes_.texts().back(), "書込みError(31)です。\r\n");
-    EXPECT_EQ(abnormal_, 1);
+    EXPECT_EQ(abnormal_, 0);  // nothing was written: the next registration may go ahead
     EXPECT_EQ(writeError_, 1);
     EXPECT_EQ(fileBytes(kKokyakuIdx), idxBefore);
     EXPECT_EQ(fileBytes(kKokyakuDb), dbBefore);

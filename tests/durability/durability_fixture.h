@@ -1,0 +1,539 @@
+// What the durability tests share: a generated database of a few hundred slips, customers and
+// payments in the real formats; the operations that change it (each through the routine the
+// program runs); what a fresh start reads of it through the real readers; and a model of what a
+// power loss leaves of the files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbgen.h"
+#include "payments/paymentlist.h"
+#include "payments/paymentstore.h"
+#include "platform/datetime.h"
+#include "platform/filestream.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
+#include "platform/stringgrid.h"
+#include "slipentry/counters.h"
+#include "slipentry/sessioncopies.h"
+#include "slipentry/slipio.h"
+#include "store/customers.h"
+#include "store/datastore.h"
+#include "store/deletion.h"
+#include "store/recordio.h"
+#include "store/records.h"
+
+namespace vm::durability {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+inline std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The data files of the current program folder (the session copies and backups are no data).
+inline Files Snapshot() {
+  Files out;
+  for (std::string_view name : kDataFileNames)
+    if (fs::exists(ProgramFile(name))) out[std::string(name)] = ReadAll(ProgramFile(name));
+  return out;
+}
+
+// The folder holds exactly these data files, nothing else.
+inline void Restore(const Files& files) {
+  for (const auto& e : fs::directory_iterator(ProgramFolder()))
+    fs::remove_all(e.path());
+  for (const auto& [name, bytes] : files) WriteAll(ProgramFile(name), bytes);
+}
+
+// ---------------------------------------------------------------- what a fresh start reads
+
+struct StoredSlip {
+  DataRec header;
+  std::vector<SeqRec> lines;
+  bool operator==(const StoredSlip&) const = default;
+};
+
+// The live records, each read whole by the program's readers: slips and customers through their
+// index entries, payments by walking nyuukin.db. problems names anything a reader could not
+// read, a live version twice, or a data file whose live records are not the ones the index
+// points at (orphans: live records no index entry points at, allowed for the keys in
+// orphansAllowed).
+struct LiveDb {
+  std::map<int32_t, StoredSlip> slips;
+  std::map<int32_t, KyakuRec> customers;
+  std::map<int32_t, std::vector<NewkinRec>> payments;  // every live version of a number
+  std::vector<std::string> problems;
+};
+
+// Keys whose orphans are allowed: slip numbers, customer codes, payment numbers.
+struct Orphans {
+  std::set<int32_t> slips, customers, payments;
+};
+
+inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
+  ScriptedDialogs quiet;  // a reader that fails shows its coded message: recorded as a problem
+  LiveDb db;
+  auto problem = [&](const std::string& what) { db.problems.push_back(what); };
+  auto open = [](std::string_view name) {
+    return DataFileExists(name) ? OpenDataFile(name, OpenMode::ReadOnly) : nullptr;
+  };
+  {
+    auto idx = open(kMainIdx);
+    auto s1 = open(kSeikyuu1Db);
+    auto s2 = open(kSeikyuu2Db);
+    std::vector<SlipIndexEntry> entries;
+    if (idx && !ReadSlipIndex(*idx, entries)) problem("main.idx unreadable");
+    std::set<int64_t> headersPointedAt;
+    size_t linesOfLiveSlips = 0;
+    for (const SlipIndexEntry& e : entries) {
+      if (e.Deleted) continue;
+      StoredSlip slip;
+      if (!s1 || !s1->seek(e.HeaderOffset) || !SEQ1_READ_Rec(*s1, slip.header) || slip.header.BANGOU != e.BANGOU ||
+          slip.header.Deleted != 0) {
+        problem("slip " + std::to_string(e.BANGOU) + ": no live header where its entry points");
+        continue;
+      }
+      if (e.LineOffset >= 0 && (!s2 || !ReadSlipLines(*s2, e.LineOffset, e.BANGOU, slip.lines)))
+        problem("slip " + std::to_string(e.BANGOU) + ": lines unreadable");
+      headersPointedAt.insert(e.HeaderOffset);
+      linesOfLiveSlips += slip.lines.size();
+      if (!db.slips.emplace(e.BANGOU, std::move(slip)).second)
+        problem("slip " + std::to_string(e.BANGOU) + " live twice");
+    }
+    if (s1 && !WalkRecords<DataRec>(*s1, 0, &SEQ1_READ_Rec, [&](int64_t at, const DataRec& h) {
+          if (!h.Deleted && !headersPointedAt.count(at) && !orphansAllowed.slips.count(h.BANGOU))
+            problem("seikyuu1.db: live header of " + std::to_string(h.BANGOU) + " at " + std::to_string(at) +
+                    " that no entry points at");
+          return true;
+        }))
+      problem("seikyuu1.db unreadable");
+    size_t liveLines = 0;
+    if (s2 && !WalkRecords<SeqRec>(*s2, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
+          liveLines += !l.Deleted && !orphansAllowed.slips.count(l.BANGOU);
+          return true;
+        }))
+      problem("seikyuu2.db unreadable");
+    size_t allowedLines = 0;
+    for (const auto& [n, slip] : db.slips)
+      if (orphansAllowed.slips.count(n)) allowedLines += slip.lines.size();
+    if (liveLines != linesOfLiveSlips - allowedLines)
+      problem("seikyuu2.db: " + std::to_string(liveLines) + " live lines for " +
+              std::to_string(linesOfLiveSlips - allowedLines) + " lines of live slips");
+  }
+  {
+    auto idx = open(kKokyakuIdx);
+    auto kdb = open(kKokyakuDb);
+    std::vector<CustomerIndexEntry> entries;
+    if (idx && !ReadCustomerIndex(*idx, entries)) problem("kokyaku.idx unreadable");
+    std::set<int64_t> pointedAt;
+    for (const CustomerIndexEntry& e : entries) {
+      if (e.Deleted) continue;
+      KyakuRec r;
+      if (!kdb || !kdb->seek(e.RecordOffset) || !KOKYAKU_ReadRec(*kdb, r) || r.K_CODE != e.K_CODE || r.Deleted) {
+        problem("customer " + std::to_string(e.K_CODE) + ": no live record where its entry points");
+        continue;
+      }
+      pointedAt.insert(e.RecordOffset);
+      if (!db.customers.emplace(e.K_CODE, r).second) problem("customer " + std::to_string(e.K_CODE) + " live twice");
+    }
+    if (kdb && !WalkRecords<KyakuRec>(*kdb, 0, &KOKYAKU_ReadRec, [&](int64_t at, const KyakuRec& r) {
+          if (!r.Deleted && !pointedAt.count(at) && !orphansAllowed.customers.count(r.K_CODE))
+            problem("kokyaku.db: live record of " + std::to_string(r.K_CODE) + " that no entry points at");
+          return true;
+        }))
+      problem("kokyaku.db unreadable");
+  }
+  if (auto pdb = open(kNyuukinDb)) {
+    if (!WalkRecords<NewkinRec>(*pdb, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& r) {
+          if (!r.Deleted) db.payments[r.PaymentNo].push_back(r);
+          return true;
+        }))
+      problem("nyuukin.db unreadable");
+    for (const auto& [n, versions] : db.payments)
+      if (versions.size() > 1 && !orphansAllowed.payments.count(n)) problem("payment " + std::to_string(n) + " live twice");
+  }
+  for (const std::string& t : quiet.texts()) problem("message: " + t);
+  return db;
+}
+
+// ---------------------------------------------------------------- the operations
+
+enum class Op {
+  NewSlip, OverwriteSlip, SlipWithoutLines, DeleteSlip,
+  NewCustomer, OverwriteCustomer, DeleteCustomer,
+  NewPayment, CorrectPayment, DeletePayment,
+  DeleteDatabase,
+};
+
+enum class Kind { Slip, Customer, Payment, Database };
+
+inline Kind KindOf(Op op) {
+  switch (op) {
+    case Op::NewSlip: case Op::OverwriteSlip: case Op::SlipWithoutLines: case Op::DeleteSlip: return Kind::Slip;
+    case Op::NewCustomer: case Op::OverwriteCustomer: case Op::DeleteCustomer: return Kind::Customer;
+    case Op::NewPayment: case Op::CorrectPayment: case Op::DeletePayment: return Kind::Payment;
+    case Op::DeleteDatabase: return Kind::Database;
+  }
+  return Kind::Database;
+}
+
+// One operation on one key: a slip number, a customer code or a payment number.
+struct OpCase {
+  const char* name;
+  Op op;
+  int32_t key = 0;
+};
+
+inline void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
+
+// What an operation reported: success (a success message, or a stored result the caller is told
+// of), and whether a warning came with it.
+struct OpResult {
+  bool succeeded = false;
+  bool warned = false;
+};
+
+// The generated database and the keys the operations work on.
+struct Base {
+  Files files;
+  LiveDb live;
+  bench::GenStats stats;
+  int32_t nextSlip = 0, nextCustomer = 0, nextPayment = 0;
+  int32_t liveSlip = 0, liveSlip2 = 0, liveCustomer = 0, liveCustomer2 = 0, livePayment = 0, livePayment2 = 0;
+};
+
+inline const SetRec ReadSet() {
+  SetRec s;
+  const std::string b = ReadAll(ProgramFile(kSetDb));
+  SpanReader r(b);
+  Decode(r, s);
+  return s;
+}
+
+// A database of a few hundred records of each kind, made once per test program.
+inline const Base& GeneratedBase() {
+  static const Base base = [] {
+    Base b;
+    QTemporaryDir dir;
+    bench::GenOptions o;
+    o.seed = 20240611;
+    o.slips = 300;
+    o.customers = 120;
+    o.payments = 300;
+    o.rewrittenShare = 0.1;
+    b.stats = bench::GenerateDatabase(dir.path().toStdString(), o);
+    SetProgramFolder(dir.path().toStdString());
+    b.files = Snapshot();
+    b.live = ReadLive();
+    const SetRec set = ReadSet();
+    b.nextSlip = set.NextSlipNo;
+    b.nextCustomer = set.NextCustomerCode;
+    b.nextPayment = set.NextPaymentNo;
+    // Keys in the middle of the files, with lines and with rewritten versions where there are.
+    auto pick = [](const auto& map, size_t at) { return std::next(map.begin(), static_cast<long>(at))->first; };
+    b.liveSlip = pick(b.live.slips, b.live.slips.size() / 3);
+    b.liveSlip2 = pick(b.live.slips, b.live.slips.size() * 2 / 3);
+    b.liveCustomer = pick(b.live.customers, b.live.customers.size() / 3);
+    b.liveCustomer2 = pick(b.live.customers, b.live.customers.size() * 2 / 3);
+    b.livePayment = pick(b.live.payments, b.live.payments.size() / 3);
+    b.livePayment2 = pick(b.live.payments, b.live.payments.size() * 2 / 3);
+    SetProgramFolder({});
+    return b;
+  }();
+  return base;
+}
+
+// The slip every slip operation writes: twelve lines (none for SlipWithoutLines).
+inline PlainSlip NewSlip(int32_t number, bool lines) {
+  PlainSlip s;
+  s.number = std::to_string(number);
+  s.fields.slipDate = EncodeDate(2025, 3, 1);
+  s.fields.KCODE = "1001";
+  s.fields.NAME1 = sj("新しい商店");
+  s.fields.ADD1 = sj("東京都千代田区");
+  s.fields.OLD_NUM = "77";
+  for (int r = 1; lines && r <= 12; ++r)
+    s.lines.setRowCells(r, {std::to_string(r), "", sj("新品") + std::to_string(r), "", "M8", "3", sj("本"), "120",
+                            "80", "360", "240", ""});
+  return s;
+}
+
+inline CustomerInput NewCustomer() {
+  CustomerInput in;
+  in.NAME1 = sj("新しい商店");
+  in.FURI = sj("ｱﾀﾗｼｲ");
+  in.KEISYOU = sj("様");
+  in.ADD1 = sj("大阪府大阪市北区");
+  in.SIMEBI = "20";
+  in.KZAN = "1500";
+  in.KAISIBI = "2024/04/01";
+  return in;
+}
+
+inline void FillPaymentRow(StringGrid& g, int row, const std::string& number) {
+  using namespace payments;
+  g.setCell(kNo, row, number);
+  g.setCell(kCode, row, "1005");
+  g.setCell(kName, row, sj("新しい商店"));
+  g.setCell(kDate, row, "2025/03/10");
+  g.setCell(kAmount, row, "54321");
+  g.setCell(kClass, row, sj("振込"));
+  g.setCell(kDue, row, "2025/06/30");
+  g.setCell(kNote, row, sj("三月分"));
+}
+
+// The session the operations share: the held streams and the main window's bytes.
+struct Session {
+  DataStore store;
+  uint8_t abnormal = 0, writeError = 0, conversion = 0;
+  Session() { store.openSetDb(); }
+};
+
+// Runs one operation as the program runs it (the questions answered Yes by the scripted boxes,
+// the caller's when it passes them).
+inline OpResult RunOp(Session& ss, const OpCase& c, ScriptedDialogs* dialogs = nullptr) {
+  std::optional<ScriptedDialogs> own;
+  if (!dialogs) dialogs = &own.emplace();
+  ScriptedDialogs& boxes = *dialogs;
+  const size_t firstBox = boxes.boxes.size();
+  OpResult res;
+  switch (c.op) {
+    case Op::NewSlip:
+    case Op::OverwriteSlip:
+    case Op::SlipWithoutLines: {
+      uint8_t pending = c.op == Op::OverwriteSlip ? 0 : 1;
+      SlipSession session{ss.store, ss.abnormal, pending, ss.writeError, ss.conversion, [] {}, {}};
+      PlainSlip s = NewSlip(c.key, c.op != Op::SlipWithoutLines);
+      const SaveResult r = SaveSlip(session, s);
+      // CounterFailed: stored, but the program is told to end.
+      res.succeeded = r == SaveResult::Saved || r == SaveResult::CounterFailed;
+      res.warned = r == SaveResult::CounterFailed;
+      break;
+    }
+    case Op::DeleteSlip: {
+      uint8_t pending = 0;
+      SlipSession session{ss.store, ss.abnormal, pending, ss.writeError, ss.conversion, [] {}, {}};
+      res.succeeded = DeleteSlip(session, c.key, std::to_string(c.key));
+      break;
+    }
+    case Op::NewCustomer:
+    case Op::OverwriteCustomer: {
+      uint8_t counterPending = 0;
+      CounterFile counters{ss.store, counterPending, [] {}};
+      CustomerFiles files{ss.store, ss.abnormal, ss.writeError, [&] {
+                            std::string result;
+                            BANGOU_DB_CALL(counters, "KOKYAKU", "REPLACE", result);
+                            return result;
+                          }};
+      std::string copyError;
+      if (MakeUnderscoreCopies(&copyError))
+        res.succeeded = WRIT_KOKYAKU_IDX(files, c.key, NewCustomer()) == RegisterOutcome::Registered;
+      break;
+    }
+    case Op::DeleteCustomer:
+      if (MakeUnderscoreCopies()) res.succeeded = KOKYAKU_DB_DELETE(ss.store, c.key, &ss.abnormal);
+      break;
+    case Op::NewPayment:
+    case Op::CorrectPayment:
+    case Op::DeletePayment: {
+      StringGrid grid(payments::kColCount, payments::kStartRows);
+      payments::HAKUSI(grid);
+      FillPaymentRow(grid, 2, c.op == Op::NewPayment ? "" : std::to_string(c.key));
+      uint8_t declined = 0;
+      if (c.op == Op::DeletePayment) {
+        if (MakeUnderscoreCopies()) res.succeeded = payments::DELETE_NKN(grid, 2, &ss.abnormal) == payments::DeleteResult::Deleted;
+      } else {
+        res.succeeded = payments::TOUROKU(ss.store, grid, 2, declined, &ss.abnormal) == payments::RegisterResult::Registered;
+      }
+      break;
+    }
+    case Op::DeleteDatabase: {
+      boxes.answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+      res.succeeded = DeleteDatabase(ss.store).outcome == DeletionOutcome::Done;
+      break;
+    }
+  }
+  for (size_t i = firstBox; i < boxes.boxes.size(); ++i)
+    if (res.succeeded && boxes.boxes[i].icon != MsgIcon::Information && boxes.boxes[i].icon != MsgIcon::Question)
+      res.warned = true;
+  return res;
+}
+
+// The value of the operation's key in a live view: the slip, the customer or the payment's live
+// versions, as text for a readable comparison ("none" when there is no live one).
+inline std::string ValueOf(const LiveDb& db, Kind kind, int32_t key) {
+  std::ostringstream os;
+  auto money = [](Currency c) { return std::to_string(c.raw); };
+  switch (kind) {
+    case Kind::Slip: {
+      auto it = db.slips.find(key);
+      if (it == db.slips.end()) return "none";
+      const DataRec& h = it->second.header;
+      os << h.BANGOU << "|" << h.SlipDate << "|" << money(h.NetAmount) << "|" << money(h.TaxAmount) << "|"
+         << money(h.GrossAmount) << "|" << h.K_CODE << "|" << utf8(h.NAME1) << "|" << utf8(h.ADD1) << "|" << h.OLD_NUM
+         << "|" << it->second.lines.size() << " lines";
+      for (const SeqRec& l : it->second.lines) os << "|" << utf8(l.ItemName) << " " << money(l.Amount);
+      return os.str();
+    }
+    case Kind::Customer: {
+      auto it = db.customers.find(key);
+      if (it == db.customers.end()) return "none";
+      const KyakuRec& r = it->second;
+      os << r.K_CODE << "|" << utf8(r.NAME1) << "|" << utf8(r.FURI) << "|" << utf8(r.ADD1) << "|" << int(r.SIMEBI) << "|"
+         << money(r.KZAN) << "|" << r.KAISIBI;
+      return os.str();
+    }
+    case Kind::Payment: {
+      auto it = db.payments.find(key);
+      if (it == db.payments.end()) return "none";
+      for (const NewkinRec& r : it->second)
+        os << "[" << r.PaymentNo << "|" << r.K_CODE << "|" << utf8(r.CustomerName) << "|" << r.PaymentDate << "|"
+           << money(r.PaymentAmount) << "|" << utf8(r.Classification) << "|" << r.DueDate << "|" << utf8(r.Note) << "]";
+      return os.str();
+    }
+    case Kind::Database:
+      break;
+  }
+  return {};
+}
+
+// Every record of the live view other than the operation's own key, compared whole with the
+// base; returns the differences.
+inline std::vector<std::string> OthersChanged(const LiveDb& base, const LiveDb& now, Kind kind, int32_t key) {
+  std::vector<std::string> out;
+  auto compare = [&](const auto& a, const auto& b, Kind k, const char* what) {
+    std::set<int32_t> keys;
+    for (const auto& e : a) keys.insert(e.first);
+    for (const auto& e : b) keys.insert(e.first);
+    for (int32_t n : keys) {
+      if (k == kind && n == key) continue;
+      auto x = a.find(n);
+      auto y = b.find(n);
+      if (x == a.end() || y == b.end() || !(x->second == y->second))
+        out.push_back(std::string(what) + " " + std::to_string(n) + " changed: " + ValueOf(base, k, n) + " -> " +
+                      ValueOf(now, k, n));
+    }
+  };
+  compare(base.slips, now.slips, Kind::Slip, "slip");
+  compare(base.customers, now.customers, Kind::Customer, "customer");
+  compare(base.payments, now.payments, Kind::Payment, "payment");
+  return out;
+}
+
+// The key an operation works on in the generated database: the next number or code for a new
+// one, a live one from the middle of the files otherwise.
+inline int32_t KeyOf(Op op, const Base& b) {
+  switch (op) {
+    case Op::NewSlip: case Op::SlipWithoutLines: return b.nextSlip;
+    case Op::OverwriteSlip: return b.liveSlip;
+    case Op::DeleteSlip: return b.liveSlip2;
+    case Op::NewCustomer: return b.nextCustomer;
+    case Op::OverwriteCustomer: return b.liveCustomer;
+    case Op::DeleteCustomer: return b.liveCustomer2;
+    case Op::NewPayment: return b.nextPayment;
+    case Op::CorrectPayment: return b.livePayment;
+    case Op::DeletePayment: return b.livePayment2;
+    case Op::DeleteDatabase: return 0;
+  }
+  return 0;
+}
+
+// Every record and entry of the base files is still in the file at its place, byte for byte;
+// only the Deleted byte of a record of key may have been set (when flagKey). Returns what differs.
+inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const Files& now, int32_t key, bool flagKey) {
+  std::vector<std::string> out;
+  for (const auto& [name, before] : base) {
+    if (name == kSetDb) continue;
+    auto it = now.find(name);
+    if (it == now.end() || it->second.size() < before.size()) {
+      out.push_back(name + ": shorter than before or gone");
+      continue;
+    }
+    const std::string& after = it->second;
+    SpanReader r(before);
+    while (r.remaining() > 0) {
+      const size_t at = r.position();
+      bool ok = true;
+      auto entry = [&](size_t size) {
+        if (r.rest().size() < size) return false;
+        r.advance(size);
+        return true;
+      };
+      if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
+      else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
+      else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
+      else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
+      else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
+      else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
+      if (!ok) {
+        out.push_back(name + ": the base does not decode at " + std::to_string(at));
+        break;
+      }
+      const size_t len = r.position() - at;
+      for (size_t i = 0; i < len; ++i) {
+        if (before[at + i] == after[at + i]) continue;
+        const bool flagged = i == static_cast<size_t>(kDeletedOffset) && before[at + i] == 0 && after[at + i] == 1 &&
+                             LoadI32(before.data() + at) == key;
+        if (!(flagKey && flagged)) {
+          out.push_back(name + ": record at " + std::to_string(at) + " changed at byte " + std::to_string(i));
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- power loss
+
+// What survives a power loss: for every file changed through the file layer, the contents it had
+// at its last sync (or before its first change, when it was never synced since the model began;
+// a file that did not exist then is gone again). powerLoss() puts every such file in that state,
+// as a restart after the power came back would find it.
+class PowerLossModel : public testing::FileObserver {
+ public:
+  PowerLossModel() { testing::SetFileObserver(this); }
+  ~PowerLossModel() override { testing::SetFileObserver(nullptr); }
+
+  void changing(const fs::path& path) override {
+    if (durable_.count(path)) return;
+    durable_[path] = fs::exists(path) ? std::optional<std::string>(ReadAll(path)) : std::nullopt;
+  }
+  void synced(const fs::path& path) override { durable_[path] = ReadAll(path); }
+
+  // Every stream must be closed: the files are rewritten from outside.
+  void powerLoss() {
+    testing::SetFileObserver(nullptr);
+    for (const auto& [path, bytes] : durable_) {
+      if (bytes)
+        WriteAll(path, *bytes);
+      else
+        fs::remove(path);
+    }
+    durable_.clear();
+  }
+
+ private:
+  std::map<fs::path, std::optional<std::string>> durable_;
+};
+
+}  // namespace vm::durability

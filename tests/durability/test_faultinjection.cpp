@@ -1,0 +1,158 @@
+// Every write and sync of an operation is made to fail in turn (the Nth call for N = 1, 2, ...
+// until the operation gets through without a fault), on a generated database of a few hundred
+// slips, customers and payments. After each run:
+// - every record and entry that was in the files before is still there byte for byte (only the
+//   operation's own earlier version may have been flagged, and only when it reported success);
+// - what a fresh start reads through the real readers is the base database, record for record,
+//   with the operation's key at its earlier value after a reported failure and at its new value
+//   after a reported success;
+// - a reported failure left the data files exactly as they were and the database not abnormal,
+//   and the same operation, tried again, gets through.
+#include "durability_fixture.h"
+
+namespace vm::durability {
+namespace {
+
+class FaultInjection : public ::testing::TestWithParam<OpCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    SetProgramFolder(dir_.path().toStdString());
+  }
+  void TearDown() override {
+    testing::SetWriteFault({});
+    ResetUnderscoreCopies();
+    SetProgramFolder({});
+  }
+
+  // A new session on the base database in a new folder.
+  void freshFolder(QTemporaryDir& dir) {
+    ASSERT_TRUE(dir.isValid());
+    SetProgramFolder(dir.path().toStdString());
+    Restore(GeneratedBase().files);
+    ResetUnderscoreCopies();
+  }
+
+  // The database deletion: done, every data file is gone and its backup holds it whole; not
+  // done, every data file is as it was and a backup that exists holds its file whole.
+  void checkDeletion(const OpResult& res) {
+    const Files& base = GeneratedBase().files;
+    std::map<std::string, std::string> backups;
+    for (const auto& e : fs::directory_iterator(ProgramFolder())) {
+      const std::string n = PathToSjis(e.path().filename());
+      const std::string prefix = sj("削除");
+      if (n.rfind(prefix, 0) == 0) backups[n.substr(prefix.size() + 14)] = ReadAll(e.path());
+    }
+    for (const auto& [name, bytes] : backups) {
+      ASSERT_TRUE(base.count(name)) << name;
+      EXPECT_EQ(bytes.size(), base.at(name).size()) << "backup of " << name;
+      EXPECT_TRUE(bytes == base.at(name)) << "backup of " << name;
+    }
+    if (res.succeeded) {
+      EXPECT_EQ(backups.size(), base.size());
+      EXPECT_EQ(Snapshot(), Files{});
+    } else {
+      EXPECT_TRUE(Snapshot() == base) << "a deletion that failed deletes nothing";
+    }
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
+  const Base& base = GeneratedBase();
+  OpCase c = GetParam();
+  c.key = KeyOf(c.op, base);
+  const Kind kind = KindOf(c.op);
+
+  // The operation without a fault: what its key holds after a success.
+  std::string after;
+  {
+    QTemporaryDir dir;
+    freshFolder(dir);
+    Session ss;
+    const OpResult res = RunOp(ss, c);
+    ASSERT_TRUE(res.succeeded && !res.warned) << c.name << " must get through without a fault";
+    ss.store.closeAll();
+    const LiveDb ref = ReadLive();
+    EXPECT_EQ(ref.problems, std::vector<std::string>{});
+    after = ValueOf(ref, kind, c.key);
+  }
+  const std::string before = ValueOf(base.live, kind, c.key);
+  if (kind != Kind::Database) {
+    ASSERT_NE(before, after);
+  }
+
+  int failuresInjected = 0;
+  for (int n = 1; n < 400; ++n) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << c.key << ", failing call " << n);
+    QTemporaryDir dir;
+    freshFolder(dir);
+    Session ss;
+    testing::SetWriteFault([n](int call) { return call == n; });
+    const OpResult res = RunOp(ss, c);
+    const bool injected = testing::WriteFaultCalls() >= n;
+    testing::SetWriteFault({});
+    ss.store.closeAll();
+
+    if (kind == Kind::Database) {
+      checkDeletion(res);
+    } else {
+      const Files now = Snapshot();
+      EXPECT_EQ(EarlierRecordsChanged(base.files, now, c.key, res.succeeded), std::vector<std::string>{});
+      const LiveDb live = ReadLive();
+      EXPECT_EQ(live.problems, std::vector<std::string>{});
+      EXPECT_EQ(OthersChanged(base.live, live, kind, c.key), std::vector<std::string>{});
+      const std::string value = ValueOf(live, kind, c.key);
+      if (!res.succeeded) {
+        EXPECT_EQ(value, before) << "a failure leaves the earlier version";
+        // Taken back whole: the files are as they were, and the next attempt may go ahead.
+        EXPECT_EQ(ss.abnormal, 0);
+        for (const auto& [name, bytes] : base.files) {
+          if (name != kSetDb) {
+            EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " as before";
+          }
+        }
+        ss.store.openSetDb();  // closed for the reads above, as the program holds it
+        const OpResult again = RunOp(ss, c);
+        EXPECT_TRUE(again.succeeded && !again.warned) << "the next attempt gets through";
+        ss.store.closeAll();
+        if (c.op != Op::NewPayment) {
+          EXPECT_EQ(ValueOf(ReadLive(), kind, c.key), after);
+        }
+      } else if (!res.warned) {
+        EXPECT_EQ(value, after);
+        EXPECT_EQ(ss.abnormal, 0);
+      } else {
+        // Stored, but a step after it failed (a counter): either version, never a mix.
+        EXPECT_TRUE(value == before || value == after) << value;
+      }
+    }
+    if (!injected) {
+      EXPECT_TRUE(res.succeeded && !res.warned) << "the run without a fault must succeed";
+      break;
+    }
+    ++failuresInjected;
+    if (HasFailure()) break;  // one broken call is enough to read
+  }
+  // Each operation writes more than once (copies, record, entry, syncs): a small count would
+  // mean the hook never fired and the test proved nothing.
+  EXPECT_GE(failuresInjected, 3);
+  RecordProperty("failing_calls", failuresInjected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection,
+                         ::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
+                                           OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
+                                           OpCase{"DeleteSlip", Op::DeleteSlip},
+                                           OpCase{"NewCustomer", Op::NewCustomer},
+                                           OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
+                                           OpCase{"DeleteCustomer", Op::DeleteCustomer},
+                                           OpCase{"NewPayment", Op::NewPayment},
+                                           OpCase{"CorrectPayment", Op::CorrectPayment},
+                                           OpCase{"DeletePayment", Op::DeletePayment},
+                                           OpCase{"DeleteDatabase", Op::DeleteDatabase}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vm::durability
