@@ -203,6 +203,12 @@ DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal) {
   if (!n) return DeleteResult::NotRegistered;
   if (!AskYesNo(sj("入金№[ ") + std::to_string(*n) + sj(" ]のデータを削除します。") + "\r\n\r\n"))
     return DeleteResult::Declined;
+  // The files as they were at the start of the session, before its first change.
+  std::string copyError;
+  if (!MakeUnderscoreCopies(&copyError)) {
+    ShowWarning(copyError);
+    return DeleteResult::Failed;
+  }
   auto db = OpenOrCreateDataFile(kNyuukinDb);
   if (!db) throw std::runtime_error(sj("nyuukin.db を開けませんでした。"));
   uint8_t declined = 0;

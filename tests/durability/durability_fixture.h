@@ -360,7 +360,7 @@ inline OpResult RunOp(Session& ss, const OpCase& c, ScriptedDialogs* dialogs = n
       FillPaymentRow(grid, 2, c.op == Op::NewPayment ? "" : std::to_string(c.key));
       uint8_t declined = 0;
       if (c.op == Op::DeletePayment) {
-        if (MakeUnderscoreCopies()) res.succeeded = payments::DELETE_NKN(grid, 2, &ss.abnormal) == payments::DeleteResult::Deleted;
+        res.succeeded = payments::DELETE_NKN(grid, 2, &ss.abnormal) == payments::DeleteResult::Deleted;
       } else {
         res.succeeded = payments::TOUROKU(ss.store, grid, 2, declined, &ss.abnormal) == payments::RegisterResult::Registered;
       }

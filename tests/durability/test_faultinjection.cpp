@@ -100,6 +100,7 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
     } else {
       const Files now = Snapshot();
       EXPECT_EQ(EarlierRecordsChanged(base.files, now, c.key, res.succeeded), std::vector<std::string>{});
+      EXPECT_TRUE(now.count(std::string(kSetDb)) && now.at(std::string(kSetDb)).size() == kSetRecSize);
       const LiveDb live = ReadLive();
       EXPECT_EQ(live.problems, std::vector<std::string>{});
       EXPECT_EQ(OthersChanged(base.live, live, kind, c.key), std::vector<std::string>{});

@@ -128,5 +128,45 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
   }
 }
 
+// The database deletion deletes the files only once their backups are on the disk: wherever the
+// power goes, every data file is there as it was or its backup holds it whole.
+TEST_F(PowerLoss, DeletionLeavesEveryFileOrItsWholeBackup) {
+  const Base& base = GeneratedBase();
+  for (int cut = 1;; ++cut) {
+    SCOPED_TRACE(::testing::Message() << "power lost at call " << cut);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetProgramFolder(dir.path().toStdString());
+    Restore(base.files);
+    ResetUnderscoreCopies();
+    bool reached = false;
+    {
+      PowerLossModel model;
+      {
+        Session ss;
+        testing::SetWriteFault([cut](int call) { return call >= cut; });
+        RunOp(ss, {"DeleteDatabase", Op::DeleteDatabase});
+        reached = testing::WriteFaultCalls() >= cut;
+        testing::SetWriteFault({});
+        ss.store.closeAll();
+      }
+      model.powerLoss();
+    }
+    std::map<std::string, std::string> backups;
+    for (const auto& e : fs::directory_iterator(ProgramFolder())) {
+      const std::string n = PathToSjis(e.path().filename());
+      const std::string prefix = sj("削除");
+      if (n.rfind(prefix, 0) == 0) backups[n.substr(prefix.size() + 14)] = ReadAll(e.path());
+    }
+    const Files now = Snapshot();
+    for (const auto& [name, bytes] : base.files) {
+      const bool kept = now.count(name) && now.at(name) == bytes;
+      const bool backedUp = backups.count(name) && backups.at(name) == bytes;
+      EXPECT_TRUE(kept || backedUp) << name;
+    }
+    if (!reached || HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace vm::durability

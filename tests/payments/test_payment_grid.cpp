@@ -394,6 +394,29 @@ TEST_F(PaymentGridTest, KeyBarAndMenusRunTheirCommands) {
   EXPECT_EQ(w.SG1.cell(kAmount, 1), "3000");
 }
 
+// A delete that could not be flagged or synced keeps the row and says so; the payment stays.
+TEST_F(PaymentGridTest, FailedDeleteKeepsTheRowAndSaysSo) {
+  uint8_t abnormal = 0;
+  TNYUKIN w(WindowHost{store_, customers_, skip_, 65535, nullptr, &abnormal});
+  for (const int failing : {1, 2}) {  // the flag, its sync
+    SCOPED_TRACE(failing);
+    w.SG1.setRowCells(2, {"", "5", sj("山田商店"), "2024/05/10", "3000", "", sj("現　　金"), "", ""});
+    w.MoveTo(kAmount, 2);
+    w.TOUROKU();
+    const std::string number = w.SG1.cell(kNo, 2);
+    ASSERT_FALSE(number.empty());
+    boxes_.clear();
+    vm::testing::SetWriteFault([failing](int n) { return n == failing; });
+    action(w.MainMenu1, "F9行削除")->trigger();
+    vm::testing::SetWriteFault({});
+    EXPECT_EQ(boxes_.texts().back(), "既存データを削除できませんでした。Error(w821)\r\n\r\n");
+    EXPECT_EQ(w.SG1.cell(kNo, 2), number);
+    EXPECT_EQ(w.SG1.cell(kCode, 2), "5");
+    EXPECT_EQ(payments().back().Deleted, 0);
+    EXPECT_EQ(abnormal, 0);  // the flag was taken back
+  }
+}
+
 TEST_F(PaymentGridTest, ClassificationMenuAddsAndRemovesItems) {
   TNYUKIN& w = *w_;
   w.MoveTo(kClass, 2);

@@ -8,6 +8,7 @@
 #include "store/recordio.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace vm::test {
 namespace {
@@ -140,12 +141,13 @@ TEST_F(PaymentStoreTest, NumberWithoutLiveRecordIsAppendedWithoutOverwriteQuesti
 // version stays the one live record.
 TEST_F(PaymentStoreTest, EarlierVersionStaysLiveWhenTheCorrectionFails) {
   const struct {
-    int failingCall;  // 1 the append, 2 its sync, 3 the flag
+    int failingCall;  // 1 the append, 2 its sync, 3 the flag, 4 its sync
     const char* lastMessage;
   } cases[] = {
       {1, "書込みError(010)です。\r\n"},
       {2, "書込みError(010)です。\r\n"},
       {3, "既存データを削除できませんでした。Error(w821)\r\n\r\n"},
+      {4, "既存データを削除できませんでした。Error(w821)\r\n\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failingCall);
@@ -160,6 +162,46 @@ TEST_F(PaymentStoreTest, EarlierVersionStaysLiveWhenTheCorrectionFails) {
     vm::testing::SetWriteFault({});
     EXPECT_EQ(boxes_.texts().back(), c.lastMessage);
     EXPECT_EQ(fileBytes(kNyuukinDb), before);
+    ASSERT_EQ(payments().size(), 1u);
+    EXPECT_EQ(payments()[0].Deleted, 0);
+  }
+}
+
+// A correction cut off between its two syncs (the power went) leaves two live versions of the
+// number: the next correction gives up both.
+TEST_F(PaymentStoreTest, CorrectionFlagsEveryEarlierLiveVersion) {
+  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")));
+  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 200, "現　　金")));
+  fillRow("1001");
+  EXPECT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                "入金№[ 1001 ]のデータを再登録します。\r\n\r\n",
+                                "既存データを上書きします。\r\n\r\n", "登録しました。\r\n\r\n"}));
+  const auto recs = payments();
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[0].Deleted, 1);
+  EXPECT_EQ(recs[1].Deleted, 1);
+  EXPECT_EQ(recs[2].Deleted, 0);
+  EXPECT_EQ(recs[2].PaymentAmount, Currency::fromYen(12000));
+}
+
+// Taken back whole, a failed correction leaves the database sound; only when the disk refuses
+// the taking back too is the main window's DatabaseAbnormal set.
+TEST_F(PaymentStoreTest, OnlyAFailureThatCannotBeTakenBackMarksTheDatabaseAbnormal) {
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  const struct {
+    std::function<bool(int)> fault;
+    uint8_t abnormal;
+  } cases[] = {{[](int n) { return n == 2; }, 0}, {[](int n) { return n >= 2; }, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.abnormal));
+    uint8_t abnormal = 0;
+    grid_.setCell(kAmount, 2, "777");
+    vm::testing::SetWriteFault(c.fault);
+    EXPECT_EQ(TOUROKU(store_, grid_, 2, declined_, &abnormal), RegisterResult::Failed);
+    vm::testing::SetWriteFault({});
+    EXPECT_EQ(abnormal, c.abnormal);
     ASSERT_EQ(payments().size(), 1u);
     EXPECT_EQ(payments()[0].Deleted, 0);
   }

@@ -26,6 +26,8 @@
 #include "slipentry/customermaster.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
+#include "slipentry/slipio.h"
+#include "store/records.h"
 
 namespace vm {
 namespace {
@@ -160,6 +162,35 @@ TEST_F(ContPrintWindowTest, ThreeMarkedCustomersPrintThreeNumberedSlips) {
   EXPECT_EQ(w.ContinuousPrintRunning, 0);
   EXPECT_EQ(w.ContinuousPrintSkipSetup, 0);
   EXPECT_EQ(dialogs_.texts().back(), "終了しました。\r\n\r\n\r\n\r\n");
+}
+
+// The run prints other customers' names on the slip on the screen; afterwards the window shows
+// that slip as it was, so 登録 stores it under its own customer and number, never under one
+// customer's code with another's name and a number the counter issues again.
+TEST_F(ContPrintWindowTest, AfterTheRunTheSlipIsSavedUnderItsOwnCustomerAndNumber) {
+  TVELMORAN w;
+  const std::pair<QLineEdit*, const char*> own[] = {{w.KCODE, "1025"},   {w.NAME1, "山田商店"},
+                                                    {w.NAME2, "本社"},   {w.YUBIN, "100-0001"},
+                                                    {w.ADD1, "東京都"},  {w.ADD2, "1-1"}};
+  for (const auto& [edit, text] : own) edit->setText(QString::fromUtf8(text));
+  w.SG1.setRowCells(1, {"1", "", sj("品物"), "", "", "2", sj("個"), "150", "", "", "", ""});
+  const std::string number = w.BangouText();
+  ASSERT_FALSE(number.empty());
+  w.SG_K.setRowCells(1, {"1023", sj("ｻﾄ"), sj("佐藤工業"), "", "200-0002", sj("横浜市"), "2-2", "", "1", ""});
+  w.SG_K.setRowCells(2, {"1024", sj("ｽｽﾞ"), sj("鈴木商会"), "", "300-0003", sj("大阪市"), "3-3", "", "1", ""});
+
+  w.objectN74TMenuItem1Click();
+
+  for (const auto& [edit, text] : own) EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << edit->objectName().toStdString();
+  EXPECT_EQ(w.BangouText(), number);
+  dialogs_.clear();
+  EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Saved);
+  DataRec h;
+  ASSERT_TRUE(ReadSlipHeaderAt(0, h));
+  EXPECT_EQ(std::to_string(h.BANGOU), number);
+  EXPECT_EQ(h.K_CODE, 1025);
+  EXPECT_EQ(h.NAME1, sj("山田商店"));
+  EXPECT_EQ(h.ADD1, sj("東京都"));
 }
 
 // 設定 > the dialog's データベースの削除 button reaches the deletion of the main window's store:

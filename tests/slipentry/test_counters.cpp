@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/filestream.h"
 #include "platform/paths.h"
@@ -296,6 +298,21 @@ TEST_F(CounterTest, SessionCopiesAreMadeOnceAndRemovedAll) {
   EXPECT_FALSE(fs::exists(file("_main.idx")));
   EXPECT_FALSE(fs::exists(file("_kokyaku.db")));
   EXPECT_TRUE(fs::exists(file("main.idx")));
+}
+
+// Copies that an earlier session left are what a restore needs: the new copies never replace
+// them; they are kept under their date first.
+TEST_F(CounterTest, SessionCopiesNeverOverwriteThoseOfAnEarlierSession) {
+  WriteAll(file("main.idx"), "index-2");
+  WriteAll(file("_main.idx"), "index-1 of an earlier session");
+  ASSERT_TRUE(MakeUnderscoreCopies());
+  EXPECT_EQ(ReadAll(file("_main.idx")), "index-2");
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(file(""))) {
+    const std::string n = e.path().filename().string();
+    if (n.size() == 14 + 9 && n.substr(14) == "_main.idx") kept.push_back(ReadAll(e.path()));
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{"index-1 of an earlier session"});
 }
 
 TEST_F(CounterTest, SessionCopyOfAHeldFileSucceeds) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -149,6 +151,34 @@ TEST_F(MainWindowTest, DestructionRemovesTheSessionCopies) {
   }
   for (const char* name : kDataFiles) EXPECT_FALSE(fs::exists(folder_ / (std::string("_") + name))) << name;
   EXPECT_TRUE(fs::exists(folder_ / "set.db"));
+}
+
+// A run that ended with the database abnormal (or was cut off) left its session copies: they
+// hold what a restore needs. The next start keeps them under their date, never makes its own
+// copies over them, and its normal exit removes only its own.
+TEST_F(MainWindowTest, CopiesOfAnAbnormalSessionAreKeptUnderTheirDate) {
+  const QDateTime made(QDate(2024, 6, 10), QTime(9, 30, 15));
+  for (const char* name : {"_main.idx", "_set.db"}) {
+    WriteAll(folder_ / name, std::string("earlier ") + name);
+    QFile f(QString::fromStdString((folder_ / name).string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(made, QFileDevice::FileModificationTime));
+  }
+  // A still earlier keep of the same second is not overwritten either: the set takes the next.
+  WriteAll(folder_ / "20240610093015_main.idx", "kept before");
+  {
+    TVELMORAN w;
+    EXPECT_FALSE(fs::exists(folder_ / "_main.idx"));
+    EXPECT_FALSE(fs::exists(folder_ / "_set.db"));
+    EXPECT_EQ(ReadAll(folder_ / "20240610093016_main.idx"), "earlier _main.idx");
+    EXPECT_EQ(ReadAll(folder_ / "20240610093016_set.db"), "earlier _set.db");
+    ASSERT_TRUE(MakeUnderscoreCopies());
+    EXPECT_EQ(ReadAll(folder_ / "_set.db"), ReadAll(folder_ / "set.db"));
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "_set.db"));
+  EXPECT_EQ(ReadAll(folder_ / "20240610093015_main.idx"), "kept before");
+  EXPECT_EQ(ReadAll(folder_ / "20240610093016_main.idx"), "earlier _main.idx");
+  EXPECT_EQ(ReadAll(folder_ / "20240610093016_set.db"), "earlier _set.db");
 }
 
 TEST_F(MainWindowTest, UnopenableIndexIsReportedAndRefusesSaves) {
