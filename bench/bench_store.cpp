@@ -1,5 +1,5 @@
-// The store on a generated database: start-up, saving and loading a slip, and the walks of the
-// lists and searches. Every walk reports its time as a ratio to a plain sequential read of the
+// The store on a generated database: start-up, saving and loading a slip, registering a customer
+// and correcting a payment (each with its syncs), and the walks of the lists and searches. Every walk reports its time as a ratio to a plain sequential read of the
 // files it reads, measured in the same run ("x_seq"); the targets are x_seq <= 3 for a walk and
 // under 100 ms for start-up, a save, a load and the sales list's builds (its walk and then the
 // grid's 800,000 cells, which no read contains; its walk is measured apart).
@@ -24,6 +24,8 @@
 
 #include "benchutil.h"
 #include "dbgen.h"
+#include "payments/paymentlist.h"
+#include "payments/paymentstore.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
@@ -33,6 +35,7 @@
 #include "slipentry/slipgrid.h"
 #include "slipentry/slipio.h"
 #include "slipentry/slipslists.h"
+#include "store/customers.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
 
@@ -88,6 +91,50 @@ void BM_SaveSlipNew(benchmark::State& state) {
   Measure(state, {}, [&] {
     vm::PlainSlip slip = TwelveLines(next++);
     if (vm::SaveSlip(s.slip, slip) != vm::SaveResult::Saved) state.SkipWithError("save failed");
+  });
+}
+
+// A slip without lines: seikyuu2.db is synced all the same (made when it is missing).
+void BM_SaveSlipWithoutLines(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  int32_t next = gStats.largestSlipNo + 500000;
+  Measure(state, {}, [&] {
+    vm::PlainSlip slip = TwelveLines(next++);
+    slip.lines = vm::StringGrid(12, 31);
+    if (vm::SaveSlip(s.slip, slip) != vm::SaveResult::Saved) state.SkipWithError("save failed");
+  });
+}
+
+// Re-registering the customer stored last: the index read, the record appended and synced, the
+// entry, the earlier version flagged and both files synced.
+void BM_RegisterCustomer(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  vm::CustomerFiles files{s.store, s.abnormal, s.writeError, [] { return std::string("0"); }};
+  vm::CustomerInput in;
+  in.NAME1 = vm::sj("山田商店");
+  in.FURI = vm::sj("ﾔﾏﾀﾞ");
+  in.SIMEBI = "20";
+  const int32_t code = gStats.lastCustomerCode;
+  Measure(state, {}, [&] {
+    if (vm::WRIT_KOKYAKU_IDX(files, code, in) != vm::RegisterOutcome::Registered) state.SkipWithError("failed");
+  });
+}
+
+// Correcting the payment stored last: nyuukin.db walked for its live versions, the new one
+// appended, read back and synced, the earlier one flagged and synced.
+void BM_CorrectPayment(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  vm::StringGrid grid(vm::payments::kColCount, vm::payments::kStartRows);
+  vm::payments::HAKUSI(grid);
+  grid.setRowCells(2, {std::to_string(gStats.lastPaymentNo), "1001", vm::sj("山田商店"), "2025/03/10", "54321", "",
+                       vm::sj("振込"), "", ""});
+  uint8_t declined = 0;
+  Measure(state, {}, [&] {
+    if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
+      state.SkipWithError("failed");
   });
 }
 
@@ -216,6 +263,9 @@ VM_BENCH(BM_WalkAllLines);
 // The saves grow the files: they run last so the walks above measure the generated database.
 VM_BENCH(BM_SaveSlipOverwrite);
 VM_BENCH(BM_SaveSlipNew);
+VM_BENCH(BM_SaveSlipWithoutLines);
+VM_BENCH(BM_RegisterCustomer);
+VM_BENCH(BM_CorrectPayment);
 
 }  // namespace
 

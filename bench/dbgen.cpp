@@ -134,6 +134,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
         const int64_t at = db.append(Encode(r), old);
         idx.append(Encode(CustomerIndexEntry{c.code, 0, static_cast<int32_t>(at)}), old);
       }
+      st.lastCustomerCode = c.code;
       customers.push_back(std::move(c));
     }
   }
@@ -248,6 +249,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
       if (chance(0.1)) r.DueDate = r.PaymentDate + 90;
       if (chance(o.rewrittenShare)) db.append(Encode(r), true);
       db.append(Encode(r));
+      st.lastPaymentNo = r.PaymentNo;
     }
   }
 

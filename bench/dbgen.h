@@ -26,6 +26,8 @@ struct GenStats {
   int32_t busiestCustomer = 0;  // the code with the most slips (for the history)
   int32_t busiestCustomerSlips = 0;
   int32_t lastSlipNo = 0;       // stored last: the worst case for a walk from the start
+  int32_t lastCustomerCode = 0;  // the same for customers and payments
+  int32_t lastPaymentNo = 0;
   std::map<std::string, int64_t> fileBytes;
 };
 

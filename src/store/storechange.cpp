@@ -22,6 +22,8 @@ void StoreChange::appending(FileStream& s) {
 }
 
 FlagResult StoreChange::flag(FileStream& s, int64_t offset, int32_t key) {
+  // No record there at all (an entry of a damaged index) is no failure of this change.
+  if (offset < 0 || offset + kDeletedOffset >= s.size()) return FlagResult::KeyDiffers;
   int32_t found;
   if (!ReadInt32At(s, offset, found)) return FlagResult::IoError;
   if (found != key) return FlagResult::KeyDiffers;

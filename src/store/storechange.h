@@ -33,7 +33,8 @@ class StoreChange {
   // Called once per file, before the first append.
   void appending(FileStream& s);
   // Sets the Deleted byte of the record or entry at offset when its key reads back equal (as
-  // FlagDeleted), remembering it for an undo.
+  // FlagDeleted), remembering it for an undo. A byte already set is left as it is; an offset
+  // with no record in the file gives KeyDiffers; IoError only when reading or writing failed.
   FlagResult flag(FileStream& s, int64_t offset, int32_t key);
   // Syncs s when this change wrote to it since its last sync. False when the sync failed.
   bool sync(FileStream& s);

@@ -310,6 +310,21 @@ TEST_F(SlipSaveTest, FlagThatFailsClearsTheFlagsAlreadySetAndCutsBack) {
   EXPECT_EQ(abnormal_, 0);  // taken back whole
 }
 
+// An entry pointing past the end of seikyuu1.db was damaged before: deleting its slip fails at
+// nothing of its own, so the entry is flagged; the damage is shown and the copies kept.
+TEST_F(SlipSaveTest, DeletingASlipWhoseHeaderIsMissingFlagsItsEntry) {
+  DataRec h;
+  h.BANGOU = 900;
+  put("seikyuu1.db", Encode(h));
+  put("main.idx", Encode(SlipIndexEntry{1001, 0, 7, 5000, -1}));
+  pending_ = 0;
+  EXPECT_TRUE(DeleteSlip(session_, 1001, "1001"));
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"seikyuu1.dbが削除できませんでした。"});
+  ASSERT_EQ(index().size(), 1u);
+  EXPECT_EQ(index()[0].Deleted, 1);
+  EXPECT_EQ(abnormal_, 1);
+}
+
 TEST_F(SlipSaveTest, FragmentAtTheEndOfTheIndexGivesWayToTheNewEntry) {
   put("main.idx", Encode(SlipIndexEntry{900, 1, 7, 0, -1}) + std::string("\xE9\x03\x00\x00\x00", 5));
   PlainSlip s = slip("1001");
