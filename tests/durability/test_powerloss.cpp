@@ -61,6 +61,7 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
     for (const OpCase& c : ops) after.push_back(ValueOf(ref, KindOf(c.op), c.key));
   }
   ASSERT_GT(calls, 40);
+  RecordProperty("cut_points", calls);
 
   for (int cut = 1; cut <= calls; ++cut) {
     SCOPED_TRACE(::testing::Message() << "power lost at call " << cut << " of " << calls);
@@ -164,7 +165,10 @@ TEST_F(PowerLoss, DeletionLeavesEveryFileOrItsWholeBackup) {
       const bool backedUp = backups.count(name) && backups.at(name) == bytes;
       EXPECT_TRUE(kept || backedUp) << name;
     }
-    if (!reached || HasFailure()) break;
+    if (!reached || HasFailure()) {
+      RecordProperty("cut_points", cut);
+      break;
+    }
   }
 }
 
