@@ -1,5 +1,6 @@
 #include "platform/currency.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -81,19 +82,23 @@ std::optional<Currency> Currency::parse(std::string_view text) {
 }
 
 std::string Currency::toPlainText() const {
+  // Written into one buffer: the lists write some of these per line.
+  char text[32];
+  char* p = text;
   const bool negative = raw < 0;
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-  std::string whole = std::to_string(magnitude / kScale);
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, text + sizeof text, magnitude / kScale).ptr;
   uint64_t frac = magnitude % kScale;
-  std::string text = negative ? "-" + whole : whole;
   if (frac != 0) {
-    std::string digits = std::to_string(frac);
-    digits.insert(0, 4 - digits.size(), '0');
-    while (digits.back() == '0') digits.pop_back();
-    text += '.';
-    text += digits;
+    char digits[4];
+    for (int i = 3; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
+    int n = 4;
+    while (digits[n - 1] == '0') --n;
+    *p++ = '.';
+    for (int i = 0; i < n; ++i) *p++ = digits[i];
   }
-  return text;
+  return std::string(text, p);
 }
 
 }  // namespace vm

@@ -27,7 +27,7 @@ void StringGrid::changed() {
 void StringGrid::setColCount(int n) {
   n = std::max(n, 1);
   if (n == cols_) return;
-  std::vector<std::string> next(static_cast<size_t>(n) * rows_);
+  decltype(cells_) next(static_cast<size_t>(n) * rows_);
   int keep = std::min(n, cols_);
   for (int r = 0; r < rows_; ++r)
     for (int c = 0; c < keep; ++c)
@@ -49,6 +49,9 @@ void StringGrid::setRowCount(int n) {
     // former length (the lists are, after every save) then allocates nothing for its cells.
     for (size_t i = want; i < static_cast<size_t>(cols_) * rows_; ++i) cells_[i].clear();
   } else if (cells_.size() < want) {
+    // Some rows of room beyond those asked for: a list that adds rows after its fill (total
+    // rows above the lines) then grows in place instead of moving every cell.
+    if (cells_.capacity() < want) cells_.reserve(want + want / 32 + static_cast<size_t>(cols_) * 64);
     cells_.resize(want);
   }
   rows_ = n;
@@ -97,7 +100,12 @@ void StringGrid::setRowCells(int row, const std::vector<std::string>& cells) {
   changed();
 }
 
-void StringGrid::clearRow(int row) { setRowCells(row, {}); }
+void StringGrid::clearRow(int row) {
+  if (row < 0 || row >= rows_) return;
+  // The texts keep their room, so a list written again into the row allocates nothing.
+  for (int c = 0; c < cols_; ++c) cells_[static_cast<size_t>(row) * cols_ + c].clear();
+  changed();
+}
 
 void StringGrid::moveRow(int from, int to) {
   if (from < 0 || from >= rows_ || to < 0 || to >= rows_ || from == to) return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bulkalloc.h"
+
 namespace vm {
 
 class StringGrid {
@@ -71,7 +73,7 @@ class StringGrid {
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
   // Row-major, rows_ × cols_ in use; the texts beyond are empty rows kept for regrowth.
-  std::vector<std::string> cells_;
+  std::vector<std::string, BulkAllocator<std::string>> cells_;
   std::vector<int> colWidths_, rowHeights_;  // kDefaultSize: the default
   static constexpr int kDefaultSize = -2;
 };
