@@ -214,43 +214,25 @@ std::optional<Currency> ExactDecimal::toCurrency() const {
   return Currency::fromRaw(raw);
 }
 
-std::optional<std::string> RatioText(const ExactDecimal& n, const ExactDecimal& d) {
-  if (d.isZero()) return std::nullopt;
-  if (n.isZero()) return std::string("0");
-  // n ÷ d = n.digits · 10^d.scale ÷ (d.digits · 10^n.scale)
-  const std::string num = n.digits + std::string(d.scale, '0');
-  const std::string den = d.digits + std::string(n.scale, '0');
-
-  std::string all;  // digits of the quotient: integer part, then fraction
-  std::string rem;
-  auto step = [&](char next) {
-    rem.push_back(next);
-    rem = stripLeadingZeros(std::move(rem));
-    int q = 0;
-    while (compareMag(rem, den) >= 0) {
-      rem = subMag(rem, den);
-      ++q;
-    }
-    all.push_back(static_cast<char>('0' + q));
-  };
-  for (char ch : num) step(ch);
-  // Integer part without leading zeros (keep one).
-  size_t lead = all.find_first_not_of('0');
-  all.erase(0, lead == std::string::npos ? all.size() - 1 : lead);
+namespace {
+// The text of a quotient whose whole part's digits stand in `all` (no leading zeros, "0" when
+// none): next() gives its next digit and remainderLeft() tells whether any is left. Fifteen
+// significant digits, rounded half up on the next one, as the system's float text, then cut
+// after the first digit behind the point.
+template <class Next, class Left>
+std::string QuotientText(std::string all, Next next, Left remainderLeft, bool negative) {
   size_t pointPos = all.size();
-
-  // Fifteen significant digits, rounded half up on the next one, as the system's float text.
   constexpr int kSignificant = 15;
   constexpr size_t kMaxLeadingZeros = 30;  // smaller values cut to 0.0 whatever their digits
   auto firstNonZero = [&]() { return all.find_first_not_of('0'); };
-  while (!rem.empty()) {
+  while (remainderLeft()) {
     size_t f = firstNonZero();
     if (f == std::string::npos) {
       if (all.size() - pointPos >= kMaxLeadingZeros) break;
     } else if (all.size() >= f + kSignificant + 1) {
       break;
     }
-    step('0');
+    all.push_back(next());
   }
   size_t f = firstNonZero();
   if (f != std::string::npos && all.size() > f + kSignificant) {
@@ -267,16 +249,60 @@ std::optional<std::string> RatioText(const ExactDecimal& n, const ExactDecimal& 
   if (intPart.empty()) intPart = "0";
   std::string frac = all.substr(pointPos);
   while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  bool nonZero = intPart != "0" || !frac.empty() || !rem.empty();
-  std::string out = (n.negative != d.negative && nonZero) ? "-" : "";
+  bool nonZero = intPart != "0" || !frac.empty() || remainderLeft();
+  std::string out = (negative && nonZero) ? "-" : "";
   out += intPart;
   if (!frac.empty()) {
     out += '.';
     out += frac[0];
-  } else if (intPart == "0" && !rem.empty()) {
+  } else if (intPart == "0" && remainderLeft()) {
     out += ".0";  // a tiny nonzero value beyond the digits looked at
   }
   return out;
+}
+
+// n ÷ d of whole numbers below 10^18 (d not 0), on machine integers: every remainder stays
+// below d, so ten times it stays below 10^19.
+std::string SmallQuotientText(uint64_t n, uint64_t d, bool negative) {
+  uint64_t rem = n % d;
+  auto next = [&] {
+    rem *= 10;
+    const char c = static_cast<char>('0' + rem / d);
+    rem %= d;
+    return c;
+  };
+  return QuotientText(std::to_string(n / d), next, [&] { return rem != 0; }, negative);
+}
+}  // namespace
+
+std::optional<std::string> RatioText(const ExactDecimal& n, const ExactDecimal& d) {
+  if (d.isZero()) return std::nullopt;
+  if (n.isZero()) return std::string("0");
+  // n ÷ d = n.digits · 10^d.scale ÷ (d.digits · 10^n.scale)
+  const std::string num = n.digits + std::string(d.scale, '0');
+  const std::string den = d.digits + std::string(n.scale, '0');
+  const bool negative = n.negative != d.negative;
+  if (num.size() <= 18 && den.size() <= 18)
+    return SmallQuotientText(std::stoull(num), std::stoull(den), negative);
+
+  std::string all;  // digits of the quotient: integer part, then fraction
+  std::string rem;
+  auto digit = [&](char next) {
+    rem.push_back(next);
+    rem = stripLeadingZeros(std::move(rem));
+    int q = 0;
+    while (compareMag(rem, den) >= 0) {
+      rem = subMag(rem, den);
+      ++q;
+    }
+    return static_cast<char>('0' + q);
+  };
+  for (char ch : num) all.push_back(digit(ch));
+  // Integer part without leading zeros (keep one).
+  size_t lead = all.find_first_not_of('0');
+  all.erase(0, lead == std::string::npos ? all.size() - 1 : lead);
+  return QuotientText(
+      std::move(all), [&] { return digit('0'); }, [&] { return !rem.empty(); }, negative);
 }
 
 // --- Helpers -----------------------------------------------------------------------------
@@ -332,7 +358,34 @@ void ShowDigitOverflow() {
   dialogs().message(sj("桁オーバーです。\r\n"), MsgIcon::Warning, MsgButtons::Ok);
 }
 
+namespace {
+// A plain whole number of at most 15 digits (an optional "-"), as the lists pass their amounts.
+std::optional<int64_t> SmallWhole(std::string_view t) {
+  const bool negative = !t.empty() && t.front() == '-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15) return std::nullopt;
+  int64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+}  // namespace
+
 std::string WARIZAN(std::string_view a, std::string_view b) {
+  if (auto xs = SmallWhole(a), ys = SmallWhole(b); xs && ys) {
+    // The same rules on machine integers.
+    int64_t x = *xs, y = *ys;
+    if (y == 0) return {};
+    if (y < 0) {
+      y = -y;
+      x = -x;
+    }
+    if (static_cast<__int128>(x) * 10000 < static_cast<__int128>(y) * 9) return {};
+    if (static_cast<__int128>(x) * 1000 > static_cast<__int128>(y) * 9999) return {};
+    return SmallQuotientText(static_cast<uint64_t>(x) * 100, static_cast<uint64_t>(y), false);
+  }
   auto x = ExactDecimal::parse(a);
   auto y = ExactDecimal::parse(b);
   if (!x || !y || y->isZero()) return {};

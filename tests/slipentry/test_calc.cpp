@@ -148,6 +148,15 @@ TEST(WARIZAN, CutsToOneDecimalWithinLimits) {
       // fifteen significant digits before the cut, as the system's float text
       {"0.000999999999999999999", "1", "0.1"},
       {"0.00099999999999", "1", "0.0"},
+      // whole numbers at the limits
+      {"9", "10000", "0.0"},
+      {"8", "10000", ""},
+      {"1", "7", "14.2"},
+      {"700", "-1000", ""},
+      {"999999999999", "1000000000000", "99.9"},
+      {"99999999999999", "100000000000000", "99.9"},
+      // a divisor of more than 18 digits, divided on digit strings
+      {"1000000000000000000000", "3000000000000000000000", "33.3"},
   };
   for (const auto& c : cases) EXPECT_EQ(WARIZAN(c.a, c.b), c.expect) << c.a << " / " << c.b;
 }
