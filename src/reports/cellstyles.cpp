@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/numfmt.h"
 #include "platform/sjis.h"
 #include "reports/paylist.h"
 #include "reports/saleslist.h"
@@ -201,6 +202,19 @@ CellLook LookOfYearCell(const StringGrid& g, int col, int row, int decimals) {
   return look;
 }
 
+namespace {
+// Up to 18 characters: an optional "-", digits, and at most one "." between digits.
+bool PlainDecimal(std::string_view t) {
+  if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+  if (t.empty() || t.size() > 18) return false;
+  const size_t point = t.find('.');
+  if (point == 0 || point + 1 == t.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i)
+    if ((t[i] < '0' || t[i] > '9') && i != point) return false;
+  return true;
+}
+}  // namespace
+
 bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products) {
   bool changed = false;
   auto empty = [&](int col, int row) {
@@ -208,7 +222,14 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
     g.setCell(col, row, std::string());
     changed = true;
   };
-  auto bad = [&](int col, int row) { return !STR_COMMA(g.cell(col, row), 2).has_value(); };
+  // What STR_COMMA refuses: a text that is no number (read without formatting it; a short
+  // plain decimal, as the lists write their amounts, is one at sight).
+  auto bad = [&](int col, int row) {
+    const std::string& t = g.cell(col, row);
+    if (t.empty() || PlainDecimal(t)) return false;
+    double v = 0;
+    return !TryStrToFloat(t, v);
+  };
   if (!products && listMode == sj("入金")) {
     for (int r = 1; r < g.rowCount(); ++r)
       if (bad(kPAmount, r)) empty(kPAmount, r);

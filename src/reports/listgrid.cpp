@@ -3,8 +3,13 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/bulkalloc.h"
 
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
@@ -17,51 +22,197 @@ std::string ZeroPad(std::string_view text, int width) {
   return n > 0 ? std::string(static_cast<size_t>(n), '0') : std::string();
 }
 
+namespace {
+
+// Up to 8 bytes of t from `at`, big-endian, zero-padded: ordered as the bytes are.
+uint64_t Prefix(std::string_view t, size_t at) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i)
+    v = (v << 8) | (at + i < t.size() ? static_cast<unsigned char>(t[at + i]) : 0u);
+  return v;
+}
+
+// The rows of the grid from firstRow that hold text, and those that do not.
+void SplitRows(const StringGrid& grid, int firstRow, std::vector<int>& rows, std::vector<int>& empties) {
+  for (int r = std::max(firstRow, 0); r < grid.rowCount(); ++r)
+    (KARA_CHK2(grid, r) ? empties : rows).push_back(r);
+}
+
+// Moves the rows into the order given (then the empty rows) and renumbers them.
+void Arrange(StringGrid& grid, int firstRow, std::vector<int> order, const std::vector<int>& empties,
+             bool renumber) {
+  const int sorted = static_cast<int>(order.size());
+  order.insert(order.end(), empties.begin(), empties.end());
+  grid.permuteRows(firstRow, order);
+  if (renumber)
+    grid.fillRows(firstRow, sorted, [&](int r, std::span<std::string> cells) {
+      cells[0] = std::to_string(r - firstRow + 1);
+    });
+}
+
+}  // namespace
+
+bool DigitsAndSlashes(std::string_view t) {
+  for (char c : t)
+    if ((c < '0' || c > '9') && c != '/') return false;
+  return true;
+}
+
+std::vector<int> CollationRanks(const std::vector<std::string_view>& texts) {
+  const size_t n = texts.size();
+  std::vector<int> rank(n);
+  if (std::all_of(texts.begin(), texts.end(), [](std::string_view t) { return DigitsAndSlashes(t); })) {
+    const std::vector<uint32_t> order = CollatedOrder(texts);
+    int r = -1;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == 0 || texts[order[j]] != texts[order[j - 1]]) ++r;
+      rank[order[j]] = r;
+    }
+    return rank;
+  }
+  std::unordered_map<std::string_view, int> ids;
+  std::vector<std::string_view> distinct;
+  std::vector<int> idOf(n);
+  for (size_t i = 0; i < n; ++i) {
+    auto [it, fresh] = ids.try_emplace(texts[i], static_cast<int>(distinct.size()));
+    if (fresh) distinct.push_back(texts[i]);
+    idOf[i] = it->second;
+  }
+  const QCollator& col = SortCollator();
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(distinct.size());
+  for (std::string_view d : distinct) keys.push_back(col.sortKey(fromSjis(d)));
+  std::vector<int> order(distinct.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+  std::vector<int> distinctRank(distinct.size());
+  int r = -1;
+  for (size_t j = 0; j < order.size(); ++j) {
+    if (j == 0 || keys[order[j - 1]].compare(keys[order[j]]) != 0) ++r;
+    distinctRank[order[j]] = r;
+  }
+  for (size_t i = 0; i < n; ++i) rank[i] = distinctRank[idOf[i]];
+  return rank;
+}
+
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& keys, const std::vector<int>& groups) {
+  const size_t n = keys.size();
+  auto group = [&](size_t i) { return groups.empty() ? 0 : groups[i]; };
+  std::vector<uint32_t> order(n);
+  if (std::all_of(keys.begin(), keys.end(), [](std::string_view t) { return DigitsAndSlashes(t); })) {
+    // Compared by group, then by the first 16 bytes of the key held side by side, then whole;
+    // the position last, so that equal pairs keep their order.
+    struct Key {
+      int group;
+      uint64_t a, b;
+      uint32_t i;
+    };
+    BulkVector<Key> ks(n);
+    for (size_t i = 0; i < n; ++i)
+      ks[i] = {group(i), Prefix(keys[i], 0), Prefix(keys[i], 8), static_cast<uint32_t>(i)};
+    std::sort(ks.begin(), ks.end(), [&](const Key& x, const Key& y) {
+      if (x.group != y.group) return x.group < y.group;
+      if (x.a != y.a) return x.a < y.a;
+      if (x.b != y.b) return x.b < y.b;
+      if (const int c = keys[x.i].compare(keys[y.i])) return c < 0;
+      return x.i < y.i;
+    });
+    for (size_t j = 0; j < n; ++j) order[j] = ks[j].i;
+    return order;
+  }
+  const std::vector<int> rank = CollationRanks(keys);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    if (group(a) != group(b)) return group(a) < group(b);
+    return rank[a] < rank[b];
+  });
+  return order;
+}
+
+void SortRows(StringGrid& grid, int firstRow, const std::function<bool(int, int)>& before, bool renumber) {
+  std::vector<int> rows, empties;
+  SplitRows(grid, firstRow, rows, empties);
+  if (rows.empty()) return;
+  std::stable_sort(rows.begin(), rows.end(), before);
+  Arrange(grid, firstRow, std::move(rows), empties, renumber);
+}
+
+void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::string_view(int row)>& key,
+                    const std::function<int(int row)>& group, bool renumber) {
+  std::vector<int> rows, empties;
+  SplitRows(grid, firstRow, rows, empties);
+  if (rows.empty()) return;
+  std::vector<std::string_view> keys;
+  std::vector<int> groups;
+  keys.reserve(rows.size());
+  bool inOrder = true;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    keys.push_back(key(rows[i]));
+    if (group) groups.push_back(group(rows[i]));
+    // Rows already in order (as a list leaves them that was written in its order) only take
+    // their numbers.
+    if (inOrder && !DigitsAndSlashes(keys[i])) inOrder = false;
+    if (inOrder && i > 0) {
+      const int g0 = group ? groups[i - 1] : 0, g1 = group ? groups[i] : 0;
+      inOrder = g0 < g1 || (g0 == g1 && !(keys[i] < keys[i - 1]));
+    }
+  }
+  if (!inOrder) {
+    const std::vector<uint32_t> order = CollatedOrder(keys, groups);
+    std::vector<int> sorted(rows.size());
+    for (size_t j = 0; j < order.size(); ++j) sorted[j] = rows[order[j]];
+    rows = std::move(sorted);
+  }
+  Arrange(grid, firstRow, std::move(rows), empties, renumber);
+}
+
 void SortRowsByKey(StringGrid& grid, int firstRow,
                    const std::function<std::string(const StringGrid&, int row)>& key,
                    bool renumber) {
-  struct Row {
-    QCollatorSortKey key;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-  std::vector<std::vector<std::string>> empties;
-  const QCollator& col = SortCollator();
-  for (int r = firstRow; r < grid.rowCount(); ++r) {
-    if (KARA_CHK2(grid, r)) {
-      empties.push_back(grid.rowCells(r));
-      continue;
-    }
-    rows.push_back(Row{col.sortKey(fromSjis(key(grid, r))), grid.rowCells(r)});
-  }
-  if (rows.empty()) return;
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.key.compare(b.key) < 0; });
-  int r = firstRow;
-  int n = 1;
-  for (Row& row : rows) {
-    if (renumber) row.cells[0] = std::to_string(n++);
-    grid.setRowCells(r++, row.cells);
-  }
-  for (const auto& e : empties) grid.setRowCells(r++, e);
+  std::vector<std::string> keys(static_cast<size_t>(std::max(grid.rowCount() - firstRow, 0)));
+  for (int r = std::max(firstRow, 0); r < grid.rowCount(); ++r)
+    if (!KARA_CHK2(grid, r)) keys[static_cast<size_t>(r - firstRow)] = key(grid, r);
+  SortRowsByKeys(grid, firstRow, [&](int r) -> std::string_view { return keys[static_cast<size_t>(r - firstRow)]; },
+                 {}, renumber);
+}
+
+void SortRowsByColumn(StringGrid& grid, int firstRow, int column, bool renumber) {
+  SortRowsByKeys(grid, firstRow, [&](int r) -> std::string_view { return grid.cell(column, r); }, {}, renumber);
+}
+
+AmountKey AmountKeyOf(std::string_view cell) {
+  if (auto c = Currency::parse(cell)) return {true, *c};
+  return {};
+}
+
+int CompareAmounts(const AmountKey& a, const AmountKey& b, bool descending) {
+  if (a.has != b.has) return a.has ? -1 : 1;
+  if (!a.has || a.value.raw == b.value.raw) return 0;
+  const bool less = a.value.raw < b.value.raw;
+  return (less != descending) ? -1 : 1;
+}
+
+void SortRowsByAmount(StringGrid& grid, int firstRow, int column, bool descending, bool renumber) {
+  std::vector<AmountKey> keys(static_cast<size_t>(std::max(grid.rowCount(), 0)));
+  for (int r = std::max(firstRow, 0); r < grid.rowCount(); ++r) keys[static_cast<size_t>(r)] = AmountKeyOf(grid.cell(column, r));
+  SortRows(grid, firstRow, [&](int a, int b) {
+    return CompareAmounts(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], descending) < 0;
+  }, renumber);
 }
 
 void SortByAmountDescending(std::vector<std::vector<std::string>>& rows, int column) {
   struct Keyed {
-    std::optional<Currency> value;
+    AmountKey key;
     std::vector<std::string> cells;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(rows.size());
   for (auto& cells : rows) {
     const size_t c = static_cast<size_t>(column);
-    auto value = c < cells.size() ? Currency::parse(cells[c]) : std::nullopt;
-    keyed.push_back({value, std::move(cells)});
+    keyed.push_back({c < cells.size() ? AmountKeyOf(cells[c]) : AmountKey{}, std::move(cells)});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (!a.value || !b.value) return a.value.has_value() && !b.value.has_value();
-    return a.value->raw > b.value->raw;
-  });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return CompareAmounts(a.key, b.key, true) < 0; });
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].cells);
 }
 

@@ -19,13 +19,53 @@ inline std::string Padded(std::string_view text, int width) {
   return ZeroPad(text, width) + std::string(text);
 }
 
-// The non-empty rows (some cell of columns 1.. holds text) from firstRow on, ordered by the key
-// each builds, ascending under the program's collation (Japanese, case-insensitive). The rows go
-// back from firstRow, the empty rows after them; column 0 of the sorted rows is renumbered 1, 2,
-// ... when renumber is set. Keys are computed once per row, so the sort is n log n.
+// Texts that the collation orders as their bytes: digits and "/" alone (every such character has
+// a primary weight of its own, "/" before the digits and the digits in their order).
+bool DigitsAndSlashes(std::string_view text);
+
+// Ranks of texts under the program's collation (Japanese, case-insensitive): a lower rank sorts
+// first, and texts the collation finds equal share a rank. Texts made only of digits and "/"
+// (dates, numbers) are ranked by their bytes, which the collation orders alike; any other text
+// is collated once for all its repeats.
+std::vector<int> CollationRanks(const std::vector<std::string_view>& texts);
+
+// The positions 0 .. n-1 of the keys ordered by group (when groups are given, one per key) and
+// then by key under the collation; equal pairs keep their order.
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& keys, const std::vector<int>& groups = {});
+
+// The non-empty rows (some cell of columns 1.. holds text) from firstRow on, ordered by
+// `before` (a strict weak order on row indices; rows it finds equal keep their order). The rows
+// are moved back from firstRow, the empty rows after them; column 0 of the sorted rows is
+// renumbered 1, 2, ... when renumber is set. Nothing changes when no row holds text.
+void SortRows(StringGrid& grid, int firstRow, const std::function<bool(int rowA, int rowB)>& before,
+              bool renumber = true);
+
+// SortRows by group (when given) and then by the key text of each row under the collation. Rows
+// found in that order already only take their numbers.
+void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::string_view(int row)>& key,
+                    const std::function<int(int row)>& group = {}, bool renumber = true);
+
+// SortRows by the key each row builds, ascending under the program's collation.
 void SortRowsByKey(StringGrid& grid, int firstRow,
                    const std::function<std::string(const StringGrid&, int row)>& key,
                    bool renumber = true);
+// SortRows by the text of one column, ascending under the collation.
+void SortRowsByColumn(StringGrid& grid, int firstRow, int column, bool renumber = true);
+
+// A cell that holds an amount (or a code or a number), as a sort key: its money value, or no
+// value when it is empty or holds no number.
+struct AmountKey {
+  bool has = false;
+  Currency value;
+};
+AmountKey AmountKeyOf(std::string_view cell);
+// -1, 0 or 1: the values in ascending order (descending when asked), a cell without a value
+// after every value whichever the direction.
+int CompareAmounts(const AmountKey& a, const AmountKey& b, bool descending = false);
+// SortRows by the amount of one column: numbers, never padded texts, so that negative and
+// fractional amounts take their places; the cells without a value last.
+void SortRowsByAmount(StringGrid& grid, int firstRow, int column, bool descending = false,
+                      bool renumber = true);
 
 // Amount order of rows (their cells): by the money value of the cell in `column`, largest
 // first, so that negative and fractional amounts sort as numbers; rows whose cell is empty or

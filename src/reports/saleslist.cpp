@@ -6,10 +6,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <charconv>
+#include <exception>
+#include <thread>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/bulkalloc.h"
 #include "platform/dialogs.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
@@ -38,13 +43,156 @@ int64_t IncludedBase(Currency amount) {
   return (r > 0) ? q + 1 : q;
 }
 
-// What a listed line keeps for the join with its header.
-struct PendingLine {
-  int row;
+// A listed line as the walk read it, before its row is written: its numbers, and its texts
+// side by side in the run's text buffer (item, shape, unit and rate, each ending where the next
+// begins, the rate at `end`).
+struct ListedLine {
   int32_t number;
-  Currency amount, cost;
+  DateTime date;
+  Currency qty, price, unitCost, amount, cost;
+  uint32_t item, shape, unit, rate, end;
   bool exempt;
 };
+
+// What the list takes of a line's slip header.
+struct ListHeader {
+  bool found = false;  // a header was read at the number's index entry
+  bool live = false;   // ... and it is live and carries the number
+  int32_t K_CODE = 0;
+  Currency NetAmount, CostTotal;
+  uint8_t TaxKind = 0, IKKATU = 0;
+  std::string Tanto, NAME1;
+};
+
+// Every whole entry of main.idx in file order, read through the held stream's buffer. False
+// when the index could not be read.
+template <class Visit>
+bool WalkSlipIndex(FileStream& idx, Visit&& visit) {
+  const int64_t size = idx.size();
+  if (size < 0 || !idx.seek(0)) return false;
+  const int64_t whole = size / static_cast<int64_t>(kSlipIndexEntrySize) * static_cast<int64_t>(kSlipIndexEntrySize);
+  char bytes[kSlipIndexEntrySize];
+  while (idx.position() < whole) {
+    if (!idx.readExact(bytes, sizeof bytes)) return false;
+    SpanReader r(std::string_view(bytes, sizeof bytes));
+    SlipIndexEntry e;
+    if (!Decode(r, e)) return false;
+    visit(e);
+  }
+  return true;
+}
+
+// Runs work(begin, end) over 0 .. n in up to four parts at once, the calling thread taking the
+// first; a part's exception is thrown again once every part has ended.
+template <class Work>
+void InParts(size_t n, Work&& work) {
+  const size_t parts = n < 20000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::exception_ptr> errors(parts);
+  std::vector<std::thread> threads;
+  size_t inline_from = parts;  // parts no thread could be started for run here
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back([&, k] {
+        try {
+          work(n * k / parts, n * (k + 1) / parts);
+        } catch (...) {
+          errors[k] = std::current_exception();
+        }
+      });
+    } catch (...) {
+      inline_from = k;
+      break;
+    }
+  }
+  for (size_t k = 0; k < parts; ++k) {
+    if (k != 0 && k < inline_from) continue;
+    try {
+      work(n * k / parts, n * (k + 1) / parts);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// Appends the number's text after "0" × (width − its length).
+void AppendPadded(std::string& out, int64_t v, int width) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  const int length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<size_t>(width - length), '0');
+  out.append(digits, end);
+}
+
+// The staff part of `SortTan`'s key: "0" × (40 − length) + staff, or "9" × 40 without staff.
+std::string StaffGroupKey(std::string_view staff) {
+  return staff.empty() ? std::string(40, '9') : Padded(staff, 40);
+}
+
+// The date texts of a run: the lines of a slip share their date, so the last one is kept.
+class DateTexts {
+ public:
+  // "yyyy/MM/dd" depends on the day alone: the whole part of the date, carried into the next
+  // day when the time of day rounds to 24:00, as the formatting does. The slips of one day
+  // share it.
+  const std::string& of(DateTime d) {
+    if (!std::isfinite(d) || std::fabs(d) > 1e9) {
+      valid_ = false;
+      text_ = FormatDateTime("yyyy/MM/dd", d);
+      return text_;
+    }
+    const double whole = std::trunc(d);
+    int64_t day = static_cast<int64_t>(whole);
+    if (std::llround(std::fabs(d - whole) * 86400000.0) >= 86400000) ++day;
+    if (!valid_ || day != day_) {
+      text_ = FormatDateTime("yyyy/MM/dd", d);
+      day_ = day;
+      valid_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool valid_ = false;
+  int64_t day_ = 0;
+  std::string text_;
+};
+
+// The positions of the lines in the order of their order keys, groups first when given, taken
+// on numbers: the date text "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which
+// compare as their texts padded to seven digits do while they have at most seven. Empty when a
+// key is of another shape; the caller then collates the key texts.
+BulkVector<uint32_t> OrderOfKeys(const BulkVector<ListedLine>& lines, const BulkVector<int>& groups,
+                                 DateTexts& dates) {
+  const size_t n = lines.size();
+  if (n + 2 > 9999999) return {};
+  struct Key {
+    uint64_t k;
+    uint32_t i;
+  };
+  BulkVector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& t = dates.of(lines[i].date);
+    if (t.size() != 10 || t[4] != '/' || t[7] != '/') return {};
+    uint64_t ymd = 0;
+    for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      if (t[c] < '0' || t[c] > '9') return {};
+      ymd = ymd * 10 + static_cast<uint64_t>(t[c] - '0');
+    }
+    const int32_t number = lines[i].number;
+    const int group = groups.empty() ? 0 : groups[i];
+    if (number < 0 || number > 9999999 || group < 0 || group > 255) return {};
+    keys[i] = {static_cast<uint64_t>(group) << 56 | ymd << 24 | static_cast<uint64_t>(number),
+               static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const Key& a, const Key& b) { return a.k != b.k ? a.k < b.k : a.i < b.i; });
+  BulkVector<uint32_t> order(n);
+  for (size_t j = 0; j < n; ++j) order[j] = keys[j].i;
+  return order;
+}
 
 }  // namespace
 
@@ -114,118 +262,228 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   Currency sumNet, sumCost;
   const bool profit = ProfitRatio();
   if (s2) {
+    // The lines of the period, read in one walk; their rows are written once they are all read,
+    // so the grid grows once.
     const int first = WholeDays(from), last = WholeDays(to);
     const bool oneCustomer = !customer.empty() && customer != kTantou;
-    std::vector<PendingLine> pending;
-    int next = 2;
+    const int32_t code = oneCustomer ? StrToIntDef(customer, 0) : 0;
+    const bool codeIsNumber = oneCustomer && std::to_string(code) == customer;
+    BulkVector<ListedLine> lines;
+    BulkVector<char> texts;
+    auto keep = [&](const std::string& t) {
+      texts.insert(texts.end(), t.begin(), t.end());
+      return static_cast<uint32_t>(texts.size());
+    };
     const int64_t size = s2->size();
     const bool walked = WalkRecords<SeqRec>(*s2, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
       if (l.Deleted || l.Quantity.raw == 0) return true;
       if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return true;
-      if (oneCustomer && std::to_string(l.K_CODE) != customer) return true;
+      if (oneCustomer && (!codeIsNumber || l.K_CODE != code)) return true;
       if (progress && size > 0)
         progress(static_cast<int>(std::lround(double(s2->position()) / double(size) * 100)));
-      if (next >= grid.rowCount()) {
-        grid.setRowCount(next + 1);
-        grid.clearRow(next);
-      }
-      const int r = next;
-      grid.setCell(kSNo, r, std::to_string(r - 1));
-      grid.setCell(kSDate, r, FormatDateTime("yyyy/MM/dd", l.SlipDate));
-      grid.setCell(kSSlip, r, std::to_string(l.BANGOU));
-      grid.setCell(kSItem, r, l.ItemName);
-      grid.setCell(kSShape, r, l.Shape);
-      grid.setCell(kSQty, r, l.Quantity.toPlainText());
-      grid.setCell(kSUnit, r, l.Unit);
-      grid.setCell(kSPrice, r, l.UnitPrice.raw != 0 ? l.UnitPrice.toPlainText() : std::string());
-      grid.setCell(kSCost, r, l.UnitPrice.raw != 0 ? l.UnitCost.toPlainText() : std::string());
-      grid.setCell(kSAmount, r, l.Amount.raw != 0 ? l.Amount.toPlainText() : std::string());
-      grid.setCell(kSCostAmount, r, l.CostAmount.toPlainText());
-      grid.setCell(kSRatio, r, l.RateText);
-      const std::string number = std::to_string(l.BANGOU), rowText = std::to_string(r);
-      grid.setCell(kSOrderKey, r,
-                   FormatDateTime("yyyy/MM/dd", l.SlipDate) + Padded(number, 7) +
-                       Padded(rowText, 7));
-      pending.push_back({r, l.BANGOU, l.Amount, l.CostAmount, l.ExemptMark == "1"});
-      ++next;
+      ListedLine x{l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount,
+                   static_cast<uint32_t>(texts.size()), 0, 0, 0, 0, l.ExemptMark == "1"};
+      x.shape = keep(l.ItemName);
+      x.unit = keep(l.Shape);
+      x.rate = keep(l.Unit);
+      x.end = keep(l.RateText);
+      lines.push_back(x);
       return true;
     });
-    if (!walked) run.failed = true;
+    // A line that could not be read has shown its reader's message: the lines before it are
+    // listed, and nothing is read after it from a misaligned place.
+    if (!walked) run.stopped = true;
 
-    // The headers: the first live index entry of each number, then one walk of seikyuu1.db that
-    // keeps the headers at those offsets.
-    std::unordered_map<int32_t, int64_t> offsetOf;
-    if (!pending.empty() && slipIndex) {
-      std::unordered_set<int32_t> wanted;
-      for (const PendingLine& p : pending) wanted.insert(p.number);
-      std::vector<SlipIndexEntry> entries;
-      if (ReadSlipIndex(*slipIndex, entries)) {
-        for (const SlipIndexEntry& e : entries) {
-          if (e.FormatVersion < kOldestGoodFormat) Beep();
-          if (e.Deleted || !wanted.count(e.BANGOU)) continue;
-          offsetOf.emplace(e.BANGOU, e.HeaderOffset);
-        }
-      } else {
-        run.failed = true;
-      }
+    // The headers: the first live index entry of each listed number, then one walk of
+    // seikyuu1.db that keeps the headers at those offsets.
+    BulkVector<int32_t> numbers;  // sorted, distinct
+    for (const ListedLine& l : lines)
+      if (numbers.empty() || numbers.back() != l.number) numbers.push_back(l.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    auto numberIndex = [&](int32_t n) {
+      auto it = std::lower_bound(numbers.begin(), numbers.end(), n);
+      return (it != numbers.end() && *it == n) ? it - numbers.begin() : -1;
+    };
+    BulkVector<ListHeader> headers(numbers.size());
+    BulkVector<std::pair<int64_t, size_t>> wantedAt;  // (header offset, number index)
+    if (!numbers.empty() && slipIndex) {
+      std::vector<bool> placed(numbers.size(), false);
+      const bool indexRead = WalkSlipIndex(*slipIndex, [&](const SlipIndexEntry& e) {
+        if (e.FormatVersion < kOldestGoodFormat) Beep();
+        if (e.Deleted) return;
+        const auto i = numberIndex(e.BANGOU);
+        if (i < 0 || placed[static_cast<size_t>(i)]) return;
+        placed[static_cast<size_t>(i)] = true;
+        wantedAt.emplace_back(e.HeaderOffset, static_cast<size_t>(i));
+      });
+      if (!indexRead) run.failed = true;
     }
-    std::unordered_map<int64_t, DataRec> headerAt;
-    if (!offsetOf.empty()) {
-      std::unordered_set<int64_t> offsets;
-      for (const auto& [n, off] : offsetOf) offsets.insert(off);
+    if (!wantedAt.empty()) {
+      std::sort(wantedAt.begin(), wantedAt.end());
+      size_t next = 0;
+      // A header that cannot be read has shown its message; its lines and those of the headers
+      // after it keep their own columns.
       WalkRecords<DataRec>(*s1, 0, &SEQ1_READ_Rec, [&](int64_t at, const DataRec& h) {
-        if (offsets.count(at)) headerAt.emplace(at, h);
-        return headerAt.size() < offsets.size();
+        while (next < wantedAt.size() && wantedAt[next].first < at) ++next;
+        for (; next < wantedAt.size() && wantedAt[next].first == at; ++next) {
+          ListHeader& x = headers[wantedAt[next].second];
+          x.found = true;
+          x.live = !h.Deleted && h.BANGOU == numbers[wantedAt[next].second];
+          x.K_CODE = h.K_CODE;
+          x.NetAmount = h.NetAmount;
+          x.CostTotal = h.CostTotal;
+          x.TaxKind = h.TaxKind;
+          x.IKKATU = h.IKKATU;
+          x.Tanto = h.Tanto;
+          x.NAME1 = h.NAME1;
+        }
+        return next < wantedAt.size();
       });
     }
 
-    int32_t lastAdded = 0;
-    bool anyAdded = false;
+    auto headerOf = [&](int32_t number) -> const ListHeader* {
+      const auto i = numberIndex(number);
+      return i >= 0 && headers[static_cast<size_t>(i)].found ? &headers[static_cast<size_t>(i)] : nullptr;
+    };
+
+    // In file order: each slip's header totals are added at its first listed line (again when
+    // its lines come apart).
+    const size_t n = lines.size();
+    std::vector<bool> addsHeader(n, false);
+    {
+      int32_t lastAdded = 0;
+      bool anyAdded = false;
+      const ListHeader* hd = nullptr;
+      for (size_t i = 0; i < n; ++i) {
+        const ListedLine& p = lines[i];
+        if (i == 0 || lines[i - 1].number != p.number) hd = headerOf(p.number);
+        if (hd && hd->live && (!anyAdded || p.number != lastAdded)) {
+          sumNet += hd->NetAmount;
+          sumCost += hd->CostTotal;
+          lastAdded = p.number;
+          anyAdded = true;
+          addsHeader[i] = true;
+        }
+      }
+    }
+    // The order key of the line written i-th in file order (row 2 + i).
+    DateTexts keyDates;
+    auto orderKey = [&](size_t i, std::string& key) {
+      key.assign(keyDates.of(lines[i].date));
+      AppendPadded(key, lines[i].number, 7);
+      AppendPadded(key, static_cast<int64_t>(2 + i), 7);
+    };
+
+    // The rows are written in the order the list is shown in: by the order key, and for the
+    // staff totals by staff first (`SortTan`'s order), so the sort that follows finds them in
+    // place.
+    BulkVector<int> groupRank;
+    if (customer == kTantou) {
+      groupRank.resize(n);
+      std::unordered_map<std::string_view, size_t> groupIds;
+      std::vector<std::string> groups;
+      BulkVector<size_t> groupOf(n);
+      for (size_t i = 0; i < n; ++i) {
+        const ListHeader* hd = headerOf(lines[i].number);
+        const std::string_view staff = hd ? std::string_view(hd->Tanto) : std::string_view();
+        auto [it, fresh] = groupIds.try_emplace(staff, groups.size());
+        if (fresh) groups.push_back(StaffGroupKey(staff));
+        groupOf[i] = it->second;
+      }
+      const std::vector<int> ranks = CollationRanks({groups.begin(), groups.end()});
+      for (size_t i = 0; i < n; ++i) groupRank[i] = ranks[groupOf[i]];
+    }
+    BulkVector<uint32_t> order = OrderOfKeys(lines, groupRank, keyDates);
+    if (order.empty() && n > 0) {
+      // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
+      // digits): their texts, collated.
+      BulkVector<char> keyText;
+      BulkVector<uint32_t> keyAt(n + 1);
+      std::string key;
+      for (size_t i = 0; i < n; ++i) {
+        orderKey(i, key);
+        keyAt[i] = static_cast<uint32_t>(keyText.size());
+        keyText.insert(keyText.end(), key.begin(), key.end());
+      }
+      keyAt[n] = static_cast<uint32_t>(keyText.size());
+      std::vector<std::string_view> keys(n);
+      for (size_t i = 0; i < n; ++i) keys[i] = std::string_view(keyText.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
+      const std::vector<uint32_t> collated = CollatedOrder(keys, {groupRank.begin(), groupRank.end()});
+      order.assign(collated.begin(), collated.end());
+    }
+
+    if (2 + static_cast<int>(n) > grid.rowCount()) grid.setRowCount(2 + static_cast<int>(n));
     const std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"),
                       ikkatu = sj("一括");
-    for (const PendingLine& p : pending) {
-      auto o = offsetOf.find(p.number);
-      if (o == offsetOf.end()) continue;
-      auto h = headerAt.find(o->second);
-      if (h == headerAt.end()) continue;
-      const DataRec& hd = h->second;
-      const int r = p.row;
-      grid.setCell(kSStaff, r, hd.Tanto);
-      if (hd.Deleted || hd.BANGOU != p.number) continue;
-      grid.setCell(kSCode, r, std::to_string(hd.K_CODE));
-      grid.setCell(kSName, r, hd.NAME1);
-      if (!anyAdded || p.number != lastAdded) {
-        sumNet += hd.NetAmount;
-        sumCost += hd.CostTotal;
-        lastAdded = p.number;
-        anyAdded = true;
-        grid.setCell(kSProfit, r, (hd.NetAmount - hd.CostTotal).toPlainText());
-        grid.setCell(kSSales, r, hd.NetAmount.toPlainText());
+    // Row 2 + j shows the line order[j]. Each row is written from the line and its header
+    // alone, so the rows are written in parts at once.
+    BulkVector<std::span<std::string>> rows(n);
+    grid.fillRows(2, static_cast<int>(n), [&](int r, std::span<std::string> cells) { rows[static_cast<size_t>(r - 2)] = cells; });
+    auto writeRow = [&](size_t j, DateTexts& dates) {
+      std::span<std::string> cells = rows[j];
+      const size_t i = order[j];
+      const ListedLine& p = lines[i];
+      auto text = [&](uint32_t a, uint32_t b) { return std::string_view(texts.data() + a, b - a); };
+      const std::string& date = dates.of(p.date);
+      cells[kSNo] = std::to_string(j + 1);
+      cells[kSDate] = date;
+      cells[kSSlip] = std::to_string(p.number);
+      cells[kSItem] = text(p.item, p.shape);
+      cells[kSShape] = text(p.shape, p.unit);
+      cells[kSQty] = p.qty.toPlainText();
+      cells[kSUnit] = text(p.unit, p.rate);
+      cells[kSPrice] = p.price.raw != 0 ? p.price.toPlainText() : std::string();
+      cells[kSCost] = p.price.raw != 0 ? p.unitCost.toPlainText() : std::string();
+      cells[kSAmount] = p.amount.raw != 0 ? p.amount.toPlainText() : std::string();
+      cells[kSCostAmount] = p.cost.toPlainText();
+      cells[kSRatio] = text(p.rate, p.end);
+      std::string& key = cells[kSOrderKey];
+      key.assign(date);
+      AppendPadded(key, p.number, 7);
+      AppendPadded(key, static_cast<int64_t>(2 + i), 7);
+      for (int c : {kSProfit, kSCode, kSName, kSTaxClass, kSStaff, kSSales})
+        cells[static_cast<size_t>(c)].clear();
+
+      const ListHeader* hd = headerOf(p.number);
+      if (!hd) return;
+      cells[kSStaff] = hd->Tanto;
+      if (!hd->live) return;
+      cells[kSCode] = std::to_string(hd->K_CODE);
+      cells[kSName] = hd->NAME1;
+      if (addsHeader[i]) {
+        cells[kSProfit] = (hd->NetAmount - hd->CostTotal).toPlainText();
+        cells[kSSales] = hd->NetAmount.toPlainText();
       }
-      std::string cls;
-      if (hd.TaxKind == 0) cls = sotozei;
-      else if (hd.TaxKind == 1) cls = utizei;
-      else if (hd.TaxKind == 2) cls = hizei;
-      if (p.exempt) cls = hizei;
-      if (hd.IKKATU != 0) cls = ikkatu;
-      grid.setCell(kSTaxClass, r, cls);
-      const bool included = hd.TaxKind == 1;
-      if (included) run.taxIncluded = true;
-      if (!included) {
-        grid.setCell(kSProfit, r, (p.amount - p.cost).toPlainText());
-        grid.setCell(kSSales, r, p.amount.toPlainText());
-      }
-      std::string ratio;
-      if (included) {
+      const std::string* cls = nullptr;
+      if (hd->TaxKind == 0) cls = &sotozei;
+      else if (hd->TaxKind == 1) cls = &utizei;
+      else if (hd->TaxKind == 2) cls = &hizei;
+      if (p.exempt) cls = &hizei;
+      if (hd->IKKATU != 0) cls = &ikkatu;
+      if (cls) cells[kSTaxClass] = *cls;
+      if (hd->TaxKind == 1) {
         const int64_t b = IncludedBase(p.amount);
         const std::string base = std::to_string(b);
-        ratio = profit ? WARIZAN((Currency::fromYen(b) - p.cost).toPlainText(), base)
-                       : WARIZAN(IntText(p.cost), base);
+        cells[kSRatio] = profit ? WARIZAN((Currency::fromYen(b) - p.cost).toPlainText(), base)
+                                : WARIZAN(IntText(p.cost), base);
       } else {
-        ratio = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
-                       : WARIZAN(IntText(p.cost), IntText(p.amount));
+        cells[kSProfit] = (p.amount - p.cost).toPlainText();
+        cells[kSSales] = p.amount.toPlainText();
+        cells[kSRatio] = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
+                                : WARIZAN(IntText(p.cost), IntText(p.amount));
       }
-      grid.setCell(kSRatio, r, ratio);
+    };
+    InParts(n, [&](size_t begin, size_t end) {
+      DateTexts dates;
+      for (size_t j = begin; j < end; ++j) writeRow(j, dates);
+    });
+    for (const ListedLine& p : lines) {
+      const ListHeader* hd = headerOf(p.number);
+      if (hd && hd->live && hd->TaxKind == 1) {
+        run.taxIncluded = true;
+        break;
+      }
     }
   }
 
@@ -239,43 +497,74 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   return run;
 }
 
-void SortSalesByDate(StringGrid& grid) {
-  SortRowsByKey(grid, grid.fixedRows(),
-                [](const StringGrid& g, int r) { return g.cell(kSOrderKey, r); });
+namespace {
+// Ranks under the collation of a text per row from firstRow (index row - firstRow).
+std::vector<int> RanksFrom(const StringGrid& grid, int firstRow,
+                           const std::function<std::string_view(int row)>& text) {
+  std::vector<std::string_view> texts;
+  for (int r = firstRow; r < grid.rowCount(); ++r) texts.push_back(text(r));
+  return CollationRanks(texts);
 }
+}  // namespace
+
+void SortSalesByDate(StringGrid& grid) { SortRowsByColumn(grid, grid.fixedRows(), kSOrderKey); }
 
 void SortTan(StringGrid& grid) {
-  SortRowsByKey(grid, grid.fixedRows(), [](const StringGrid& g, int r) {
-    const std::string& staff = g.cell(kSStaff, r);
-    if (staff.empty()) return std::string(40, '9') + g.cell(kSOrderKey, r);
-    return Padded(staff, 40) + g.cell(kSOrderKey, r);
-  });
+  // The key StaffGroupKey + the date order key: the staff groups by the byte length of the name
+  // and then the name, the lines without staff last, each group in date order. The group texts
+  // are few; each is collated once.
+  const int first = grid.fixedRows();
+  std::vector<std::string> groups;  // per distinct staff text
+  std::unordered_map<std::string_view, size_t> groupIds;
+  std::vector<size_t> groupAt;
+  for (int r = first; r < grid.rowCount(); ++r) {
+    const std::string& staff = grid.cell(kSStaff, r);
+    auto [it, fresh] = groupIds.try_emplace(staff, groups.size());
+    if (fresh) groups.push_back(StaffGroupKey(staff));
+    groupAt.push_back(it->second);
+  }
+  const std::vector<int> groupRank = CollationRanks({groups.begin(), groups.end()});
+  auto group = [&](int r) { return groupRank[groupAt[static_cast<size_t>(r - first)]]; };
+  SortRowsByKeys(grid, first, [&](int r) -> std::string_view { return grid.cell(kSOrderKey, r); }, group);
 }
 
 void SortSalesByItem(StringGrid& grid) {
-  SortRowsByKey(grid, grid.fixedRows(), [](const StringGrid& g, int r) {
-    return g.cell(kSItem, r) + ZeroPad(g.cell(kSItem, r), 200) + g.cell(kSStaff, r);
+  // The key item + "0" × (200 − length) + staff, built once for each pair of item and staff.
+  const int first = grid.fixedRows();
+  std::map<std::pair<std::string_view, std::string_view>, size_t> pairIds;
+  std::vector<std::string> keys;
+  std::vector<size_t> keyAt;
+  for (int r = first; r < grid.rowCount(); ++r) {
+    const std::string &item = grid.cell(kSItem, r), &staff = grid.cell(kSStaff, r);
+    auto [it, fresh] = pairIds.try_emplace({item, staff}, keys.size());
+    if (fresh) keys.push_back(item + ZeroPad(item, 200) + staff);
+    keyAt.push_back(it->second);
+  }
+  const std::vector<int> rank = CollationRanks({keys.begin(), keys.end()});
+  SortRows(grid, first, [&](int a, int b) {
+    return rank[keyAt[static_cast<size_t>(a - first)]] < rank[keyAt[static_cast<size_t>(b - first)]];
   });
 }
 
 void SortSalesByCustomer(StringGrid& grid) {
-  SortRowsByKey(grid, grid.fixedRows(), [](const StringGrid& g, int r) {
-    return Padded(g.cell(kSCode, r), 7) + g.cell(kSOrderKey, r);
+  // Customer codes as numbers (those without a code last), then the date order.
+  const int first = grid.fixedRows();
+  std::vector<AmountKey> code;
+  for (int r = first; r < grid.rowCount(); ++r) code.push_back(AmountKeyOf(grid.cell(kSCode, r)));
+  const std::vector<int> keyRank = RanksFrom(grid, first, [&](int r) -> std::string_view { return grid.cell(kSOrderKey, r); });
+  SortRows(grid, first, [&](int a, int b) {
+    const size_t i = static_cast<size_t>(a - first), j = static_cast<size_t>(b - first);
+    if (const int c = CompareAmounts(code[i], code[j])) return c < 0;
+    return keyRank[i] < keyRank[j];
   });
 }
 
-namespace {
-// A cell as a whole number of the signed 32-bit range; anything else counts 0.
-int64_t WholeOrZero(const std::string& text) {
-  if (text.empty()) return 0;
-  return StrToIntDef(text, 0);
-}
-}  // namespace
-
 void TAN_KEI(StringGrid& grid) {
-  QCollator col{QLocale(QLocale::Japanese, QLocale::Japan)};
-  col.setCaseSensitivity(Qt::CaseInsensitive);
-  std::vector<std::pair<QString, std::string>> names;  // sorted, distinct under the collation
+  // The staff names under the collation (case-insensitive): names it finds equal are one staff
+  // member, listed under the name met first, and their lines are summed together. Each distinct
+  // name is collated once.
+  std::unordered_map<std::string, size_t> nameIds;
+  std::vector<std::string> names;  // distinct bytes, in the order met
   bool noStaff = false;
   for (int r = 2; r < grid.rowCount(); ++r) {
     if (grid.cell(kSSlip, r).empty()) continue;
@@ -284,51 +573,79 @@ void TAN_KEI(StringGrid& grid) {
       noStaff = true;
       continue;
     }
-    const QString q = fromSjis(staff);
-    auto it = std::lower_bound(names.begin(), names.end(), q,
-                               [&](const auto& a, const QString& b) { return col.compare(a.first, b) < 0; });
-    if (it != names.end() && col.compare(it->first, q) == 0) continue;
-    names.insert(it, {q, staff});
+    if (nameIds.try_emplace(staff, names.size()).second) names.push_back(staff);
   }
   if (names.empty()) return;
+  const std::vector<int> rank = CollationRanks({names.begin(), names.end()});
+  // One staff row per rank, in rank order, named by the first name met of that rank.
+  std::map<int, std::string> staffRows;
+  for (size_t i = 0; i < names.size(); ++i) staffRows.try_emplace(rank[i], names[i]);
+  std::map<int, int> rowOfRank;
 
-  const int k = static_cast<int>(names.size());
+  const int k = static_cast<int>(staffRows.size());
   const int inserted = k + (noStaff ? 1 : 0);
-  // Insert all the staff rows at once: the lines move down by `inserted` rows.
-  std::vector<std::vector<std::string>> lines;
-  for (int r = 2; r < grid.rowCount(); ++r) lines.push_back(grid.rowCells(r));
-  grid.setRowCount(grid.rowCount() + inserted);
-  for (int i = 0; i < inserted; ++i) grid.clearRow(2 + i);
-  for (size_t i = 0; i < lines.size(); ++i) grid.setRowCells(2 + inserted + static_cast<int>(i), lines[i]);
-  for (int i = 0; i < k; ++i) grid.setCell(kSStaff, 2 + i, names[static_cast<size_t>(i)].second);
-
-  const bool profit = ProfitRatio();
-  const int firstLine = 2 + inserted;
-  // One pass over the lines: sums per staff text, matched byte for byte.
-  struct Sums {
-    int64_t s9 = 0, s10 = 0, s11 = 0;
-  };
-  std::unordered_map<std::string, Sums> sums;
-  for (int r = firstLine; r < grid.rowCount(); ++r) {
-    Sums& s = sums[grid.cell(kSStaff, r)];
-    s.s9 += WholeOrZero(grid.cell(kSSales, r));
-    s.s10 += WholeOrZero(grid.cell(kSCostAmount, r));
-    s.s11 += WholeOrZero(grid.cell(kSProfit, r));
+  // The lines move down by `inserted` rows at once; the new rows above them are empty.
+  const int oldCount = grid.rowCount();
+  grid.setRowCount(oldCount + inserted);
+  std::vector<int> from;
+  for (int i = 0; i < inserted; ++i) from.push_back(oldCount + i);
+  for (int r = 2; r < oldCount; ++r) from.push_back(r);
+  grid.permuteRows(2, from);
+  int at = 2;
+  for (const auto& [rk, name] : staffRows) {
+    grid.setCell(kSStaff, at, name);
+    rowOfRank[rk] = at++;
   }
+  const int noStaffRow = noStaff ? at : -1;
+
+  // One pass over the lines: the sums of each staff row, the cells read as money.
+  struct Sums {
+    Currency s9, s10, s11;
+  };
+  std::vector<Sums> sums(static_cast<size_t>(inserted));
+  const int firstLine = 2 + inserted;
+  std::string lastName;
+  int lastRow = -1;
+  for (int r = firstLine; r < grid.rowCount(); ++r) {
+    const std::string& staff = grid.cell(kSStaff, r);
+    int row = -1;
+    if (staff.empty()) {
+      row = noStaffRow;
+    } else if (lastRow >= 0 && staff == lastName) {
+      row = lastRow;
+    } else {
+      // A name met only on lines without a slip number has no staff row of its own; it counts
+      // under the staff row the collation finds equal, if any.
+      auto id = nameIds.find(staff);
+      if (id != nameIds.end()) {
+        row = rowOfRank[rank[id->second]];
+      } else {
+        for (size_t i = 0; i < names.size() && row < 0; ++i)
+          if (SortCollator().compare(fromSjis(staff), fromSjis(names[i])) == 0) row = rowOfRank[rank[i]];
+      }
+      lastName = staff;
+      lastRow = row;
+    }
+    if (row < 0) continue;
+    Sums& t = sums[static_cast<size_t>(row - 2)];
+    t.s9 += MoneyOrZero(grid.cell(kSSales, r));
+    t.s10 += MoneyOrZero(grid.cell(kSCostAmount, r));
+    t.s11 += MoneyOrZero(grid.cell(kSProfit, r));
+  }
+  const bool profit = ProfitRatio();
   for (int s = 2; s < firstLine; ++s) {
-    const std::string staff = (s < 2 + k) ? grid.cell(kSStaff, s) : std::string();
-    const Sums t = sums[staff];
-    grid.setCell(kSAmount, s, std::to_string(t.s9));
-    grid.setCell(kSCostAmount, s, std::to_string(t.s10));
-    grid.setCell(kSProfit, s, std::to_string(t.s11));
+    const Sums& t = sums[static_cast<size_t>(s - 2)];
+    grid.setCell(kSAmount, s, t.s9.toPlainText());
+    grid.setCell(kSCostAmount, s, t.s10.toPlainText());
+    grid.setCell(kSProfit, s, t.s11.toPlainText());
     // No ratio when cost and profit add up to nothing.
-    const int64_t base = t.s10 + t.s11;
+    const Currency base = t.s10 + t.s11;
     grid.setCell(kSRatio, s,
-                 base == 0 ? std::string()
-                           : FormatFloat("###.#", double(profit ? t.s11 : t.s10) / double(base) * 100));
+                 base.raw == 0 ? std::string()
+                               : FormatFloat("###.#", (profit ? t.s11 : t.s10).toDouble() / base.toDouble() * 100));
   }
   grid.setCell(kSStaff, 1, sj("< 総合計 >"));
-  if (noStaff) grid.setCell(kSStaff, 1 + inserted, sj("担当なし"));
+  if (noStaff) grid.setCell(kSStaff, noStaffRow, sj("担当なし"));
   grid.setFixedRows(k + (noStaff ? 3 : 2));
 }
 
@@ -348,7 +665,9 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
   };
   std::map<std::array<std::string, 3>, Product> byKey;
   int next = 2;
-  for (int r = 2; r < sg1.rowCount(); ++r) {
+  // Every line forms or joins a product row, whatever its shape; the staff rows above the lines
+  // (fixed rows) are no lines.
+  for (int r = std::max(2, sg1.fixedRows()); r < sg1.rowCount(); ++r) {
     if (KARA_CHK2(sg1, r)) continue;
     const std::array<std::string, 3> key = {Trim2(sg1.cell(kSItem, r)), Trim2(sg1.cell(kSShape, r)),
                                             sg1.cell(kSTaxClass, r)};
@@ -361,8 +680,6 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
       ++p.merged;
       continue;
     }
-    const std::string& shape = sg1.cell(kSShape, r);
-    if (shape.empty() || shape == "0") continue;
     if (next >= sgh.rowCount()) sgh.setRowCount(next + 1);
     std::vector<std::string> cells = sg1.rowCells(r);
     cells[kSItem] = key[0];
@@ -379,7 +696,7 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
     sgh.setCell(kSAmount, p.row, p.amount.toPlainText());
     sgh.setCell(kSCostAmount, p.row, p.cost.toPlainText());
   }
-  SortRowsByKey(sgh, 2, [](const StringGrid& g, int r) { return g.cell(kSItem, r); });
+  SortRowsByColumn(sgh, 2, kSItem);
   return true;
 }
 

@@ -38,6 +38,20 @@ namespace vm::reports {
 
 namespace {
 QString Q(const char* utf8Text) { return QString::fromUtf8(utf8Text); }
+
+// Holds a grid's change notices back while a list fills it. Letting events through for the
+// progress would otherwise make the view follow every added row; it follows once at the end.
+class HeldNotices {
+ public:
+  explicit HeldNotices(StringGrid& g) : g_(g), held_(std::exchange(g.onChanged, nullptr)) {}
+  ~HeldNotices() { g_.onChanged = std::move(held_); }
+  HeldNotices(const HeldNotices&) = delete;
+  HeldNotices& operator=(const HeldNotices&) = delete;
+
+ private:
+  StringGrid& g_;
+  std::function<void()> held_;
+};
 }  // namespace
 
 std::optional<std::pair<DateTime, DateTime>> ReadListPeriod() {
@@ -250,8 +264,12 @@ void TSYUUKEI2::DatesChanged() { HIN_BTN->hide(); }
 
 void TSYUUKEI2::PutDown(QToolButton* b) { b->setChecked(true); }
 
+void TSYUUKEI2::ShowProgress(int percent) { StatusPanels[2]->setText(QString::number(percent) + "%"); }
+
 void TSYUUKEI2::Progress(int percent) {
-  StatusPanels[2]->setText(QString::number(percent) + "%");
+  lastPercent_ = percent;
+  if (!progress_.due()) return;
+  ShowProgress(percent);
   // The panel moves while the list fills; the user's input waits until the list is done.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -265,13 +283,17 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   SG1View->refresh();
   SG1View->setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto held = std::make_unique<HeldNotices>(SG1);
   SalesRun run;
+  progress_.restart();
+  lastPercent_ = -1;
   try {
     run = URIAGE_DATA(SG1, From(), To(), customer, host_.store ? host_.store->slipIndex() : nullptr,
                       [this](int pct) { Progress(pct); });
   } catch (const std::exception&) {
     run.failed = true;
   }
+  if (lastPercent_ >= 0) ShowProgress(lastPercent_);
   if (run.failed) {
     QApplication::restoreOverrideCursor();
     SG1View->setUpdatesEnabled(true);
@@ -287,6 +309,7 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
     SortSalesByDate(SG1);
   }
   EmptyListNonNumbers(SG1, ListMode, false);
+  held.reset();
   QApplication::restoreOverrideCursor();
   SG1View->setUpdatesEnabled(true);
   SG1.setRow(SG1.fixedRows());

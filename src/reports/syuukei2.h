@@ -14,6 +14,7 @@
 #include "preview/printpreview.h"
 #include "reports/cellstyles.h"
 #include "reports/host.h"
+#include "reports/progress.h"
 
 class QButtonGroup;
 class QDateEdit;
@@ -113,7 +114,10 @@ class TSYUUKEI2 : public QDialog, public PreviewSender {
   void PrintMode(bool preview);
   void TrackArrow();
   void Progress(int percent);
+  void ShowProgress(int percent);
   ReportsHost host_;
+  ProgressThrottle progress_;
+  int lastPercent_ = -1;  // the last percentage of the fill, shown or not
   ListPaintSettings paint_;
   TPrintPreview pp_;
   std::unique_ptr<PreviewSenderRegistration> registration_;

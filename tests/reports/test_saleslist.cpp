@@ -1,7 +1,10 @@
 // The sales list, the staff totals and the product totals over slips written in the stored
 // formats.
+#include <QCollator>
 #include <memory>
+#include <set>
 
+#include "platform/sjis.h"
 #include "reports/listgrid.h"
 #include "reports/saleslist.h"
 #include "reports_fixture.h"
@@ -179,7 +182,9 @@ TEST_F(SalesListTest, CorruptLineFileStopsTheWalkWithOneMessage) {
   AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
   Append(kSeikyuu2Db, std::string("\x01\x02\x03", 3));  // a torn record at the end
   const SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 1));
-  EXPECT_TRUE(run.failed);
+  // The reader's message is the only one: no "Read Error(185)" follows it.
+  EXPECT_TRUE(run.stopped);
+  EXPECT_FALSE(run.failed);
   EXPECT_EQ(Lines(), std::vector<std::string>{"1001:A"});
   ASSERT_EQ(dialogs_.texts().size(), 1u);
   EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
@@ -203,8 +208,8 @@ TEST_F(SalesListTest, StaffTotalsGroupLinesUnderSortedStaffRows) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1002:B", "1003:C", "1005:E", "1005:F", "1001:A",
                                                "1004:D"}));
   const int suzuki = first == "鈴木" ? 2 : 3;
-  // 500 + (1500.5 counts 0) + the included slip's net 3000 once.
-  EXPECT_EQ(grid.cell(kSAmount, suzuki), "3500");
+  // 500 + 1500.5 (read as money) + the included slip's net 3000 once.
+  EXPECT_EQ(grid.cell(kSAmount, suzuki), "5000.5");
   EXPECT_EQ(grid.cell(kSCostAmount, suzuki), "100");
   const int sato = suzuki == 2 ? 3 : 2;
   EXPECT_EQ(grid.cell(kSAmount, sato), "1000");
@@ -243,7 +248,15 @@ TEST_F(SalesListTest, ProductTotalsMergeByTrimmedItemShapeAndClass) {
                      sgh.cell(kSQty, r) + "," + sgh.cell(kSAmount, r) + "," +
                      sgh.cell(kSCostAmount, r));
   std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows.size(), 3u);
+  // Every line is keyed, whatever its shape: ナット without shape and ワッシャ of shape "0" make
+  // rows of their own.
+  EXPECT_EQ(rows.size(), 5u);
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& s) { return s.find("ナット//外税=1,50,0") != std::string::npos; }),
+            rows.end());
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& s) { return s.find("ワッシャ/0/外税=1,10,0") != std::string::npos; }),
+            rows.end());
   EXPECT_NE(std::find_if(rows.begin(), rows.end(),
                          [](const std::string& s) { return s.find("ボルト/M8/外税=5,500,250") != std::string::npos; }),
             rows.end());
@@ -281,8 +294,8 @@ TEST_F(SalesListTest, SlipOfOnlyZeroQuantityLinesAddsNothing) {
   EXPECT_EQ(grid.cell(kSAmount, 1), "100");
 }
 
-// Names equal but for letter case make one staff row; its sums take only the lines whose name
-// matches it byte for byte, and with no "担当なし" row the first line keeps its own amounts.
+// Names equal but for letter case make one staff row, and its sums take the lines of both names
+// (one comparison for both); with no "担当なし" row the first line keeps its own amounts.
 TEST_F(SalesListTest, StaffNamesDifferingInCaseShareOneRow) {
   AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}}, 0, nullptr, "0", "abc");
   AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "200"}}, 0, nullptr, "0", "ABC");
@@ -290,7 +303,7 @@ TEST_F(SalesListTest, StaffNamesDifferingInCaseShareOneRow) {
   ASSERT_EQ(grid.fixedRows(), 3);
   const std::string staff = grid.cell(kSStaff, 2);
   ASSERT_TRUE(staff == "abc" || staff == "ABC") << staff;
-  EXPECT_EQ(grid.cell(kSAmount, 2), staff == "abc" ? "100" : "200");
+  EXPECT_EQ(grid.cell(kSAmount, 2), "300");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1001:A", "1002:B"}));
   EXPECT_EQ(grid.cell(kSAmount, 3), "100");
   EXPECT_EQ(grid.cell(kSStaff, 3), "abc");
@@ -310,6 +323,155 @@ TEST_F(SalesListTest, ProductRowTakesRatioCustomerAndStaffOfItsFirstLine) {
   EXPECT_EQ(sgh.cell(kSCode, 2), "5");
   EXPECT_EQ(utf8(sgh.cell(kSStaff, 2)), "鈴木");
   EXPECT_TRUE(KARA_CHK2(sgh, 3));
+}
+
+// Staff sums read their cells as money: amounts beyond the 32-bit range and fractional ones
+// count; a staff member whose cost and gross profit add up to nothing gets no ratio.
+TEST_F(SalesListTest, StaffSumsReadMoneyAndLeaveARatioOverNothingBlank) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "3000000000", "1000000000.5"}}, 0, nullptr,
+          "1000000000.5", "鈴木");
+  AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "0", "100"}}, 0, nullptr, "100", "佐藤");
+  Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  ASSERT_EQ(grid.fixedRows(), 4);
+  const int suzuki = utf8(grid.cell(kSStaff, 2)) == "鈴木" ? 2 : 3, sato = 5 - suzuki;
+  EXPECT_EQ(grid.cell(kSAmount, suzuki), "3000000000");
+  EXPECT_EQ(grid.cell(kSCostAmount, suzuki), "1000000000.5");
+  EXPECT_EQ(grid.cell(kSProfit, suzuki), "1999999999.5");
+  EXPECT_EQ(grid.cell(kSRatio, suzuki), "33.3");
+  EXPECT_EQ(grid.cell(kSCostAmount, sato), "100");
+  EXPECT_EQ(grid.cell(kSProfit, sato), "-100");
+  EXPECT_EQ(grid.cell(kSRatio, sato), "");
+}
+
+// The date order compares the keys' texts: a slip number of more than seven digits is padded to
+// nothing and sorts by its text, in the plain list as in the staff totals.
+TEST_F(SalesListTest, OrderKeysOfLongNumbersSortAsTheirTexts) {
+  AddSlip(9999999, D(2024, 4, 1), 5, {{"Y", "", "1", "100"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(12345678, D(2024, 4, 1), 5, {{"X", "", "1", "100"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(5, D(2024, 3, 31), 5, {{"W", "", "1", "100"}}, 0, nullptr, "0", "鈴木");
+  Run(D(2024, 3, 1), D(2024, 4, 30));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"5:W", "12345678:X", "9999999:Y"}));
+  Run(D(2024, 3, 1), D(2024, 4, 30), kTantou);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"5:W", "12345678:X", "9999999:Y"}));
+}
+
+// The customer order takes the codes as numbers, the lines without a code last.
+TEST_F(SalesListTest, CustomerOrderTakesCodesAsNumbers) {
+  AddSlip(1001, D(2024, 4, 1), 10000000, {{"A", "", "1", "100"}});
+  AddSlip(1002, D(2024, 4, 2), 9999999, {{"B", "", "1", "100"}});
+  SeqRec orphan;  // a line whose slip has no index entry: no code
+  orphan.BANGOU = 4242;
+  orphan.SlipDate = D(2024, 4, 1);
+  orphan.ItemName = "C";
+  orphan.Quantity = M("1");
+  Append(kSeikyuu2Db, Encode(orphan));
+  Run(D(2024, 4, 1), D(2024, 4, 30));
+  SortSalesByCustomer(grid);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1002:B", "1001:A", "4242:C"}));
+  EXPECT_EQ(grid.cell(kSNo, 2), "1");
+}
+
+// A period of many lines: written in parts at once, every row is there once, in date order and
+// numbered, and the total holds every slip.
+TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
+  constexpr int kSlips = 5000, kLines = 5;
+  std::string headers, lines, index;
+  int64_t headerAt = 0, lineAt = 0;
+  for (int k = 0; k < kSlips; ++k) {
+    DataRec h;
+    h.BANGOU = 1001 + k;
+    h.SlipDate = D(2024, 4, 1) + (kSlips - k) % 30;  // against the file order
+    h.K_CODE = 5;
+    h.NetAmount = M("500");
+    const std::string hb = Encode(h);
+    SlipIndexEntry e;
+    e.BANGOU = h.BANGOU;
+    e.HeaderOffset = static_cast<int32_t>(headerAt);
+    e.LineOffset = static_cast<int32_t>(lineAt);
+    headers += hb;
+    headerAt += static_cast<int64_t>(hb.size());
+    index += Encode(e);
+    for (int i = 0; i < kLines; ++i) {
+      SeqRec l;
+      l.BANGOU = h.BANGOU;
+      l.K_CODE = 5;
+      l.SlipDate = h.SlipDate;
+      l.ItemName = "item" + std::to_string(i);
+      l.Quantity = M("1");
+      l.Amount = M("100");
+      const std::string lb = Encode(l);
+      lines += lb;
+      lineAt += static_cast<int64_t>(lb.size());
+    }
+  }
+  Append(kSeikyuu1Db, headers);
+  Append(kSeikyuu2Db, lines);
+  Append(kMainIdx, index);
+  Run(D(2024, 4, 1), D(2024, 5, 31));
+  ASSERT_EQ(grid.rowCount(), 2 + kSlips * kLines);
+  std::set<std::string> seen;
+  for (int r = 2; r < grid.rowCount(); ++r) {
+    ASSERT_EQ(grid.cell(kSNo, r), std::to_string(r - 1));
+    ASSERT_EQ(grid.cell(kSAmount, r), "100");
+    if (r > 2) {
+      ASSERT_LE(grid.cell(kSOrderKey, r - 1), grid.cell(kSOrderKey, r)) << r;
+    }
+    seen.insert(grid.cell(kSSlip, r) + "/" + grid.cell(kSItem, r));
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kSlips * kLines));
+  EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(500 * kSlips));
+}
+
+// Texts of digits and "/" (dates, numbers) are ranked by their bytes: the collation orders
+// them alike, which lets long lists skip collating them.
+TEST(ListSorts, DigitsAndSlashesCollateAsTheirBytes) {
+  std::vector<std::string> texts = {"", "/", "0", "00", "0/", "1", "10", "1/", "2023/04/01", "2023/4/1",
+                                    "2024/01/01", "9", "99", "999/", "0000123", "123"};
+  uint32_t x = 12345;
+  for (int i = 0; i < 60; ++i) {
+    std::string t;
+    for (int len = static_cast<int>((x >> 3) % 9); len > 0; --len) {
+      x = x * 1103515245u + 12345u;
+      t += "0123456789/"[(x >> 16) % 11];
+    }
+    x = x * 1103515245u + 12345u;
+    texts.push_back(t);
+  }
+  for (const std::string& a : texts)
+    for (const std::string& b : texts) {
+      const int bytes = a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+      const int col = SortCollator().compare(fromSjis(a), fromSjis(b));
+      ASSERT_EQ(bytes, col < 0 ? -1 : col > 0 ? 1 : 0) << a << " / " << b;
+    }
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  const std::vector<int> ranks = CollationRanks(views);
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = 0; j < texts.size(); ++j)
+      ASSERT_EQ(ranks[i] < ranks[j], texts[i] < texts[j]) << texts[i] << " / " << texts[j];
+}
+
+// Amounts sort as numbers: negative and fractional ones take their places, and the cells without
+// a value come last in either direction.
+TEST(ListSorts, AmountsSortAsNumbersEmptyLast) {
+  const std::vector<std::string> cells = {"-1500", "", "1234.5", "abc", "20", "-0.5", "300"};
+  struct Case {
+    bool descending;
+    std::vector<std::string> expected;
+  } cases[] = {{false, {"-1500", "-0.5", "20", "300", "1234.5", "", "abc"}},
+               {true, {"1234.5", "300", "20", "-0.5", "-1500", "", "abc"}}};
+  for (const Case& c : cases) {
+    StringGrid g(3, 2 + static_cast<int>(cells.size()));
+    g.setFixedRows(2);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      g.setCell(1, 2 + static_cast<int>(i), cells[i]);
+      g.setCell(2, 2 + static_cast<int>(i), "row" + std::to_string(i));  // no row is empty
+    }
+    SortRowsByAmount(g, 2, 1, c.descending);
+    std::vector<std::string> got;
+    for (int r = 2; r < g.rowCount(); ++r) got.push_back(g.cell(1, r));
+    EXPECT_EQ(got, c.expected) << c.descending;
+    EXPECT_EQ(g.cell(0, 2), "1");
+  }
 }
 
 // Every sort leaves a list without data rows as it was: headings, totals and numbers.

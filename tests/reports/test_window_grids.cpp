@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "platform/gridview.h"
+#include "reports/progress.h"
 #include "reports/saleslist.h"
 #include "reports/syuukei.h"
 #include "reports/syuukei2.h"
@@ -119,6 +120,51 @@ TEST_F(WindowGridsTest, ArrowFollowsTheSalesListOnlyAndProgressReachesTheEnd) {
   QTest::keyClick(w.SG1View, Qt::Key_Down);
   Settle();
   EXPECT_TRUE(w.YAJIP->isHidden());
+}
+
+// While the list fills, the progress lets events through, but the view follows the grid once,
+// when the list stands: never once per line.
+TEST_F(WindowGridsTest, ViewFollowsTheListOnceWhateverItsLength) {
+  for (int i = 0; i < 40; ++i) AddSlip(1001 + i, D(2024, 4, 1 + i % 28), 7, {{"ボルト", "M8", "1", "100"}});
+  TSYUUKEI2 w(host);
+  w.show();
+  Settle();
+  int resets = 0;
+  QObject::connect(w.SG1View->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  ListAprilSales(w);
+  Settle();
+  EXPECT_LE(resets, 2);
+  EXPECT_EQ(w.SG1View->model()->rowCount(), w.SG1.rowCount() - 1);
+  EXPECT_EQ(w.StatusPanels[2]->text(), "100%");
+}
+
+// The progress is shown on the first line of a fill and then at most once per interval,
+// however many lines come in between.
+TEST(ProgressThrottle, ShowsAtMostOncePerInterval) {
+  using Clock = ProgressThrottle::Clock;
+  Clock::time_point now{};
+  ProgressThrottle t(std::chrono::milliseconds(40), [&] { return now; });
+  EXPECT_TRUE(t.due());
+  int shown = 0;
+  for (int line = 0; line < 10000; ++line) {
+    now += std::chrono::microseconds(10);  // 100 ms of lines
+    if (t.due()) ++shown;
+  }
+  EXPECT_EQ(shown, 2);
+  t.restart();
+  EXPECT_TRUE(t.due());
+  EXPECT_FALSE(t.due());
+}
+
+// A line file torn at its end: the reader's message alone, and the lines before it listed.
+TEST_F(WindowGridsTest, TornLineFileGivesOneMessage) {
+  SixSlips();
+  Append(kSeikyuu2Db, std::string("\x01\x02\x03", 3));
+  TSYUUKEI2 w(host);
+  ShowAprilSales(w);
+  ASSERT_EQ(dialogs_.texts().size(), 1u);
+  EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
+  EXPECT_EQ(w.SG1.cell(kSSlip, 7), "1006");
 }
 
 TEST_F(WindowGridsTest, SalesCellsDrawnFromTheirLooks) {
