@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
+#include "settings/gridhelpers.h"
 #include "settings/inifile.h"
 
 namespace vm::payments {
@@ -75,7 +76,8 @@ class ListLayout {
       for (int k = 0; k < kListRowsPerPage && first + k <= g.rowCount() - 1; ++k)
         Row(cv, first + k, 570 + 80 * k);
       const int next = first + kListRowsPerPage;
-      if (next <= g.rowCount() - 1 && !g.cell(col_.name, next).empty()) {
+      // Pages go on while a row with text remains, whatever the row a page would begin with.
+      if (next <= END_GYO(g)) {
         dev_.NewPage();
       } else {
         dev_.EndDoc();

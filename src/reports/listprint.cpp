@@ -11,6 +11,7 @@
 #include "platform/sjis.h"
 #include "preview/printpreview.h"
 #include "reports/paylist.h"
+#include "settings/gridhelpers.h"
 #include "settings/inifile.h"
 #include "slipprint/slipjob.h"
 
@@ -286,7 +287,9 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
           d.Fitted(staff, 185, 8, 6, top, 80, 3920, [&](int y) { d.c().TextOut(u.X(3920), y, staff); });
       }
       first += 31;
-      if (first > g.rowCount() - 1 || g.cell(kSSlip, first).empty()) break;
+      // Pages go on while a row with text remains: staff rows or emptied rows where a page
+      // begins do not end the printout.
+      if (first > END_GYO(g)) break;
       ++page;
       dev.NewPage();
     }
@@ -363,7 +366,9 @@ bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrint
         }
       }
       first += 31;
-      if (first > g.rowCount() - 1 || g.cell(kSSlip, first).empty()) break;
+      // Pages go on while a row with text remains: staff rows or emptied rows where a page
+      // begins do not end the printout.
+      if (first > END_GYO(g)) break;
       ++page;
       dev.NewPage();
     }

@@ -68,6 +68,17 @@ TEST_F(PaymentListPrintTest, FortyFourthRowOpensPageTwoAndExactFitAddsNoPage) {
   }
 }
 
+// Rows deleted with F9 leave empty rows; one where page 2 would begin does not end the printout.
+TEST_F(PaymentListPrintTest, EmptiedRowWherePageTwoBeginsDoesNotEndThePrintout) {
+  payments::HAKUSI(grid_);
+  fill(50);
+  grid_.setRowCount(52);
+  grid_.clearRow(44);
+  record();
+  ASSERT_EQ(pp_.PageCount(), 2);
+  EXPECT_EQ(Texts(pp_.GetPage(1).List(), "N51").size(), 1u);
+}
+
 TEST_F(PaymentListPrintTest, NegativeAmountWithTriangleEndsAtItsEdge) {
   fill(1);
   grid_.setCell(payments::kAmount, 2, "-1500");

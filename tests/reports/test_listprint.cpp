@@ -86,18 +86,32 @@ TEST_F(ListPrintTest, RowsWithoutSlipNumberNeverStartAPage) {
   EXPECT_EQ(pp.PageCount(), 1);
 }
 
-// Staff totals of more than 30 summary rows: page 2 would begin on a summary row, which has no
-// slip number, so the printout ends with page 1.
-TEST_F(ListPrintTest, PageBoundaryOnASummaryRowEndsThePrintout) {
-  StringGrid g = Sales(40);
-  for (int r = 2; r <= 33; ++r) {
-    g.setCell(kSSlip, r, "");
-    g.setCell(kSStaff, r, "s" + std::to_string(r));
+// Pages go on while a row with text remains: a page that would begin on a staff row (no slip
+// number) or on an emptied row is printed, in the sales list and in the product totals.
+TEST_F(ListPrintTest, PagesGoOnPastRowsWithoutSlipNumber) {
+  struct Case {
+    const char* name;
+    bool products;
+    bool staffRows;  // rows 2 .. 33 are staff rows; else row 32 is emptied
+  } cases[] = {{"salesStaffRows", false, true}, {"salesEmptiedRow", false, false},
+               {"productsEmptiedRow", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringGrid g = Sales(40);
+    if (c.staffRows) {
+      for (int r = 2; r <= 33; ++r) {
+        g.setCell(kSSlip, r, "");
+        g.setCell(kSStaff, r, "s" + std::to_string(r));
+      }
+      g.setFixedRows(34);
+    } else {
+      g.clearRow(32);
+    }
+    ASSERT_TRUE(c.products ? PrintProductTotals(g, Ctx(), &pp) : PrintSalesList(g, Ctx(), &pp));
+    ASSERT_EQ(pp.PageCount(), 2);
+    EXPECT_TRUE(FindText(pp, 1, "item40"));
+    if (c.staffRows) EXPECT_TRUE(FindText(pp, 1, "s32"));
   }
-  g.setFixedRows(34);
-  ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
-  EXPECT_EQ(pp.PageCount(), 1);
-  EXPECT_FALSE(FindText(pp, 0, "s32"));
 }
 
 TEST_F(ListPrintTest, NumbersAndTheThickLineUnderTheFixedRows) {
@@ -175,6 +189,22 @@ TEST_F(ListPrintTest, PaymentListPrintoutPortraitPages) {
   EXPECT_TRUE(FindText(pp, 1, "客44"));
   EXPECT_TRUE(FindText(pp, 1, "Page-2"));
   EXPECT_EQ(Printer::instance().GetOrientation(), PrinterOrientation::Portrait);
+}
+
+// A row emptied where page 2 would begin (as F9 leaves it) does not end the printout.
+TEST_F(ListPrintTest, PaymentListPagesOnPastAnEmptiedRow) {
+  StringGrid g(kPayCols, 2);
+  LayoutPaymentGrid(g);
+  g.setFixedRows(2);
+  g.setRowCount(50);
+  for (int r = 2; r < 50; ++r) {
+    g.setCell(kPDate, r, "2024/04/05");
+    g.setCell(kPName, r, sj("客") + std::to_string(r));
+  }
+  g.clearRow(44);
+  ASSERT_TRUE(PrintPaymentList(g, Ctx(), &pp));
+  ASSERT_EQ(pp.PageCount(), 2);
+  EXPECT_TRUE(FindText(pp, 1, "客49"));
 }
 
 // The lists window prints its payment list with the payment window's layout: the same rows in
