@@ -4,7 +4,7 @@
 // under 100 ms for start-up, a save, a load and the sales list's builds (its walk and then the
 // grid's 800,000 cells, which no read contains; its walk is measured apart).
 //
-//   velmoran_bench [--slips=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
+//   velmoran_bench [--slips=N] [--payments=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -275,14 +275,19 @@ int main(int argc, char** argv) {
   vm::bench::GenOptions opt;
   std::string keep;
   std::vector<char*> rest;
+  int payments = -1;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--slips=", 0) == 0) opt.slips = std::stoi(a.substr(8));
+    else if (a.rfind("--payments=", 0) == 0) payments = std::stoi(a.substr(11));
     else if (a.rfind("--seed=", 0) == 0) opt.seed = static_cast<uint32_t>(std::stoul(a.substr(7)));
     else if (a.rfind("--keep=", 0) == 0) keep = a.substr(7);
     else if (a == "--cold") gCold = true;
     else rest.push_back(argv[i]);
   }
+  // Payments grow with the slips (one for every two) unless told otherwise, so a smaller
+  // database is the larger one scaled down.
+  opt.payments = payments >= 0 ? payments : opt.slips / 2;
   QTemporaryDir tmp;
   const fs::path dir = keep.empty() ? fs::path(tmp.path().toStdString()) : fs::path(keep);
   const auto t0 = Clock::now();
