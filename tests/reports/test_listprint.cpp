@@ -110,7 +110,9 @@ TEST_F(ListPrintTest, PagesGoOnPastRowsWithoutSlipNumber) {
     ASSERT_TRUE(c.products ? PrintProductTotals(g, Ctx(), &pp) : PrintSalesList(g, Ctx(), &pp));
     ASSERT_EQ(pp.PageCount(), 2);
     EXPECT_TRUE(FindText(pp, 1, "item40"));
-    if (c.staffRows) EXPECT_TRUE(FindText(pp, 1, "s32"));
+    if (c.staffRows) {
+      EXPECT_TRUE(FindText(pp, 1, "s32"));
+    }
   }
 }
 
