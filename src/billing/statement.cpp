@@ -190,7 +190,8 @@ class Builder {
           ++counted;
           const std::string date = FormatDateTime("yyyy/MM/dd", h.SlipDate);
           s_.NetSum += h.NetAmount;
-          s_.TaxableSum += h.TaxableAmount;
+          // Only what no tax of the slip's own covers is left to the bulk tax.
+          s_.TaxableSum += BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount);
           s_.TaxSum += h.TaxAmount;
           s_.GrossSum += h.GrossAmount;
           s_.CostSum += h.CostTotal;
@@ -270,7 +271,8 @@ class Builder {
     std::vector<std::pair<int, Currency>> taxable;
     const bool whole = WalkRecords<DataRec>(*f, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
       if (r.Deleted == 0 && r.K_CODE == req_.customer.K_CODE)
-        taxable.emplace_back(WholeDays(r.SlipDate), r.TaxableAmount);
+        taxable.emplace_back(WholeDays(r.SlipDate),
+                             BulkTaxBase(r.TaxKind, r.TaxableAmount, r.TaxAmount));
       return true;
     });
     if (!whole) {  // the reader has shown its message

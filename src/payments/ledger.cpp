@@ -186,12 +186,21 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 
   const DataRec* header = nullptr;
   std::string oneOffName;
+  // The tax row shows the tax the slip was saved with, as the statement bills the slip: its
+  // added tax is owed on top of its lines, its included tax is inside them, whatever the
+  // customer's treatment is now. A bulk-tax customer's slips leave their tax to the period,
+  // except the added tax of a slip saved per slip, which the period does not tax again.
   auto taxRow = [&] {
-    if (c.IKKATU != 0 || !header || c.TaxKind == kTaxExempt) return;
+    if (!header) return;
+    const uint8_t kind = header->TaxKind == kTaxIncluded || header->TaxKind == kTaxExempt
+                             ? header->TaxKind
+                             : uint8_t{kTaxAdded};  // a damaged kind loads as tax added
+    if (kind == kTaxExempt) return;
+    if (c.IKKATU != 0 && (kind != kTaxAdded || header->TaxAmount.raw == 0)) return;
     EnsureRow(sg1, next);
     sg1.clearRow(next);
     sg1.setCell(kDateNo, next, ShortDate(header->SlipDate) + "\r" + Num7(header->BANGOU));
-    if (c.TaxKind == kTaxAdded) {
+    if (kind == kTaxAdded) {
       sg1.setCell(kText, next, sj("消　費　税\r") + oneOffName);
       sg1.setCell(kDebit, next, header->TaxAmount.toPlainText());
     } else {
@@ -272,7 +281,7 @@ void IKKATU_ZEI(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
     const DateTime d = Day(h.SlipDate);
     for (int k = 1; k <= 12; ++k) {
       if (periods[k].first <= d && d <= periods[k].second) {
-        sums[k] += h.TaxableAmount;
+        sums[k] += BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount);
         break;
       }
     }

@@ -16,6 +16,7 @@
 #include "store/customers.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
+#include "store/taxmath.h"
 
 namespace vm::reports {
 
@@ -115,7 +116,7 @@ void TEMP_DB(const YearPeriods& y) {
       PutI32(out, h.K_CODE);
       PutDouble(out, h.SlipDate);
       PutI64(out, h.GrossAmount.raw);
-      PutI64(out, h.TaxableAmount.raw);
+      PutI64(out, BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount).raw);
       PutI64(out, h.TaxAmount.raw);
       return true;
     });
@@ -178,7 +179,7 @@ std::array<Currency, 13> BulkTaxByMonth(const KyakuRec& k, const YearPeriods& y,
     const int d = WholeDays(e.SlipDate);
     for (int p = 1; p <= 12; ++p) {
       if (periods[p].first <= d && d <= periods[p].second) {
-        taxable[p] += e.TaxableAmount;
+        taxable[p] += e.BulkTaxable;
         break;
       }
     }

@@ -46,11 +46,12 @@ void LayoutYearGrid(StringGrid& grid, DateTime begin);
 void ClearYearTable(StringGrid& grid);
 
 // A slip header as the run needs it. Both tax figures are kept: a customer taxed per slip
-// counts the slip's tax, one taxed in bulk its taxable amount, whatever the slip was saved with.
+// counts the slip's tax, one taxed in bulk the bulk tax of the part of the taxable amount that
+// no tax of the slip's own covers (BulkTaxBase), whatever flag the slip was saved with.
 struct YearSlipEntry {
   int32_t K_CODE = 0;
   DateTime SlipDate = 0;
-  Currency GrossAmount, TaxableAmount, TaxAmount;
+  Currency GrossAmount, BulkTaxable, TaxAmount;
 };
 struct YearPaymentEntry {
   int32_t K_CODE = 0;

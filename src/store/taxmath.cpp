@@ -81,4 +81,10 @@ SlipMoney ComputeSlipMoney(uint8_t taxKind, uint8_t roundingMode, Currency amoun
   return m;
 }
 
+Currency BulkTaxBase(uint8_t taxKind, Currency taxableAmount, Currency taxAmount) {
+  if (taxKind == kTaxExempt) return taxableAmount;
+  const bool ownTax = taxKind == kTaxIncluded || taxAmount.raw != 0;
+  return ownTax ? Currency{} : taxableAmount;
+}
+
 }  // namespace vm

@@ -37,4 +37,10 @@ struct SlipMoney {
 SlipMoney ComputeSlipMoney(uint8_t taxKind, uint8_t roundingMode, Currency amountTotal,
                            Currency taxableTotal);
 
+// The part of a stored slip's taxable amount that the bulk tax of a customer's closing period
+// taxes. A slip that carries tax of its own (included, or added and not 0: saved per slip before
+// the customer was taxed in bulk) holds that tax in its gross amount already, so none of it;
+// any other slip (bulk-tax slips are saved exempt) all of its taxable amount.
+Currency BulkTaxBase(uint8_t taxKind, Currency taxableAmount, Currency taxAmount);
+
 }  // namespace vm

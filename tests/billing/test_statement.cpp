@@ -271,6 +271,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BulkCase{0, {"21002", "0", "33964", "12345", "617", "46926"}, "617"},
                       BulkCase{1, {"21003", "0", "33966", "12345", "618", "46929"}, "618"}));
 
+// A bulk-tax customer's slips saved per slip with tax of their own (before the customer was
+// taxed in bulk) are billed with that tax, and the bulk tax of their period, before the period
+// or in it, covers only the other slips: no amount is taxed twice.
+TEST_F(StatementTest, BulkTaxLeavesOutSlipsSavedWithTheirOwnTax) {
+  // Month end, month 6, rounding up. May: 1,990 + 99 added tax, and 1,000 left to the bulk tax.
+  addSlip({.no = 1, .code = kCode, .date = D(2024, 5, 10), .net = 1990, .tax = 99});
+  addSlip({.no = 2, .code = kCode, .date = D(2024, 5, 20), .taxKind = 2, .net = 1000});
+  // June: the same, and a slip of 2,100 with 100 included.
+  addSlip({.no = 3, .code = kCode, .date = D(2024, 6, 5), .net = 1990, .tax = 99});
+  addSlip({.no = 4, .code = kCode, .date = D(2024, 6, 6), .taxKind = 1, .net = 2000, .tax = 100,
+           .taxable = 2100});
+  addSlip({.no = 5, .code = kCode, .date = D(2024, 6, 7), .taxKind = 2, .net = 1000});
+  StatementRequest q = request(6, 31);
+  q.customer.IKKATU = 1;
+  q.customer.RoundingMode = 1;
+  const StatementResult r = run(q);
+  // KIN_1: 2,089 + 1,000 + 50; KIN_6: that + 2,089 + 2,100 + 1,000 + 50.
+  EXPECT_EQ(r.KIN, (Kin{"3139", "0", "3139", "4990", "50", "8378"}));
+  EXPECT_EQ(r.sums.PrevMonthBulkTax, Currency::fromYen(50));
+}
+
 TEST(BulkTax, RoundingModes) {
   struct Case {
     double amount;

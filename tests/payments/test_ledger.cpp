@@ -9,6 +9,7 @@
 #include "platform/filestream.h"
 #include "platform/numfmt.h"
 #include "settings/gridhelpers.h"
+#include "store/taxmath.h"
 
 namespace vm::test {
 namespace {
@@ -19,10 +20,12 @@ class LedgerTest : public PaymentsTest {
  protected:
   // A slip header and its lines, appended to seikyuu1.db and seikyuu2.db.
   void slip(int32_t no, int32_t code, DateTime date, const std::vector<int64_t>& amounts,
-            int64_t tax, const std::string& name = "", const std::string& oldNum = "") {
+            int64_t tax, const std::string& name = "", const std::string& oldNum = "",
+            uint8_t taxKind = kTaxAdded) {
     DataRec h;
     h.BANGOU = no;
     h.K_CODE = code;
+    h.TaxKind = taxKind;
     h.SlipDate = date + 0.5;  // headers carry a time of day
     Currency sum;
     for (int64_t a : amounts) sum += Currency::fromYen(a);
@@ -224,16 +227,61 @@ TEST_F(LedgerTest, SlipLinesTaxPaymentsBalanceAndMonthTotals) {
   EXPECT_EQ(grid_.cell(kKey, 6), "kei");
 }
 
-TEST_F(LedgerTest, IncludedTaxIsTextOnlyAndExemptHasNoTaxRow) {
-  slip(1001, 5, EncodeDate(2024, 4, 10), {2100}, 100);
-  build(customer(1));
-  EXPECT_EQ(utf8(grid_.cell(kText, 3)), "消　費　税　( 内税　100円 )\r");
-  EXPECT_EQ(grid_.cell(kDebit, 3), "");
-  EXPECT_EQ(grid_.cell(kBalance, 3), "12100");
+// A slip's tax row shows the tax the slip was saved with, whatever its customer's treatment is
+// now, so the balance is what the statement bills: included tax is text only, an exempt slip has
+// no row, added tax is a debit. A bulk-tax customer's slip saved per slip keeps its added tax,
+// and the period's bulk tax covers only the slips without tax of their own.
+struct TaxRowCase {
+  const char* name;
+  uint8_t customerKind, customerBulk;
+  struct {
+    uint8_t kind;
+    int64_t amount, tax;
+  } slips[2];
+  std::vector<std::string> rows;  // text and debit of the rows after the opening row
+  const char* balance;            // after the last of them
+};
+void PrintTo(const TaxRowCase& c, std::ostream* os) { *os << c.name; }
 
-  build(customer(2));
-  EXPECT_EQ(grid_.cell(kKey, 3), "kei");
+class LedgerTaxRows : public LedgerTest, public ::testing::WithParamInterface<TaxRowCase> {};
+
+TEST_P(LedgerTaxRows, FollowTheTaxTheSlipWasSavedWith) {
+  const TaxRowCase& c = GetParam();
+  int32_t no = 1001;
+  for (const auto& s : c.slips)
+    if (s.amount != 0) slip(no++, 5, EncodeDate(2024, 4, 10), {s.amount}, s.tax, "", "", s.kind);
+  LedgerCustomer cust = customer(c.customerKind, c.customerBulk);
+  cust.RoundingMode = kRoundUp;
+  build(cust);
+  std::vector<std::string> rows;
+  int last = 1;
+  for (int r = 2; r <= END_GYO(grid_) && grid_.cell(kKey, r) != kMonthKey; last = r++)
+    rows.push_back(utf8(grid_.cell(kText, r)) + "|" + grid_.cell(kDebit, r));
+  EXPECT_EQ(rows, c.rows);
+  EXPECT_EQ(grid_.cell(kBalance, last), c.balance);
 }
+
+constexpr uint8_t kAdded = kTaxAdded, kIncl = kTaxIncluded, kExempt = kTaxExempt;
+INSTANTIATE_TEST_SUITE_P(
+    Ledger, LedgerTaxRows,
+    ::testing::Values(
+        TaxRowCase{"IncludedTaxIsTextOnly", kIncl, 0, {{kIncl, 2100, 100}},
+                   {"ITEM1\rS|2100", "消　費　税　( 内税　100円 )\r|"}, "12100"},
+        TaxRowCase{"ExemptHasNoTaxRow", kExempt, 0, {{kExempt, 2100, 0}}, {"ITEM1\rS|2100"}, "12100"},
+        TaxRowCase{"IncludedSlipOfAnAddedTaxCustomer", kAdded, 0, {{kIncl, 2100, 100}},
+                   {"ITEM1\rS|2100", "消　費　税　( 内税　100円 )\r|"}, "12100"},
+        TaxRowCase{"ExemptSlipOfAnAddedTaxCustomer", kAdded, 0, {{kExempt, 2000, 0}},
+                   {"ITEM1\rS|2000"}, "12000"},
+        TaxRowCase{"AddedTaxSlipOfAnIncludedTaxCustomer", kIncl, 0, {{kAdded, 2000, 100}},
+                   {"ITEM1\rS|2000", "消　費　税\r|100"}, "12100"},
+        TaxRowCase{"AddedTaxSlipOfAnExemptCustomer", kExempt, 0, {{kAdded, 2000, 100}},
+                   {"ITEM1\rS|2000", "消　費　税\r|100"}, "12100"},
+        // 1,990 saved with its 99 yen of tax, then 1,000 left to the period: 50, rounded up.
+        TaxRowCase{"AddedTaxSlipOfABulkTaxCustomer", kExempt, 1, {{kAdded, 1990, 99}, {kExempt, 1000, 0}},
+                   {"ITEM1\rS|1990", "消　費　税\r|99", "ITEM1\rS|1000", "消　費　税\r|50"}, "13139"},
+        TaxRowCase{"IncludedTaxSlipOfABulkTaxCustomer", kExempt, 1, {{kIncl, 2100, 100}},
+                   {"ITEM1\rS|2100"}, "12100"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LedgerTest, OneOffCustomerAndFormerNumberInTheDescription) {
   slip(1001, 999, EncodeDate(2024, 6, 1), {100}, 5, "一見客", "77");

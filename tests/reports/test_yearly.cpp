@@ -208,6 +208,16 @@ TEST_F(YearlyTest, MixedBulkFlagsNeverShowTheTaxableAmountAsTax) {
   EXPECT_EQ(Month(3, 1), "4200|200||4200");
 }
 
+// A bulk-tax customer's slip saved per slip with added tax of its own counts with that tax, and
+// the period's bulk tax covers only the other slips, as the statement bills them.
+TEST_F(YearlyTest, BulkTaxLeavesOutSlipsSavedWithTheirOwnTax) {
+  AddCustomer(1, "0", 1, 31, 0);
+  Header(1, 1, D(2024, 4, 10), "2100", "100", "2000", 0);
+  Header(2, 1, D(2024, 4, 11), "1000", "0", "1000", 1);
+  Run();
+  EXPECT_EQ(Month(2, 1), "3150|50||3150");
+}
+
 TEST_F(YearlyTest, SecondRunWithFewerCustomersLeavesNumberedEmptyRows) {
   AddCustomer(1, "100");
   AddCustomer(2, "200");
