@@ -1,10 +1,13 @@
-// The yearly table and the ledger agree: on a generated year of customers of every tax
-// treatment (per slip 外税, 内税, 非課税; bulk tax with closing days 10, 20 and 31; slips whose
-// bulk flag differs from their customer's), payments and opening balances, the balance at the
-// end of every month of the yearly table equals the ledger's balance on that month's last day,
-// for every customer, in every rounding mode. Both sides run the routines their windows call.
+// The yearly table, the ledger and the statement agree: on a generated year of customers of
+// every tax treatment (per slip 外税, 内税, 非課税; bulk tax with closing days 10 to 31; slips
+// whose bulk flag or tax kind differs from their customer's), payments and opening balances, the
+// balance at the end of every month of the yearly table equals the ledger's balance on that
+// month's last day, and the amount every statement of the year bills equals the ledger's balance
+// on the last day of its closing period, for every customer, in every rounding mode. Each side
+// runs the routines its window calls.
 #include <random>
 
+#include "billing/statement.h"
 #include "payments/ledger.h"
 #include "reports/yearly.h"
 #include "reports_fixture.h"
@@ -27,20 +30,32 @@ struct GenCustomer {
   int32_t code;
   uint8_t taxKind, ikkatu, simebi;
   int slips;               // slips over the year and a little around it
-  uint8_t otherSlipFlag;   // every third slip saved with this bulk flag instead of the customer's
+  bool otherFlag;          // every third slip saved with the bulk flag that is not the customer's
   int quietMonth;          // a fiscal month left without slips (0: none)
+  bool anyKind = false;    // slips saved per slip as 外税, 内税 or 非課税, whatever the customer's
 };
 
 constexpr GenCustomer kCustomers[] = {
-    {1, kTaxAdded, 0, 31, 40, 0, 0},
-    {2, kTaxIncluded, 0, 31, 30, 0, 0},
-    {3, kTaxExempt, 0, 20, 20, 0, 0},
-    {4, kTaxExempt, 1, 10, 40, 1, 5},
-    {5, kTaxExempt, 1, 20, 40, 1, 5},
-    {6, kTaxExempt, 1, 31, 40, 1, 7},
-    {7, kTaxAdded, 0, 31, 30, 1, 0},   // per-slip customer, some slips saved with bulk tax
-    {8, kTaxExempt, 1, 20, 30, 0, 3},  // bulk customer, some slips saved per slip
-    {9, kTaxAdded, 0, 31, 0, 0, 0},    // opening balance and payments only
+    {1, kTaxAdded, 0, 31, 40, false, 0},
+    {2, kTaxIncluded, 0, 31, 30, false, 0},
+    {3, kTaxExempt, 0, 20, 20, false, 0},
+    {4, kTaxExempt, 1, 10, 40, true, 5},
+    {5, kTaxExempt, 1, 20, 40, true, 5},
+    {6, kTaxExempt, 1, 31, 40, true, 7},
+    {7, kTaxAdded, 0, 31, 30, true, 0},    // per-slip customer, some slips saved with bulk tax
+    {8, kTaxExempt, 1, 20, 30, true, 3},   // bulk customer, some slips saved per slip
+    {9, kTaxAdded, 0, 31, 0, false, 0},    // opening balance and payments only
+    // Tax kinds mixed, as the one-off customer's slips are, and as slips saved before their
+    // customer's treatment was changed keep theirs.
+    {10, kTaxAdded, 0, 31, 30, false, 0, true},
+    {11, kTaxIncluded, 0, 10, 30, true, 0, true},
+    {12, kTaxExempt, 0, 20, 30, true, 0, true},
+    {13, kTaxExempt, 1, 20, 30, true, 4, true},
+    {14, kTaxExempt, 1, 10, 30, true, 0, true},
+    {15, kTaxExempt, 1, 31, 30, true, 0, true},
+    {16, kTaxAdded, 0, 30, 30, true, 0, true},
+    {17, kTaxExempt, 1, 30, 30, true, 0, true},
+    {18, kTaxExempt, 1, 29, 30, true, 0, true},
 };
 
 class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<YearCase> {
@@ -66,8 +81,12 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
     Append(file, Encode(k));
   }
 
-  // A slip of the customer on day `day` (a time of day on the header, as saved slips carry).
+  // A slip of the customer on day `day` (a time of day on the header, as saved slips carry),
+  // with its index entry.
   void Slip(const GenCustomer& g, uint8_t ikkatu, DateTime day, bool deleted) {
+    // Slips of bulk tax are saved exempt; the bulk tax is the period's.
+    uint8_t kind = g.anyKind ? static_cast<uint8_t>(between(0, 2)) : g.taxKind;
+    if (ikkatu == 1) kind = kTaxExempt;
     const int lines = between(1, 4);
     std::vector<SeqRec> rows;
     Currency amounts, taxable;
@@ -82,7 +101,7 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
       l.Unit = sj("個");
       int64_t raw = Currency::fromYen(between(100, 30000)).raw;
       if (between(1, 20) == 1) raw = -raw;                                      // a return
-      if (g.taxKind != kTaxIncluded && between(1, 8) == 1) raw += 5000;         // half a yen
+      if (kind != kTaxIncluded && between(1, 8) == 1) raw += 5000;              // half a yen
       l.Amount = l.UnitPrice = Currency::fromRaw(raw);
       const bool exempt = between(1, 6) == 1;
       if (exempt) l.ExemptMark = sj("非");
@@ -90,8 +109,6 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
       if (!exempt) taxable += l.Amount;
       rows.push_back(l);
     }
-    // Slips of bulk tax are saved exempt; the bulk tax is the period's.
-    const uint8_t kind = ikkatu == 1 ? uint8_t{kTaxExempt} : g.taxKind;
     const SlipMoney money = ComputeSlipMoney(kind, GetParam().rounding, amounts, taxable);
     DataRec h;
     h.BANGOU = nextNo_++;
@@ -105,8 +122,15 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
     h.GrossAmount = money.gross;
     h.K_CODE = g.code;
     h.IKKATU = ikkatu;
-    Append(kSeikyuu1Db, Encode(h));
-    for (const SeqRec& l : rows) Append(kSeikyuu2Db, Encode(l));
+    SlipIndexEntry e;
+    e.BANGOU = h.BANGOU;
+    e.HeaderOffset = static_cast<int32_t>(Append(kSeikyuu1Db, Encode(h)));
+    for (const SeqRec& l : rows) {
+      const int64_t at = Append(kSeikyuu2Db, Encode(l));
+      if (e.LineOffset == kNoLines) e.LineOffset = static_cast<int32_t>(at);
+    }
+    Append(kMainIdx, Encode(e));
+    if (!deleted) activity_[g.code].emplace_back(WholeDays(day), money.gross);
   }
 
   // The days from the month before the year to a little after its end.
@@ -133,7 +157,7 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
       for (int i = 0; i < g.slips; ++i) {
         DateTime day = AnyDay();
         while (g.quietMonth && FiscalMonthOf(day) == g.quietMonth) day = AnyDay();
-        const uint8_t flag = g.otherSlipFlag && i % 3 == 0 ? 1 - g.ikkatu : g.ikkatu;
+        const uint8_t flag = g.otherFlag && i % 3 == 0 ? 1 - g.ikkatu : g.ikkatu;
         Slip(g, flag, day, /*deleted=*/i % 11 == 10);
       }
       if (g.quietMonth) {
@@ -143,8 +167,10 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
         Slip(g, g.ikkatu, late, false);
       }
       for (int i = 0; i < 14; ++i) {
-        const std::string yen = std::to_string(between(1000, 40000));
-        AddPayment(nextPay_++, g.code, AnyDay() + 0.5, yen.c_str(), "", 0, i % 9 == 8);
+        const int yen = between(1000, 40000);
+        const DateTime day = AnyDay();
+        AddPayment(nextPay_++, g.code, day + 0.5, std::to_string(yen).c_str(), "", 0, i % 9 == 8);
+        if (i % 9 != 8) activity_[g.code].emplace_back(WholeDays(day), Currency::fromYen(-yen));
       }
     }
   }
@@ -164,6 +190,31 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
     return bal;
   }
 
+  // The ledger window: the shown year's extracts, then one customer's ledger after another.
+  // The customers are those the shown year reads.
+  std::map<int32_t, StringGrid> BuildLedgers(std::vector<KyakuRec>& customers) {
+    std::map<int32_t, StringGrid> out;
+    EXPECT_EQ(ReadLiveCustomers(prefix_, customers), CustomerListRead::Read);
+    EXPECT_TRUE(ledger::TEMP_DB(bounds_));
+    for (const KyakuRec& k : customers) {
+      StringGrid& sg1 = out.try_emplace(k.K_CODE, ledger::kColCount, ledger::kStartRows).first->second;
+      ledger::ClearLedger(sg1);
+      EXPECT_TRUE(ledger::BuildLedger(sg1, ledger::FromKyakuRec(k), bounds_)) << k.K_CODE;
+    }
+    ledger::DeleteExtracts();  // the windows share the extract names
+    return out;
+  }
+
+  // The statement's carried balance starts from the billing balance on the day before its base
+  // date, the ledger's from the opening balance on the year's first day: the same customer has
+  // as billing balance its opening balance less the sales and plus the payments between the two.
+  Currency BillingBalance(const KyakuRec& k, DateTime base) {
+    Currency szan = k.KZAN;
+    for (const auto& [day, amount] : activity_[k.K_CODE])
+      if (WholeDays(base) <= day && day < WholeDays(bounds_.MonthStart[1])) szan -= amount;
+    return szan;
+  }
+
   int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
   std::mt19937 rng_{20240401};
@@ -171,24 +222,17 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
   ledger::YearBounds bounds_;
   std::string prefix_;
   int32_t nextNo_ = 1, nextPay_ = 1;
+  // Every live slip's gross amount and every live payment (negative) by customer, by whole day.
+  std::map<int32_t, std::vector<std::pair<int, Currency>>> activity_;
 };
 
 TEST_P(YearAgreement, BalancesOfEveryCustomerAndMonth) {
   Generate();
 
-  // The ledger window: the shown year's extracts, then one customer's ledger after another.
   std::vector<KyakuRec> customers;
-  ASSERT_EQ(ReadLiveCustomers(prefix_, customers), CustomerListRead::Read);
-  ASSERT_TRUE(ledger::TEMP_DB(bounds_));
   std::map<int32_t, std::array<Currency, 13>> ledgerBalances;
-  for (const KyakuRec& k : customers) {
-    StringGrid sg1(ledger::kColCount, ledger::kStartRows);
-    ledger::ClearLedger(sg1);
-    ASSERT_TRUE(ledger::BuildLedger(sg1, ledger::FromKyakuRec(k), bounds_));
-    for (int m = 1; m <= 12; ++m)
-      ledgerBalances[k.K_CODE][m] = LedgerBalanceOn(sg1, bounds_.MonthEnd[m]);
-  }
-  ledger::DeleteExtracts();  // the two windows share the extract names
+  for (const auto& [code, sg1] : BuildLedgers(customers))
+    for (int m = 1; m <= 12; ++m) ledgerBalances[code][m] = LedgerBalanceOn(sg1, bounds_.MonthEnd[m]);
 
   // The yearly window.
   StringGrid grid;
@@ -211,6 +255,47 @@ TEST_P(YearAgreement, BalancesOfEveryCustomerAndMonth) {
       ++compared;
     }
   }
+  EXPECT_EQ(compared, 12 * static_cast<int>(std::size(kCustomers)));
+}
+
+// Every statement of the shown year, carry-over on: what it bills (KIN_6) is the ledger's
+// balance on the last day of its closing period.
+TEST_P(YearAgreement, StatementBillsTheLedgersBalanceAtEveryClosing) {
+  Generate();
+  std::vector<KyakuRec> customers;
+  const std::map<int32_t, StringGrid> ledgers = BuildLedgers(customers);
+  ASSERT_EQ(customers.size(), std::size(kCustomers));
+
+  DataStore store;
+  int compared = 0;
+  for (const KyakuRec& k : customers) {
+    for (int month : reports::FiscalMonths(bounds_.MonthStart[1])) {
+      billing::StatementRequest q;
+      q.code = k.K_CODE;
+      q.customer = k;
+      billing::PeriodInputs in;
+      in.fiscalYearStart = begin_;
+      in.yearOffset = GetParam().yearOffset;
+      in.selectedMonth = month;
+      in.simeText = std::to_string(k.SIMEBI);
+      in.simebi = k.SIMEBI;
+      q.periods = billing::KIKAN_MONTH(in);
+      q.customer.SZAN = BillingBalance(k, q.periods.BaseDate);
+      StringGrid sg0(billing::kSg0Cols, billing::kSg0Rows);
+      billing::ResetSg0(sg0);
+      const billing::StatementResult r = billing::ComputeStatement(store, sg0, q);
+      const auto billed = Currency::parse(r.KIN[5]);
+      ASSERT_TRUE(billed) << "customer " << k.K_CODE << " month " << month;
+      EXPECT_EQ(billed->toPlainText(),
+                LedgerBalanceOn(ledgers.at(k.K_CODE), q.periods.PeriodEnd).toPlainText())
+          << "customer " << k.K_CODE << ", statement of " << month << " for "
+          << FormatDateTime("yyyy/MM/dd", q.periods.PeriodStart) << " .. "
+          << FormatDateTime("yyyy/MM/dd", q.periods.PeriodEnd);
+      ++compared;
+    }
+  }
+  store.closeAll();
+  EXPECT_TRUE(dialogs_.texts().empty());
   EXPECT_EQ(compared, 12 * static_cast<int>(std::size(kCustomers)));
 }
 
