@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fileopen.h"
+
 namespace vm {
 
 namespace {
@@ -62,7 +64,7 @@ void SetFileObserver(FileObserver* observer) { gObserver = observer; }
 
 std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, OpenMode mode,
                                              std::string* error) {
-  int flags = O_CLOEXEC;
+  int flags = 0;
   bool writable = false;
   switch (mode) {
     case OpenMode::Create: flags |= O_RDWR | O_CREAT; writable = true; break;  // no O_TRUNC: lock first
@@ -76,18 +78,17 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
   };
 
   if (mode == OpenMode::Create) Changing(path);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return report("cannot open", errno);
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = errno;
-    ::close(fd);
-    return report("not a regular file", S_ISREG(st.st_mode) ? err : 0);
+  // Never through a link, never blocking on a FIFO, only a regular file.
+  const OpenedFile opened = OpenRegularFile(path, flags);
+  switch (opened.refusal) {
+    case FileRefusal::None: break;
+    case FileRefusal::Missing: return report("cannot open", ENOENT);
+    case FileRefusal::Link: return report("is a symbolic link", 0);
+    case FileRefusal::Folder:
+    case FileRefusal::NotRegular: return report("not a regular file", 0);
+    default: return report("cannot open", opened.err);
   }
+  const int fd = opened.fd;
   if (mode != OpenMode::ReadShared) {
     int rc;
     do {
@@ -100,7 +101,7 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
       return report("cannot lock", err);
     }
   }
-  if (mode == OpenMode::Create && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+  if (mode == OpenMode::Create && opened.size != 0 && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
     return report("cannot empty", err);
@@ -109,7 +110,7 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
   std::unique_ptr<FileStream> s(new FileStream(fd, path, writable));
   s->shared_ = mode == OpenMode::ReadShared;
   s->syncFolder_ = mode == OpenMode::Create;
-  s->cachedSize_ = mode == OpenMode::Create ? 0 : static_cast<int64_t>(st.st_size);
+  s->cachedSize_ = mode == OpenMode::Create ? 0 : opened.size;
   if (error) error->clear();
   return s;
 }

@@ -29,7 +29,8 @@ class FileStream {
 
   // nullptr when the file cannot be opened or is held by another open; *error then says why.
   // Create empties an existing file only after its lock is taken, so a file held by another
-  // open is never truncated. Only regular files open.
+  // open is never truncated. Only regular files open, never through a symbolic link and never
+  // waiting on a FIFO (platform/fileopen.h).
   static std::unique_ptr<FileStream> open(const std::filesystem::path& path, OpenMode mode,
                                           std::string* error = nullptr);
   ~FileStream();

@@ -7,6 +7,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "platform/fileopen.h"
+
 namespace vm {
 
 namespace {
@@ -32,11 +34,8 @@ bool WriteJpegFile(const QImage& image, const std::filesystem::path& path, int q
     return false;
   }
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
+  FILE* f = OpenFileForWriting(path, error);
+  if (!f) return false;
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fileopen.h"
 #include "platform/sjis.h"
 
 namespace vm {
@@ -378,11 +379,8 @@ std::string EncodePlaceableWmf(const DisplayList& page, int unitsPerInch) {
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
+  FILE* f = OpenFileForWriting(path, error);
+  if (!f) return false;
   const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int werr = errno;
   const bool closed = std::fclose(f) == 0;

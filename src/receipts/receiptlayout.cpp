@@ -9,6 +9,7 @@
 
 #include "platform/canvas.h"
 #include "platform/datetime.h"
+#include "platform/fileopen.h"
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -359,9 +360,7 @@ QImage LoadSettingPicture(const std::string& sjisName) {
   if (!PictureFileExists(sjisName)) return {};
   std::filesystem::path p = PathFromSjis(sjisName);
   if (!p.is_absolute()) p = ProgramFile(sjisName);
-  QImage img;
-  if (!img.load(QString::fromStdString(p.string()))) return {};
-  return img;
+  return LoadImageFile(p);
 }
 
 std::vector<int> GapSpreadOffsets(const Canvas& c, std::string_view text, int width) {

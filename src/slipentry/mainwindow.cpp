@@ -28,6 +28,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
+#include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "platform/numfmt.h"
 #include "platform/paths.h"
@@ -600,8 +601,7 @@ void TVELMORAN::FormCreate() {
       const auto path = PathFromSjis(logo);
       std::error_code ec;
       if (std::filesystem::is_regular_file(path, ec)) {
-        QImage img;
-        if (img.load(QString::fromStdString(path.string()))) LogoBitmap = img;
+        if (QImage img = LoadImageFile(path); !img.isNull()) LogoBitmap = img;
       }
     }
   });

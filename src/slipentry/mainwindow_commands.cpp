@@ -18,6 +18,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
+#include "platform/fileopen.h"
 #include "platform/gridview.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -315,8 +316,7 @@ void TVELMORAN::SpeedButton1Click() {
     std::error_code ec;
     const auto path = PathFromSjis(logoAfter);
     if (!logoAfter.empty() && std::filesystem::is_regular_file(path, ec)) {
-      QImage img;
-      if (img.load(QString::fromStdString(path.string()))) LogoBitmap = img;
+      if (QImage img = LoadImageFile(path); !img.isNull()) LogoBitmap = img;
     }
   }
 }
