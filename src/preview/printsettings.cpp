@@ -413,9 +413,14 @@ const std::vector<std::string>& LegacySettingsFiles() {
 void MakeCrashMarker() {
   const fs::path bak = ProgramFile(kPrintBak);
   RemoveIfThere(bak);
-  std::error_code ec;
   // A copy that never overwrites: a PRINT.BAK that survived the removal stays as it is.
-  if (!fs::copy_file(ProgramFile(kPrintIni), bak, fs::copy_options::none, ec) || ec) Beep();
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadWholeFile(ProgramFile(kPrintIni));
+  } catch (const SettingsIoError&) {
+    bytes.reset();
+  }
+  if (!bytes || !WriteNewFile(bak, *bytes)) Beep();
 }
 
 RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,

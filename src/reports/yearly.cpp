@@ -139,7 +139,7 @@ void TEMP_DB(const YearPeriods& y) {
 
 YearExtracts ReadYearExtracts() {
   YearExtracts ex;
-  if (auto bytes = ReadWholeFile(ProgramFile(kYearSlipExtract))) {
+  if (auto bytes = ReadWholeFile(ProgramFile(kYearSlipExtract), kExtractLimit)) {
     ex.slipsPresent = true;
     for (size_t at = 0; at + kYearSlipEntrySize <= bytes->size(); at += kYearSlipEntrySize) {
       const char* p = bytes->data() + at;
@@ -148,7 +148,7 @@ YearExtracts ReadYearExtracts() {
       ex.slips[e.K_CODE].push_back(e);
     }
   }
-  if (auto bytes = ReadWholeFile(ProgramFile(kYearPaymentExtract))) {
+  if (auto bytes = ReadWholeFile(ProgramFile(kYearPaymentExtract), kExtractLimit)) {
     ex.paymentsPresent = true;
     for (size_t at = 0; at + kYearPaymentEntrySize <= bytes->size(); at += kYearPaymentEntrySize) {
       const char* p = bytes->data() + at;

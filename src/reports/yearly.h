@@ -24,6 +24,9 @@ inline constexpr const char* kYearSlipExtract = "seikyuu1.tmp";
 inline constexpr const char* kYearPaymentExtract = "nyuukin.tmp";
 inline constexpr size_t kYearSlipEntrySize = 36;
 inline constexpr size_t kYearPaymentEntrySize = 20;
+// The extracts are the program's own: one short entry per slip or payment of the year, far
+// more than a settings file may hold.
+inline constexpr size_t kExtractLimit = size_t{1} << 30;
 
 // Columns of fiscal month m (1..12).
 inline int SalesCol(int m) { return 4 * m + 1; }

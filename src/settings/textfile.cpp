@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileopen.h"
 #include "platform/paths.h"
 
 namespace vm {
@@ -58,31 +59,19 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  auto st = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) {
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-      throw SettingsIoError(SysError("cannot read", path, ec.value()));
-    return std::nullopt;
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SettingsIoError(SysError("cannot open", path, errno));
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t limit, Links links) {
   std::string out;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw SettingsIoError(SysError("cannot read", path, err));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+  FileRefusal refusal = FileRefusal::None;
+  int err = 0;
+  if (ReadRegularFile(path, limit, out, &refusal, &err, links)) return out;
+  switch (refusal) {
+    case FileRefusal::Missing:
+    case FileRefusal::Folder: return std::nullopt;
+    case FileRefusal::Link:
+    case FileRefusal::NotRegular:
+    case FileRefusal::TooLarge: throw SettingsIoError(RefusedFileMessage(path, refusal));
+    default: throw SettingsIoError(SysError("cannot read", path, err));
   }
-  ::close(fd);
-  return out;
 }
 
 std::optional<std::vector<std::string>> ReadLinesPath(const std::filesystem::path& path) {
@@ -98,6 +87,13 @@ std::optional<std::vector<std::string>> ReadLines(std::string_view sjisName) {
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                         std::string* error) {
   const ReplaceFault fault = g_fault;
+  // A link or a FIFO in the file's place is refused like a file that cannot be opened; the
+  // rename would replace it silently.
+  const FileRefusal there = EntryRefusal(path);
+  if (there == FileRefusal::Link || there == FileRefusal::NotRegular) {
+    SetError(error, RefusedFileMessage(path, there));
+    return false;
+  }
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -116,7 +112,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 
   // Keep the old file's permissions; a new file gets the usual ones.
   struct stat old{};
-  mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  mode_t mode = ::lstat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   ::fchmod(fd, mode);
 
   if (fault == ReplaceFault::Write) {
@@ -145,6 +141,20 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     ::close(dfd);
   }
   return true;
+}
+
+bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (!f) {
+    SetError(error, SysError("cannot create", path, f.err != 0 ? f.err : EEXIST));
+    return false;
+  }
+  int err = WriteAll(f.fd, bytes) ? 0 : errno;
+  if (::close(f.fd) != 0 && err == 0) err = errno;
+  if (err == 0) return true;
+  ::unlink(path.c_str());
+  SetError(error, SysError("cannot write", path, err));
+  return false;
 }
 
 bool WriteLinesPath(const std::filesystem::path& path, const std::vector<std::string>& lines,

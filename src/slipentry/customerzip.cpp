@@ -107,7 +107,7 @@ std::shared_ptr<const std::string> ZipDictionary(std::string_view fileName) {
   if (it != cache.end() && it->second.size == size && it->second.time == time) return it->second.text;
   std::optional<std::string> text;
   try {
-    text = ReadWholeFile(path);
+    text = ReadWholeFile(path, kZipDictionaryLimit);
   } catch (const std::exception&) {
     text.reset();  // unreadable: the lookup finds nothing
   }

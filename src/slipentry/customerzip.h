@@ -18,6 +18,8 @@
 namespace vm {
 
 inline constexpr std::string_view kZipDic = "ZIP.DIC";
+// The national list as fixed 207-byte lines is about 26 MB; anything far beyond is no dictionary.
+inline constexpr size_t kZipDictionaryLimit = size_t{128} << 20;
 
 // One line of the dictionary as the pick list shows it.
 struct ZipMatch {

@@ -229,14 +229,16 @@ SiblingReadResult ReadSiblingFile(const std::filesystem::path& path) {
   const std::string name = PathToSjis(path.filename());
   std::optional<std::string> bytes;
   std::error_code ec;
+  constexpr size_t kMaxBytes = kSiblingMaxLines * (kSiblingMaxLineBytes + 2);
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kSiblingMaxLines * (kSiblingMaxLineBytes + 2)) {
+  if (!ec && size > kMaxBytes) {
     SiblingReadResult res;
     res.error = FileMessage(name, "は行が長すぎるか行数が多すぎます。", "Error(863)");
     return res;
   }
   try {
-    bytes = ReadWholeFile(path);
+    // A file of the browse folder the user chose: a link to a regular file is read.
+    bytes = ReadWholeFile(path, kMaxBytes, Links::Follow);
   } catch (const std::exception&) {
     bytes.reset();
   }

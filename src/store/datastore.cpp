@@ -4,6 +4,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/dialogs.h"
+#include "platform/fileopen.h"
 #include "platform/paths.h"
 #include "store/recordio.h"
 
@@ -124,7 +126,16 @@ bool DataFileExists(std::string_view name) {
 }
 
 std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode) {
-  return FileStream::open(ProgramFile(name), mode);
+  const std::filesystem::path path = ProgramFile(name);
+  auto s = FileStream::open(path, mode);
+  if (!s) {
+    // A link, FIFO or device in a data file's place: name it and say why before the caller's
+    // own coded message, which cannot tell it from any other open that failed.
+    const FileRefusal there = EntryRefusal(path);
+    if (there == FileRefusal::Link || there == FileRefusal::NotRegular)
+      ShowWarning(RefusedFileMessage(path, there));
+  }
+  return s;
 }
 
 std::unique_ptr<FileStream> OpenOrCreateDataFile(std::string_view name) {

@@ -66,7 +66,8 @@ SetRec NewSetRec();
 // True when the program folder holds the file (name in CP932).
 bool DataFileExists(std::string_view name);
 // A per-operation stream of a data file in the program folder (exclusive; close it at the end
-// of the operation by dropping it). nullptr when it cannot be opened.
+// of the operation by dropping it). nullptr when it cannot be opened; a symbolic link, FIFO or
+// device in its place is then reported first with a message naming the file.
 std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode);
 // Read/write, created when missing.
 std::unique_ptr<FileStream> OpenOrCreateDataFile(std::string_view name);

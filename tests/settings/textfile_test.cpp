@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/sjis.h"
+#include "settings/inifile.h"
 #include "settings_fixture.h"
+#include "support/special_files.h"
 
 namespace vm {
 namespace {
@@ -104,6 +110,70 @@ TEST_F(ProgramFolderTest, ReplaceKeepsPermissions) {
   ASSERT_TRUE(WriteLines("P.INI", {"y"}));
   EXPECT_EQ(std::filesystem::status(dir_ / "P.INI").permissions(),
             std::filesystem::perms(0640));
+}
+
+// A link, FIFO or device in a settings or list file's place: the read says which file and why
+// (and never waits on a FIFO nor reads an endless source); the write leaves it as it is.
+class SpecialSettingsFile : public ProgramFolderTest, public ::testing::WithParamInterface<test::SpecialEntry> {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    outside_ = dir_.parent_path() / (dir_.filename().string() + "-outside");
+    std::ofstream(outside_, std::ios::binary) << "[A]=outside\r\n";
+    if (!test::MakeSpecialEntry(GetParam(), dir_ / "SET2.INI", outside_)) GTEST_SKIP() << "cannot make it here";
+  }
+  void TearDown() override {
+    std::filesystem::remove(outside_);
+    ProgramFolderTest::TearDown();
+  }
+  void ExpectNamedRefusal(const std::function<void()>& read) {
+    try {
+      read();
+      ADD_FAILURE() << "read without an error";
+    } catch (const SettingsIoError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(PathToSjis(dir_ / "SET2.INI")), std::string::npos) << utf8(text);
+      EXPECT_NE(text.find(test::RefusalCode(GetParam())), std::string::npos) << utf8(text);
+    }
+  }
+  std::filesystem::path outside_;
+  test::OpenWatchdog watchdog_;
+};
+
+TEST_P(SpecialSettingsFile, ReadRefusedWithItsNameWriteLeavesIt) {
+  ExpectNamedRefusal([] { ReadLines("SET2.INI"); });
+  ExpectNamedRefusal([] { INI_IN("SET2.INI", "[A]="); });
+  std::string error;
+  EXPECT_FALSE(WriteLines("SET2.INI", {"[A]=new"}, &error));
+  EXPECT_NE(error.find(test::RefusalCode(GetParam())), std::string::npos) << utf8(error);
+  EXPECT_TRUE(test::StillSpecial(GetParam(), dir_ / "SET2.INI"));
+  EXPECT_EQ(OtherEntries("SET2.INI"), 0);
+  std::ifstream in(outside_, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[A]=outside\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialSettingsFile, ::testing::ValuesIn(test::kSpecialEntries),
+                         [](const auto& info) { return test::SpecialEntryName(info.param); });
+
+TEST_F(ProgramFolderTest, ListFileBeyondTheLimitIsDamagedAndKept) {
+  // Sparse files: the sizes cost no disk.
+  for (const auto& [size, readable] : {std::pair{kTextFileLimit, true}, std::pair{kTextFileLimit + 1, false}}) {
+    Put("Tanto.LST", "");
+    std::filesystem::resize_file(dir_ / "Tanto.LST", size);
+    if (readable) {
+      EXPECT_TRUE(ReadLines("Tanto.LST").has_value());
+      continue;
+    }
+    try {
+      ReadLines("Tanto.LST");
+      ADD_FAILURE() << "a list file beyond the limit was read";
+    } catch (const SettingsIoError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(PathToSjis(dir_ / "Tanto.LST")), std::string::npos);
+      EXPECT_NE(text.find("Read Error(883)"), std::string::npos) << utf8(text);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "Tanto.LST"), size);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "controls/sanumedit.h"
@@ -24,9 +26,11 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "program_folder_shared.h"
+#include "settings/textfile.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/sessioncopies.h"
 #include "store/records.h"
+#include "support/special_files.h"
 
 namespace vm {
 namespace {
@@ -189,6 +193,45 @@ TEST_F(MainWindowTest, UnopenableIndexIsReportedAndRefusesSaves) {
   // The rest of start-up still ran.
   EXPECT_EQ(w.SG1.cell(0, 30), "30");
   EXPECT_EQ(w.SG_K.cell(2, 0), sj("顧客名"));
+}
+
+// Settings files that used to hang or exhaust the start-up: a FIFO, a link to an endless source,
+// a file beyond the limit. The window comes up, a box names the file and says why, and the file
+// stays as it was.
+TEST_F(MainWindowTest, StartsPastSettingsFilesThatCannotBeRead) {
+  struct Case {
+    const char* file;
+    std::optional<test::SpecialEntry> entry;  // none: a regular file beyond the limit
+    const char* code;
+  } cases[] = {
+      {"SET2.INI", test::SpecialEntry::Fifo, "Open Error(882)"},
+      {"SEIKYUU.INI", test::SpecialEntry::DevZeroLink, "Open Error(881)"},
+      {"SET2.INI", std::nullopt, "Read Error(883)"},
+  };
+  test::OpenWatchdog watchdog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path p = folder_ / c.file;
+    fs::remove(p);
+    if (c.entry) {
+      ASSERT_TRUE(test::MakeSpecialEntry(*c.entry, p, folder_ / "unused"));
+    } else {
+      WriteAll(p, "");
+      fs::resize_file(p, kTextFileLimit + 1);
+    }
+    dialogs_.clear();
+    TVELMORAN w;
+    const auto texts = dialogs_.texts();
+    const bool named = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.find(utf8(PathToSjis(p))) != std::string::npos && t.find(c.code) != std::string::npos;
+    });
+    EXPECT_TRUE(named) << ::testing::PrintToString(texts);
+    EXPECT_EQ(w.SG1.cell(0, 30), "30");  // the rest of start-up ran
+    if (c.entry)
+      EXPECT_TRUE(test::StillSpecial(*c.entry, p));
+    else
+      EXPECT_EQ(fs::file_size(p), kTextFileLimit + 1);
+  }
 }
 
 TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {

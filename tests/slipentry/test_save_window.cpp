@@ -20,6 +20,7 @@
 #include "slipentry/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/records.h"
+#include "support/special_files.h"
 
 namespace vm {
 namespace {
@@ -262,6 +263,65 @@ TEST_F(SlipWindowIoTest, DamagedStoredSlipEndsInItsCodedMessages) {
     ASSERT_FALSE(dialogs_.texts().empty());
     EXPECT_EQ(dialogs_.texts()[0], "登録しました。");  // the sales list may then report the damage
     EXPECT_EQ(index().size(), 2u);
+  }
+}
+
+// Record files replaced by a FIFO or a link: 先頭 neither freezes nor reads through the link, a
+// save writes nothing outside the folder, and a box names the file and says why.
+TEST_F(SlipWindowIoTest, RecordFileThatIsNoFileOfTheFolder) {
+  QTemporaryDir outsideDir;
+  const std::filesystem::path outside = std::filesystem::path(outsideDir.path().toStdString()) / "copy";
+  const std::string link = "はシンボリックリンクのため開けません。\r\nOpen Error(881)";
+  struct Case {
+    const char* file;
+    test::SpecialEntry entry;
+    bool save;           // else 先頭
+    std::string reason;  // follows the path in the first box
+  } cases[] = {
+      {"seikyuu1.db", test::SpecialEntry::Fifo, false,
+       "は通常のファイルではない（FIFO・デバイス・フォルダ等）ため開けません。\r\nOpen Error(882)"},
+      {"seikyuu1.db", test::SpecialEntry::LinkToOutside, false, link},
+      {"seikyuu2.db", test::SpecialEntry::DanglingLink, true, link},
+      // The start-up already finds main.idx refused and says so; the save is then refused.
+      {"main.idx", test::SpecialEntry::LinkToOutside, true, ": is a symbolic link"},
+  };
+  test::OpenWatchdog watchdog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir_.path().toStdString());
+    std::filesystem::create_directories(dir_.path().toStdString());
+    ResetUnderscoreCopies();
+    { TVELMORAN w; SaveOne(w); }
+    const std::filesystem::path p = ProgramFile(c.file);
+    // The link leads to a copy of the real file, so following it would succeed.
+    std::filesystem::remove(outside);
+    std::filesystem::copy_file(p, outside);
+    const std::string outsideBytes = bytes(c.file);
+    std::filesystem::remove(p);
+    ASSERT_TRUE(test::MakeSpecialEntry(c.entry, p, outside));
+
+    dialogs_.clear();
+    TVELMORAN w;
+    if (c.save) {
+      w.SpeedButton11Click(false);
+      Type(w, "NEXT", "X", "1", "100");
+      EXPECT_NE(w.SpeedButton5Click(), SaveResult::Saved);
+    } else {
+      w.SpeedButton40Click();
+      EXPECT_TRUE(w.NAME1->text().isEmpty());
+    }
+    const auto texts = dialogs_.texts();
+    ASSERT_FALSE(texts.empty());
+    const std::string path = utf8(PathToSjis(p));
+    EXPECT_NE(texts[0].find(path), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(path + (c.reason[0] == ':' ? "" : " ]\r\n") + c.reason), std::string::npos) << texts[0];
+    if (!c.save) {
+      EXPECT_EQ(texts.back(), "Error(107)\r\n");
+    }
+    EXPECT_TRUE(test::StillSpecial(c.entry, p));
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), outsideBytes);
+    EXPECT_FALSE(std::filesystem::exists(outside.parent_path() / "nothing-here"));
   }
 }
 
