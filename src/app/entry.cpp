@@ -10,9 +10,11 @@
 #include "app/datawindows_app.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
+#include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
 #include "platform/singleinstance.h"
+#include "platform/sjis.h"
 #include "preview/prevwindow.h"
 #include "receipts/receiptcommands.h"
 #include "slipentry/mainwindow.h"
@@ -24,9 +26,40 @@ namespace {
 
 void LeaveToRunningCopy(const std::filesystem::path& folder) {
   Beep();
-  RequestRaise(folder);  // when no copy answers (set.db held by some other program) the beep is all
+  RequestRaise(folder);  // when no copy answers the beep is all
 }
 
+// The start cannot go on because set.db (or the folder) cannot be had, and no other copy runs:
+// say which file and what failed.
+void RefuseStart(const std::filesystem::path& file, const std::string& reason) {
+  ShowWarning(sj("[ ") + PathToSjis(file) + sj(" ]") + "\r\n" + reason + "\r\n" +
+              sj("プログラムを起動できません。") + "\r\n" + "Open Error(884)");
+}
+
+// Why set.db cannot be opened for the life of the program; empty when it can.
+std::string SetDbProblem(const std::filesystem::path& setDb) {
+  switch (EntryRefusal(setDb)) {
+    case FileRefusal::None: break;
+    case FileRefusal::Link: return sj("はシンボリックリンクのため開けません。");
+    case FileRefusal::Folder:
+    case FileRefusal::NotRegular: return sj("は通常のファイルではない（FIFO・デバイス・フォルダ等）ため開けません。");
+    default: return sj("を調べられません。");
+  }
+  // A counter file marked read-only refuses the start even for a user whose rights would let
+  // the open through (the superuser): the main window could not keep its counters.
+  std::error_code ec;
+  const auto perms = std::filesystem::status(setDb, ec).permissions();
+  if (!ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    return sj("は読み取り専用のため開けません。");
+  std::string why;
+  if (FileStream::open(setDb, OpenMode::ReadWrite, &why)) return {};
+  if (why.find("in use by another open") != std::string::npos)
+    return sj("はほかのプログラムが使用中のため開けません。");
+  // The system's reason, after the path the stream put first.
+  const std::string prefix = setDb.string() + ": ";
+  if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+  return sj("を開けません。") + "(" + why + ")";
+}
 
 }  // namespace
 
@@ -44,23 +77,25 @@ bool UseJapaneseQtTexts() {
 
 InstanceCheck CheckSingleInstance(const std::filesystem::path& folder) {
   // The folder lock is held for the life of the process, so no second copy can start in the gap
-  // before the main window opens set.db, nor while set.db is closed.
-  if (!LockProgramFolder(folder)) {
-    LeaveToRunningCopy(folder);
-    return InstanceCheck::SecondCopy;
-  }
-  const auto setDb = folder / std::string(kSetDb);
-  std::error_code ec;
-  if (std::filesystem::exists(setDb, ec)) {
-    // A counter file marked read-only refuses the start even for a user whose rights would
-    // let the open through (the superuser): the main window could not keep its counters.
-    const auto perms = std::filesystem::status(setDb, ec).permissions();
-    const bool readOnly = !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
-    if (readOnly || !FileStream::open(setDb, OpenMode::ReadWrite)) {
-      UnlockProgramFolder();
+  // before the main window opens set.db, nor while set.db is closed. Only a lock held by another
+  // copy is a second copy; every other failure is told, with the file it concerns.
+  std::string why;
+  bool held = false;
+  if (!LockProgramFolder(folder, &why, &held)) {
+    if (held) {
       LeaveToRunningCopy(folder);
       return InstanceCheck::SecondCopy;
     }
+    RefuseStart(folder, sj("を開けません。") + "(" + why + ")");
+    return InstanceCheck::Refused;
+  }
+  const auto setDb = folder / std::string(kSetDb);
+  if (EntryRefusal(setDb) == FileRefusal::Missing) return InstanceCheck::First;
+  const std::string problem = SetDbProblem(setDb);
+  if (!problem.empty()) {
+    UnlockProgramFolder();
+    RefuseStart(setDb, problem);
+    return InstanceCheck::Refused;
   }
   return InstanceCheck::First;
 }
@@ -68,7 +103,11 @@ InstanceCheck CheckSingleInstance(const std::filesystem::path& folder) {
 int RunProgram(int argc, char** argv) {
   GuardedApplication app(argc, argv);
   const std::filesystem::path folder = ProgramFolder();
-  if (CheckSingleInstance(folder) == InstanceCheck::SecondCopy) return 0;
+  switch (CheckSingleInstance(folder)) {
+    case InstanceCheck::First: break;
+    case InstanceCheck::SecondCopy: return 0;
+    case InstanceCheck::Refused: return 1;
+  }
 
   QApplication::setApplicationName(QString::fromUtf8(kProductTitle));
   UseJapaneseQtTexts();

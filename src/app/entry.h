@@ -10,12 +10,15 @@ inline constexpr const char* kProductTitle = "VELMORAN販売管理2007";  // UTF
 
 enum class InstanceCheck {
   First,       // this copy runs; it holds the folder lock until the process ends
-  SecondCopy,  // another copy runs (or set.db is refused): beeped, raise asked, nothing touched
+  SecondCopy,  // another copy holds the folder: beeped, raise asked, nothing touched
+  Refused,     // set.db (or the folder) cannot be opened: told with the file's name, nothing touched
 };
 
 // Takes the exclusive lock on the program folder and, when set.db exists, opens and releases
-// it exclusively. A refused lock or a refused set.db is a second copy: one beep, the running copy
-// is asked to restore and raise its window, and no file is created or changed.
+// it exclusively. A lock held by another copy is a second copy: one beep, the running copy is
+// asked to restore and raise its window. Any other failure, a set.db that cannot be opened
+// (a link, a FIFO, a folder, read-only, held by some other program) included, is shown with the
+// file's name and what failed. In either case no file is created or changed.
 InstanceCheck CheckSingleInstance(const std::filesystem::path& folder);
 
 // Qt's own texts (standard buttons, calendars, print and file dialogs) in Japanese whatever the

@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/entry.h"
 #include "platform/filestream.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/singleinstance.h"
+#include "support/special_files.h"
 
 namespace vm {
 namespace {
@@ -90,21 +93,62 @@ TEST_F(RunningCopy, FreeCounterFileIsReleasedAfterTheCheck) {
   EXPECT_EQ(dialogs_.beeps, 0);
 }
 
-TEST_F(RunningCopy, CounterFileHeldElsewhereEndsTheStartWithABeep) {
-  { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
-  auto holder = FileStream::open(folder_ / "set.db", OpenMode::ReadWrite);
-  ASSERT_NE(holder, nullptr);
-  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::SecondCopy);
-  EXPECT_EQ(dialogs_.beeps, 1);
-  EXPECT_TRUE(dialogs_.boxes.empty());
+// Only a folder held by another copy is a second copy. set.db refused for any other reason ends
+// the start with a box that names the file and says what failed, and the folder is free again.
+struct RefusedCase {
+  const char* name;
+  std::function<bool(const fs::path& setDb, const fs::path& outside)> make;
+  const char* reason;
+};
+
+class RefusedCounterFile : public RunningCopy, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedCounterFile, IsToldWithTheFileAndNothingIsTouched) {
+  QTemporaryDir outsideDir;
+  const fs::path outside = fs::path(outsideDir.path().toStdString()) / "set.db";
+  { std::ofstream(outside, std::ios::binary) << std::string(24, '\0'); }
+  const fs::path setDb = folder_ / "set.db";
+  std::unique_ptr<FileStream> holder;
+  if (std::string(GetParam().name) == "HeldByAnotherProgram") {
+    { std::ofstream(setDb, std::ios::binary) << std::string(24, '\0'); }
+    holder = FileStream::open(setDb, OpenMode::ReadWrite);
+    ASSERT_NE(holder, nullptr);
+  } else if (!GetParam().make(setDb, outside)) {
+    GTEST_SKIP() << "cannot make it here";
+  }
+  const auto before = FilesIn(folder_);
+  test::OpenWatchdog watchdog;
+  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::Refused);
+  ASSERT_EQ(dialogs_.texts().size(), 1u);
+  const std::string text = dialogs_.texts()[0];
+  EXPECT_EQ(text.rfind("[ " + setDb.string() + " ]\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+  EXPECT_NE(text.find("Open Error(884)"), std::string::npos) << text;
+  EXPECT_EQ(dialogs_.beeps, 0);
+  EXPECT_EQ(FilesIn(folder_), before);
+  EXPECT_NE(FolderLock::acquire(folder_), nullptr);  // released: nothing holds the folder
 }
 
-TEST_F(RunningCopy, ReadOnlyCounterFileEndsTheStart) {
-  { std::ofstream(folder_ / "set.db", std::ios::binary) << std::string(24, '\0'); }
-  fs::permissions(folder_ / "set.db", fs::perms::owner_read);
-  EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::SecondCopy);
-  EXPECT_EQ(dialogs_.beeps, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCounterFile,
+    ::testing::Values(
+        RefusedCase{"Fifo", [](const fs::path& p, const fs::path& o) { return test::MakeSpecialEntry(test::SpecialEntry::Fifo, p, o); },
+                    "は通常のファイルではない"},
+        RefusedCase{"Folder", [](const fs::path& p, const fs::path&) { return fs::create_directory(p); },
+                    "は通常のファイルではない"},
+        RefusedCase{"LinkToOutside", [](const fs::path& p, const fs::path& o) { return test::MakeSpecialEntry(test::SpecialEntry::LinkToOutside, p, o); },
+                    "はシンボリックリンクのため開けません。"},
+        RefusedCase{"DevZeroLink", [](const fs::path& p, const fs::path& o) { return test::MakeSpecialEntry(test::SpecialEntry::DevZeroLink, p, o); },
+                    "はシンボリックリンクのため開けません。"},
+        RefusedCase{"ReadOnly",
+                    [](const fs::path& p, const fs::path&) {
+                      { std::ofstream(p, std::ios::binary) << std::string(24, '\0'); }
+                      fs::permissions(p, fs::perms::owner_read);
+                      return true;
+                    },
+                    "は読み取り専用のため開けません。"},
+        RefusedCase{"HeldByAnotherProgram", nullptr, "はほかのプログラムが使用中のため開けません。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vm
