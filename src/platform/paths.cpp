@@ -57,4 +57,9 @@ std::string PathToSjis(const std::filesystem::path& p) {
   return toSjis(QFile::decodeName(QByteArray(native.data(), static_cast<qsizetype>(native.size()))));
 }
 
+std::string PathToSjisMarked(const std::filesystem::path& p) {
+  const std::string& native = p.native();
+  return toSjisMarked(QFile::decodeName(QByteArray(native.data(), static_cast<qsizetype>(native.size()))));
+}
+
 }  // namespace vm

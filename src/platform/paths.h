@@ -18,5 +18,8 @@ std::filesystem::path ProgramFile(std::string_view sjisName);
 // that is a character of its own (not a trail byte) is the folder separator and becomes "/".
 std::filesystem::path PathFromSjis(std::string_view sjisPath);
 std::string PathToSjis(const std::filesystem::path& p);
+// The path as the program shows it: a character with no CP932 form is the mark "〓" (the path
+// itself, never a path rebuilt from this text, is what the program acts on).
+std::string PathToSjisMarked(const std::filesystem::path& p);
 
 }  // namespace vm

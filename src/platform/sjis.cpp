@@ -209,6 +209,25 @@ std::string toSjis(const QString& text) {
   return out;
 }
 
+std::string toSjisMarked(const QString& text, bool* exact) {
+  std::string out;
+  bool all = true;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const QString one = text.mid(i, n);
+    std::string bytes = toSjis(one);
+    if (bytes == "?" && one != QLatin1String("?")) {
+      out += "\x81\xAC";
+      all = false;
+    } else {
+      out += bytes;
+    }
+    i += n;
+  }
+  if (exact) *exact = all;
+  return out;
+}
+
 std::string sj(std::string_view utf8Text) {
   static std::mutex mutex;
   static std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> cache;

@@ -18,6 +18,10 @@ QString fromSjis(std::string_view bytes);
 // Unicode to CP932. Both U+005C and U+00A5 encode as 0x5C; characters CP932 lacks become '?'.
 std::string toSjis(const QString& text);
 
+// As toSjis, but a character CP932 lacks becomes the mark "〓" (0x81 0xAC), so a text shown from
+// it says where it is not exact. *exact, when given, tells whether every character had a form.
+std::string toSjisMarked(const QString& text, bool* exact = nullptr);
+
 // A literal written in UTF-8 source, as CP932 bytes: sj("外税"). Converted once per distinct
 // text and cached, so it is cheap to call anywhere.
 std::string sj(std::string_view utf8);

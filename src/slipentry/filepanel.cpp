@@ -61,9 +61,12 @@ bool WildMatch(std::string_view name, std::string_view pat) {
 
 std::string FolderText(const fs::path& p) { return PathToSjis(p); }
 
+// A folder or file as the panel shows it: what has no CP932 form is marked.
+std::string Shown(const fs::path& p) { return PathToSjisMarked(p); }
+
 // The folder with a separator at its end, as the questions show it.
 std::string WithSeparator(const fs::path& p) {
-  std::string s = FolderText(p);
+  std::string s = Shown(p);
   if (s.empty() || s.back() != '/') s += '/';
   return s;
 }
@@ -117,17 +120,6 @@ bool IsSingleFolderName(std::string_view name) {
     if (b < 0x20 || b == '/' || b == 0x5C || b == 0x7F) return false;
   }
   return true;
-}
-
-std::optional<fs::path> ResolveInside(const fs::path& folder, std::string_view name) {
-  if (!IsSingleFolderName(name)) return std::nullopt;
-  std::error_code ec;
-  const fs::path base = fs::canonical(folder, ec);
-  if (ec) return std::nullopt;
-  const fs::path p = base / PathFromSjis(name);
-  // The entry itself (not what a link points to) must sit directly in the folder.
-  if (fs::weakly_canonical(p.parent_path(), ec) != base || ec) return std::nullopt;
-  return p;
 }
 
 bool IsFileSystemRoot(const fs::path& p) {
@@ -383,7 +375,7 @@ void FilePanel::refresh() {
 void FilePanel::listFiles() {
   files_ = folder_.empty() ? std::vector<fs::path>{} : ListMaskedFiles(folder_, mask_);
   FileListBox1->clear();
-  for (const fs::path& f : files_) FileListBox1->addItem(QString::fromStdString(f.filename().string()));
+  for (const fs::path& f : files_) FileListBox1->addItem(fromSjis(Shown(f.filename())));
 }
 
 int FilePanel::selectedIndex() const { return FileListBox1->currentRow(); }
@@ -400,7 +392,7 @@ std::optional<fs::path> FilePanel::selectedFile() const {
 
 void FilePanel::DirectoryListBox1Change() {
   listFiles();
-  if (onFolderChanged) onFolderChanged(FolderText(folder_));
+  if (onFolderChanged) onFolderChanged(Shown(folder_));
   if (!files_.empty()) {
     select(int(files_.size()) - 1);
     FileCursor = int(files_.size()) - 1;
@@ -408,15 +400,15 @@ void FilePanel::DirectoryListBox1Change() {
 }
 
 void FilePanel::N3Click() {
+  // The file as read from the folder: two names that differ only where CP932 has no form show
+  // alike, and only the path itself tells them apart.
   const auto file = selectedFile();
   if (!file) return;
-  const std::string name = PathToSjis(file->filename());
-  if (!AskYesNo(name + sj("を削除します。") + "\r\n" + sj("よろしいですか？"))) return;
+  if (!AskYesNo(Shown(file->filename()) + sj("を削除します。") + "\r\n" + sj("よろしいですか？"))) return;
   const int index = selectedIndex();
   std::error_code ec;
-  const auto target = ResolveInside(folder_, name);
   bool removed = false;
-  if (target && fs::is_regular_file(fs::symlink_status(*target, ec))) removed = fs::remove(*target, ec) && !ec;
+  if (fs::is_regular_file(fs::symlink_status(*file, ec))) removed = fs::remove(*file, ec) && !ec;
   if (!removed) {
     ShowInfo(sj("ファイルを削除できませんでした。"));
     return;
@@ -426,8 +418,16 @@ void FilePanel::N3Click() {
 }
 
 void FilePanel::SpeedButton20Click() {
-  const std::string name = toSjis(MakeDir->text());
+  bool exact = true;
+  const std::string name = toSjisMarked(MakeDir->text(), &exact);
   if (name.empty()) return;
+  if (!exact) {
+    // The program keeps folder names in CP932 (DIR.LST, SET2.INI): a name it cannot hold
+    // would be made as some other name.
+    ShowInfo(sj("[ ") + name + sj(" ]") + "\r\n" +
+             sj("フォルダ名にShift-JISで表せない文字（〓の所）があるため、作成できません。") + "\r\n" + "Error(885)");
+    return;
+  }
   const std::string parent = WithSeparator(folder_);
   if (!IsSingleFolderName(name)) {
     // A name that would reach outside the browse folder creates nothing.
@@ -450,8 +450,10 @@ void FilePanel::SpeedButton20Click() {
 }
 
 void FilePanel::SpeedButton27Click() {
-  const std::string text = toSjis(NETPATH->text());
-  if (!setFolder(PathFromSjis(text))) ShowWarning(text + sj("に接続できません。"));
+  bool exact = true;
+  const std::string text = toSjisMarked(NETPATH->text(), &exact);
+  // A path with characters CP932 lacks would be rebuilt as some other path: never opened.
+  if (!exact || !setFolder(PathFromSjis(text))) ShowWarning(text + sj("に接続できません。"));
 }
 
 void FilePanel::SpeedButton36Click() { setFolder(ProgramFolder()); }
@@ -465,7 +467,7 @@ void FilePanel::N87Click() {
     return;
   }
   setMask(kSiblingFileMask);
-  if (!AskYesNo(sj("[ ") + FolderText(target) + sj(" ]を削除します。"))) return;
+  if (!AskYesNo(sj("[ ") + Shown(target) + sj(" ]を削除します。"))) return;
   if (target != target.root_path()) setFolder(target.parent_path());
   std::error_code ec;
   // remove takes an empty folder only; a link is removed as the link.

@@ -3,9 +3,10 @@
 // path, a home button and the quick-folder list DG1 (kept in DIR.LST of the program folder).
 //
 // The browse folder is only a place to look: every file of the program itself stays in the
-// program folder. Names typed by the user are checked before anything is touched: a new folder
-// is one path component, and a file or folder is deleted only when it resolves inside the
-// browse folder.
+// program folder. Every operation on a listed file acts on the path read from the folder, never
+// on a name rebuilt from the shown text; a name with characters CP932 lacks is shown with the
+// mark "〓". Names typed by the user are checked before anything is touched: a new folder is one
+// path component that CP932 can hold.
 #pragma once
 #include <QObject>
 #include <filesystem>
@@ -41,8 +42,6 @@ std::vector<std::filesystem::path> ListMaskedFiles(const std::filesystem::path& 
 // A name for a new folder (CP932): one path component, not "." or "..", no separator, no
 // control character.
 bool IsSingleFolderName(std::string_view sjisName);
-// The file name resolved inside folder: nullopt when it names anything outside it.
-std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& folder, std::string_view name);
 // A file system root ("/", or a drive): cannot be registered as a quick folder.
 bool IsFileSystemRoot(const std::filesystem::path& p);
 

@@ -230,7 +230,7 @@ void TVELMORAN::SpeedButton34Click() {
 
 void TVELMORAN::SpeedButton32Click() {
   if (!FilePanel1) return;
-  if (!AskYesNo(sj("フォルダ\r\r") + PathToSjis(FilePanel1->folder()) + "\r\r" +
+  if (!AskYesNo(sj("フォルダ\r\r") + PathToSjisMarked(FilePanel1->folder()) + "\r\r" +
                 sj("にあるVELMORAN請求書のデータをコンバートします。") + "\r\r"))
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -267,7 +267,7 @@ void TVELMORAN::SpeedButton32Click() {
     }
     if (!ok) {
       failed = true;
-      failedFile = PathToSjis(files[i].filename());
+      failedFile = PathToSjisMarked(files[i].filename());
     }
   }
   FilePanel1->setMask(kSiblingFileMask);

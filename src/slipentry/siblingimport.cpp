@@ -226,7 +226,7 @@ void FillSlipGridFromImport(StringGrid& sg1, const ImportedSlip& slip) {
 }
 
 SiblingReadResult ReadSiblingFile(const std::filesystem::path& path) {
-  const std::string name = PathToSjis(path.filename());
+  const std::string name = PathToSjisMarked(path.filename());
   std::optional<std::string> bytes;
   std::error_code ec;
   constexpr size_t kMaxBytes = kSiblingMaxLines * (kSiblingMaxLineBytes + 2);

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
@@ -168,6 +169,54 @@ TEST_F(FilePanelTest, DeletingAFileAsksAndReselects) {
   EXPECT_FALSE(fs::exists(root_ / "data" / "c.QDX"));
   EXPECT_EQ(listed(), (std::vector<std::string>{"a.QDX", "b.QDX"}));
   EXPECT_EQ(panel_->selectedIndex(), 1);  // the list is shorter: the last file
+}
+
+// Names that differ only where CP932 has no form look alike in the program's text: each is shown
+// with the mark and deleted by its own path, never by a name rebuilt from what is shown.
+TEST_F(FilePanelTest, NamesWithoutAnExactFormAreMarkedAndActedOnByTheirOwnPath) {
+  const std::string emoji = "a\xF0\x9F\x98\x80.QDX", question = "a?.QDX", accent = "caf\xC3\xA9.QDX";
+  for (const std::string& n : {emoji, question, accent}) touch(root_ / "data" / n);
+  panel_->setFolder(root_ / "data");
+  auto indexOf = [&](const std::string& n) {
+    const auto& f = panel_->files();
+    for (size_t i = 0; i < f.size(); ++i)
+      if (f[i].filename() == n) return int(i);
+    return -1;
+  };
+  ASSERT_GE(indexOf(emoji), 0);
+  EXPECT_EQ(panel_->FileListBox1->item(indexOf(emoji))->text().toStdString(), "a〓.QDX");
+  EXPECT_EQ(panel_->FileListBox1->item(indexOf(question))->text().toStdString(), "a?.QDX");
+
+  struct Step {
+    std::string file, asked;
+  } steps[] = {{emoji, "a〓.QDXを削除します。\r\nよろしいですか？"},
+               {accent, "caf〓.QDXを削除します。\r\nよろしいですか？"}};
+  for (const Step& st : steps) {
+    panel_->select(indexOf(st.file));
+    boxes_.answers = {MsgResult::Yes};
+    panel_->N3Click();
+    EXPECT_EQ(boxes_.texts().back(), st.asked);
+    EXPECT_FALSE(fs::exists(root_ / "data" / st.file)) << st.file;
+  }
+  EXPECT_EQ(listed(), std::vector<std::string>{question});
+}
+
+// A typed folder name or network path that CP932 cannot hold would be made or opened as some
+// other name ("x?"): refused instead.
+TEST_F(FilePanelTest, TypedNamesWithoutACp932FormAreRefused) {
+  fs::create_directories(root_ / "data" / "x?");
+  panel_->setFolder(root_ / "data");
+  panel_->MakeDir->setText(QString::fromUtf8("x\xF0\x9F\x98\x80"));
+  panel_->SpeedButton20Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"[ x〓 ]\r\nフォルダ名にShift-JISで表せない文字（〓の所）があるため、作成できません。\r\nError(885)"});
+  EXPECT_EQ(panel_->folder(), root_ / "data");
+  EXPECT_FALSE(fs::exists(root_ / "data" / "x\xF0\x9F\x98\x80"));
+
+  boxes_.clear();
+  panel_->NETPATH->setText(QString::fromStdString((root_ / "data" / "x\xF0\x9F\x98\x80").string()));
+  panel_->SpeedButton27Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{utf8(PathToSjis(root_ / "data")) + "/x〓に接続できません。"});
+  EXPECT_EQ(panel_->folder(), root_ / "data");
 }
 
 TEST_F(FilePanelTest, CreatingFolders) {

@@ -127,6 +127,23 @@ TEST_F(FilesWindowTest, ReadingAQdxFillsTheSlipAndHidesThePanel) {
   EXPECT_TRUE(boxes_.texts().empty()) << boxes_.texts().front();
 }
 
+TEST_F(FilesWindowTest, ReadingTakesTheSelectedFileNotOneThatShowsAlike) {
+  put("a?.QDX", Qdx("QUESTION", "105", "2007-04-02", "0", ""));
+  put("a\xF0\x9F\x98\x80.QDX", Qdx("EMOJI", "105", "2007-04-02", "0", ""));
+  TVELMORAN w;
+  ASSERT_TRUE(w.FilePanel1->setFolder(root_ / "data"));
+  const auto files = w.FilePanel1->files();
+  ASSERT_EQ(files.size(), 2u);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool emoji = files[i].filename() != "a?.QDX";
+    w.FilePanel1->select(int(i));
+    w.FileListBox1DblClick();
+    EXPECT_EQ(w.NAME1->text().toStdString(), emoji ? "EMOJI" : "QUESTION");
+    EXPECT_EQ(w.TITLE->text().toStdString(), emoji ? "〓" : "?");  // the name after its first byte
+    EXPECT_EQ(w.FilePanel1->FileCursor, int(i));
+  }
+}
+
 TEST_F(FilesWindowTest, DamagedFileLeavesTheSlipAlone) {
   put("bad.QDX", Qdx("山田", "105", "2007-04-02", "0", "") + std::string("\0", 1));
   TVELMORAN w;
