@@ -5,12 +5,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/fileopen.h"
 
 namespace vm {
 
@@ -245,13 +245,9 @@ std::map<char16_t, char16_t> PdfTextLog::Corrections() const {
 bool MendToUnicode(const std::filesystem::path& pdf, const std::map<char16_t, char16_t>& fix) {
   if (fix.empty()) return true;
   std::string d;
-  {
-    std::ifstream in(pdf, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    d = std::move(s).str();
-  }
+  // The job's file as Qt wrote it, through the same path; no print job comes near the bound.
+  constexpr size_t kLargestJob = size_t{1} << 30;
+  if (!ReadRegularFile(pdf, kLargestJob, d, nullptr, nullptr, Links::Follow)) return false;
   std::vector<Edit> edits;
   for (size_t pos = d.find("beginbfrange"); pos != std::string::npos; pos = d.find("beginbfrange", pos)) {
     const size_t end = d.find("endbfrange", pos);
@@ -279,8 +275,10 @@ bool MendToUnicode(const std::filesystem::path& pdf, const std::map<char16_t, ch
   std::filesystem::path tmp = pdf;
   tmp += ".tmp";
   {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!(o << out) || !o.flush()) {
+    std::FILE* o = OpenFileForWriting(tmp);
+    if (!o) return false;  // a link or FIFO in its place is left alone
+    const bool wrote = std::fwrite(out.data(), 1, out.size(), o) == out.size();
+    if (std::fclose(o) != 0 || !wrote) {
       std::error_code ec;
       std::filesystem::remove(tmp, ec);
       return false;
