@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -234,7 +235,9 @@ TEST(InstanceServer, AnotherUsersRequestIsRefused) {
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
-    if (::write(fd, "raise\n", 6) != 6) _exit(2);
+    // The server may hang up before the request is written: a failed write is the refusal too.
+    ::signal(SIGPIPE, SIG_IGN);
+    if (::write(fd, "raise\n", 6) != 6) _exit(0);
     char c;
     _exit(::read(fd, &c, 1) <= 0 ? 0 : 1);  // 0: the server hung up (a reset, as it read nothing)
   }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,10 +78,11 @@ class ReceiptTest : public PrintFolderTest {
   int previewsShown_ = 0;
 };
 
-// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a throwaway temporary file.
+// Where a rendered page goes: under the prefix in VM_SLIP_PNG, else a folder removed at exit.
 inline QString ShotPath(const char* name) {
   if (const char* out = std::getenv("VM_SLIP_PNG")) return QString::fromLocal8Bit(out) + name + ".png";
-  return QDir::temp().filePath(QStringLiteral("vm-shot-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(name));
+  static QTemporaryDir throwaway;
+  return throwaway.filePath(QStringLiteral("%1.png").arg(name));
 }
 
 inline std::vector<const DrawOp*> TextOps(const DisplayList& l, const std::string& sjisText) {
