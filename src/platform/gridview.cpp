@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -57,7 +58,7 @@ StringGridModel::StringGridModel(StringGrid* grid, QObject* parent)
 }
 
 bool StringGridModel::sync() {
-  int hr = std::min(grid_->fixedRows(), 1), hc = std::min(grid_->fixedCols(), 1);
+  const int hr = grid_->fixedRows(), hc = grid_->fixedCols();
   int rows = grid_->rowCount() - hr, cols = grid_->colCount() - hc;
   if (rows == rows_ && cols == cols_ && hr == headerRows_ && hc == headerCols_) return false;
   beginResetModel();
@@ -98,19 +99,24 @@ class GridHeader : public QHeaderView {
     setSectionsClickable(false);
     setHighlightSections(false);
   }
+  // The band holds every fixed row (top) or every fixed column (left).
   QSize sizeHint() const override {
-    const StringGrid* g = view_->grid();
-    if (orientation() == Qt::Horizontal) return QSize(length(), g->rowHeight(0) + kLine);
-    return QSize(g->colWidth(0) + kLine, length());
+    if (orientation() == Qt::Horizontal) return QSize(length(), view_->fixedBandHeight());
+    return QSize(view_->fixedBandWidth(), length());
   }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintSection(QPainter* p, const QRect& rect, int section) const override {
+    const StringGrid* g = view_->grid();
     const StringGridModel* m = view_->gridModel();
-    if (orientation() == Qt::Horizontal)
-      view_->paintFixed(p, rect, section + m->headerCols(), 0);
-    else
-      view_->paintFixed(p, rect, 0, section + m->headerRows());
+    if (orientation() == Qt::Horizontal) {
+      const int col = section + m->headerCols();
+      view_->paintFixedBand(p, rect, col, col, 0, g->fixedRows() - 1);
+    } else {
+      const int row = section + m->headerRows();
+      view_->paintFixedBand(p, rect, 0, g->fixedCols() - 1, row, row);
+    }
   }
 
  private:
@@ -122,16 +128,59 @@ class GridCellDelegate : public QStyledItemDelegate {
   explicit GridCellDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
     const StringGridModel* m = view_->gridModel();
-    paintCell(p, opt.rect, view_->styleFor(index.column() + m->headerCols(), index.row() + m->headerRows()),
-              opt.font);
+    view_->paintGridCell(p, opt.rect, index.column() + m->headerCols(), index.row() + m->headerRows());
   }
 
  private:
   GridView* view_;
 };
 
-void GridView::paintFixed(QPainter* p, const QRect& rect, int col, int row) const {
-  paintCell(p, rect, styleFor(col, row), font());
+void GridView::paintGridCell(QPainter* p, const QRect& r, int col, int row) const {
+  if (painter_)
+    painter_(p, r, col, row);
+  else
+    paintCell(p, r, styleFor(col, row), font());
+}
+
+int GridView::fixedBandHeight() const {
+  int h = 0;
+  for (int r = 0; r < grid_->fixedRows(); ++r)
+    if (grid_->rowHeight(r) > 0) h += grid_->rowHeight(r) + kLine;
+  return h;
+}
+
+int GridView::fixedBandWidth() const {
+  int w = 0;
+  for (int c = 0; c < grid_->fixedCols(); ++c)
+    if (grid_->colWidth(c) > 0) w += grid_->colWidth(c) + kLine;
+  return w;
+}
+
+void GridView::paintFixedBand(QPainter* p, const QRect& rect, int firstCol, int lastCol, int firstRow,
+                              int lastRow) const {
+  // Fixed rows and columns take the grid's sizes; a scrolling row or column (the one a header
+  // section stands for) takes the section's.
+  const bool rowsAcross = firstRow < grid_->fixedRows();
+  const bool colsAcross = firstCol < grid_->fixedCols();
+  QStyleOptionViewItem opt;
+  opt.initFrom(this);
+  const QColor line = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, this)));
+  p->save();
+  p->fillRect(rect, line);
+  int y = rect.top();
+  for (int r = firstRow; r <= lastRow; ++r) {
+    if (rowsAcross && grid_->rowHeight(r) <= 0) continue;
+    const int h = rowsAcross ? grid_->rowHeight(r) + kLine : rect.height();
+    int x = rect.left();
+    for (int c = firstCol; c <= lastCol; ++c) {
+      if (colsAcross && grid_->colWidth(c) <= 0) continue;
+      const int w = colsAcross ? grid_->colWidth(c) + kLine : rect.width();
+      paintGridCell(p, QRect(x, y, w - kLine, h - kLine), c, r);
+      x += w;
+    }
+    y += h;
+  }
+  p->restore();
 }
 
 CellStyle GridView::styleFor(int col, int row) const {
@@ -172,7 +221,7 @@ GridView::GridView(StringGrid* grid, QWidget* parent)
   setCornerButtonEnabled(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  // The corner cell is fixed cell (0, 0): paint it like the others.
+  // The corner holds the cells that are in a fixed row and a fixed column: paint them like the others.
   for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->installEventFilter(this);
 
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -216,6 +265,13 @@ void GridView::setRowMoving(std::function<void(int from, int to)> onMoved) {
 
 void GridView::setCellStyler(CellStyler styler) {
   styler_ = std::move(styler);
+  viewport()->update();
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+}
+
+void GridView::setCellPainter(CellPainter painter) {
+  painter_ = std::move(painter);
   viewport()->update();
   horizontalHeader()->viewport()->update();
   verticalHeader()->viewport()->update();
@@ -277,44 +333,43 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 QRect GridView::cellRect(int col, int row) const {
-  const int hr = model_->headerRows(), hc = model_->headerCols();
-  auto toWidget = [](const QWidget* from, const QRect& r, const QWidget* to) {
-    return QRect(from->mapTo(to, r.topLeft()), r.size());
-  };
-  auto header = [](const QHeaderView* h, int section) {
-    return std::pair(h->sectionViewportPosition(section), h->sectionSize(section) - kLine);
-  };
   if (col < 0 || col >= grid_->colCount() || row < 0 || row >= grid_->rowCount()) return {};
-  int x, w, y, hgt;
-  const QWidget* xs;
+  const int hr = model_->headerRows(), hc = model_->headerCols();
+  // Offset of a fixed cell inside its band.
+  auto fixedOffset = [](int index, auto size) {
+    int at = 0;
+    for (int i = 0; i < index; ++i)
+      if (size(i) > 0) at += size(i) + kLine;
+    return at;
+  };
+  int x, w, y, h;
   if (col < hc) {
-    x = 0;
-    w = verticalHeader()->width() - kLine;
-    xs = verticalHeader();
+    w = grid_->colWidth(col);
+    x = verticalHeader()->mapTo(this, QPoint(fixedOffset(col, [this](int c) { return grid_->colWidth(c); }), 0)).x();
   } else {
-    std::tie(x, w) = header(horizontalHeader(), col - hc);
-    xs = viewport();
+    const QHeaderView* head = horizontalHeader();
+    const int section = col - hc;
+    w = head->isSectionHidden(section) ? 0 : head->sectionSize(section) - kLine;
+    x = viewport()->mapTo(this, QPoint(head->sectionViewportPosition(section), 0)).x();
   }
-  const QWidget* ys;
   if (row < hr) {
-    y = 0;
-    hgt = horizontalHeader()->height() - kLine;
-    ys = horizontalHeader();
+    h = grid_->rowHeight(row);
+    y = horizontalHeader()->mapTo(this, QPoint(0, fixedOffset(row, [this](int r) { return grid_->rowHeight(r); }))).y();
   } else {
-    std::tie(y, hgt) = header(verticalHeader(), row - hr);
-    ys = viewport();
+    const QHeaderView* head = verticalHeader();
+    const int section = row - hr;
+    h = head->isSectionHidden(section) ? 0 : head->sectionSize(section) - kLine;
+    y = viewport()->mapTo(this, QPoint(0, head->sectionViewportPosition(section))).y();
   }
-  if (w <= 0 || hgt <= 0) return {};
-  QPoint px = toWidget(xs, QRect(x, 0, 1, 1), this).topLeft();
-  QPoint py = toWidget(ys, QRect(0, y, 1, 1), this).topLeft();
-  return QRect(px.x(), py.y(), w, hgt);
+  if (w <= 0 || h <= 0) return {};
+  return QRect(x, y, w, h);
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
     if (auto* b = qobject_cast<QAbstractButton*>(watched)) {
       QPainter p(b);
-      paintFixed(&p, b->rect(), 0, 0);
+      paintFixedBand(&p, b->rect(), 0, grid_->fixedCols() - 1, 0, grid_->fixedRows() - 1);
       return true;
     }
   }

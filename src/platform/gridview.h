@@ -1,6 +1,8 @@
-// A StringGrid on screen: a table view over the grid's cells. The first fixed row and the first
-// fixed column are the view's headers, so they stay in place when the grid scrolls, as the
-// system's fixed cells do; further fixed rows or columns are ordinary rows painted as fixed.
+// A StringGrid on screen: a table view over the grid's cells. All fixed rows together are the
+// view's top header band and all fixed columns its left band, so every fixed cell stays in place
+// when the grid scrolls, as the system's fixed cells do: the top band moves only sideways, the
+// left band only up and down, and the fixed corner not at all. Each fixed cell keeps its own
+// height and width inside its band.
 // The grid's counts, widths, heights, cursor and top row are followed (after the changes of
 // one event have been made, or at once by refresh()); the cursor, top row and column widths
 // the user changes go back into the grid. Painting reads the grid and never changes it.
@@ -32,9 +34,12 @@ struct CellStyle {
 
 // Called before each cell is painted with (column, row) of the grid and the default style.
 using CellStyler = std::function<void(int col, int row, CellStyle& style)>;
+// Paints one cell, fixed or not, into r (the cell without its grid line); replaces the styled
+// painting for every cell of the view.
+using CellPainter = std::function<void(QPainter* p, const QRect& r, int col, int row)>;
 
-// The grid as a Qt table model: model (row, column) = grid (row - header rows, column -
-// header columns); the header rows and columns come back as header data.
+// The grid as a Qt table model of its scrolling cells: model (row, column) = grid (row - fixed
+// rows, column - fixed columns); the first fixed row and column come back as header data.
 class StringGridModel : public QAbstractTableModel {
  public:
   explicit StringGridModel(StringGrid* grid, QObject* parent = nullptr);
@@ -43,8 +48,8 @@ class StringGridModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
-  int headerRows() const { return headerRows_; }  // 1 when the grid has a fixed row, else 0
-  int headerCols() const { return headerCols_; }
+  int headerRows() const { return headerRows_; }  // the grid's fixed rows
+  int headerCols() const { return headerCols_; }  // the grid's fixed columns
   // Takes over the grid's counts; true when they changed (the model was reset).
   bool sync();
   StringGrid* grid() const { return grid_; }
@@ -64,10 +69,15 @@ class GridView : public QTableView {
   void setCellStyler(CellStyler styler);
   // The default look of a cell, then the styler's changes.
   CellStyle styleFor(int col, int row) const;
+  // An empty painter goes back to painting the styled cells.
+  void setCellPainter(CellPainter painter);
+  // Paints cell (col, row) into r as the view does.
+  void paintGridCell(QPainter* p, const QRect& r, int col, int row) const;
   // Follows the grid now rather than after the current event.
   void refresh();
-  // The rectangle of a grid cell in this widget's coordinates (empty when not shown): where a
-  // floating editor is laid.
+  // The rectangle of a grid cell in this widget's coordinates, without its grid line (empty when
+  // the cell is hidden); a scrolling cell scrolled out of view lies outside the viewport. Where
+  // a floating editor is laid.
   QRect cellRect(int col, int row) const;
   // Lets the user drag a data row by its number cell to another place, as the grid's row-moving
   // option: the grid's rows move (StringGrid::moveRow), then onMoved(from, to) runs with grid
@@ -80,13 +90,20 @@ class GridView : public QTableView {
 
  private:
   void gridChanged();
-  void paintFixed(QPainter* p, const QRect& rect, int col, int row) const;
+  // Paints the fixed cells (cols × rows) that share one header section or the corner, each in
+  // its own part of rect and followed by its grid line.
+  void paintFixedBand(QPainter* p, const QRect& rect, int firstCol, int lastCol, int firstRow, int lastRow) const;
+  // Sizes of the fixed bands: the fixed rows' heights and the fixed columns' widths, with their
+  // grid lines.
+  int fixedBandHeight() const;
+  int fixedBandWidth() const;
   friend class GridHeader;
   friend class GridCellDelegate;
 
   StringGrid* grid_;
   StringGridModel* model_;
   CellStyler styler_;
+  CellPainter painter_;
   std::function<void()> previousOnChanged_;
   std::function<void(int, int)> onRowMoved_;
   bool undoingMove_ = false;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "platform/gridview.h"
@@ -23,41 +22,29 @@ Qt::Alignment AlignOf(Place p) {
   }
 }
 
-class LookDelegate : public QStyledItemDelegate {
- public:
-  LookDelegate(GridView* view, LookFunction look)
-      : QStyledItemDelegate(view), view_(view), look_(std::move(look)) {}
-
-  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    const StringGridModel* m = view_->gridModel();
-    const CellLook look = look_(index.column() + m->headerCols(), index.row() + m->headerRows());
-    const QRect& r = opt.rect;
-    p->save();
-    p->setClipRect(r);
-    p->fillRect(r, look.background);
-    if (look.selectedFrame) {
-      p->setPen(QPen(Qt::white, 3));
-      p->setBrush(Qt::NoBrush);
-      p->drawRect(r.adjusted(4, 4, -4, -4));
-    }
-    if (!look.text.empty()) {
-      const QString text = fromSjis(look.text);
-      p->setFont(opt.font);
-      const QFontMetrics fm(opt.font);
-      const int w = fm.horizontalAdvance(text);
-      int x = r.left() + look.leftInset;
-      if (look.place == Place::Centre) x = r.left() + (r.width() - w) / 2;
-      else if (look.place == Place::Right) x = r.left() + r.width() - w - 4;
-      p->setPen(look.textColor);
-      p->drawText(QPoint(x, r.top() + 4 + fm.ascent()), text);
-    }
-    p->restore();
+// The cell as its look says: the text 4 pixels below the top, the white frame of a selected cell.
+void PaintLook(QPainter* p, const QRect& r, const CellLook& look, const QFont& font) {
+  p->save();
+  p->setClipRect(r);
+  p->fillRect(r, look.background);
+  if (look.selectedFrame) {
+    p->setPen(QPen(Qt::white, 3));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r.adjusted(4, 4, -4, -4));
   }
-
- private:
-  GridView* view_;
-  LookFunction look_;
-};
+  if (!look.text.empty()) {
+    const QString text = fromSjis(look.text);
+    p->setFont(font);
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(text);
+    int x = r.left() + look.leftInset;
+    if (look.place == Place::Centre) x = r.left() + (r.width() - w) / 2;
+    else if (look.place == Place::Right) x = r.left() + r.width() - w - 4;
+    p->setPen(look.textColor);
+    p->drawText(QPoint(x, r.top() + 4 + fm.ascent()), text);
+  }
+  p->restore();
+}
 
 class KeyHandler : public QObject {
  public:
@@ -104,7 +91,9 @@ void AttachLooks(GridView* view, LookFunction look) {
     s.background = l.background;
     s.align = AlignOf(l.place);
   });
-  view->setItemDelegate(new LookDelegate(view, std::move(look)));
+  view->setCellPainter([view, look](QPainter* p, const QRect& r, int col, int row) {
+    PaintLook(p, r, look(col, row), view->font());
+  });
 }
 
 void KeepCursorOffFixedCells(GridView* view) {

@@ -18,9 +18,9 @@ namespace vm::reports {
 
 using LookFunction = std::function<CellLook(int col, int row)>;
 
-// Draws every cell of the view from its look: the headers through the view's cell styler, the
-// other cells through a delegate that places the text as the look says (4 pixels below the top)
-// and draws the white frame of a selected cell.
+// Draws every cell of the view, fixed or not, from its look: the text placed as the look says
+// (4 pixels below the top) and the white frame of a selected cell. The view's cell styler gives
+// the same look as a CellStyle.
 void AttachLooks(GridView* view, LookFunction look);
 
 // A click on one of the grid's fixed cells leaves the cursor where it was.

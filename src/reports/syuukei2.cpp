@@ -312,6 +312,7 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   held.reset();
   QApplication::restoreOverrideCursor();
   SG1View->setUpdatesEnabled(true);
+  StatusPanels[2]->clear();  // the list is done: no progress is left standing
   SG1.setRow(SG1.fixedRows());
   SG1.setCol(kSDate);
   SG1View->setFocus();

@@ -10,6 +10,7 @@
 #include "payments_fixture.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
+#include "support/frozen_cells.h"
 
 namespace vm::test {
 namespace {
@@ -74,6 +75,29 @@ TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow
   w.close();
   EXPECT_TRUE(payments::ReadPeriod().has_value());
   EXPECT_TRUE(DataFileExists(payments::kBunruiFile));
+}
+
+// After 集計 the total and the classification subtotals are fixed rows: scrolled to the last
+// payment they still head the list, on light cyan.
+TEST_F(PaymentWindowsTest, TotalsOfTheListStayInViewScrolledToTheEnd) {
+  const char* kinds[] = {"現　　金", "振　　込", "小切手"};
+  std::string bytes;
+  for (int i = 0; i < 60; ++i)
+    bytes += Encode(Payment(1001 + i, 5, EncodeDate(2024, 5, 1 + i % 28), 1000 + i, kinds[i % 3]));
+  putFile(kNyuukinDb, bytes);
+  TNYUKIN w(host());
+  w.show();
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  w.SpeedButton16Click();
+  ASSERT_EQ(w.SG1.fixedRows(), 5);
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
+  const QImage shot = w.SG1View->grab().toImage();
+  for (int row = 1; row < 5; ++row) {
+    const QRect date = w.SG1View->cellRect(payments::kDate, row);
+    ASSERT_FALSE(date.isEmpty());
+    EXPECT_EQ(shot.pixelColor(date.center()), QColor(0xD2, 0xFF, 0xFF)) << row;
+  }
 }
 
 TEST_F(PaymentWindowsTest, LedgerWindowLoadsACustomerAndSavesItAtClose) {

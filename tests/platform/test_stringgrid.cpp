@@ -6,9 +6,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 
 #include "platform/gridview.h"
 #include "platform/sjis.h"
+#include "support/frozen_cells.h"
 
 namespace vm {
 namespace {
@@ -300,6 +302,67 @@ TEST_F(GridViewTest, DefaultStyleMarksFixedAndCurrent) {
   EXPECT_EQ(plain.textColor, QColor(Qt::black));
   EXPECT_EQ(plain.text.toStdString(), "2,2");
   EXPECT_EQ(plain.align, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Every fixed row and column stays in its band however far the grid scrolls, at its own size,
+// also after the grid changes its fixed counts, its rows and its cells.
+struct FixedBand {
+  int fixedRows, fixedCols;
+};
+
+class FixedBandsTest : public ::testing::TestWithParam<FixedBand> {};
+
+TEST_P(FixedBandsTest, StayInViewScrolledToTheEnd) {
+  const FixedBand band = GetParam();
+  StringGrid grid(30, 120);
+  label(grid);
+  grid.setDefaultRowHeight(18);
+  grid.setFixedRows(band.fixedRows);
+  grid.setFixedCols(band.fixedCols);
+  const int heights[] = {20, 30, 16, 24, 22};
+  const int widths[] = {25, 40, 33, 50};
+  for (int r = 0; r < band.fixedRows; ++r) grid.setRowHeight(r, heights[r]);
+  for (int c = 0; c < band.fixedCols; ++c) grid.setColWidth(c, widths[c]);
+  GridView view(&grid);
+  view.resize(500, 400);
+  view.setCellStyler([&](int col, int row, CellStyle& s) {
+    if (row < grid.fixedRows() || col < grid.fixedCols())
+      s.background = QColor(40 * row % 256, 30 * col % 256, 200);
+  });
+  view.show();
+  view.refresh();
+  EXPECT_TRUE(test::FixedCellsStayInView(&view));
+
+  // A refill with one more fixed row, fewer rows and a changed cell.
+  grid.setFixedRows(band.fixedRows + 1);
+  grid.setRowHeight(band.fixedRows, heights[band.fixedRows]);
+  grid.setRowCount(90);
+  grid.setCell(band.fixedCols, band.fixedRows, "new total");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(test::FixedCellsStayInView(&view));
+  EXPECT_EQ(view.gridModel()->rowCount(), 90 - band.fixedRows - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, FixedBandsTest,
+                         ::testing::Values(FixedBand{1, 1}, FixedBand{2, 0}, FixedBand{0, 2}, FixedBand{4, 4}),
+                         [](const auto& info) {
+                           return "Rows" + std::to_string(info.param.fixedRows) + "Cols" +
+                                  std::to_string(info.param.fixedCols);
+                         });
+
+// A click on a fixed cell, whichever band it stands in, leaves the cursor where it was.
+TEST_F(GridViewTest, ClickOnAFixedCellKeepsTheCursor) {
+  grid.setFixedRows(2);
+  grid.setRow(4);
+  grid.setCol(2);
+  view->refresh();
+  for (const auto& [col, row] : {std::pair(0, 3), std::pair(2, 1), std::pair(0, 0)}) {
+    const QPoint at = view->cellRect(col, row).center();
+    QWidget* under = view->childAt(at);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view.get(), at));
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(2, 4)) << col << "," << row;
+  }
 }
 
 TEST_F(GridViewTest, TopRowFollowsScrolling) {

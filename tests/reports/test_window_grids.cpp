@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/gridview.h"
@@ -13,6 +15,7 @@
 #include "reports/syuukei.h"
 #include "reports/syuukei2.h"
 #include "report_windows_shared.h"
+#include "support/frozen_cells.h"
 
 namespace vm::test {
 namespace {
@@ -100,8 +103,15 @@ TEST_F(WindowGridsTest, ProductKeysStepOverHiddenColumns) {
 TEST_F(WindowGridsTest, ArrowFollowsTheSalesListOnlyAndProgressReachesTheEnd) {
   SixSlips();
   TSYUUKEI2 w(host);
+  // What the progress panel shows each time the list lets events through.
+  std::vector<QString> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { shown.push_back(w.StatusPanels[2]->text()); });
+  watch.start(0);
   ShowAprilSales(w);
-  EXPECT_EQ(w.StatusPanels[2]->text(), "100%");
+  watch.stop();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), QString("100%")), shown.end());
+  EXPECT_EQ(w.StatusPanels[2]->text(), "") << "the progress is gone once the list is done";
   ASSERT_FALSE(w.YAJIP->isHidden());
   EXPECT_EQ(w.YAJIP->geometry(), QRect(15, ArrowTopFor(w.SG1View, kSDate, 2), 17, 17));
 
@@ -193,6 +203,65 @@ TEST_F(WindowGridsTest, SalesCellsDrawnFromTheirLooks) {
   EXPECT_EQ(w.SG1.cell(kSAmount, 2), "100");
 }
 
+// The total row, the staff rows and the product total stay at the top of their grids however
+// far the user scrolls, drawn as those rows are drawn.
+enum class ListKind { Sales, Staff, Products };
+
+std::string ListKindName(ListKind k) {
+  return k == ListKind::Sales ? "Sales" : k == ListKind::Staff ? "Staff" : "Products";
+}
+
+class ListTotalsTest : public WindowGridsTest, public ::testing::WithParamInterface<ListKind> {};
+
+TEST_P(ListTotalsTest, FixedRowsStayInViewScrolledToTheEnd) {
+  const char* staff[] = {"佐藤", "鈴木", "高橋", ""};
+  for (int i = 0; i < 60; ++i) {
+    const std::string item = "品目" + std::to_string(i);
+    AddSlip(1001 + i, D(2024, 4, 1 + i % 28), 7, {{item.c_str(), "M8", "2", "300", "100"}}, 0, nullptr, "100",
+            staff[i % 4]);
+  }
+  TSYUUKEI2 w(host);
+  w.show();
+  Settle();
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  GridView* view = w.SG1View;
+  int fixedRows = 2;
+  switch (GetParam()) {
+    case ListKind::Sales:
+      w.URI_BTN->setChecked(true);
+      w.URI_BTNClick();
+      break;
+    case ListKind::Staff:
+      w.TAN_BTN->setChecked(true);
+      w.TAN_BTNClick();
+      fixedRows = 6;  // the total, three staff and 担当なし
+      break;
+    case ListKind::Products:
+      w.URI_BTN->setChecked(true);
+      w.URI_BTNClick();
+      w.HIN_BTN->setChecked(true);
+      w.HIN_BTNClick();
+      view = w.SGHView;
+      break;
+  }
+  Settle();
+  ASSERT_FALSE(view->isHidden());
+  EXPECT_EQ(view->grid()->fixedRows(), fixedRows);
+  EXPECT_TRUE(FixedCellsStayInView(view));
+  // The total rows on their green.
+  view->horizontalScrollBar()->setValue(0);
+  const QImage shot = view->grab().toImage();
+  for (int row = 1; row < fixedRows; ++row) {
+    const QRect cell = view->cellRect(kSItem, row);
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1), kTotalRowColor) << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListTotalsTest,
+                         ::testing::Values(ListKind::Sales, ListKind::Staff, ListKind::Products),
+                         [](const auto& info) { return ListKindName(info.param); });
+
 class YearGridsTest : public WindowGridsTest {
  protected:
   void SetUp() override {
@@ -230,10 +299,33 @@ TEST_F(YearGridsTest, ClickOnAFixedCellKeepsTheCursor) {
   Settle();
   PutCursor(w, 10, 5);
   const StringGridModel* m = w.SG1View->gridModel();
-  w.SG1View->setCurrentIndex(m->index(5 - m->headerRows(), 2 - m->headerCols()));
+  for (const auto& [col, row] : {std::pair(2, 5), std::pair(10, 1), std::pair(3, 1)}) {
+    const QPoint at = w.SG1View->cellRect(col, row).center();
+    QWidget* under = w.SG1View->childAt(at);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(w.SG1View, at));
+    Settle();
+    EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(10, 5)) << col << "," << row;
+    EXPECT_EQ(w.SG1View->currentIndex().column() + m->headerCols(), 10);
+  }
+}
+
+// The column totals of row 1 and the customer columns stay in view with the table scrolled to
+// its last customer and its last month.
+TEST_F(YearGridsTest, TotalRowAndCustomerColumnsStayInViewScrolledToTheEnd) {
+  for (int code = 1001; code < 1061; ++code) AddCustomer(code, "1000");
+  AddPayment(1, 1001, D(2024, 5, 1), "100");
+  TSYUUKEI w(host);
+  w.show();
   Settle();
-  EXPECT_EQ(std::pair(w.SG1.col(), w.SG1.row()), std::pair(10, 5));
-  EXPECT_EQ(w.SG1View->currentIndex().column() + m->headerCols(), 10);
+  w.SpeedButton2Click();
+  Settle();
+  ASSERT_EQ(w.SG1.cell(1, 61), "1060");
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
+  w.SG1View->horizontalScrollBar()->setValue(0);
+  const QImage shot = w.SG1View->grab().toImage();
+  const QRect total = w.SG1View->cellRect(3, 1);
+  EXPECT_EQ(shot.pixelColor(total.left() + 1, total.top() + 1), QColor(187, 255, 187));
 }
 
 TEST_F(YearGridsTest, MonthButtonsFramedAndJumpToTheirBalance) {
