@@ -306,7 +306,7 @@ void TNYUKIN::INP_EDIT() {
     const QDate d = QDate::fromString(Edit1->text(), QStringLiteral("yyyy/MM/dd"));
     if (!Edit1->text().isEmpty() && d.isValid()) SG_DTP->setDate(d);
     SG_DTP->setGeometry(EditP->x() + EditP->width(), EditP->y(), 110, EditP->height());
-    SG_DTP->raise();
+    StackOverView(SG_DTP, SG1View);
     SG_DTP->show();
   } else {
     SG_DTP->hide();
@@ -322,8 +322,8 @@ void TNYUKIN::INP_EDIT() {
   else
     Edit1->end(false);
   Edit1->setAttribute(Qt::WA_InputMethodEnabled, c == kName || c == kNote);
+  StackOverView(EditP, SG1View);
   EditP->show();
-  EditP->raise();
   Edit1->setFocus();
 }
 
@@ -336,8 +336,8 @@ void TNYUKIN::INP_NUMERIC() {
   NumEdit1->setDecimalLength(0);
   LayPanel(NumP, NumEdit1, c, r);
   NumEdit1->setText(std::string_view(SG1.cell(c, r)));
+  StackOverView(NumP, SG1View);
   NumP->show();
-  NumP->raise();
   NumEdit1->setFocus();
 }
 
@@ -354,7 +354,7 @@ void TNYUKIN::INP_BUNRUI() {
   QPalette pal = BUNRUI_BOX->palette();
   pal.setColor(QPalette::Base, Bgr(host_.FocusColor));
   BUNRUI_BOX->setPalette(pal);
-  BUNRUI_BOX->raise();
+  StackOverView(BUNRUI_BOX, SG1View);
   BUNRUI_BOX->show();
   BUNRUI_BOX->setFocus();
 }

@@ -376,4 +376,9 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
   return QTableView::eventFilter(watched, event);
 }
 
+void StackOverView(QWidget* w, GridView* view) {
+  w->stackUnder(view);
+  view->stackUnder(w);
+}
+
 }  // namespace vm

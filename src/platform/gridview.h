@@ -112,4 +112,9 @@ class GridView : public QTableView {
   int shownTopRow_ = -1;
 };
 
+// Puts w (a sibling of the view) directly above the view in their parent's stack, so that it
+// covers the view and stays under every list or panel shown over the view: the place of a
+// floating cell editor.
+void StackOverView(QWidget* w, GridView* view);
+
 }  // namespace vm

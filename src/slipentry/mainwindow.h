@@ -446,8 +446,13 @@ class TVELMORAN : public QMainWindow {
   TaxSettings CurrentTaxSettings() const;
   bool TaxKindLocked() const;
   void FitEdit1Width();
+  // After the grid scrolled or a column changed its width: the open editor moves with its
+  // cell, or hides when the cell is out of view.
+  void FollowEditorCell();
   QObject* slipGridFilter_ = nullptr;
   bool layingEditor_ = false;
+  bool placingEditor_ = false;  // INP_EDIT or INP_NUMERIC at work
+  bool leavingEditor_ = false;  // the grid takes the focus from an editor scrolled out of view
   void RefuseNoNumberPaste();
   SlipWarnings slipWarnings_;  // the overflow warning and the no-number report, once per edit
   int editedRow_ = -1;         // the line whose number cell is being typed into

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -155,6 +157,9 @@ void TVELMORAN::BuildSlipGrid() {
             if (SG1View->hasFocus() || EditorOpen()) LayEditorForCell();
           });
   connect(Sunpou, &QCheckBox::toggled, this, [this] { RunGuarded([this] { SunpouClick(); }); });
+  connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowEditorCell(); });
+  connect(SG1View->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowEditorCell(); });
+  connect(SG1View->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FollowEditorCell(); });
 
   // Tax settings of the header.
   const std::pair<QRadioButton*, TaxKind> kinds[] = {{SOTOZEI, kTaxAdded}, {UTIZEI, kTaxIncluded}, {HIKAZEI, kTaxExempt}};
@@ -307,7 +312,7 @@ bool TVELMORAN::SlipGridFilter(QObject* o, QEvent* e) {
   }
   if (o == SG1View) {
     if (e->type() == QEvent::KeyPress) return SG1KeyDown(static_cast<QKeyEvent*>(e));
-    if (e->type() == QEvent::FocusIn) LayEditorForCell();
+    if (e->type() == QEvent::FocusIn && !leavingEditor_) LayEditorForCell();
     return false;
   }
   if (o == SG1View->viewport()) {
@@ -422,9 +427,32 @@ void TVELMORAN::Keisan() {
 
 bool TVELMORAN::EditorOpen() const { return !EditP->isHidden() || !NumP->isHidden(); }
 
+void TVELMORAN::FollowEditorCell() {
+  QWidget* panel = !EditP->isHidden() ? static_cast<QWidget*>(EditP) : !NumP->isHidden() ? NumP : nullptr;
+  if (!panel || placingEditor_) return;
+  const QRect r = SG1View->cellRect(SG1.col(), SG1.row());
+  const QRect shown(SG1View->viewport()->mapTo(SG1View, QPoint(0, 0)), SG1View->viewport()->size());
+  if (r.isEmpty() || !shown.contains(r)) {
+    // The cell keeps what was typed; the editor comes back with the cell's next click.
+    leavingEditor_ = true;
+    SG1View->setFocus();
+    panel->hide();
+    leavingEditor_ = false;
+    return;
+  }
+  panel->move(SG1View->mapTo(central_, r.topLeft()));
+  if (panel == EditP) {
+    FitEdit1Width();
+  } else {
+    NumP->resize(r.width(), NumP->height());
+    NumEdit1->resize(std::max(r.width() - 2, 0), NumEdit1->height());
+  }
+}
+
 void TVELMORAN::INP_EDIT(int, int) {
   NumP->hide();
   const int col = SG1.col(), row = SG1.row();
+  const QScopedValueRollback<bool> placing(placingEditor_, true);
   SG1View->refresh();
   SG1View->scrollTo(SG1View->gridModel()->index(row - SG1View->gridModel()->headerRows(),
                                                  col - SG1View->gridModel()->headerCols()));
@@ -443,8 +471,8 @@ void TVELMORAN::INP_EDIT(int, int) {
   } else {
     Edit1->setAttribute(Qt::WA_InputMethodEnabled, true);
   }
+  StackOverView(EditP, SG1View);
   EditP->show();
-  EditP->raise();
   Edit1->setFocus();
 }
 
@@ -452,6 +480,7 @@ void TVELMORAN::INP_NUMERIC(int, int) {
   EditP->hide();
   const int col = SG1.col(), row = SG1.row();
   NumEdit1->setDecimalLength(NumericDecimalLength(col));
+  const QScopedValueRollback<bool> placing(placingEditor_, true);
   SG1View->refresh();
   SG1View->scrollTo(SG1View->gridModel()->index(row - SG1View->gridModel()->headerRows(),
                                                  col - SG1View->gridModel()->headerCols()));
@@ -460,8 +489,8 @@ void TVELMORAN::INP_NUMERIC(int, int) {
   NumP->setGeometry(at.x(), at.y(), r.width(), r.height());
   NumEdit1->setGeometry(1, 1, std::max(r.width() - 2, 0), std::max(r.height() - 2, 0));
   NumEdit1->setText(std::string_view(SG1.cell(col, row)));
+  StackOverView(NumP, SG1View);
   NumP->show();
-  NumP->raise();
   NumEdit1->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "payments/motowindow.h"
 #include "payments/nyukinwindow.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 
@@ -10,6 +11,7 @@
 #include "payments_fixture.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
+#include "slipentry/customersearch.h"
 #include "support/frozen_cells.h"
 
 namespace vm::test {
@@ -97,6 +99,30 @@ TEST_F(PaymentWindowsTest, TotalsOfTheListStayInViewScrolledToTheEnd) {
     const QRect date = w.SG1View->cellRect(payments::kDate, row);
     ASSERT_FALSE(date.isEmpty());
     EXPECT_EQ(shot.pixelColor(date.center()), QColor(0xD2, 0xFF, 0xFF)) << row;
+  }
+}
+
+// An editor opened while the customer list or the search panel is shown lies under them.
+TEST_F(PaymentWindowsTest, ListAndPanelStayAboveTheEditor) {
+  TNYUKIN w(host());
+  w.show();
+  w.SpeedButton19Click();
+  w.SpeedButton28Click();
+  ASSERT_FALSE(w.SG_KView->isHidden());
+  ASSERT_FALSE(w.Panel11->isHidden());
+  for (int col : {payments::kCode, payments::kAmount, payments::kClass}) {
+    w.MoveTo(col, 3);
+    QWidget* editor = nullptr;
+    for (QWidget* e : {static_cast<QWidget*>(w.EditP), static_cast<QWidget*>(w.NumP),
+                       static_cast<QWidget*>(w.BUNRUI_BOX)})
+      if (!e->isHidden()) editor = e;
+    ASSERT_NE(editor, nullptr) << col;
+    for (QWidget* over : {static_cast<QWidget*>(w.SG_KView), static_cast<QWidget*>(w.Panel11)}) {
+      const QRect both = editor->geometry() & over->geometry();
+      if (both.isEmpty()) continue;
+      QWidget* seen = w.childAt(both.center());
+      EXPECT_TRUE(seen == over || over->isAncestorOf(seen)) << col << " " << over->objectName().toStdString();
+    }
   }
 }
 

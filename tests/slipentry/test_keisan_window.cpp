@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QScrollBar>
+#include <fstream>
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
@@ -421,6 +423,86 @@ TEST_F(SlipWindowTest, NumberingAndIndentButtons) {
   w_->SpeedButton63->click();
   EXPECT_EQ(w_->SG1.cell(2, 1), sj("1．pipe"));
   EXPECT_EQ(dialogs_.beeps, 3);
+}
+
+// ---- the editors under the lists
+
+// Whatever opened the editor, a list shown over the slip grid stays above it: where the two
+// meet, the user sees the list.
+::testing::AssertionResult ListAboveEditor(TVELMORAN& w, QWidget* list) {
+  if (list->isHidden()) return ::testing::AssertionFailure() << "the list is not shown";
+  int open = 0;
+  for (QWidget* panel : {static_cast<QWidget*>(w.EditP), static_cast<QWidget*>(w.NumP)}) {
+    if (panel->isHidden()) continue;
+    ++open;
+    const QRect both = panel->geometry() & list->geometry();
+    if (both.isEmpty()) return ::testing::AssertionFailure() << "the editor is not under the list";
+    QWidget* seen = w.centralWidget()->childAt(both.center());
+    if (seen != list && !list->isAncestorOf(seen))
+      return ::testing::AssertionFailure() << "the user sees " << seen->objectName().toStdString()
+                                           << " over the list";
+  }
+  if (open == 0) return ::testing::AssertionFailure() << "no editor was opened";
+  return ::testing::AssertionSuccess();
+}
+
+enum class Opener { CustomerListEnd, CustomerListHome, SearchResultPicked };
+
+class ListsOverEditorTest : public SlipWindowTest, public ::testing::WithParamInterface<Opener> {};
+
+TEST_P(ListsOverEditorTest, OpenListStaysAboveTheEditor) {
+  w_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+  Focus(2, 3);
+  QWidget* list = nullptr;
+  switch (GetParam()) {
+    case Opener::CustomerListEnd:
+    case Opener::CustomerListHome:
+      w_->N19Click();
+      list = w_->SG_KView;
+      // Home and End go to the slip grid's first or last line, which opens its editor.
+      QTest::keyClick(w_->SG_KView, GetParam() == Opener::CustomerListEnd ? Qt::Key_End : Qt::Key_Home);
+      break;
+    case Opener::SearchResultPicked:
+      std::ofstream(dir_.path().toStdString() + "/seikyuu2.db");  // no line: an empty result
+      w_->Edit1->setText(QString::fromUtf8("ボルト"));
+      w_->HINMEI_KENSAKU();
+      list = w_->SGSView;
+      w_->SGS.setCell(2, 1, sj("ボルト"));
+      w_->SGS.setRow(1);
+      w_->SGSDblClick();
+      break;
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(ListAboveEditor(*w_, list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, ListsOverEditorTest,
+                         ::testing::Values(Opener::CustomerListEnd, Opener::CustomerListHome,
+                                           Opener::SearchResultPicked));
+
+// The open editor moves with its cell when the grid scrolls or the column widens, and hides
+// when its cell leaves the view; what was typed stays in the cell.
+TEST_F(SlipWindowTest, EditorFollowsItsCellOrHides) {
+  w_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+  auto placed = [&](QWidget* panel, int col, int row) {
+    const QRect cell = w_->SG1View->cellRect(col, row);
+    return !panel->isHidden() && panel->pos() == w_->SG1View->mapTo(w_->centralWidget(), cell.topLeft()) &&
+           panel->width() == cell.width();
+  };
+  Focus(5, 4);
+  ASSERT_TRUE(placed(w_->NumP, 5, 4));
+  w_->SG1View->horizontalHeader()->resizeSection(4, 91);  // the quantity column, 90 wide
+  EXPECT_TRUE(placed(w_->NumP, 5, 4));
+  EXPECT_EQ(w_->NumP->width(), 90);
+  w_->SG1View->verticalScrollBar()->setValue(2);
+  EXPECT_TRUE(placed(w_->NumP, 5, 4));
+  QTest::keyClicks(w_->NumEdit1, "12");
+  w_->SG1View->verticalScrollBar()->setValue(5);
+  EXPECT_TRUE(w_->NumP->isHidden());
+  EXPECT_EQ(w_->SG1.cell(5, 4), "12");
+  EXPECT_EQ(w_->SG1View->verticalScrollBar()->value(), 5) << "the grid stays where the user scrolled it";
 }
 
 }  // namespace
