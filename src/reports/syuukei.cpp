@@ -77,6 +77,9 @@ void TSYUUKEI::Build() {
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { close(); });
   tool(SpeedButton19, "SpeedButton19", "更新", nullptr);
   SpeedButton19->setToolTip(Q("年度更新"));
+  // The fiscal-year update has no work behind it in this program: the button stays in its place,
+  // greyed out, rather than doing nothing when pressed.
+  SpeedButton19->setEnabled(false);
   tool(SpeedButton13, "SpeedButton13", "印刷", &TSYUUKEI::SpeedButton13Click);
   tool(SpeedButton16, "SpeedButton16", "ﾌﾟﾚﾋﾞｭｰ", &TSYUUKEI::SpeedButton16Click);
   tool(SpeedButton17, "SpeedButton17", "50音", nullptr);

@@ -104,8 +104,9 @@ void TVELMORAN::FileListRead() {
     };
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton3Click(); }); });
     connect(SpeedButton34, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton34Click(); }); });
-    if (PopupMenu1) On(this, PopupMenu1->addAction(Q("TXT出力")), [this] { TXTOUT(); });        // XT1
-    if (PopupMenu5) On(this, PopupMenu5->addAction(Q("TEXTデータ書き出し")), [this] { TXTOUT(); });  // EXT1
+    // The export items of the slip grid's menu and of its editors' menu.
+    for (const char* name : {"XT1", "EXT1"})
+      if (auto* item = findChild<QAction*>(name)) On(this, item, [this] { TXTOUT(); });
     BuildFileSteps(*this);
   }
   // The browse folder and the network path of the last session.

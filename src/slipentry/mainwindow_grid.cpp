@@ -215,7 +215,7 @@ void TVELMORAN::BuildSlipGrid() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
   item(PopupMenu1, "DragMode1", "ドラッグモード", nullptr);
-  item(PopupMenu1, "Undo1", "元に戻す", nullptr);
+  QAction* undo1 = item(PopupMenu1, "Undo1", "元に戻す", nullptr);
   item(PopupMenu1, "N5", "行複写", &TVELMORAN::N5Click);
   item(PopupMenu1, "N6", "行貼り付け", &TVELMORAN::N6Click);
   item(PopupMenu1, "N2", "行挿入", &TVELMORAN::N2Click);
@@ -227,7 +227,7 @@ void TVELMORAN::BuildSlipGrid() {
   item(PopupMenu1, "N28", "セル幅設定２呼び出し(起動時用)", nullptr);
   item(PopupMenu1, "N33", "セル幅設定既定値呼び出し", nullptr);
   PopupMenu1->addSeparator();
-  item(PopupMenu1, "TextOut1", "TXT出力", nullptr);
+  item(PopupMenu1, "XT1", "TXT出力", nullptr);
   SG1View->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(SG1View, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(SG1View->viewport()->mapToGlobal(p)); });
@@ -254,11 +254,14 @@ void TVELMORAN::BuildSlipGrid() {
   item(PopupMenu5, "N32", "セル幅設定２呼び出し(起動時用)", nullptr);
   item(PopupMenu5, "N34", "セル幅設定既定値呼び出し", nullptr);
   PopupMenu5->addSeparator();
-  item(PopupMenu5, "TextOut5", "TEXTデータ書き出し", nullptr);
+  item(PopupMenu5, "EXT1", "TEXTデータ書き出し", nullptr);
   item(PopupMenu5, "N59", "非課税マークの ON / OFF", &TVELMORAN::N59Click);
-  connect(undo, &QAction::triggered, this, [this] {
-    if (!NumP->isHidden()) NumEdit1->UndoEdit(); else Edit1->undo();
-  });
+  // Undo acts on the open editor, from either menu; without one there is nothing to undo.
+  for (QAction* u : {undo, undo1})
+    connect(u, &QAction::triggered, this, [this] {
+      if (!NumP->isHidden()) NumEdit1->UndoEdit(); else if (!EditP->isHidden()) Edit1->undo();
+    });
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this, undo1] { undo1->setEnabled(EditorOpen()); });
   connect(copy, &QAction::triggered, this, [this] {
     if (!NumP->isHidden()) NumEdit1->CopyToClipboard(); else Edit1->copy();
   });

@@ -2,9 +2,11 @@
 // of a folder of .QDX files, and the text export command.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -260,6 +262,21 @@ TEST_F(FilesWindowTest, ExportWritesTheSlipAndReportsOnlyAfterACompleteWrite) {
   w.SG_KView->show();
   w.TXTOUT();
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"顧客データをテキストファイルで出力します。"});
+}
+
+// The export is one item of the slip grid's menu and one of its editors' menu, and each runs it.
+TEST_F(FilesWindowTest, BothMenuItemsExportTheSlip) {
+  TVELMORAN w;
+  const std::pair<QMenu*, const char*> items[] = {{w.PopupMenu1, "XT1"}, {w.PopupMenu5, "EXT1"}};
+  for (const auto& [menu, name] : items) {
+    QAction* item = w.findChild<QAction*>(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(menu->actions().contains(item));
+    boxes_.clear();
+    boxes_.answers = {MsgResult::No};
+    item->trigger();
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"請求書データをテキストファイルで出力します。"}) << name;
+  }
 }
 
 // The conversion through the real customer registration: kokyaku.idx and kokyaku.db get the
