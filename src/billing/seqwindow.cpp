@@ -30,6 +30,7 @@
 #include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "slipentry/customermaster.h"
+#include "slipentry/customersearch.h"
 #include "slipentry/mainwindow.h"
 #include "store/customers.h"
 #include "store/datastore.h"
@@ -275,7 +276,12 @@ void TSEQ::Build() {
   Panel11->setObjectName("Panel11");
   Panel11->setVisible(false);
   Paint(Panel11, 0x00D7FFFF);
+  // The same panel as in the other windows: at its place, at its size, single border.
+  Panel11->setFrameShape(QFrame::Box);
+  Panel11->setGeometry(kSearchPanelLeft, kSearchPanelTop, kSearchPanelWidth, kSearchPanelHeight);
   auto* kp = new QGridLayout(Panel11);
+  kp->setContentsMargins(4, 4, 4, 4);
+  kp->setSpacing(2);
   const char* kana[10][5] = {{"ア", "イ", "ウ", "エ", "オ"}, {"カ", "キ", "ク", "ケ", "コ"},
                              {"サ", "シ", "ス", "セ", "ソ"}, {"タ", "チ", "ツ", "テ", "ト"},
                              {"ナ", "ニ", "ヌ", "ネ", "ノ"}, {"ハ", "ヒ", "フ", "ヘ", "ホ"},

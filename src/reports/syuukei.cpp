@@ -168,6 +168,7 @@ void TSYUUKEI::Build() {
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::Box);
+  Panel1->setAutoFillBackground(true);  // it stands over the grid
   Panel1->setGeometry(664, 88, 169, 449);
   auto* pl = new QVBoxLayout(Panel1);
   RadioGroup1 = new QGroupBox(Q("印刷月を選択"), Panel1);

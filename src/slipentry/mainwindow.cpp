@@ -734,6 +734,7 @@ void TVELMORAN::LayoutSideGrids() {
   DG1View->setGeometry(852, 20, 145, 527);
   DG1.setRowCount(30);
   DG1.setColCount(2);
+  DG1.setFixedCols(0);  // the labels are the cells the user clicks
   DG1.setCell(0, 0, sj("登録フォルダ名"));
   DG1.setColWidth(0, 145);
   DG1.setColWidth(1, -1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
-#include <algorithm>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
 #include <QToolButton>
 
 #include "billing/seqwindow.h"
@@ -14,6 +17,7 @@
 #include "preview/prevwindow.h"
 #include "slipentry/calc.h"
 #include "preview/printentry.h"
+#include "slipentry/customersearch.h"
 #include "platform/gridview.h"
 #include <filesystem>
 #include "settings/textfile.h"
@@ -128,6 +132,27 @@ TEST_F(SeqWindowTest, WindowHasItsCaptionSizeAndNamedControls) {
   EXPECT_EQ(w->END_TXT->textSjis(), "2025/03/31");
   EXPECT_EQ(w->SG_K.cell(0, 1), std::to_string(kCode));
   EXPECT_EQ(w->SG0.cell(4, 0), sj("品名"));
+}
+
+// The 50音 panel opens at its place and size with every kana button and search field in it, each
+// the control the user reaches at its own centre.
+TEST_F(SeqWindowTest, KanaPanelOpensWholeWithEveryControlWithinReach) {
+  auto w = window();
+  w->show();
+  w->SpeedButton38Click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->Panel11->isVisible());
+  EXPECT_EQ(w->Panel11->geometry(), QRect(kSearchPanelLeft, kSearchPanelTop, kSearchPanelWidth, kSearchPanelHeight));
+  int controls = 0;
+  for (QWidget* c : w->Panel11->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(c) && !qobject_cast<QLineEdit*>(c)) continue;
+    ++controls;
+    const QRect at(c->mapTo(w->Panel11, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w->Panel11->rect().contains(at)) << c->objectName().toStdString() << " " << c->y();
+    QWidget* reached = w->childAt(c->mapTo(w.get(), c->rect().center()));
+    EXPECT_TRUE(reached == c || c->isAncestorOf(reached)) << c->objectName().toStdString();
+  }
+  EXPECT_GE(controls, 44 + 1 + 6);  // the kana, the close button and the six fields
 }
 
 TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {

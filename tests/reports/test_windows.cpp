@@ -2,6 +2,7 @@
 // fiscal year, the year buttons and the print-month panel.
 #include <QDateEdit>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -225,6 +226,19 @@ TEST_F(YearWindowTest, TwoYearsBackAndForthEndsWhiteOnThePlainCustomerFile) {
   EXPECT_EQ(w.YearOffset, 0);
   EXPECT_EQ(w.BEGIN_TXT->text(), QString::fromUtf8("2024年04月01日"));
   EXPECT_TRUE(white());
+}
+
+// The print-month panel covers the table it stands over.
+TEST_F(YearWindowTest, PrintMonthPanelIsOpaque) {
+  TSYUUKEI w(host);
+  w.show();
+  w.SpeedButton16Click();
+  ASSERT_FALSE(w.Panel1->isHidden());
+  // Over the table, inside the panel's frame and left of its group box.
+  const QPoint inside = w.Panel1->geometry().topLeft() + QPoint(3, w.Panel1->height() / 2);
+  ASSERT_TRUE(w.SG1View->geometry().contains(inside));
+  const QImage shot = w.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(inside), w.Panel1->palette().color(QPalette::Window));
 }
 
 TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {

@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +280,43 @@ TEST_F(FilesWindowTest, BothMenuItemsExportTheSlip) {
     item->trigger();
     EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"請求書データをテキストファイルで出力します。"}) << name;
   }
+}
+
+// The quick-folder list answers the mouse: a click on a labelled row opens its folder, a double
+// click on an empty row registers the browse folder there, the right button brings the list's
+// menu.
+TEST_F(FilesWindowTest, QuickFoldersOpenRegisterAndOfferTheirMenuByMouse) {
+  fs::create_directories(root_ / "data" / "sub");
+  TVELMORAN w;
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.FilePanel1->setFolder(root_ / "data");
+  w.SpeedButton3Click();
+  ASSERT_FALSE(w.Panel1->isHidden());
+  GridView* view = w.DG1View;
+  auto at = [&](int row) {
+    view->scrollTo(view->gridModel()->index(row - view->gridModel()->headerRows(), 0));
+    return view->viewport()->mapFrom(view, view->cellRect(0, row).center());
+  };
+  ASSERT_FALSE(view->cellRect(0, 2).isEmpty()) << "no cell to click";
+
+  // A double click is a press and a release, then the second press.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(2));
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at(2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.DG1.cell(0, 2), "data");
+  EXPECT_EQ(PathFromSjis(w.DG1.cell(1, 2)), root_ / "data");
+
+  w.FilePanel1->setFolder(root_ / "data" / "sub");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.FilePanel1->folder(), root_ / "data");
+
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(4));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at(4), view->viewport()->mapToGlobal(at(4)));
+  QCoreApplication::sendEvent(view->viewport(), &menu);
+  EXPECT_TRUE(w.FilePanel1->QuickMenu->isVisible());
+  w.FilePanel1->QuickMenu->hide();
 }
 
 // The conversion through the real customer registration: kokyaku.idx and kokyaku.db get the
