@@ -19,6 +19,7 @@
 #include "controls/tohalfwidth.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
+#include "platform/fontmap.h"
 #include "settings/cellpaint.h"
 #include "settings/gridhelpers.h"
 #include "platform/gridview.h"
@@ -111,9 +112,7 @@ TSEQ::~TSEQ() {
 }
 
 void TSEQ::Build() {
-  QFont f(CanvasFamily(sj("ＭＳ Ｐゴシック")));
-  f.setPixelSize(12);
-  setFont(f);
+  setFont(WindowFont());
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 0);
   ToolBar1 = new QToolBar(this);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fontmap.h"
 #include "platform/gridview.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
@@ -22,10 +23,11 @@ namespace vm::datawindow {
 // A colour stored as 0x00BBGGRR.
 inline QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The window's name and title, and the size of every data window: the bars below fit it.
+// The window's name, title and font, and the size of every data window: the bars below fit it.
 inline void FrameDataWindow(QWidget* window, const char* name, const char* title) {
   window->setObjectName(name);
   window->setWindowTitle(fromSjis(sj(title)));
+  window->setFont(WindowFont());
   window->resize(1024, 740);
 }
 

@@ -58,4 +58,10 @@ QFont MappedFont(std::string_view sjisName, int pointSize) {
   return font;
 }
 
+QFont WindowFont() {
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(12);
+  return font;
+}
+
 }  // namespace vm

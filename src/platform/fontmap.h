@@ -17,4 +17,9 @@ bool IsMappedFontName(std::string_view sjisName);
 // back to fontconfig's choice for Japanese text, then IPAGothic.
 QFont MappedFont(std::string_view sjisName, int pointSize = 0);
 
+// The font of the program's windows: IPAGothic at 12 pixels, whose half-width characters are
+// 6 pixels wide, as the grids' column widths were made for ("2024/12/31" within 70 pixels, a
+// code "99999" within 30, "999,999,999" within 70).
+QFont WindowFont();
+
 }  // namespace vm

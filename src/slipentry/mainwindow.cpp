@@ -30,6 +30,7 @@
 #include "platform/errorguard.h"
 #include "platform/fileopen.h"
 #include "platform/filestream.h"
+#include "platform/fontmap.h"
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -63,9 +64,7 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
   VELMORAN = this;
   setObjectName("VELMORAN");
   setWindowTitle(Q("VELMORAN販売管理2007"));
-  QFont f(QStringLiteral("IPAPGothic"));
-  f.setPixelSize(kDesignFontHeight);
-  setFont(f);
+  setFont(WindowFont());
   central_ = new QWidget(this);
   central_->setObjectName("VELMORANClient");
   setCentralWidget(central_);
