@@ -274,8 +274,12 @@ void TSEQ::Build() {
   Panel11 = new QFrame(this);
   Panel11->setObjectName("Panel11");
   Panel11->setVisible(false);
-  Paint(Panel11, 0x00D7FFFF);
-  // The same panel as in the other windows: at its place, at its size, single border.
+  // The same panel as in the other windows: light yellow over what it covers, at its place, at
+  // its size, single border.
+  QPalette panelColour = Panel11->palette();
+  panelColour.setColor(QPalette::Window, Bgr(0x00D7FFFF));
+  Panel11->setPalette(panelColour);
+  Panel11->setAutoFillBackground(true);
   Panel11->setFrameShape(QFrame::Box);
   Panel11->setGeometry(kSearchPanelLeft, kSearchPanelTop, kSearchPanelWidth, kSearchPanelHeight);
   auto* kp = new QGridLayout(Panel11);
@@ -301,6 +305,7 @@ void TSEQ::Build() {
   SpeedButton99 = new QToolButton(Panel11);
   SpeedButton99->setObjectName("SpeedButton99");
   SpeedButton99->setToolTip(fromSjis(sj("50音表を閉じます。")));
+  SpeedButton99->setText(QStringLiteral("×"));
   kp->addWidget(SpeedButton99, 9, 4);
   int prow = 10;
   for (auto [e, name, caption] : {std::tuple{&Edit4, "Edit4", "フリガナ検索(部分検索可)"},

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <algorithm>
@@ -153,6 +154,10 @@ TEST_F(SeqWindowTest, KanaPanelOpensWholeWithEveryControlWithinReach) {
     EXPECT_TRUE(reached == c || c->isAncestorOf(reached)) << c->objectName().toStdString();
   }
   EXPECT_GE(controls, 44 + 1 + 6);  // the kana, the close button and the six fields
+  EXPECT_FALSE(w->SpeedButton99->text().isEmpty());
+  // Light yellow over the grid it covers, between its controls too.
+  const QImage shot = w->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(w->Panel11->geometry().bottomLeft() + QPoint(2, -2)), QColor(0xFF, 0xFF, 0xD7));
 }
 
 TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {
