@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -213,6 +214,7 @@ void TNYUKIN::BuildEditors() {
   connect(SG1View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (SG1View->hasFocus()) RunGuarded([this] { OpenEditor(); });
   });
+  OnCellsMoved(SG1View, this, [this] { RunGuarded([this] { FollowEditorCell(); }); });
   if (QCalendarWidget* cal = SG_DTP->calendarWidget()) {
     connect(cal, &QCalendarWidget::clicked, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
@@ -278,6 +280,22 @@ void TNYUKIN::OpenEditor() {
     case Editor::Numeric: INP_NUMERIC(); break;
     case Editor::Classification: INP_BUNRUI(); break;
   }
+}
+
+void TNYUKIN::FollowEditorCell() {
+  if (!EditorOpen() || followingCell_) return;
+  const QScopedValueRollback<bool> following(followingCell_, true);
+  if (CellShown(SG1View, SG1.col(), SG1.row())) {
+    OpenEditor();
+    return;
+  }
+  // What was typed is in the cell already; a click on the cell brings the editor back.
+  const QScopedValueRollback<bool> leaving(leavingEditor_, true);
+  SG1View->setFocus();
+  EditP->hide();
+  NumP->hide();
+  BUNRUI_BOX->hide();
+  SG_DTP->hide();
 }
 
 void TNYUKIN::MoveTo(int col, int row) {
@@ -671,7 +689,7 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
     }
     return false;
   }
-  if (t == QEvent::FocusIn && o == SG1View) {
+  if (t == QEvent::FocusIn && o == SG1View && !leavingEditor_) {
     const auto reason = static_cast<QFocusEvent*>(e)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) RunGuarded([this] { OpenEditor(); });
     return false;

@@ -121,6 +121,11 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool SG_KKeyDown(QKeyEvent* e);
   void ShowCustomerList();
   bool layingEditor_ = false;
+  // After the grid scrolled or a column changed its width: the open editor is laid on its cell
+  // again, or hides when the cell is out of view.
+  void FollowEditorCell();
+  bool followingCell_ = false;  // an editor being laid again
+  bool leavingEditor_ = false;  // the grid takes the focus from an editor scrolled out of view
   WindowHost host_;
   TPrintPreview pp_;
   PreviewSenderRegistration registration_{PreviewSenderCode::NYUKIN, this};

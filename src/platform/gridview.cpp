@@ -228,6 +228,7 @@ GridView::GridView(StringGrid* grid, QWidget* parent)
     if (!syncing_) grid_->setColWidth(section + model_->headerCols(), std::max(size - kLine, 0));
   });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    keepTopRowWhole();
     if (syncing_) return;
     grid_->setTopRow(value + model_->headerRows());
     shownTopRow_ = grid_->topRow();
@@ -324,6 +325,20 @@ void GridView::refresh() {
   syncing_ = false;
 }
 
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  keepTopRowWhole();
+}
+
+void GridView::keepTopRowWhole() {
+  const QScrollBar* bar = verticalScrollBar();
+  if (verticalScrollMode() != ScrollPerItem || bar->maximum() == 0 || bar->value() != bar->maximum()) return;
+  QHeaderView* rows = verticalHeader();
+  const int before = rows->offset();
+  rows->setOffsetToSectionPosition(bar->value());
+  if (rows->offset() != before) viewport()->update();
+}
+
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (syncing_ || !current.isValid()) return;
@@ -374,6 +389,21 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QTableView::eventFilter(watched, event);
+}
+
+void OnCellsMoved(GridView* view, QObject* context, std::function<void()> moved) {
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, context, [moved] { moved(); });
+  QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, context, [moved] { moved(); });
+  QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, context, [moved] { moved(); });
+}
+
+bool CellShown(const GridView* view, int col, int row) {
+  const QRect cell = view->cellRect(col, row);
+  if (cell.isEmpty()) return false;
+  const StringGrid* g = view->grid();
+  if (col < g->fixedCols() || row < g->fixedRows()) return view->rect().contains(cell);
+  const QRect port(view->viewport()->mapTo(view, QPoint(0, 0)), view->viewport()->size());
+  return port.contains(cell);
 }
 
 void StackOverView(QWidget* w, GridView* view) {

@@ -86,10 +86,14 @@ class GridView : public QTableView {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void updateGeometries() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void gridChanged();
+  // Scrolled to the end, the view lines the last rows up at the bottom and leaves the top row
+  // half under the fixed band; the grid shows its top row whole, as at every other position.
+  void keepTopRowWhole();
   // Paints the fixed cells (cols × rows) that share one header section or the corner, each in
   // its own part of rect and followed by its grid line.
   void paintFixedBand(QPainter* p, const QRect& rect, int firstCol, int lastCol, int firstRow, int lastRow) const;
@@ -111,6 +115,13 @@ class GridView : public QTableView {
   bool syncing_ = false;
   int shownTopRow_ = -1;
 };
+
+// Calls moved() whenever the view's cells move on screen: after it scrolled either way or a
+// column changed its width. Where a floating editor follows its cell. The connections end with
+// context.
+void OnCellsMoved(GridView* view, QObject* context, std::function<void()> moved);
+// Whether the cell is shown whole: inside the scrolling area for a scrolling cell.
+bool CellShown(const GridView* view, int col, int row);
 
 // Puts w (a sibling of the view) directly above the view in their parent's stack, so that it
 // covers the view and stays under every list or panel shown over the view: the place of a

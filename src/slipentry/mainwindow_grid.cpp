@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -157,9 +156,7 @@ void TVELMORAN::BuildSlipGrid() {
             if (SG1View->hasFocus() || EditorOpen()) LayEditorForCell();
           });
   connect(Sunpou, &QCheckBox::toggled, this, [this] { RunGuarded([this] { SunpouClick(); }); });
-  connect(SG1View->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowEditorCell(); });
-  connect(SG1View->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowEditorCell(); });
-  connect(SG1View->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FollowEditorCell(); });
+  OnCellsMoved(SG1View, this, [this] { FollowEditorCell(); });
 
   // Tax settings of the header.
   const std::pair<QRadioButton*, TaxKind> kinds[] = {{SOTOZEI, kTaxAdded}, {UTIZEI, kTaxIncluded}, {HIKAZEI, kTaxExempt}};
@@ -433,9 +430,7 @@ bool TVELMORAN::EditorOpen() const { return !EditP->isHidden() || !NumP->isHidde
 void TVELMORAN::FollowEditorCell() {
   QWidget* panel = !EditP->isHidden() ? static_cast<QWidget*>(EditP) : !NumP->isHidden() ? NumP : nullptr;
   if (!panel || placingEditor_) return;
-  const QRect r = SG1View->cellRect(SG1.col(), SG1.row());
-  const QRect shown(SG1View->viewport()->mapTo(SG1View, QPoint(0, 0)), SG1View->viewport()->size());
-  if (r.isEmpty() || !shown.contains(r)) {
+  if (!CellShown(SG1View, SG1.col(), SG1.row())) {
     // The cell keeps what was typed; the editor comes back with the cell's next click.
     leavingEditor_ = true;
     SG1View->setFocus();
@@ -443,6 +438,7 @@ void TVELMORAN::FollowEditorCell() {
     leavingEditor_ = false;
     return;
   }
+  const QRect r = SG1View->cellRect(SG1.col(), SG1.row());
   panel->move(SG1View->mapTo(central_, r.topLeft()));
   if (panel == EditP) {
     FitEdit1Width();

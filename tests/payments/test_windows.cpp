@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 
 #include "payments/paymentlist.h"
 #include "payments_fixture.h"
@@ -28,6 +30,19 @@ class PaymentWindowsTest : public PaymentsTest {
     ASSERT_TRUE(store_.openSetDb());
   }
   WindowHost host() { return WindowHost{store_, customers_, skip_}; }
+  // Sixty payments of May 2024 in three classifications: more than the grid shows at once.
+  void SixtyPayments() {
+    const char* kinds[] = {"現　　金", "振　　込", "小切手"};
+    std::string bytes;
+    for (int i = 0; i < 60; ++i)
+      bytes += Encode(Payment(1001 + i, 5, EncodeDate(2024, 5, 1 + i % 28), 1000 + i, kinds[i % 3]));
+    putFile(kNyuukinDb, bytes);
+  }
+  static void ListMay(TNYUKIN& w) {
+    w.DTP1->setDate(QDate(2024, 5, 1));
+    w.DTP2->setDate(QDate(2024, 5, 31));
+    w.SpeedButton16Click();
+  }
   StringGrid customers_{10, 5};  // fewer than 29 rows
   uint8_t skip_ = 0;
 };
@@ -82,16 +97,10 @@ TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow
 // After 集計 the total and the classification subtotals are fixed rows: scrolled to the last
 // payment they still head the list, on light cyan.
 TEST_F(PaymentWindowsTest, TotalsOfTheListStayInViewScrolledToTheEnd) {
-  const char* kinds[] = {"現　　金", "振　　込", "小切手"};
-  std::string bytes;
-  for (int i = 0; i < 60; ++i)
-    bytes += Encode(Payment(1001 + i, 5, EncodeDate(2024, 5, 1 + i % 28), 1000 + i, kinds[i % 3]));
-  putFile(kNyuukinDb, bytes);
+  SixtyPayments();
   TNYUKIN w(host());
   w.show();
-  w.DTP1->setDate(QDate(2024, 5, 1));
-  w.DTP2->setDate(QDate(2024, 5, 31));
-  w.SpeedButton16Click();
+  ListMay(w);
   ASSERT_EQ(w.SG1.fixedRows(), 5);
   EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
   const QImage shot = w.SG1View->grab().toImage();
@@ -124,6 +133,31 @@ TEST_F(PaymentWindowsTest, ListAndPanelStayAboveTheEditor) {
       EXPECT_TRUE(seen == over || over->isAncestorOf(seen)) << col << " " << over->objectName().toStdString();
     }
   }
+}
+
+// The open editor moves with its cell when the list scrolls, and hides when the cell leaves the
+// view, the list staying where the user scrolled it.
+TEST_F(PaymentWindowsTest, EditorFollowsItsCellOrHides) {
+  SixtyPayments();
+  TNYUKIN w(host());
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ListMay(w);
+  w.MoveTo(payments::kAmount, 8);
+  ASSERT_FALSE(w.NumP->isHidden());
+  auto onCell = [&] {
+    const QRect cell = w.SG1View->cellRect(payments::kAmount, 8);
+    return w.NumP->pos() == w.SG1View->mapTo(&w, cell.topLeft()) + QPoint(1, 1);
+  };
+  EXPECT_TRUE(onCell());
+  w.SG1View->verticalScrollBar()->setValue(2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w.NumP->isHidden());
+  EXPECT_TRUE(onCell());
+  w.SG1View->verticalScrollBar()->setValue(20);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.NumP->isHidden());
+  EXPECT_EQ(w.SG1View->verticalScrollBar()->value(), 20);
 }
 
 TEST_F(PaymentWindowsTest, LedgerWindowLoadsACustomerAndSavesItAtClose) {

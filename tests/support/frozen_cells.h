@@ -1,7 +1,7 @@
 // Whether a grid view keeps every fixed cell where the user expects it: scrolled to its last row
 // and last column, every fixed row still stands in the top band and every fixed column in the
 // left band, each at its own height or width, drawn exactly as the view paints that cell, and
-// the scrolling cells start below and right of the bands.
+// the scrolling cells start below and right of the bands, the first of them whole.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -61,6 +61,8 @@ inline ::testing::AssertionResult FixedCellsStayInView(GridView* v) {
   // Scrolled: the row under the top of the viewport is a later row than the first scrolling one.
   const int topRow = v->rowAt(0) + fr;
   if (topRow <= fr) return ::testing::AssertionFailure() << "the view did not scroll";
+  if (v->rowViewportPosition(v->rowAt(0)) != 0)
+    return ::testing::AssertionFailure() << "row " << topRow << " is partly under the fixed rows";
 
   const QImage shot = v->grab().toImage();
   // A scrolling column and row in view, to pair with the fixed rows and columns.
