@@ -136,7 +136,11 @@ void PlaceArrow(QFrame* arrow, const GridView* view) {
   const QRect cell = view->cellRect(g->col(), g->row());
   if (cell.isEmpty()) return;
   const QRect shown(view->viewport()->mapTo(view, QPoint(0, 0)), view->viewport()->size());
-  if (!shown.intersects(cell)) return;
+  if (cell.bottom() < shown.top() || cell.top() > shown.bottom()) {
+    // Left where it was, the arrow would point at whatever row scrolled under it.
+    arrow->hide();
+    return;
+  }
   arrow->setGeometry(15, cell.top() + view->y() + 3, 17, 17);
   arrow->raise();
   arrow->show();

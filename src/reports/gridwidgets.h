@@ -32,8 +32,8 @@ void InstallKeyHandler(QWidget* widget, std::function<bool(QKeyEvent*)> handler)
 // `YAJIP`: a panel (25 × 25) holding the arrow picture `YAJI` (17 × 17); hidden at first.
 QFrame* MakeArrowPanel(QWidget* parent);
 // Moves the arrow beside the cursor's cell of the view: sized to its picture, at x 15 and
-// y = the cell's top + the view's top + 3, in front and shown. A cursor cell that is not on
-// screen (scrolled away, hidden column) leaves the arrow where it is.
+// y = the cell's top + the view's top + 3, in front and shown. A cursor row scrolled out of view
+// hides the arrow; a cursor cell in a hidden column leaves it where it is.
 void PlaceArrow(QFrame* arrow, const GridView* view);
 
 // The 50-sound panel: 44 kana buttons (the first of each column red) and the close button

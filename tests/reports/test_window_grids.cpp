@@ -248,6 +248,14 @@ TEST_P(ListTotalsTest, FixedRowsStayInViewScrolledToTheEnd) {
   ASSERT_FALSE(view->isHidden());
   EXPECT_EQ(view->grid()->fixedRows(), fixedRows);
   EXPECT_TRUE(FixedCellsStayInView(view));
+  if (view == w.SG1View) {
+    // The cursor's row scrolled away takes the arrow along; it never points at another row.
+    EXPECT_TRUE(w.YAJIP->isHidden());
+    view->verticalScrollBar()->setValue(0);
+    Settle();
+    ASSERT_FALSE(w.YAJIP->isHidden());
+    EXPECT_EQ(w.YAJIP->y(), ArrowTopFor(view, w.SG1.col(), w.SG1.row()));
+  }
   // The total rows on their green.
   view->horizontalScrollBar()->setValue(0);
   const QImage shot = view->grab().toImage();
@@ -256,6 +264,19 @@ TEST_P(ListTotalsTest, FixedRowsStayInViewScrolledToTheEnd) {
     ASSERT_FALSE(cell.isEmpty());
     EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1), kTotalRowColor) << row;
   }
+
+  // Sorted, then refilled as the other list with its own number of fixed rows.
+  if (view == w.SG1View) {
+    w.N1Click();
+    Settle();
+    EXPECT_TRUE(FixedCellsStayInView(view));
+  }
+  const bool staffList = GetParam() == ListKind::Staff;
+  (staffList ? w.URI_BTN : w.TAN_BTN)->setChecked(true);
+  staffList ? w.URI_BTNClick() : w.TAN_BTNClick();
+  Settle();
+  EXPECT_EQ(w.SG1.fixedRows(), staffList ? 2 : 6);
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListTotalsTest,
@@ -322,10 +343,26 @@ TEST_F(YearGridsTest, TotalRowAndCustomerColumnsStayInViewScrolledToTheEnd) {
   Settle();
   ASSERT_EQ(w.SG1.cell(1, 61), "1060");
   EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
+  // The cursor's row scrolled away takes the arrow along; it never points at another row.
+  EXPECT_TRUE(w.YAJIP->isHidden());
+  w.SG1View->verticalScrollBar()->setValue(0);
   w.SG1View->horizontalScrollBar()->setValue(0);
+  Settle();
+  ASSERT_FALSE(w.YAJIP->isHidden());
+  EXPECT_EQ(w.YAJIP->y(), ArrowTopFor(w.SG1View, w.SG1.col(), w.SG1.row()));
   const QImage shot = w.SG1View->grab().toImage();
   const QRect total = w.SG1View->cellRect(3, 1);
   EXPECT_EQ(shot.pixelColor(total.left() + 1, total.top() + 1), QColor(187, 255, 187));
+
+  // Sorted by amount, then counted again with more customers: the same bands.
+  w.SpeedButton8Click();
+  Settle();
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
+  for (int code = 1061; code < 1081; ++code) AddCustomer(code, "1000");
+  w.SpeedButton2Click();
+  Settle();
+  ASSERT_EQ(w.SG1.cell(1, 81), "1080");
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
 }
 
 TEST_F(YearGridsTest, MonthButtonsFramedAndJumpToTheirBalance) {
