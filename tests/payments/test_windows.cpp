@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include "payments/paymentlist.h"
@@ -109,6 +110,16 @@ TEST_F(PaymentWindowsTest, TotalsOfTheListStayInViewScrolledToTheEnd) {
     ASSERT_FALSE(date.isEmpty());
     EXPECT_EQ(shot.pixelColor(date.center()), QColor(0xD2, 0xFF, 0xFF)) << row;
   }
+  // Listed again over a shorter period: fewer rows under the same bands.
+  const int rows = w.SG1.rowCount();
+  w.DTP2->setDate(QDate(2024, 5, 20));
+  w.SpeedButton16Click();
+  EXPECT_LT(w.SG1.rowCount(), rows);
+  ASSERT_EQ(w.SG1.fixedRows(), 5);
+  EXPECT_TRUE(FixedCellsStayInView(w.SG1View));
+  // The list is read without a progress count, so none is left standing: the bar keeps the date.
+  EXPECT_FALSE(w.StatusBar1->currentMessage().contains('%'));
+  for (const QLabel* l : w.StatusBar1->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains('%'));
 }
 
 // An editor opened while the customer list or the search panel is shown lies under them.
