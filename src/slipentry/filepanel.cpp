@@ -249,7 +249,9 @@ void FilePanel::build() {
   SpeedButton21 = button("SpeedButton21", "閉じる(ﾌｧｲﾙ)", 84, 526, 100);
 
   auto* quick = new QLabel(Q("[ クイックフォルダチェンジ ]"), p);
-  quick->setGeometry(852, 2, 145, 16);
+  // As wide as its caption and ending over the list's right edge, so no word is cut.
+  quick->adjustSize();
+  quick->move(std::min(852, 852 + 145 - quick->width()), 2);
   if (DG1View) {
     DG1View->setParent(p);
     DG1View->setGeometry(852, 20, 145, 527);

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -299,6 +300,15 @@ TEST_F(FilesWindowTest, QuickFoldersOpenRegisterAndOfferTheirMenuByMouse) {
     return view->viewport()->mapFrom(view, view->cellRect(0, row).center());
   };
   ASSERT_FALSE(view->cellRect(0, 2).isEmpty()) << "no cell to click";
+  // The list's caption is shown whole, inside the panel.
+  int captions = 0;
+  for (const QLabel* l : w.Panel1->findChildren<QLabel*>()) {
+    if (!l->text().startsWith(QString::fromUtf8("[ クイック"))) continue;
+    ++captions;
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width());
+    EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry()));
+  }
+  EXPECT_EQ(captions, 1);
 
   // A double click is a press and a release, then the second press.
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(2));
