@@ -293,7 +293,11 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   } catch (const std::exception&) {
     run.failed = true;
   }
-  if (lastPercent_ >= 0) ShowProgress(lastPercent_);
+  if (lastPercent_ >= 0) {
+    // The last count, even when the throttle held it back, is seen before the list is done.
+    ShowProgress(lastPercent_);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   if (run.failed) {
     QApplication::restoreOverrideCursor();
     SG1View->setUpdatesEnabled(true);

@@ -144,8 +144,8 @@ TEST_F(WindowGridsTest, ViewFollowsTheListOnceWhateverItsLength) {
   ListAprilSales(w);
   Settle();
   EXPECT_LE(resets, 2);
-  EXPECT_EQ(w.SG1View->model()->rowCount(), w.SG1.rowCount() - 1);
-  EXPECT_EQ(w.StatusPanels[2]->text(), "100%");
+  EXPECT_EQ(w.SG1View->model()->rowCount(), w.SG1.rowCount() - w.SG1.fixedRows());
+  EXPECT_EQ(w.StatusPanels[2]->text(), "") << "the progress is gone once the list is done";
 }
 
 // The progress is shown on the first line of a fill and then at most once per interval,
