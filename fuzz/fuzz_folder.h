@@ -1,0 +1,177 @@
+// The scratch program folder of a fuzz target and the generated database each run starts from.
+//
+// An input of a damaged-file target is [file][options][bytes]: the bytes become the data file
+// the target lists at position file (modulo the count), the other files are the generated
+// database, and options choose what the routine is asked (customer, month, year). The seed
+// corpora (fuzz_seeds) are cut from the same generated databases, so a seed that changes
+// nothing reproduces a consistent database.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbgen.h"
+#include "platform/paths.h"
+#include "platform/scripted_dialogs.h"
+#include "store/records.h"
+
+namespace vm::fuzz {
+
+// The database every run starts from: its slip lines are over 64 KiB, so a walk refills its
+// read buffer.
+inline bench::GenOptions BaseOptions() {
+  bench::GenOptions o;
+  o.seed = 31;
+  o.slips = 150;
+  o.customers = 30;
+  o.payments = 150;
+  return o;
+}
+
+// Larger databases for seeds only: every record file near the length limit (256 KiB), and the
+// two indexes over 64 KiB.
+inline bench::GenOptions LargeOptions() {
+  bench::GenOptions o = BaseOptions();
+  o.slips = 500;
+  o.customers = 800;
+  o.payments = 2000;
+  return o;
+}
+inline bench::GenOptions LargeIndexOptions() {
+  bench::GenOptions o = BaseOptions();
+  o.slips = 4200;
+  o.customers = 7000;
+  o.payments = 10;
+  return o;
+}
+
+inline constexpr size_t kMaxLen = 256 * 1024;
+
+// The data files a damaged-file target takes, by target name; fuzz_seeds writes one seed per
+// file and option byte.
+struct DamagedFileTarget {
+  const char* name;
+  std::vector<std::string_view> files;
+  std::vector<uint8_t> options;  // option bytes worth a seed
+};
+inline const std::vector<DamagedFileTarget>& DamagedFileTargets() {
+  static const std::vector<DamagedFileTarget> t = {
+      {"fuzz_ledger", {kSeikyuu1Db, kSeikyuu2Db, kNyuukinDb}, {0, 1, 2, 7}},
+      {"fuzz_statement", {kMainIdx, kSeikyuu1Db, kSeikyuu2Db, kNyuukinDb}, {0, 0x13, 0x26, 0x49, 0x8c}},
+      {"fuzz_yearly", {kKokyakuDb, kKokyakuIdx, kSeikyuu1Db, kNyuukinDb}, {0, 1, 2}},
+      {"fuzz_saleslist", {kMainIdx, kSeikyuu1Db, kSeikyuu2Db}, {0, 1, 2, 3}},
+      {"fuzz_paymentstore", {kNyuukinDb, kSetDb}, {0, 1, 2, 0x40, 0x81}},
+  };
+  return t;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::abort();
+}
+
+// A generated database held in memory.
+struct Database {
+  bench::GenStats stats;
+  std::map<std::string, std::string> files;  // name -> bytes
+};
+
+inline Database Generate(const std::filesystem::path& dir, const bench::GenOptions& o) {
+  Database db;
+  db.stats = bench::GenerateDatabase(dir, o);
+  for (const auto& [name, size] : db.stats.fileBytes) db.files[name] = ReadBytes(dir / name);
+  return db;
+}
+
+// The program folder of this process, on tmpfs where there is one (the payment store syncs),
+// removed at exit. The scripted dialogs answer every question Yes.
+class Folder {
+ public:
+  static Folder& get() {
+    static Folder* f = new Folder;
+    return *f;
+  }
+  const std::filesystem::path& path() const { return dir_; }
+  const Database& base() const { return base_; }
+  ScriptedDialogs& boxes() { return *boxes_; }
+
+  // Every data file as generated, the extracts and anything else a run left removed.
+  void reset() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+      const std::string n = e.path().filename().string();
+      if (!e.is_directory() && !base_.files.count(n)) std::filesystem::remove(e.path(), ec);
+    }
+    for (const auto& [name, bytes] : base_.files) put(name, bytes);
+    boxes_->clear();
+  }
+  void put(std::string_view name, std::string_view bytes) const { WriteBytes(dir_ / name, bytes); }
+  std::string bytes(std::string_view name) const { return ReadBytes(dir_ / name); }
+  bool exists(std::string_view name) const { return std::filesystem::exists(dir_ / name); }
+
+ private:
+  Folder() {
+    const std::filesystem::path shm = "/dev/shm";
+    std::error_code ec;
+    const auto root = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    dir_ = root / ("vm_fuzz_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    base_ = Generate(dir_, BaseOptions());
+    SetProgramFolder(dir_);
+    boxes_ = new ScriptedDialogs;
+    std::atexit([] {
+      std::error_code e;
+      std::filesystem::remove_all(Folder::get().dir_, e);
+    });
+  }
+  std::filesystem::path dir_;
+  Database base_;
+  ScriptedDialogs* boxes_ = nullptr;
+};
+
+// Splits an input of a damaged-file target and puts its bytes in place of the chosen file.
+struct DamagedInput {
+  std::string file;
+  uint8_t options = 0;
+  std::string_view bytes;
+};
+inline bool TakeInput(const uint8_t* data, size_t size, const char* target, DamagedInput& in) {
+  if (size < 2) return false;
+  for (const DamagedFileTarget& t : DamagedFileTargets()) {
+    if (std::string_view(t.name) != target) continue;
+    in.file = std::string(t.files[data[0] % t.files.size()]);
+    in.options = data[1];
+    in.bytes = std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2);
+    Folder& f = Folder::get();
+    f.reset();
+    f.put(in.file, in.bytes);
+    return true;
+  }
+  std::abort();
+}
+
+// The live customer record of the base database with the code.
+inline KyakuRec BaseCustomer(int32_t code) {
+  const std::string& b = Folder::get().base().files.at(std::string(kKokyakuDb));
+  SpanReader r(b);
+  KyakuRec k, found;
+  while (r.remaining() > 0 && Decode(r, k))
+    if (!k.Deleted && k.K_CODE == code) found = k;
+  return found;
+}
+
+}  // namespace vm::fuzz

@@ -1,0 +1,189 @@
+// Writes the seed corpora of every fuzz target into <dir>/<target>/, cut from generated
+// databases (the base one the damaged-file targets start from, and larger ones whose files come
+// near the length limit), so that every target starts from real files and walks that refill
+// their read buffer.
+//   fuzz_seeds <dir>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_folder.h"
+#include "platform/datetime.h"
+#include "platform/sjis.h"
+#include "settings/commatext.h"
+#include "store/records.h"
+
+namespace fs = std::filesystem;
+using namespace vm;
+
+namespace {
+
+fs::path gOut;
+int gWritten = 0;
+
+void Seed(std::string_view target, const std::string& name, std::string_view bytes) {
+  if (bytes.size() > fuzz::kMaxLen) return;
+  const fs::path dir = gOut / std::string(target);
+  fs::create_directories(dir);
+  fuzz::WriteBytes(dir / name, bytes);
+  ++gWritten;
+}
+
+// Up to n records of a file, spread over it (the first, the last and some between).
+template <class Rec>
+std::vector<std::string_view> Records(std::string_view file, size_t n) {
+  std::vector<std::string_view> all;
+  SpanReader r(file);
+  Rec rec;
+  size_t at = 0;
+  while (r.remaining() > 0 && Decode(r, rec)) {
+    all.push_back(file.substr(at, r.position() - at));
+    at = r.position();
+  }
+  if (all.size() <= n) return all;
+  std::vector<std::string_view> out;
+  for (size_t i = 0; i < n; ++i) out.push_back(all[i * (all.size() - 1) / (n - 1)]);
+  return out;
+}
+
+template <class Rec>
+void RecordSeeds(const char* target, const fuzz::Database& db, std::string_view file) {
+  int i = 0;
+  for (std::string_view rec : Records<Rec>(db.files.at(std::string(file)), 12))
+    Seed(target, "rec" + std::to_string(i++), rec);
+}
+
+// The slip lines of a database, decoded.
+std::vector<SeqRec> Lines(const fuzz::Database& db) {
+  std::vector<SeqRec> out;
+  const std::string& b = db.files.at(std::string(kSeikyuu2Db));
+  SpanReader r(b);
+  SeqRec l;
+  while (r.remaining() > 0 && Decode(r, l))
+    if (!l.Deleted) out.push_back(l);
+  return out;
+}
+std::vector<DataRec> Headers(const fuzz::Database& db) {
+  std::vector<DataRec> out;
+  const std::string& b = db.files.at(std::string(kSeikyuu1Db));
+  SpanReader r(b);
+  DataRec h;
+  while (r.remaining() > 0 && Decode(r, h))
+    if (!h.Deleted) out.push_back(h);
+  return out;
+}
+
+std::vector<std::string> LineCells(const SeqRec& l, size_t no) {
+  return {std::to_string(no), l.ItemName, l.Shape, l.Quantity.toPlainText(), l.Unit,
+          l.UnitPrice.toPlainText(), l.Amount.toPlainText(), l.ExemptMark, l.UnitCost.toPlainText(),
+          l.CostAmount.toPlainText(), "", ""};
+}
+
+// The lines of a parts list: one comma-text line per slip line, up to the limit.
+std::string PartsList(const std::vector<SeqRec>& lines, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < count; ++i)
+    out += CommaTextLine(LineCells(lines[i], i + 1)) + "\r\n";
+  return out;
+}
+
+// A sibling program's slip file of the kind (first byte of the input chooses it, see
+// fuzz_sibling) holding the header of h and count lines.
+std::string SiblingFile(int kind, const DataRec& h, const std::vector<SeqRec>& lines, size_t count) {
+  std::vector<std::string> head;
+  if (kind < 2) {  // .QCX, .QDX
+    head = {h.NAME1, h.ADD1, h.ADD2, h.YUBIN, FormatDateTime("yyyy/MM/dd", h.SlipDate), h.NAME2, "",
+            h.KEISYOU, h.Tel, kind == 1 ? "1" : h.ADD1, FormatDateTime("yyyy/MM/dd", h.SlipDate + 30), h.Tanto,
+            h.OLD_NUM};
+  } else {  // .QAX, .QBX
+    head.assign(kind == 2 ? 20 : 27, "");
+    head[0] = h.NAME1;
+    head[14] = h.TaxKind == 1 ? "1" : "0";
+    head[17] = std::to_string(h.RoundingMode);
+  }
+  std::string out;
+  for (const std::string& l : head) out += l + "\r\n";
+  for (size_t i = 0; i < lines.size() && i < count; ++i) {
+    std::vector<std::string> cells = LineCells(lines[i], i + 1);
+    if (kind >= 2) cells.insert(cells.begin() + 2, 5, "");  // fields 2 to 6 unused
+    std::string line = CommaTextLine(cells);
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <dir>\n");
+    return 2;
+  }
+  gOut = argv[1];
+  const fs::path work = gOut / "generated";
+  const fuzz::Database base = fuzz::Generate(work / "base", fuzz::BaseOptions());
+  const fuzz::Database large = fuzz::Generate(work / "large", fuzz::LargeOptions());
+  const fuzz::Database largeIndex = fuzz::Generate(work / "index", fuzz::LargeIndexOptions());
+  const std::vector<std::pair<std::string, const fuzz::Database*>> dbs = {
+      {"base", &base}, {"large", &large}, {"index", &largeIndex}};
+
+  // The damaged-file targets: every file of every database under every option worth a seed (an
+  // option may be what walks the file, as a correction walks nyuukin.db and a new payment does
+  // not).
+  for (const fuzz::DamagedFileTarget& t : fuzz::DamagedFileTargets()) {
+    for (size_t i = 0; i < t.files.size(); ++i) {
+      const std::string file(t.files[i]);
+      for (const auto& [tag, db] : dbs) {
+        for (uint8_t o : t.options) {
+          std::string in{static_cast<char>(i), static_cast<char>(o)};
+          in += db->files.at(file);
+          Seed(t.name, tag + "_" + file + "_" + std::to_string(o), in);
+        }
+      }
+    }
+  }
+
+  // The file readers take the same bytes as every file.
+  for (const auto& [tag, db] : dbs)
+    for (const auto& [name, bytes] : db->files) Seed("fuzz_file_readers", tag + "_" + name, bytes);
+
+  // One record kind each.
+  RecordSeeds<DataRec>("fuzz_datarec", base, kSeikyuu1Db);
+  RecordSeeds<SeqRec>("fuzz_seqrec", base, kSeikyuu2Db);
+  RecordSeeds<KyakuRec>("fuzz_kyakurec", base, kKokyakuDb);
+  RecordSeeds<NewkinRec>("fuzz_newkinrec", base, kNyuukinDb);
+  RecordSeeds<SlipIndexEntry>("fuzz_slipindexentry", base, kMainIdx);
+  RecordSeeds<CustomerIndexEntry>("fuzz_customerindexentry", base, kKokyakuIdx);
+  Seed("fuzz_setrec", "set", base.files.at(std::string(kSetDb)));
+
+  // The list files and the sibling programs' files, from the generated slips.
+  const std::vector<SeqRec> lines = Lines(large);
+  const std::vector<DataRec> headers = Headers(large);
+  Seed("fuzz_list_files", "short", PartsList(lines, 30));
+  Seed("fuzz_list_files", "long", PartsList(lines, 1500));
+  for (int kind = 0; kind < 4; ++kind) {
+    const DataRec& h = headers[static_cast<size_t>(kind) * 7];
+    for (size_t count : {size_t{5}, size_t{1500}}) {
+      const std::string file = SiblingFile(kind, h, lines, count);
+      Seed("fuzz_sibling", "kind" + std::to_string(kind) + "_" + std::to_string(count),
+           std::string(1, static_cast<char>(kind)) + file);
+    }
+  }
+
+  // Settings files: the keys the program reads, three lines per generated slip, the long one
+  // over the read-ahead.
+  std::string ini;
+  for (const DataRec& h : Headers(largeIndex)) {
+    ini += sj("[社名]=") + h.NAME1 + "\r\n" + "[PRINTER]=" + std::to_string(h.BANGOU % 3 - 1) + "\r\n" +
+           sj("[データ文字色]=") + std::to_string(h.BANGOU * 2654435761u % 0xFFFFFF) + "\r\n";
+    if (ini.size() > 100000) break;
+  }
+  Seed("fuzz_ini_in", "short", ini.substr(0, ini.find("\r\n", 200) + 2));
+  Seed("fuzz_ini_in", "long", ini);
+
+  fs::remove_all(work);
+  std::printf("%d seeds in %s\n", gWritten, gOut.c_str());
+  return 0;
+}
