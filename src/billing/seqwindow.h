@@ -138,6 +138,8 @@ class TSEQ : public QDialog, public PreviewSender {
   StatementView View() const;
   // The window as its receipts read and change it.
   StatementReceiptEnv ReceiptEnv();
+  // The preview's const question stays the sender's answer; this one is the window's own flag.
+  using PreviewSender::ReceiptPreviewMode;
   uint8_t& ReceiptPreviewMode() {
     return ctx_.ReceiptPreviewMode ? *ctx_.ReceiptPreviewMode : ownReceiptPreviewMode_;
   }
