@@ -105,10 +105,15 @@ class Builder {
   }
 
   // `REC_TO_SG0`: the lines of one slip, then its tax row and subtotal row. False when a line
-  // could not be read (its reader has shown its message).
+  // could not be read or lies outside the file (after the line reader's message).
   bool RecToSg0(FileStream& lines, const SlipIndexEntry& e, const DataRec& h,
                 const std::string& date) {
     std::vector<SeqRec> recs;
+    // An entry whose lines lie outside seikyuu2.db is damaged: its slip cannot be listed whole.
+    if (e.LineOffset < 0 || e.LineOffset >= lines.size()) {
+      ShowWarning(sj("Read Error(172)"));
+      return false;
+    }
     if (!ReadSlipLines(lines, e.LineOffset, e.BANGOU, recs)) return false;
     const std::string slipNo = h.OLD_NUM.empty() ? std::to_string(e.BANGOU) : h.OLD_NUM;
     LineRows(recs, e.BANGOU, slipNo, date);

@@ -56,6 +56,16 @@ class StatementTest : public test::BillingTest {
  public:
   // For the damage of the read-error cases.
   DataStore& store() { return store_; }
+  // Rewrites the index entry at position entry with another line offset.
+  void setLineOffset(size_t entry, int32_t offset) {
+    FileStream* idx = store_.slipIndex();
+    std::vector<SlipIndexEntry> entries;
+    ASSERT_TRUE(idx && ReadSlipIndex(*idx, entries) && entry < entries.size());
+    entries[entry].LineOffset = offset;
+    const std::string bytes = Encode(entries[entry]);
+    ASSERT_TRUE(idx->seek(static_cast<int64_t>(entry * kSlipIndexEntrySize)));
+    ASSERT_TRUE(idx->write(bytes.data(), bytes.size()));
+  }
   using test::BillingTest::addPayment;
 };
 
@@ -369,6 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
                         Overwrite(kSeikyuu2Db, 0, std::string(size, '\xFF'));
                       },
                       false, "Read Error(172)"},
+        // Index entries of slip 1004 (in the period) whose line offset lies outside seikyuu2.db.
+        ReadErrorCase{"NegativeLineOffset", [](StatementTest& t) { t.setLineOffset(3, -40); }, false,
+                      "Read Error(172)"},
+        ReadErrorCase{"LinesPastTheEnd", [](StatementTest& t) { t.setLineOffset(3, 1 << 20); }, false,
+                      "Read Error(172)"},
         ReadErrorCase{"NegativeHeaderOffset",
                       [](StatementTest& t) {
                         SlipIndexEntry e;
