@@ -111,19 +111,30 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
 }
 
 void BUNRUI(StringGrid& sg1) {
-  std::vector<std::pair<std::string, std::string>> sums;  // the work grid SGX
+  // The work grid SGX: per classification the first row's amount text, which stands as it is
+  // while it is alone; from the second row on the money total (the amounts read as money and
+  // written back as plain text, as the cell would be summed row by row).
+  struct Sum {
+    std::string cls, first;
+    Currency total;
+    int rows = 1;
+  };
+  std::vector<Sum> sums;
   for (int r = 2; r < sg1.rowCount(); ++r) {
     const std::string& cls = sg1.cell(kClass, r);
     if (cls.empty()) continue;
-    auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == cls; });
+    auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& s) { return s.cls == cls; });
     if (it == sums.end()) {
-      sums.emplace_back(cls, sg1.cell(kAmount, r));
+      sums.push_back({cls, sg1.cell(kAmount, r), {}, 1});
     } else {
-      it->second = (CellMoney(it->second) + CellMoney(sg1.cell(kAmount, r))).toPlainText();
+      if (it->rows++ == 1) it->total = CellMoney(it->first);
+      it->total = it->total + CellMoney(sg1.cell(kAmount, r));
     }
   }
   int added = 0;
-  for (const auto& [cls, sum] : sums) {
+  for (const Sum& s : sums) {
+    const std::string& cls = s.cls;
+    const std::string sum = s.rows > 1 ? s.total.toPlainText() : s.first;
     if (cls.empty() || sum.empty()) continue;
     const int at = 2 + added;
     SG_INS(sg1, at);

@@ -13,8 +13,11 @@ namespace {
 constexpr std::size_t kHuge = std::size_t{2} << 20;
 // Freed blocks kept mapped for the next large array, up to this much: the next list of the
 // same size then writes into memory the process holds already instead of having every page
-// mapped anew (which is what costs on a virtual machine).
-constexpr std::size_t kKeptLimit = std::size_t{768} << 20;
+// mapped anew (which is what costs on a virtual machine). The largest list (the sales list of
+// ten years: a grid of some 300 MiB and its temporaries of some 80 MiB) fits once; kept
+// blocks are also given to the kernel to take back when it is short of memory (MADV_FREE),
+// so an idle program holds them only while nothing else needs the memory.
+constexpr std::size_t kKeptLimit = std::size_t{384} << 20;
 
 std::size_t Mapped(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
 
@@ -102,6 +105,7 @@ void BulkFree(void* p, std::size_t bytes) noexcept {
   if (keptBytes + size <= kKeptLimit) {
     try {
       kept.push_back({p, size});
+      ::madvise(p, size, MADV_FREE);
       keptBytes += size;
       return;
     } catch (...) {

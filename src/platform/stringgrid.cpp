@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 namespace vm {
 
@@ -16,6 +17,8 @@ StringGrid::StringGrid(int cols, int rows) : cols_(std::max(cols, 1)), rows_(std
   col_ = fixedCols_;
   topRow_ = fixedRows_;
   cells_.resize(static_cast<size_t>(cols_) * rows_);
+  slot_.resize(static_cast<size_t>(rows_));
+  std::iota(slot_.begin(), slot_.end(), 0u);
   colWidths_.assign(cols_, kDefaultSize);
   rowHeights_.assign(rows_, kDefaultSize);
 }
@@ -30,9 +33,10 @@ void StringGrid::setColCount(int n) {
   decltype(cells_) next(static_cast<size_t>(n) * rows_);
   int keep = std::min(n, cols_);
   for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < keep; ++c)
-      next[static_cast<size_t>(r) * n + c] = std::move(cells_[static_cast<size_t>(r) * cols_ + c]);
+    for (int c = 0; c < keep; ++c) next[static_cast<size_t>(r) * n + c] = std::move(rowData(r)[c]);
   cells_ = std::move(next);
+  slot_.resize(static_cast<size_t>(rows_));
+  std::iota(slot_.begin(), slot_.end(), 0u);
   cols_ = n;
   colWidths_.resize(n, kDefaultSize);
   fixedCols_ = std::min(fixedCols_, cols_ - 1);
@@ -47,12 +51,18 @@ void StringGrid::setRowCount(int n) {
   if (n < rows_) {
     // Rows given up stay behind as empty texts that keep their room: a list rebuilt to its
     // former length (the lists are, after every save) then allocates nothing for its cells.
-    for (size_t i = want; i < static_cast<size_t>(cols_) * rows_; ++i) cells_[i].clear();
+    for (int r = n; r < rows_; ++r)
+      for (int c = 0; c < cols_; ++c) rowData(r)[c].clear();
+    // The rows that remain go back to the first storage rows, in order, so the next list is
+    // written and read through its rows in storage order (when they are fewer than the rows
+    // just emptied, so this costs no more than emptying them).
+    if (n <= rows_ - n) restoreStorageOrder(n);
   } else if (cells_.size() < want) {
     // Some rows of room beyond those asked for: a list that adds rows after its fill (total
     // rows above the lines) then grows in place instead of moving every cell.
     if (cells_.capacity() < want) cells_.reserve(want + want / 32 + static_cast<size_t>(cols_) * 64);
     cells_.resize(want);
+    for (size_t s = slot_.size(); s < static_cast<size_t>(n); ++s) slot_.push_back(static_cast<uint32_t>(s));
   }
   rows_ = n;
   rowHeights_.resize(n, kDefaultSize);
@@ -60,6 +70,21 @@ void StringGrid::setRowCount(int n) {
   row_ = std::clamp(row_, fixedRows_, rows_ - 1);
   topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
   changed();
+}
+
+void StringGrid::restoreStorageOrder(int n) {
+  bool inOrder = true;
+  for (int r = 0; r < n && inOrder; ++r) inOrder = slot_[static_cast<size_t>(r)] == static_cast<uint32_t>(r);
+  if (inOrder) return;
+  std::vector<std::string> kept;
+  kept.reserve(static_cast<size_t>(n) * cols_);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < cols_; ++c) {
+      kept.push_back(std::move(rowData(r)[c]));
+      rowData(r)[c].clear();
+    }
+  std::iota(slot_.begin(), slot_.end(), 0u);
+  std::move(kept.begin(), kept.end(), cells_.begin());
 }
 
 void StringGrid::setFixedCols(int n) {
@@ -77,43 +102,41 @@ void StringGrid::setFixedRows(int n) {
 
 const std::string& StringGrid::cell(int col, int row) const {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return kEmpty;
-  return cells_[static_cast<size_t>(row) * cols_ + col];
+  return rowData(row)[col];
 }
 
 void StringGrid::setCell(int col, int row, std::string text) {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-  cells_[static_cast<size_t>(row) * cols_ + col] = std::move(text);
+  rowData(row)[col] = std::move(text);
   changed();
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const {
   if (row < 0 || row >= rows_) return {};
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row) * cols_;
+  const std::string* first = rowData(row);
   return std::vector<std::string>(first, first + cols_);
 }
 
 void StringGrid::setRowCells(int row, const std::vector<std::string>& cells) {
   if (row < 0 || row >= rows_) return;
-  for (int c = 0; c < cols_; ++c)
-    cells_[static_cast<size_t>(row) * cols_ + c] =
-        c < static_cast<int>(cells.size()) ? cells[c] : std::string();
+  for (int c = 0; c < cols_; ++c) rowData(row)[c] = c < static_cast<int>(cells.size()) ? cells[c] : std::string();
   changed();
 }
 
 void StringGrid::clearRow(int row) {
   if (row < 0 || row >= rows_) return;
   // The texts keep their room, so a list written again into the row allocates nothing.
-  for (int c = 0; c < cols_; ++c) cells_[static_cast<size_t>(row) * cols_ + c].clear();
+  for (int c = 0; c < cols_; ++c) rowData(row)[c].clear();
   changed();
 }
 
 void StringGrid::moveRow(int from, int to) {
   if (from < 0 || from >= rows_ || to < 0 || to >= rows_ || from == to) return;
-  auto rowBegin = [this](int r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
+  const auto slot = slot_.begin();
   if (from < to)
-    std::rotate(rowBegin(from), rowBegin(from + 1), rowBegin(to + 1));
+    std::rotate(slot + from, slot + from + 1, slot + to + 1);
   else
-    std::rotate(rowBegin(to), rowBegin(from), rowBegin(from + 1));
+    std::rotate(slot + to, slot + from, slot + from + 1);
   if (from < to)
     std::rotate(rowHeights_.begin() + from, rowHeights_.begin() + from + 1, rowHeights_.begin() + to + 1);
   else
@@ -135,7 +158,7 @@ void StringGrid::fillRows(int first, int count,
   const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
   if (begin >= end) return;
   for (int r = begin; r < end; ++r)
-    fill(r, std::span<std::string>(cells_.data() + static_cast<size_t>(r) * cols_, static_cast<size_t>(cols_)));
+    fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));
   changed();
 }
 
@@ -148,25 +171,9 @@ bool StringGrid::permuteRows(int first, const std::vector<int>& from) {
     seen[r - first] = true;
   }
   if (n == 0) return true;
-  // Cycle by cycle: each row moves once, through one held row per cycle.
-  const auto row = [this](int64_t r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_; };
-  std::vector<std::string> held(static_cast<size_t>(cols_));
-  std::vector<bool> placed(from.size(), false);
-  for (int64_t i = 0; i < n; ++i) {
-    if (placed[i] || from[i] - first == i) continue;
-    std::move(row(first + i), row(first + i + 1), held.begin());
-    int64_t j = i;
-    for (;;) {
-      placed[j] = true;
-      const int64_t k = from[j] - first;
-      if (k == i) {
-        std::move(held.begin(), held.end(), row(first + j));
-        break;
-      }
-      std::move(row(first + k), row(first + k + 1), row(first + j));
-      j = k;
-    }
-  }
+  std::vector<uint32_t> moved(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) moved[static_cast<size_t>(i)] = slot_[static_cast<size_t>(from[static_cast<size_t>(i)])];
+  std::copy(moved.begin(), moved.end(), slot_.begin() + first);
   changed();
   return true;
 }

@@ -2,6 +2,7 @@
 // Cells[ACol, ARow], fixed rows and columns, cursor, widths and heights. Windows own one per
 // grid and show it through GridView; painting never changes a cell.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -68,12 +69,21 @@ class StringGrid {
 
  private:
   void changed();
+  // Rows 0 .. n-1 into storage rows 0 .. n-1; every storage row beyond n must be empty.
+  void restoreStorageOrder(int n);
   int cols_, rows_;
   int fixedCols_ = 1, fixedRows_ = 1;
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
-  // Row-major, rows_ × cols_ in use; the texts beyond are empty rows kept for regrowth.
+  std::string* rowData(int r) { return cells_.data() + static_cast<size_t>(slot_[static_cast<size_t>(r)]) * cols_; }
+  const std::string* rowData(int r) const {
+    return cells_.data() + static_cast<size_t>(slot_[static_cast<size_t>(r)]) * cols_;
+  }
+  // Rows of cols_ texts in storage; row r of the grid is storage row slot_[r], so moving rows
+  // (sorts, inserted rows) moves their numbers, not their texts. slot_ names every storage row
+  // once; those from rows_ on are empty rows kept for regrowth.
   std::vector<std::string, BulkAllocator<std::string>> cells_;
+  std::vector<uint32_t> slot_;
   std::vector<int> colWidths_, rowHeights_;  // kDefaultSize: the default
   static constexpr int kDefaultSize = -2;
 };

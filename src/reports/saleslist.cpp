@@ -147,18 +147,40 @@ class DateTexts {
     int64_t day = static_cast<int64_t>(whole);
     if (std::llround(std::fabs(d - whole) * 86400000.0) >= 86400000) ++day;
     if (!valid_ || day != day_) {
-      text_ = FormatDateTime("yyyy/MM/dd", d);
+      // Lines in file order go back and forth over a few days: each day is formatted once.
+      auto [it, fresh] = days_.try_emplace(day);
+      if (fresh) it->second = FormatDateTime("yyyy/MM/dd", d);
+      dayText_ = &it->second;
       day_ = day;
       valid_ = true;
     }
-    return text_;
+    return *dayText_;
   }
 
  private:
   bool valid_ = false;
   int64_t day_ = 0;
+  const std::string* dayText_ = nullptr;
   std::string text_;
+  std::unordered_map<int64_t, std::string> days_;
 };
+
+// Stable sort of the pairs by their 64-bit key, a byte at a time from the lowest (bytes that
+// every key shares are skipped): linear in the count, where the lists sort half a million lines.
+template <class Pair>
+void SortByKey(BulkVector<Pair>& v) {
+  const size_t n = v.size();
+  if (n < 2) return;
+  BulkVector<Pair> other(n);
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t count[257] = {};
+    for (const Pair& p : v) ++count[((p.k >> shift) & 0xff) + 1];
+    if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count)) continue;
+    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+    for (const Pair& p : v) other[count[(p.k >> shift) & 0xff]++] = p;
+    v.swap(other);
+  }
+}
 
 // The positions of the lines in the order of their order keys, groups first when given, taken
 // on numbers: the date text "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which
@@ -187,8 +209,7 @@ BulkVector<uint32_t> OrderOfKeys(const BulkVector<ListedLine>& lines, const Bulk
     keys[i] = {static_cast<uint64_t>(group) << 56 | ymd << 24 | static_cast<uint64_t>(number),
                static_cast<uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(),
-            [](const Key& a, const Key& b) { return a.k != b.k ? a.k < b.k : a.i < b.i; });
+  SortByKey(keys);
   BulkVector<uint32_t> order(n);
   for (size_t j = 0; j < n; ++j) order[j] = keys[j].i;
   return order;
@@ -200,7 +221,9 @@ std::string RatioHeading() { return ProfitRatio() ? sj("利益率") : sj("原価
 
 void ResetListGrid(StringGrid& grid) {
   grid.setFixedRows(2);
-  for (int r = 1; r < grid.rowCount(); ++r) grid.clearRow(r);
+  // The rows from kListStartRows on are emptied by the shorter count itself.
+  const int kept = std::min(grid.rowCount(), kListStartRows);
+  for (int r = 1; r < kept; ++r) grid.clearRow(r);
   grid.setRowCount(kListStartRows);
   for (int r = 2; r < kListStartRows; ++r) grid.setCell(0, r, std::to_string(r - 1));
 }
@@ -342,14 +365,20 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       });
     }
 
-    auto headerOf = [&](int32_t number) -> const ListHeader* {
-      const auto i = numberIndex(number);
-      return i >= 0 && headers[static_cast<size_t>(i)].found ? &headers[static_cast<size_t>(i)] : nullptr;
-    };
+    // The header of each line, looked up once for each run of lines of one number.
+    const size_t n = lines.size();
+    BulkVector<const ListHeader*> headerAt(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && lines[i - 1].number == lines[i].number) {
+        headerAt[i] = headerAt[i - 1];
+        continue;
+      }
+      const auto k = numberIndex(lines[i].number);
+      headerAt[i] = k >= 0 && headers[static_cast<size_t>(k)].found ? &headers[static_cast<size_t>(k)] : nullptr;
+    }
 
     // In file order: each slip's header totals are added at its first listed line (again when
     // its lines come apart).
-    const size_t n = lines.size();
     std::vector<bool> addsHeader(n, false);
     {
       int32_t lastAdded = 0;
@@ -357,7 +386,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       const ListHeader* hd = nullptr;
       for (size_t i = 0; i < n; ++i) {
         const ListedLine& p = lines[i];
-        if (i == 0 || lines[i - 1].number != p.number) hd = headerOf(p.number);
+        if (i == 0 || lines[i - 1].number != p.number) hd = headerAt[i];
         if (hd && hd->live && (!anyAdded || p.number != lastAdded)) {
           sumNet += hd->NetAmount;
           sumCost += hd->CostTotal;
@@ -385,7 +414,11 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       std::vector<std::string> groups;
       BulkVector<size_t> groupOf(n);
       for (size_t i = 0; i < n; ++i) {
-        const ListHeader* hd = headerOf(lines[i].number);
+        if (i > 0 && headerAt[i] == headerAt[i - 1]) {
+          groupOf[i] = groupOf[i - 1];
+          continue;
+        }
+        const ListHeader* hd = headerAt[i];
         const std::string_view staff = hd ? std::string_view(hd->Tanto) : std::string_view();
         auto [it, fresh] = groupIds.try_emplace(staff, groups.size());
         if (fresh) groups.push_back(StaffGroupKey(staff));
@@ -445,7 +478,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       for (int c : {kSProfit, kSCode, kSName, kSTaxClass, kSStaff, kSSales})
         cells[static_cast<size_t>(c)].clear();
 
-      const ListHeader* hd = headerOf(p.number);
+      const ListHeader* hd = headerAt[i];
       if (!hd) return;
       cells[kSStaff] = hd->Tanto;
       if (!hd->live) return;
@@ -478,8 +511,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       DateTexts dates;
       for (size_t j = begin; j < end; ++j) writeRow(j, dates);
     });
-    for (const ListedLine& p : lines) {
-      const ListHeader* hd = headerOf(p.number);
+    for (const ListHeader* hd : headerAt) {
       if (hd && hd->live && hd->TaxKind == 1) {
         run.taxIncluded = true;
         break;
@@ -519,6 +551,11 @@ void SortTan(StringGrid& grid) {
   std::vector<size_t> groupAt;
   for (int r = first; r < grid.rowCount(); ++r) {
     const std::string& staff = grid.cell(kSStaff, r);
+    // A list built for these totals holds each staff member's lines together.
+    if (r > first && staff == grid.cell(kSStaff, r - 1)) {
+      groupAt.push_back(groupAt.back());
+      continue;
+    }
     auto [it, fresh] = groupIds.try_emplace(staff, groups.size());
     if (fresh) groups.push_back(StaffGroupKey(staff));
     groupAt.push_back(it->second);

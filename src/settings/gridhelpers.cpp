@@ -164,7 +164,17 @@ bool ENDHANTEI(const StringGrid& sg1) {
 void SG_INS(StringGrid& grid, int row) {
   const int count = grid.rowCount() + 1;
   grid.setRowCount(count);
-  for (int r = count - 2; r >= row; --r) grid.setRowCells(r + 1, grid.rowCells(r));
+  if (row >= 0 && row < count) {
+    // The new (empty) last row takes the place of `row` and the rows from it move down by one,
+    // in one step: inserting subtotal rows into a long list stays linear.
+    std::vector<int> from;
+    from.reserve(static_cast<size_t>(count - row));
+    from.push_back(count - 1);
+    for (int r = row; r < count - 1; ++r) from.push_back(r);
+    grid.permuteRows(row, from);
+  } else {
+    for (int r = count - 2; r >= row; --r) grid.setRowCells(r + 1, grid.rowCells(r));
+  }
   grid.clearRow(row);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,54 @@ TEST(FillRows, FillsRowsInsideTheGridAndTellsOnce) {
     EXPECT_EQ(changes, k.filled.empty() ? 0 : 1);
     for (int r : k.filled)
       for (int c = 0; c < 3; ++c) EXPECT_EQ(g.cell(c, r), std::to_string(r * 10 + c));
+  }
+}
+
+// Rows moved by their numbers must read back as rows moved by their texts: a sequence of moves,
+// shrinks, regrowths and column changes compared step by step with a plain table of rows.
+TEST(RowMoves, ReadBackAsAPlainTableAfterEveryStep) {
+  using Table = std::vector<std::vector<std::string>>;
+  StringGrid g(3, 8);
+  Table t(8, std::vector<std::string>(3));
+  auto set = [&](int c, int r, const std::string& v) {
+    g.setCell(c, r, v);
+    t[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
+  };
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 3; ++c) set(c, r, std::to_string(r) + "." + std::to_string(c));
+  auto resize = [&](int rows, int cols) {
+    t.resize(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(g.colCount())));
+    for (auto& row : t) row.resize(static_cast<size_t>(cols));
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"move down", [&] { g.moveRow(1, 6); std::rotate(t.begin() + 1, t.begin() + 2, t.begin() + 7); }},
+      {"move up", [&] { g.moveRow(7, 0); std::rotate(t.begin(), t.begin() + 7, t.begin() + 8); }},
+      {"reverse", [&] {
+         g.permuteRows(2, {7, 6, 5, 4, 3, 2});
+         std::reverse(t.begin() + 2, t.end());
+       }},
+      {"shrink to three", [&] { g.setRowCount(3); resize(3, 3); }},
+      {"grow to ten", [&] { g.setRowCount(10); resize(10, 3); }},
+      {"write the new rows", [&] { for (int r = 3; r < 10; ++r) set(1, r, "n" + std::to_string(r)); }},
+      {"shift down by two", [&] {
+         g.permuteRows(1, {8, 9, 1, 2, 3, 4, 5, 6, 7});
+         std::rotate(t.begin() + 1, t.begin() + 8, t.end());
+       }},
+      {"clear a row", [&] { g.clearRow(4); t[4].assign(3, std::string()); }},
+      {"shrink by one", [&] { g.setRowCount(9); resize(9, 3); }},
+      {"four columns", [&] { g.setColCount(4); resize(9, 4); }},
+      {"move after the columns", [&] { g.moveRow(8, 2); std::rotate(t.begin() + 2, t.begin() + 8, t.begin() + 9); }},
+      {"shrink to two and grow", [&] { g.setRowCount(2); resize(2, 4); g.setRowCount(6); resize(6, 4); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    ASSERT_EQ(g.rowCount(), static_cast<int>(t.size()));
+    ASSERT_EQ(g.colCount(), static_cast<int>(t[0].size()));
+    for (int r = 0; r < g.rowCount(); ++r) {
+      EXPECT_EQ(g.rowCells(r), t[static_cast<size_t>(r)]) << "row " << r;
+      for (int c = 0; c < g.colCount(); ++c) EXPECT_EQ(g.cell(c, r), t[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    }
   }
 }
 

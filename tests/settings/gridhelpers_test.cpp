@@ -134,6 +134,20 @@ TEST(GridEdit, InsertMovesRowsDownWithTheirColumnZero) {
   EXPECT_EQ(Cell(g, 0, 0), "h0");
 }
 
+TEST(GridEdit, InsertLeavesHeightsAndCursorInTheirPlaces) {
+  std::vector<Row> data;
+  for (int i = 1; i <= 5; ++i) data.push_back(SlipRow(i, "r" + std::to_string(i)));
+  StringGrid g = MakeGrid(12, 6, data);
+  g.setRowHeight(4, 40);
+  g.setRow(4);
+  SG_INS(g, 2);
+  EXPECT_EQ(g.rowHeight(4), 40);
+  EXPECT_EQ(g.rowHeight(5), g.defaultRowHeight());
+  EXPECT_EQ(g.row(), 4);
+  EXPECT_EQ(Cell(g, 2, 4), "r3");
+  EXPECT_EQ(Cell(g, 2, 6), "r5");
+}
+
 TEST(GridEdit, InsertAtTheEnd) {
   StringGrid g = MakeGrid(3, 3, {{"1", "a", "b"}, {"2", "c", "d"}});
   SG_INS(g, 3);
