@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "benchutil.h"
-#include "billing/seqwindow.h"
-#include "payments/motowindow.h"
-#include "payments/nyukinwindow.h"
+#include "billing/billingwindow.h"
+#include "payments/ledgerwindow.h"
+#include "payments/paymentwindow.h"
 #include "platform/datetime.h"
 #include "platform/gridview.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "reports/host.h"
-#include "reports/syuukei.h"
-#include "reports/syuukei2.h"
+#include "reports/yearlywindow.h"
+#include "reports/listswindow.h"
 #include "store/datastore.h"
 
 namespace {

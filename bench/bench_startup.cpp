@@ -4,8 +4,8 @@
 
 #include "benchutil.h"
 #include "platform/stringgrid.h"
-#include "slipentry/counters.h"
-#include "slipentry/customermaster.h"
+#include "store/counters.h"
+#include "customers/customermaster.h"
 #include "store/datastore.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/stringgrid.h"
 #include "settings/commatext.h"
 #include "settings/textfile.h"
-#include "slipentry/partslists.h"
+#include "parts/partslists.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/siblingimport.h"
+#include "files/siblingimport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

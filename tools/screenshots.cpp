@@ -18,17 +18,17 @@
 #include <string>
 
 #include "app/datawindows_app.h"
-#include "billing/seqwindow.h"
+#include "billing/billingwindow.h"
 #include "controls/alignededits.h"
 #include "dbgen.h"
-#include "payments/nyukinwindow.h"
+#include "payments/paymentwindow.h"
 #include "platform/datetime.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "reports/syuukei.h"
-#include "reports/syuukei2.h"
+#include "reports/yearlywindow.h"
+#include "reports/listswindow.h"
 #include "slipentry/datawindows.h"
 #include "slipentry/mainwindow.h"
 

@@ -1,12 +1,12 @@
 #include "app/datawindows_app.h"
 
-#include "billing/seqwindow.h"
-#include "payments/motowindow.h"
-#include "payments/nyukinwindow.h"
+#include "billing/billingwindow.h"
+#include "payments/ledgerwindow.h"
+#include "payments/paymentwindow.h"
 #include "payments/windowhost.h"
 #include "reports/host.h"
-#include "reports/syuukei.h"
-#include "reports/syuukei2.h"
+#include "reports/yearlywindow.h"
+#include "reports/listswindow.h"
 #include "slipentry/datawindows.h"
 #include "slipentry/mainwindow.h"
 

@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/singleinstance.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "receipts/receiptcommands.h"
 #include "slipentry/mainwindow.h"
 #include "store/records.h"

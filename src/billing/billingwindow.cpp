@@ -1,4 +1,4 @@
-#include "billing/seqwindow.h"
+#include "billing/billingwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,12 +26,12 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "preview/printentry.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
-#include "slipentry/customermaster.h"
-#include "slipentry/customersearch.h"
+#include "customers/customermaster.h"
+#include "customers/customersearch.h"
 #include "slipentry/mainwindow.h"
 #include "store/customers.h"
 #include "store/datastore.h"

@@ -9,7 +9,7 @@
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
 #include "store/taxmath.h"

@@ -1,5 +1,5 @@
-#include "slipentry/customermaster.h"
-#include "slipentry/sessioncopies.h"
+#include "customers/customermaster.h"
+#include "store/sessioncopies.h"
 
 #include <QComboBox>
 

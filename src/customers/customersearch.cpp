@@ -1,4 +1,4 @@
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include "controls/tohalfwidth.h"
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/customermaster.h"
+#include "customers/customermaster.h"
 
 namespace vm {
 

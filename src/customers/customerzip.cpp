@@ -1,4 +1,4 @@
-#include "slipentry/customerzip.h"
+#include "customers/customerzip.h"
 
 #include <QApplication>
 #include <QFontMetrics>

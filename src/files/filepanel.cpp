@@ -1,4 +1,4 @@
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "slipentry/siblingimport.h"
+#include "files/siblingimport.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "slipentry/textexport.h"
+#include "files/textexport.h"
 
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "settings/textfile.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 
 namespace vm {
 

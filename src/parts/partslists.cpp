@@ -1,4 +1,4 @@
-#include "slipentry/partslists.h"
+#include "parts/partslists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "settings/gridhelpers.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 
 namespace vm {
 

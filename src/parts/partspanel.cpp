@@ -1,4 +1,4 @@
-#include "slipentry/partspanel.h"
+#include "parts/partspanel.h"
 
 #include <QApplication>
 #include <QButtonGroup>

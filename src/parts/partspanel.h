@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/stringgrid.h"
-#include "slipentry/partslists.h"
+#include "parts/partslists.h"
 
 class QFrame;
 class QLabel;

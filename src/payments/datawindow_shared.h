@@ -16,7 +16,7 @@
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "settings/cellpaint.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 
 namespace vm::datawindow {
 

@@ -1,4 +1,4 @@
-#include "payments/motowindow.h"
+#include "payments/ledgerwindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -25,9 +25,9 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "settings/cellpaint.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 #include "store/customers.h"
 #include "store/recordio.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 #include "store/recordio.h"
 #include "store/records.h"
 #include "store/storechange.h"

@@ -1,4 +1,4 @@
-#include "payments/nyukinwindow.h"
+#include "payments/paymentwindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,8 +34,8 @@
 #include "platform/numfmt.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
-#include "slipentry/customersearch.h"
+#include "preview/previewwindow.h"
+#include "customers/customersearch.h"
 #include "settings/cellpaint.h"
 #include "settings/gridhelpers.h"
 #include "settings/textfile.h"

@@ -1,4 +1,4 @@
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

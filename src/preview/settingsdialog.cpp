@@ -1,4 +1,4 @@
-#include "preview/sethanyou.h"
+#include "preview/settingsdialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "platform/sjis.h"
 #include "preview/handover.h"
 #include "preview/printentry.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "slipprint/slipdraw.h"
 
 namespace vm::receipts {

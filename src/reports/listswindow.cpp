@@ -1,4 +1,4 @@
-#include "reports/syuukei2.h"
+#include "reports/listswindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,7 +24,7 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "reports/gridkeys.h"
 #include "reports/gridwidgets.h"
 #include "reports/listprint.h"

@@ -21,7 +21,7 @@
 #include "reports/listgrid.h"
 #include "settings/gridhelpers.h"
 #include "settings/inifile.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
 

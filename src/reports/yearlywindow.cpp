@@ -1,4 +1,4 @@
-#include "reports/syuukei.h"
+#include "reports/yearlywindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +24,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "reports/cellstyles.h"
 #include "reports/gridkeys.h"
 #include "reports/gridwidgets.h"

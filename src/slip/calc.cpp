@@ -1,4 +1,4 @@
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "slipentry/ratecalc.h"
+#include "slip/ratecalc.h"
 
 #include <climits>
 #include <string>
@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "slipentry/slipgrid.h"
+#include "slip/slipgrid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "settings/cellpaint.h"
 #include "settings/commatext.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 #include "store/recordio.h"
 #include "store/records.h"
 

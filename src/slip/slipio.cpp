@@ -1,4 +1,4 @@
-#include "slipentry/slipio.h"
+#include "slip/slipio.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,8 +11,8 @@
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/counters.h"
-#include "slipentry/sessioncopies.h"
+#include "store/counters.h"
+#include "store/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/storechange.h"
 

@@ -1,4 +1,4 @@
-#include "slipentry/taxsettings.h"
+#include "slip/taxsettings.h"
 
 #include <Qt>
 

@@ -8,7 +8,7 @@
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "settings/textfile.h"
-#include "slipentry/customermaster.h"
+#include "customers/customermaster.h"
 
 namespace vm {
 

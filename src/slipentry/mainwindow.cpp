@@ -39,8 +39,8 @@
 #include "settings/textfile.h"
 #include "platform/gridview.h"
 #include "controls/sanumedit.h"
-#include "slipentry/customersearch.h"
-#include "slipentry/sessioncopies.h"
+#include "customers/customersearch.h"
+#include "store/sessioncopies.h"
 #include "store/records.h"
 
 namespace vm {

@@ -15,15 +15,15 @@
 #include "controls/sanumedit.h"  // KAKERITU and MARUME are used through their own type
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
-#include "slipentry/calc.h"
-#include "slipentry/counters.h"
-#include "slipentry/slipio.h"
+#include "slip/calc.h"
+#include "store/counters.h"
+#include "slip/slipio.h"
 #include "store/datastore.h"
 // The catalogue, the customer master and the print entry the window is wired to.
 #include "preview/printentry.h"
 #include "preview/printpreview.h"
-#include "slipentry/customermaster.h"
-#include "slipentry/partspanel.h"
+#include "customers/customermaster.h"
+#include "parts/partspanel.h"
 #include "slipprint/smallslip.h"
 
 class QAction;
@@ -93,7 +93,7 @@ class TVELMORAN : public QMainWindow {
   StringGrid SGD{5, 5};
   StringGrid SGM{5, 5};
 
-  // Counters of set.db through the held SetDbStream (see slipentry/counters.h).
+  // Counters of set.db through the held SetDbStream (see store/counters.h).
   void BANGOU_DB_CALL(std::string_view kind, std::string_view op, std::string& result,
                       int32_t value = 0);
   CounterFile Counters();
@@ -203,7 +203,7 @@ class TVELMORAN : public QMainWindow {
 
   // --- slip saving and loading ---
   uint8_t RecordWriteError = 0;
-  // The window's part in the slip routines of slipentry/slipio.h.
+  // The window's part in the slip routines of slip/slipio.h.
   SlipSession SlipFiles();
   SaveResult SpeedButton5Click();                 // 登録; callers may ignore the outcome
   void SpeedButton44Click();                      // 削除

@@ -23,7 +23,7 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "preview/sethanyou.h"
+#include "preview/settingsdialog.h"
 #include "settings/inifile.h"
 #include "slipentry/aboutbox.h"
 #include "slipentry/datawindows.h"

@@ -24,10 +24,10 @@
 #include "platform/gridview.h"
 #include "platform/sjis.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/customersearch.h"
-#include "slipentry/customerzip.h"
+#include "customers/customersearch.h"
+#include "customers/customerzip.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 

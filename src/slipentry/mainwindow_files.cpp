@@ -23,10 +23,10 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "settings/inifile.h"
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/siblingimport.h"
-#include "slipentry/textexport.h"
+#include "files/siblingimport.h"
+#include "files/textexport.h"
 #include "store/recordio.h"
 
 namespace fs = std::filesystem;

@@ -27,11 +27,11 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/ratecalc.h"
-#include "slipentry/slipgrid.h"
-#include "slipentry/taxsettings.h"
+#include "slip/ratecalc.h"
+#include "slip/slipgrid.h"
+#include "slip/taxsettings.h"
 #include "store/records.h"
 
 namespace vm {

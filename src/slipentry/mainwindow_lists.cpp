@@ -1,6 +1,6 @@
 // The main window's lists of stored slips: the sales list SGG, the customer history SGR, the
 // item search results SGS as a source of lines and slips, and the slip searches of the search
-// panel. The lists themselves are built in slipslists.{h,cpp}; here they are shown, painted
+// panel. The lists themselves are built in sliplists.{h,cpp}; here they are shown, painted
 // and wired to the slip.
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,7 +19,7 @@
 #include "platform/sjis.h"
 #include "controls/sanumedit.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/slipslists.h"
+#include "sliplists/sliplists.h"
 #include "store/records.h"
 
 namespace vm {

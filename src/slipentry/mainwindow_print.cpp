@@ -14,7 +14,7 @@
 #include "platform/errorguard.h"
 #include "platform/gridview.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "settings/gridhelpers.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/receipthooks.h"

@@ -19,7 +19,7 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "settings/textfile.h"
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/windowstate.h"
 

@@ -1,4 +1,4 @@
-#include "slipentry/slipslists.h"
+#include "sliplists/sliplists.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +19,7 @@
 #include "platform/sjis.h"
 #include "platform/vectorstate.h"
 #include "settings/cellpaint.h"
-#include "slipentry/slipio.h"
+#include "slip/slipio.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
 #include "store/records.h"

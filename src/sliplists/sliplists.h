@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "platform/stringgrid.h"
-#include "slipentry/customermaster.h"
-#include "slipentry/slipgrid.h"
+#include "customers/customermaster.h"
+#include "slip/slipgrid.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "slipentry/counters.h"
+#include "store/counters.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 #include <QDateTime>
 #include <QFileInfo>

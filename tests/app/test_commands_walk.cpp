@@ -25,10 +25,10 @@
 #include "app/datawindows_app.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "slipentry/datawindows.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/scripted_dialogs.h"
 #include "slipentry/datawindows.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <QToolButton>
 
-#include "billing/seqwindow.h"
+#include "billing/billingwindow.h"
 #include "billing_fixture.h"
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
 #include "controls/tohalfwidth.h"
-#include "preview/prevwindow.h"
-#include "slipentry/calc.h"
+#include "preview/previewwindow.h"
+#include "slip/calc.h"
 #include "preview/printentry.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 #include "platform/gridview.h"
 #include <filesystem>
 #include "settings/textfile.h"

@@ -14,8 +14,8 @@
 #include "platform/sjis.h"
 #include "settings/gridhelpers.h"
 #include "settings/textfile.h"
-#include "slipentry/counters.h"
-#include "slipentry/customermaster.h"
+#include "store/counters.h"
+#include "customers/customermaster.h"
 #include "store/customers.h"
 #include "store/datastore.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/customermaster.h"
-#include "slipentry/customersearch.h"
+#include "customers/customermaster.h"
+#include "customers/customersearch.h"
 
 namespace vm {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/customerzip.h"
+#include "customers/customerzip.h"
 
 namespace vm {
 namespace {

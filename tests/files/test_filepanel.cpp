@@ -14,7 +14,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 
 namespace fs = std::filesystem;
 

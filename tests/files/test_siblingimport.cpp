@@ -10,7 +10,7 @@
 #include "platform/datetime.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/siblingimport.h"
+#include "files/siblingimport.h"
 
 namespace vm {
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "settings/textfile.h"
-#include "slipentry/calc.h"
-#include "slipentry/siblingimport.h"
-#include "slipentry/textexport.h"
+#include "slip/calc.h"
+#include "files/siblingimport.h"
+#include "files/textexport.h"
 
 namespace vm {
 namespace {

@@ -11,7 +11,7 @@
 #include "settings/gridhelpers.h"
 #include "settings/settings_fixture.h"
 #include "settings/textfile.h"
-#include "slipentry/partslists.h"
+#include "parts/partslists.h"
 
 namespace vm {
 namespace {

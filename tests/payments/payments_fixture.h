@@ -14,7 +14,7 @@
 #include "platform/printer.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
 #include "store/records.h"

@@ -12,12 +12,12 @@
 
 #include <filesystem>
 
-#include "payments/motowindow.h"
+#include "payments/ledgerwindow.h"
 #include "payments_fixture.h"
 #include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 
 namespace vm::test {
 namespace {

@@ -13,11 +13,11 @@
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
-#include "payments/nyukinwindow.h"
+#include "payments/paymentwindow.h"
 #include "payments/paymentgrid.h"
 #include "payments_fixture.h"
 #include "platform/gridview.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 
 namespace vm::test {
 namespace {

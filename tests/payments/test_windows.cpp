@@ -1,7 +1,7 @@
 // The payment and ledger windows: captions, sizes and controls, and their handlers wired to the
 // stored data.
-#include "payments/motowindow.h"
-#include "payments/nyukinwindow.h"
+#include "payments/ledgerwindow.h"
+#include "payments/paymentwindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,7 +14,7 @@
 #include "payments_fixture.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 #include "support/frozen_cells.h"
 
 namespace vm::test {

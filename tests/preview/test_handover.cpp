@@ -1,7 +1,7 @@
 // PREV_SENDER.INI and the sender registry: which window the preview window serves.
 #include <filesystem>
 
-#include "test_handover_fakes.h"
+#include "handover_fakes.h"
 
 namespace vm {
 namespace {

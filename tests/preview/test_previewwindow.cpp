@@ -13,8 +13,8 @@
 
 #include "platform/datetime.h"
 #include "platform/sjis.h"
-#include "preview/prevwindow.h"
-#include "test_handover_fakes.h"
+#include "preview/previewwindow.h"
+#include "handover_fakes.h"
 
 namespace vm {
 namespace {

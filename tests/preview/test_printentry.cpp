@@ -9,7 +9,7 @@
 #include "platform/stringgrid.h"
 #include "preview/printentry.h"
 #include "settings/gridhelpers.h"
-#include "test_handover_fakes.h"
+#include "handover_fakes.h"
 
 namespace vm {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/sjis.h"
 #include "preview/printentry.h"
 #include "preview/printpreview.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "receipts/receiptrun.h"
 #include "store/datastore.h"
 #include "store/records.h"

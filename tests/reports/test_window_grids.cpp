@@ -12,8 +12,8 @@
 #include "platform/gridview.h"
 #include "reports/progress.h"
 #include "reports/saleslist.h"
-#include "reports/syuukei.h"
-#include "reports/syuukei2.h"
+#include "reports/yearlywindow.h"
+#include "reports/listswindow.h"
 #include "report_windows_shared.h"
 #include "support/frozen_cells.h"
 

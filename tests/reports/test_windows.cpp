@@ -11,9 +11,9 @@
 
 #include "platform/gridview.h"
 #include "preview/handover.h"
-#include "preview/prevwindow.h"
-#include "reports/syuukei.h"
-#include "reports/syuukei2.h"
+#include "preview/previewwindow.h"
+#include "reports/yearlywindow.h"
+#include "reports/listswindow.h"
 #include "reports/yearly.h"
 #include "report_windows_shared.h"
 #include "settings/textfile.h"

@@ -7,7 +7,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/calc.h"
+#include "slip/calc.h"
 #include "store/taxmath.h"
 
 namespace vm {

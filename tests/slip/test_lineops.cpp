@@ -11,7 +11,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "settings/commatext.h"
-#include "slipentry/slipgrid.h"
+#include "slip/slipgrid.h"
 #include "store/records.h"
 
 namespace vm {

@@ -1,6 +1,6 @@
 // Index entries written by an old format: every walk over them beeps once per entry, and the
 // entries are used as usual.
-#include "test_slipio_util.h"
+#include "slipio_fixture.h"
 
 #include <functional>
 

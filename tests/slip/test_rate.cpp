@@ -7,8 +7,8 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/calc.h"
-#include "slipentry/ratecalc.h"
+#include "slip/calc.h"
+#include "slip/ratecalc.h"
 
 namespace vm {
 namespace {

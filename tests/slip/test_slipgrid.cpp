@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/sjis.h"
-#include "slipentry/slipgrid.h"
+#include "slip/slipgrid.h"
 
 namespace vm {
 namespace {

@@ -1,5 +1,5 @@
 // Browsing main.idx, finding stored slips and reading them back.
-#include "test_slipio_util.h"
+#include "slipio_fixture.h"
 
 #include "platform/filestream.h"
 

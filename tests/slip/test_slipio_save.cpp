@@ -1,8 +1,8 @@
 // Saving, overwriting and deleting slips on a temporary program folder.
-#include "test_slipio_util.h"
+#include "slipio_fixture.h"
 
 #include "platform/filestream.h"
-#include "slipentry/counters.h"
+#include "store/counters.h"
 
 namespace vm::slipio_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/scripted_dialogs.h"
 #include "platform/stringgrid.h"
-#include "slipentry/taxsettings.h"
+#include "slip/taxsettings.h"
 
 namespace vm {
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/printer.h"
 #include "platform/scripted_dialogs.h"
 #include "preview/printentry.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm::slipentry_test {
 

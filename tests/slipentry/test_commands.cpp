@@ -25,12 +25,12 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "preview/sethanyou.h"
+#include "preview/settingsdialog.h"
 #include "slipentry/aboutbox.h"
 #include "slipentry/datawindows.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/receipthooks.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

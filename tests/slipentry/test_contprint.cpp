@@ -20,7 +20,7 @@
 #include "platform/stringgrid.h"
 #include "settings/textfile.h"
 #include "slipentry/contprint.h"
-#include "slipentry/customermaster.h"
+#include "customers/customermaster.h"
 #include "slipprint/smallslip.h"
 #include "support/poppler.h"
 

@@ -23,10 +23,10 @@
 #include "platform/printer.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
-#include "slipentry/customermaster.h"
+#include "customers/customermaster.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
-#include "slipentry/slipio.h"
+#include "store/sessioncopies.h"
+#include "slip/slipio.h"
 #include "store/records.h"
 
 namespace vm {

@@ -11,9 +11,9 @@
 
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
-#include "slipentry/customermaster.h"
+#include "customers/customermaster.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

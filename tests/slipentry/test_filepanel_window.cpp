@@ -25,10 +25,10 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "settings/textfile.h"
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
-#include "slipentry/customermaster.h"
+#include "store/sessioncopies.h"
+#include "customers/customermaster.h"
 #include "store/records.h"
 
 namespace fs = std::filesystem;

@@ -25,7 +25,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/gridview.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/slipslists.h"
-#include "test_slipslists_util.h"
+#include "sliplists/sliplists.h"
+#include "sliplists/sliplists_fixture.h"
 
 namespace vm::lists_test {
 namespace {

@@ -25,11 +25,11 @@
 #include "platform/sjis.h"
 #include "preview/handover.h"
 #include "preview/pagerender.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "preview/printentry.h"
 #include "program_folder_shared.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

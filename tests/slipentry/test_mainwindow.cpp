@@ -28,7 +28,7 @@
 #include "program_folder_shared.h"
 #include "settings/textfile.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 #include "store/records.h"
 #include "support/special_files.h"
 

@@ -24,8 +24,8 @@
 #include "settings/settings_fixture.h"
 #include "settings/textfile.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/partspanel.h"
-#include "slipentry/sessioncopies.h"
+#include "parts/partspanel.h"
+#include "store/sessioncopies.h"
 
 namespace vm {
 namespace {

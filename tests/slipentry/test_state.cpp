@@ -18,9 +18,9 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "program_folder_shared.h"
-#include "slipentry/filepanel.h"
+#include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 #include "slipentry/windowstate.h"
 
 namespace vm {

@@ -21,12 +21,12 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "preview/handover.h"
-#include "preview/prevwindow.h"
+#include "preview/previewwindow.h"
 #include "program_folder_shared.h"
-#include "slipentry/customersearch.h"
+#include "customers/customersearch.h"
 #include "slipentry/mainwindow.h"
 #include "slipentry/receipthooks.h"
-#include "slipentry/sessioncopies.h"
+#include "store/sessioncopies.h"
 #include "store/customers.h"
 
 namespace vm {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/sjis.h"
-#include "slipentry/slipgrid.h"
-#include "slipentry/slipslists.h"
-#include "test_slipslists_util.h"
+#include "slip/slipgrid.h"
+#include "sliplists/sliplists.h"
+#include "sliplists_fixture.h"
 
 namespace vm {
 namespace {

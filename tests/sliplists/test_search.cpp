@@ -1,6 +1,6 @@
 // The slip-number and slip-name searches over seikyuu1.db.
-#include "slipentry/slipslists.h"
-#include "test_slipslists_util.h"
+#include "sliplists/sliplists.h"
+#include "sliplists_fixture.h"
 
 namespace vm::lists_test {
 namespace {

@@ -1,8 +1,8 @@
 // The sales list and the customer history built from slips stored by the writers.
-#include "slipentry/slipslists.h"
+#include "sliplists/sliplists.h"
 
 #include "settings/gridhelpers.h"
-#include "test_slipslists_util.h"
+#include "sliplists_fixture.h"
 
 namespace vm::lists_test {
 namespace {

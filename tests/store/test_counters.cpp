@@ -14,8 +14,8 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "slipentry/counters.h"
-#include "slipentry/sessioncopies.h"
+#include "store/counters.h"
+#include "store/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/records.h"
 

@@ -5,7 +5,7 @@
 #include "platform/sjis.h"
 #include "store/customers.h"
 #include "store/datastore.h"
-#include "store_test_util.h"
+#include "store_fixture.h"
 
 namespace vm {
 namespace {

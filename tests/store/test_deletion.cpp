@@ -10,7 +10,7 @@
 #include "platform/sjis.h"
 #include "store/datastore.h"
 #include "store/deletion.h"
-#include "store_test_util.h"
+#include "store_fixture.h"
 
 namespace vm::test {
 namespace {

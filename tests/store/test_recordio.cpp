@@ -13,7 +13,7 @@
 #include "store/datastore.h"
 #include "store/recordio.h"
 #include "store/taxmath.h"
-#include "store_test_util.h"
+#include "store_fixture.h"
 
 namespace vm {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "platform/sjis.h"
 #include "store/records.h"
-#include "store_test_util.h"
+#include "store_fixture.h"
 
 namespace vm {
 namespace {

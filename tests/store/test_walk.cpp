@@ -10,7 +10,7 @@
 #include "platform/filestream.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
-#include "store_test_util.h"
+#include "store_fixture.h"
 
 namespace vm {
 namespace {
