@@ -16,7 +16,7 @@
 #include "platform/filestream.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/singleinstance.h"
-#include "support/special_files.h"
+#include "support/odd_entries.h"
 
 namespace vm {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/filestream.h"
 #include "platform/jpegwriter.h"
 #include "platform/wmf.h"
-#include "support/special_files.h"
+#include "support/odd_entries.h"
 
 namespace vm {
 namespace {

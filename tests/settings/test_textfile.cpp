@@ -12,7 +12,7 @@
 #include "platform/sjis.h"
 #include "settings/inifile.h"
 #include "settings_fixture.h"
-#include "support/special_files.h"
+#include "support/odd_entries.h"
 
 namespace vm {
 namespace {

@@ -30,7 +30,7 @@
 #include "slipentry/mainwindow.h"
 #include "store/sessioncopies.h"
 #include "store/records.h"
-#include "support/special_files.h"
+#include "support/odd_entries.h"
 
 namespace vm {
 namespace {

@@ -20,7 +20,7 @@
 #include "store/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/records.h"
-#include "support/special_files.h"
+#include "support/odd_entries.h"
 
 namespace vm {
 namespace {
