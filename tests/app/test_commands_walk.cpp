@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/datawindows_fixture.h"
 #include "app/datawindows_app.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
@@ -149,21 +150,7 @@ std::vector<std::string> Faults(QWidget* window) {
   return out;
 }
 
-class CommandsWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    SetProgramFolder(dir_.path().toStdString());
-    ResetUnderscoreCopies();
-    RegisterDataWindows();
-  }
-  void TearDown() override {
-    for (int i = 0; i < kDataWindowCount; ++i) RegisterDataWindow(static_cast<DataWindow>(i), {});
-    SetProgramFolder({});
-  }
-  QTemporaryDir dir_;
-  ScriptedDialogs dialogs_;
-};
+class CommandsWalk : public testing::WithDataWindows<> {};
 
 TEST_F(CommandsWalk, NoWindowOffersACommandTwiceOrOneThatDoesNothing) {
   std::map<std::string, std::vector<std::string>> faults;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/datawindows_fixture.h"
 #include "app/datawindows_app.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -33,21 +34,7 @@ void PrintTo(const FittingText& t, std::ostream* os) {
   *os << t.window << " " << t.grid << " column " << t.col << " \"" << t.text << "\"";
 }
 
-class WindowTexts : public ::testing::TestWithParam<FittingText> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    SetProgramFolder(dir_.path().toStdString());
-    ResetUnderscoreCopies();
-    RegisterDataWindows();
-  }
-  void TearDown() override {
-    for (int i = 0; i < kDataWindowCount; ++i) RegisterDataWindow(static_cast<DataWindow>(i), {});
-    SetProgramFolder({});
-  }
-  QTemporaryDir dir_;
-  ScriptedDialogs dialogs_;
-};
+class WindowTexts : public testing::WithDataWindows<::testing::TestWithParam<FittingText>> {};
 
 TEST_P(WindowTexts, FitsItsColumn) {
   const FittingText t = GetParam();
