@@ -1,8 +1,10 @@
 #include "slip/slipgrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
+#include <unordered_map>
 
 #include "controls/tohalfwidth.h"
 #include "platform/datetime.h"
@@ -423,13 +425,13 @@ void CharwiseConversion::learn(uint32_t& slot, std::string_view unit) {
   for (size_t i = 0; i < r.size(); ++i) slot |= static_cast<uint32_t>(static_cast<unsigned char>(r[i])) << (8 * i);
 }
 
-std::string_view CharwiseConversion::apply(std::string_view text) {
+size_t CharwiseConversion::append(std::string_view text, size_t w, bool last) {
   const size_t n = text.size();
-  // Room for three bytes a character; a longer result makes room for itself.
-  if (room_.size() < 3 * n) room_.resize(3 * n);
-  size_t w = 0;
+  // Room for three bytes a character and one spare, as a slot is stored whole; a longer result
+  // makes room for itself.
+  if (room_.size() < w + 3 * n + 1) room_.resize(w + 3 * n + 1);
   const auto put = [&](std::string_view r, size_t left) {
-    if (room_.size() < w + r.size() + 3 * left) room_.resize(w + r.size() + 3 * left);
+    if (room_.size() < w + r.size() + 3 * left + 1) room_.resize(w + r.size() + 3 * left + 1);
     std::memcpy(room_.data() + w, r.data(), r.size());
     w += r.size();
   };
@@ -441,6 +443,7 @@ std::string_view CharwiseConversion::apply(std::string_view text) {
     if (!lead) {
       slot = &singles_[b];
     } else if (i + 1 == n) {  // a text cut inside its last character: seldom, not remembered
+      if (!last) return kCut;
       put(convert_(text.substr(i)), 0);
       break;
     } else {
@@ -451,16 +454,34 @@ std::string_view CharwiseConversion::apply(std::string_view text) {
     if (*slot < kUncached) [[likely]] {
       const uint32_t v = *slot;
       char* o = room_.data() + w;
-      o[0] = static_cast<char>(v & 0xFF);
-      o[1] = static_cast<char>((v >> 8) & 0xFF);
-      o[2] = static_cast<char>((v >> 16) & 0xFF);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(o, &v, 4);  // the fourth byte lands in the spare room and is written over
+      } else {
+        o[0] = static_cast<char>(v & 0xFF);
+        o[1] = static_cast<char>((v >> 8) & 0xFF);
+        o[2] = static_cast<char>((v >> 16) & 0xFF);
+      }
       w += v >> 24;
     } else {
       put(convert_(text.substr(i, len)), n - i - len);
     }
     i += len;
   }
-  return std::string_view(room_.data(), w);
+  return w;
+}
+
+std::string_view CharwiseConversion::apply(std::string_view text) {
+  return std::string_view(room_.data(), append(text, 0, true));
+}
+
+std::string_view CharwiseConversion::apply(std::string_view first, std::string_view second) {
+  const size_t w = append(first, 0, false);
+  if (w == kCut) {
+    // The first text ends in a lead byte, which pairs with the second text's first byte.
+    joined_.assign(first).append(second);
+    return apply(joined_);
+  }
+  return std::string_view(room_.data(), append(second, w, true));
 }
 
 namespace {
@@ -484,16 +505,11 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   if (!stream) return ItemSearchOutcome::Failed;
   const std::string k = SearchKeyText(key);
   CharwiseConversion toKeyForm(&SearchKeyText);
-  std::string joined;
   std::vector<ItemHit> hits;
 
   const auto matches = [&](std::string_view itemName, std::string_view shape) {
-    std::string_view compared = itemName;
-    if (shapeShown) {
-      joined.assign(itemName).append(shape);
-      compared = joined;
-    }
-    return findOnBoundary(toKeyForm.apply(compared), k) != std::string::npos;
+    const std::string_view compared = shapeShown ? toKeyForm.apply(itemName, shape) : toKeyForm.apply(itemName);
+    return findOnBoundary(compared, k) != std::string::npos;
   };
   const auto take = [&](const SeqRec& rec) {
     ItemHit& h = hits.emplace_back();
@@ -532,18 +548,13 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
 
   const int count = static_cast<int>(hits.size());
   if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);
-  // Lines of one slip share their date: the text of the last one is kept.
-  DateTime lastDate = 0;
-  std::string lastDateText;
-  bool haveDate = false;
+  // Hits share few dates: each date's text is made once.
+  std::unordered_map<uint64_t, std::string> dateTexts;
   sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
     const ItemHit& h = hits[static_cast<size_t>(row - 1)];
-    if (!haveDate || std::memcmp(&lastDate, &h.SlipDate, sizeof lastDate) != 0) {
-      lastDate = h.SlipDate;
-      lastDateText = FormatDateTime("yyyy/MM/dd", h.SlipDate);
-      haveDate = true;
-    }
-    std::string values[] = {std::to_string(row), lastDateText, h.ItemName, h.Shape, h.Unit,
+    auto [date, fresh] = dateTexts.try_emplace(std::bit_cast<uint64_t>(h.SlipDate));
+    if (fresh) date->second = FormatDateTime("yyyy/MM/dd", h.SlipDate);
+    std::string values[] = {std::to_string(row), date->second, h.ItemName, h.Shape, h.Unit,
                             h.UnitPrice.toPlainText(), h.UnitCost.toPlainText(), std::to_string(h.BANGOU)};
     for (size_t c = 0; c < cells.size(); ++c)
       cells[c] = c < std::size(values) ? std::move(values[c]) : std::string();

@@ -152,13 +152,20 @@ class CharwiseConversion {
   explicit CharwiseConversion(Convert convert);
   // convert(text) as a view into the object's own room, valid until the next call.
   std::string_view apply(std::string_view text);
+  // apply(first + second), without joining the texts first.
+  std::string_view apply(std::string_view first, std::string_view second);
 
  private:
+  static constexpr size_t kCut = static_cast<size_t>(-1);
+  // Converts text into the room from w and returns where the result ends; kCut, when text ends
+  // inside a character and is not the last part.
+  size_t append(std::string_view text, size_t w, bool last);
   void learn(uint32_t& slot, std::string_view unit);
   Convert convert_;
   std::vector<uint32_t> singles_;  // by byte
   std::vector<uint32_t> pairs_;    // by lead byte (60 of them) and second byte
   std::vector<char> room_;
+  std::string joined_;
 };
 
 enum class ItemSearchOutcome { NoFile, Done, Failed };

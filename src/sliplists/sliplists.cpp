@@ -168,15 +168,25 @@ void SortNewestFirst(std::vector<std::pair<int64_t, size_t>>& v) {
 // One pass over a record file from its start with the silent reader, calling visit(offset,
 // rec) for every record that wants(offset) (the visitor may take its texts); the others are
 // passed over without decoding. Stops at the first record that does not read. Returns the
-// position where it stopped (the size when it read to the end).
-template <class Rec, class Wants, class Visit>
-int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit) {
+// position where it stopped (the size when it read to the end). A wanted record lying whole in
+// the read buffer is first shown to glance(offset, bytes): when its bytes alone settle it (glance
+// returns true) it is passed over undecoded as well.
+struct NoGlance {};
+template <class Rec, class Wants, class Visit, class Glance = NoGlance>
+int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance = {}) {
   if (!s.seek(0)) return 0;
   const int64_t size = s.size();
   Rec rec;
   while (s.position() < size) {
     const int64_t at = s.position();
     if (!wants(at) && TrySkipRecord(s, static_cast<const Rec*>(nullptr))) continue;
+    if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
+      if (const std::string_view bytes = PeekWholeRecord(s, static_cast<const Rec*>(nullptr));
+          !bytes.empty() && glance(at, bytes)) {
+        s.skip(bytes.size());
+        continue;
+      }
+    }
     if (!TryReadRecord(s, rec)) return at;
     visit(at, rec);
   }
@@ -624,6 +634,13 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
               runs[i].reached = true;
               if ((runs[i].open = take(runs[i], r))) open.push_back(i);
             });
+          },
+          // Most slips are another customer's: their first line's code, read from its bytes,
+          // ends their run without decoding the line.
+          [&](int64_t at, std::string_view bytes) {
+            if (!open.empty() || LoadI32(bytes.data() + kSeqRecKCodeOffset) == *code) return false;
+            starts.meet(at, [&](size_t i) { runs[i].reached = true; });
+            return true;
           });
       // A run cut by a record the pass could not read is read again on its own below, so that
       // it meets that record with the reader's message as it would have alone.

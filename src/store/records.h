@@ -42,6 +42,7 @@ inline constexpr size_t kSlipIndexEntrySize = 17;
 inline constexpr size_t kCustomerIndexEntrySize = 9;
 inline constexpr size_t kSetRecSize = 24;
 inline constexpr int64_t kDeletedOffset = 4;  // of every record and index entry
+inline constexpr int64_t kSeqRecKCodeOffset = 5;  // a line record's customer code
 inline constexpr int32_t kFormatVersion = 7;  // written into every new slip index entry
 inline constexpr int32_t kOldestGoodFormat = 5;  // below this a walk beeps (and goes on)
 inline constexpr int32_t kNoLines = -1;       // LineOffset of a slip without lines

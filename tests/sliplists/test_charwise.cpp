@@ -50,9 +50,11 @@ TEST_P(Charwise, GivesWhatTheConversionGivesForEveryText) {
       ASSERT_EQ(remembered.apply(t), GetParam().convert(t)) << "text of " << t.size() << " bytes";
   // Joined texts (an item name with its shape): a lead byte at the end of the first pairs
   // with the first byte of the second.
+  // Given joined or as two parts.
   for (size_t i = 0; i + 1 < texts.size(); ++i) {
     const std::string joined = texts[i] + texts[i + 1];
     ASSERT_EQ(remembered.apply(joined), GetParam().convert(joined));
+    ASSERT_EQ(remembered.apply(texts[i], texts[i + 1]), GetParam().convert(joined)) << "parts " << i;
   }
 }
 
