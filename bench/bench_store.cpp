@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,15 +212,20 @@ void BM_CustomerHistory(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// The first search of a window: into a new result grid, which the window then keeps (throwing
+// it away is not timed).
 void BM_ItemNameSearch(benchmark::State& state) {
   int rows = 0;
   const std::string key = vm::SearchKeyText(vm::sj("バルブ"));
-  Measure(state, {"seikyuu2.db"}, [&] {
-    vm::StringGrid sgs(8, 17);
-    if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, sgs) != vm::ItemSearchOutcome::Done)
-      state.SkipWithError("search failed");
-    rows = sgs.rowCount();
-  });
+  auto sgs = std::make_unique<vm::StringGrid>(8, 17);
+  Measure(
+      state, {"seikyuu2.db"},
+      [&] {
+        if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, *sgs) != vm::ItemSearchOutcome::Done)
+          state.SkipWithError("search failed");
+        rows = sgs->rowCount();
+      },
+      [&] { sgs = std::make_unique<vm::StringGrid>(8, 17); });
   state.counters["rows"] = rows;
 }
 

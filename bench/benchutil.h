@@ -37,45 +37,43 @@ namespace fs = std::filesystem;
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The plain sequential read of whole files: read() into a 1 MiB buffer, best of three.
+// One plain sequential read of whole files: read() into a 1 MiB buffer.
 inline double SequentialSeconds(const std::vector<std::string>& names) {
   static std::vector<char> buf(1 << 20);
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    if (gCold) DropCache(names);
-    const auto t0 = Clock::now();
-    for (const std::string& n : names) {
-      const int fd = ::open(vm::ProgramFile(n).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      while (::read(fd, buf.data(), buf.size()) > 0) {
-      }
-      ::close(fd);
+  if (gCold) DropCache(names);
+  const auto t0 = Clock::now();
+  for (const std::string& n : names) {
+    const int fd = ::open(vm::ProgramFile(n).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (::read(fd, buf.data(), buf.size()) > 0) {
     }
-    best = std::min(best, Seconds(Clock::now() - t0));
+    ::close(fd);
   }
-  return best;
+  return Seconds(Clock::now() - t0);
 }
 
 // Runs op once per iteration and reports milliseconds per run and the ratio to reading files;
-// `untimed` runs after each run outside the measurement (to throw away what a run made).
+// `untimed` runs after each run outside the measurement (to throw away what a run made). The
+// files are read sequentially right before each run, so the ratio compares the two under the
+// same load of a shared machine: a slow spell slows both.
 inline void Measure(benchmark::State& state, const std::vector<std::string>& files, const std::function<void()>& op,
                     const std::function<void()>& untimed = {}) {
-  const double seq = files.empty() ? 0 : SequentialSeconds(files);
-  double total = 0;
+  double total = 0, seq = 0;
   for (auto _ : state) {
+    if (!files.empty()) seq += SequentialSeconds(files);
     if (gCold) DropCache(files);
     const auto t0 = Clock::now();
     op();
     total += Seconds(Clock::now() - t0);
     if (untimed) untimed();
   }
-  const double per = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = per * 1e3;
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["ms"] = total / runs * 1e3;
   if (!files.empty()) {
     int64_t bytes = 0;
     for (const std::string& f : files) bytes += gStats.fileBytes[f];
-    state.counters["seq_ms"] = seq * 1e3;
-    state.counters["x_seq"] = per / seq;
+    state.counters["seq_ms"] = seq / runs * 1e3;
+    state.counters["x_seq"] = total / seq;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
   }
 }

@@ -511,13 +511,13 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
     const std::string_view compared = shapeShown ? toKeyForm.apply(itemName, shape) : toKeyForm.apply(itemName);
     return findOnBoundary(compared, k) != std::string::npos;
   };
-  const auto take = [&](const SeqRec& rec) {
+  const auto take = [&](SeqRec& rec) {
     ItemHit& h = hits.emplace_back();
     h.SlipDate = rec.SlipDate;
     h.BANGOU = rec.BANGOU;
-    h.ItemName = rec.ItemName;
-    h.Shape = rec.Shape;
-    h.Unit = rec.Unit;
+    h.ItemName = std::move(rec.ItemName);
+    h.Shape = std::move(rec.Shape);
+    h.Unit = std::move(rec.Unit);
     h.UnitPrice = rec.UnitPrice;
     h.UnitCost = rec.UnitCost;
   };
@@ -551,10 +551,10 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   // Hits share few dates: each date's text is made once.
   std::unordered_map<uint64_t, std::string> dateTexts;
   sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
-    const ItemHit& h = hits[static_cast<size_t>(row - 1)];
+    ItemHit& h = hits[static_cast<size_t>(row - 1)];
     auto [date, fresh] = dateTexts.try_emplace(std::bit_cast<uint64_t>(h.SlipDate));
     if (fresh) date->second = FormatDateTime("yyyy/MM/dd", h.SlipDate);
-    std::string values[] = {std::to_string(row), date->second, h.ItemName, h.Shape, h.Unit,
+    std::string values[] = {std::to_string(row), date->second, std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
                             h.UnitPrice.toPlainText(), h.UnitCost.toPlainText(), std::to_string(h.BANGOU)};
     for (size_t c = 0; c < cells.size(); ++c)
       cells[c] = c < std::size(values) ? std::move(values[c]) : std::string();
