@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/sjis.h"
@@ -31,16 +32,27 @@ struct Parts {
   int hour = 0, minute = 0, second = 0, msec = 0;
 };
 
-Parts split(DateTime d) {
-  Parts p;
-  if (!std::isfinite(d) || d < kMinDay - 1 || d > kMaxDay + 1) return p;
-  double whole = std::trunc(d);
+struct DayAndTime {
+  qint64 day, ms;
+};
+
+std::optional<DayAndTime> dayAndTime(DateTime d) {
+  if (!std::isfinite(d) || d < kMinDay - 1 || d > kMaxDay + 1) return std::nullopt;
+  const double whole = std::trunc(d);
   qint64 ms = std::llround(std::fabs(d - whole) * kMsecsPerDay);
   qint64 day = static_cast<qint64>(whole);
   if (ms >= kMsecsPerDay) {  // 23:59:59.9995 and later round into the next day
     ms -= kMsecsPerDay;
     ++day;
   }
+  return DayAndTime{day, ms};
+}
+
+Parts split(DateTime d) {
+  Parts p;
+  const std::optional<DayAndTime> t = dayAndTime(d);
+  if (!t) return p;
+  const qint64 day = t->day, ms = t->ms;
   p.date = QDate::fromJulianDay(epochJulianDay() + day);
   if (!p.date.isValid() || p.date.year() < 1 || p.date.year() > 9999) return p;
   p.valid = true;
@@ -313,6 +325,12 @@ void DecodeTime(DateTime d, int& hour, int& minute, int& second, int& msec) {
 }
 
 bool IsValidDateTime(DateTime d) { return split(d).valid; }
+
+std::optional<int64_t> ShownDay(DateTime d) {
+  const std::optional<DayAndTime> t = dayAndTime(d);
+  if (!t) return std::nullopt;
+  return t->day;
+}
 
 DateTime fromQDate(const QDate& d) {
   if (!d.isValid()) return 0;

@@ -6,6 +6,8 @@
 #pragma once
 #include <QDate>
 #include <QDateTime>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,10 @@ QDateTime toQDateTime(DateTime d);
 DateTime Now();
 DateTime Today();
 int WholeDays(DateTime d);  // the date part: days cut toward zero, as the system's Trunc; 0 when invalid
+// The day whose date d shows (in FormatDateTime and DecodeDate): its whole days, one more when
+// its time of day rounds up to midnight; nothing when d is not finite or lies far outside the
+// valid range. Values of one shown day format their date alike.
+std::optional<int64_t> ShownDay(DateTime d);
 
 // Month arithmetic clamping the day to the month end (2024-01-31 + 1 month = 2024-02-29);
 // the time of day is kept. An invalid d comes back unchanged; a result beyond the valid range

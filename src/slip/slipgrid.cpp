@@ -1,8 +1,11 @@
 #include "slip/slipgrid.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <span>
 #include <unordered_map>
 
@@ -408,6 +411,14 @@ constexpr uint32_t kUncached = 0xFFFFFFFE;  // a result too long to pack: conver
 
 size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u; }
 
+// Per byte: 0 for a character of one byte, LeadIndex + 1 for a lead byte (as isLeadByte).
+constexpr std::array<uint8_t, 256> kLeadRow = [] {
+  std::array<uint8_t, 256> rows{};
+  for (int b = 0x81; b <= 0x9F; ++b) rows[static_cast<size_t>(b)] = static_cast<uint8_t>(b - 0x81 + 1);
+  for (int b = 0xE0; b <= 0xFC; ++b) rows[static_cast<size_t>(b)] = static_cast<uint8_t>(b - 0xE0 + 31 + 1);
+  return rows;
+}();
+
 }  // namespace
 
 CharwiseConversion::CharwiseConversion(Convert convert)
@@ -437,34 +448,40 @@ size_t CharwiseConversion::append(std::string_view text, size_t w, bool last) {
   };
   for (size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);  // as isLeadByte
+    const unsigned row = kLeadRow[b];
     uint32_t* slot;
     size_t len = 1;
-    if (!lead) {
+    if (row == 0) {
       slot = &singles_[b];
     } else if (i + 1 == n) {  // a text cut inside its last character: seldom, not remembered
       if (!last) return kCut;
       put(convert_(text.substr(i)), 0);
       break;
     } else {
-      slot = &pairs_[LeadIndex(b) * 256 + static_cast<unsigned char>(text[i + 1])];
+      slot = &pairs_[(row - 1) * 256 + static_cast<unsigned char>(text[i + 1])];
       len = 2;
     }
-    if (*slot == kUnknown) learn(*slot, text.substr(i, len));
-    if (*slot < kUncached) [[likely]] {
-      const uint32_t v = *slot;
-      char* o = room_.data() + w;
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(o, &v, 4);  // the fourth byte lands in the spare room and is written over
-      } else {
-        o[0] = static_cast<char>(v & 0xFF);
-        o[1] = static_cast<char>((v >> 8) & 0xFF);
-        o[2] = static_cast<char>((v >> 16) & 0xFF);
+    uint32_t v = *slot;
+    if (v >= kUncached) [[unlikely]] {
+      if (v == kUnknown) {
+        learn(*slot, text.substr(i, len));
+        v = *slot;
       }
-      w += v >> 24;
-    } else {
-      put(convert_(text.substr(i, len)), n - i - len);
+      if (v == kUncached) {
+        put(convert_(text.substr(i, len)), n - i - len);
+        i += len;
+        continue;
+      }
     }
+    char* o = room_.data() + w;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(o, &v, 4);  // the fourth byte lands in the spare room and is written over
+    } else {
+      o[0] = static_cast<char>(v & 0xFF);
+      o[1] = static_cast<char>((v >> 8) & 0xFF);
+      o[2] = static_cast<char>((v >> 16) & 0xFF);
+    }
+    w += v >> 24;
     i += len;
   }
   return w;
@@ -522,20 +539,29 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
     h.UnitCost = rec.UnitCost;
   };
 
-  // Most records lie whole in the read buffer: only their item name and shape are looked at,
-  // and only a hit is decoded. The others go through the reader, which reports a bad record.
+  // Most records lie whole in the read buffer: they are measured in place, only their item name
+  // and shape are looked at, and only a hit is decoded. A record the buffer does not hold whole
+  // goes through the reader, which reports a bad record.
   bool complete = stream->seek(0);
   const int64_t size = stream->size();
   SeqRec rec;
   while (complete && stream->position() < size) {
-    const std::string_view bytes = PeekWholeRecord(*stream, static_cast<const SeqRec*>(nullptr));
-    if (!bytes.empty()) {
-      stream->skip(bytes.size());
+    const std::string_view view = stream->peek(FileStream::kReadAhead);
+    size_t used = 0;
+    for (;;) {
+      const std::string_view rest = view.substr(used);
+      const RecordExtent e = MeasureRecord(rest, static_cast<const SeqRec*>(nullptr));
+      if (rest.empty() || e.kind != RecordExtent::Whole) break;
+      const char* bytes = rest.data();
+      used += e.size;
       if (bytes[kDeletedOffset] != 0 || k.empty()) continue;
-      const SeqRecItemTexts t = ItemTextsOfMeasured(bytes.data());
+      const SeqRecItemTexts t = ItemTextsOfMeasured(bytes);
       if (!matches(t.ItemName, t.Shape)) continue;
-      DecodeMeasured(bytes.data(), rec);
+      DecodeMeasured(bytes, rec);
       take(rec);
+    }
+    if (used > 0) {
+      stream->skip(used);
       continue;
     }
     if (!SEQ2_READ_Rec(*stream, rec)) {
@@ -548,19 +574,48 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
 
   const int count = static_cast<int>(hits.size());
   if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);
-  // Hits share few dates: each date's text is made once.
-  std::unordered_map<uint64_t, std::string> dateTexts;
+  // Hits share few days: each day's text is made once.
+  struct DateText {
+    std::string text;
+    size_t rank = 0;
+  };
+  std::unordered_map<int64_t, DateText> dateTexts;
+  std::vector<const DateText*> dateOf(hits.size());
+  for (size_t i = 0; i < hits.size(); ++i) {
+    const int64_t day = ShownDay(hits[i].SlipDate).value_or(std::numeric_limits<int64_t>::min());
+    auto [date, fresh] = dateTexts.try_emplace(day);
+    if (fresh) date->second.text = FormatDateTime("yyyy/MM/dd", hits[i].SlipDate);
+    dateOf[i] = &date->second;
+  }
+  // Newest first, lines of one day in file order, an unreadable date last: the order the grid's
+  // descending sort gives these texts (all "yyyy/MM/dd" or empty). The few distinct texts are
+  // ranked, and the hits placed by rank before the grid is filled, so each row is written once. A
+  // walk that failed leaves its rows in file order.
+  std::vector<size_t> order(hits.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  if (complete && !hits.empty()) {
+    std::vector<DateText*> ranked;
+    for (auto& [bits, date] : dateTexts) ranked.push_back(&date);
+    std::sort(ranked.begin(), ranked.end(), [](const DateText* x, const DateText* y) {
+      if (x->text.empty() || y->text.empty()) return !x->text.empty() && y->text.empty();
+      return x->text > y->text;
+    });
+    for (size_t i = 1; i < ranked.size(); ++i)
+      ranked[i]->rank = ranked[i - 1]->rank + (ranked[i]->text != ranked[i - 1]->text);
+    std::vector<size_t> start(ranked.back()->rank + 2, 0);
+    for (const DateText* d : dateOf) ++start[d->rank + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    for (size_t i = 0; i < hits.size(); ++i) order[start[dateOf[i]->rank]++] = i;
+  }
   sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
-    ItemHit& h = hits[static_cast<size_t>(row - 1)];
-    auto [date, fresh] = dateTexts.try_emplace(std::bit_cast<uint64_t>(h.SlipDate));
-    if (fresh) date->second = FormatDateTime("yyyy/MM/dd", h.SlipDate);
-    std::string values[] = {std::to_string(row), date->second, std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
+    const size_t i = order[static_cast<size_t>(row - 1)];
+    ItemHit& h = hits[i];
+    std::string values[] = {std::to_string(row), dateOf[i]->text, std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
                             h.UnitPrice.toPlainText(), h.UnitCost.toPlainText(), std::to_string(h.BANGOU)};
     for (size_t c = 0; c < cells.size(); ++c)
       cells[c] = c < std::size(values) ? std::move(values[c]) : std::string();
   });
   if (!complete) return ItemSearchOutcome::Failed;
-  SORT2(sgs, 1);
   sgs.setRow(1);
   return ItemSearchOutcome::Done;
 }

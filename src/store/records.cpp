@@ -359,7 +359,35 @@ bool Decode(FieldReader& r, SetRec& s) { return DecodeFrom(r, s); }
 bool Decode(SpanReader& r, SetRec& s) { return DecodeFrom(r, s); }
 
 RecordExtent MeasureRecord(std::string_view bytes, const DataRec*) { return Measure<DataRec>(bytes); }
-RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*) { return Measure<SeqRec>(bytes); }
+namespace {
+
+// The length of the line record at the start of bytes when it lies whole in them, else 0: the
+// walks over seikyuu2.db measure every record, so the common case is spelled out field by field.
+size_t WholeSeqRecSize(std::string_view bytes) {
+  // After the 18 fixed bytes (BANGOU, Deleted, K_CODE, SlipDate, the field count), six texts,
+  // each followed by its fixed fields: Quantity after Shape, the four amounts after Unit.
+  static constexpr size_t kFixedAfter[6] = {0, 0, 0, 8, 32, 0};
+  const char* const s = bytes.data();
+  const size_t n = bytes.size();
+  size_t p = 18;
+  if (n < p) return 0;
+  for (const size_t fixed : kFixedAfter) {
+    if (n - p < 4) return 0;
+    int32_t len;
+    std::memcpy(&len, s + p, 4);
+    p += 4;
+    if (len < 0 || n - p < static_cast<size_t>(len) + fixed) return 0;
+    p += static_cast<size_t>(len) + fixed;
+  }
+  return p;
+}
+
+}  // namespace
+
+RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*) {
+  if (const size_t whole = WholeSeqRecSize(bytes)) return {RecordExtent::Whole, whole};
+  return Measure<SeqRec>(bytes);  // what is missing, or the damage
+}
 RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*) { return Measure<KyakuRec>(bytes); }
 RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*) { return Measure<NewkinRec>(bytes); }
 

@@ -55,6 +55,12 @@ TEST(DateTimeSplit, TimeOfDayAndWholeDays) {
   // Half a millisecond before midnight rounds into the next day, not to 24:00.
   const DateTime late = 39173 + (86400000 - 0.4) / 86400000;
   EXPECT_EQ(toQDateTime(late), QDateTime(QDate(2007, 4, 2), QTime(0, 0)));
+
+  // The day a value's date is drawn from follows the same rounding.
+  EXPECT_EQ(ShownDay(t), 39173);
+  EXPECT_EQ(ShownDay(before), -1);
+  EXPECT_EQ(ShownDay(late), 39174);
+  EXPECT_EQ(ShownDay(39173 + (86400000 - 0.6) / 86400000), 39173);
 }
 
 TEST(DateTimeSplit, DamagedValuesAreInvalidNotFatal) {
@@ -64,6 +70,7 @@ TEST(DateTimeSplit, DamagedValuesAreInvalidNotFatal) {
     EXPECT_FALSE(toQDate(bad).isValid()) << bad;
     EXPECT_EQ(FormatDateTime("yyyy/MM/dd", bad), "") << bad;
     EXPECT_EQ(WholeDays(bad), 0) << bad;
+    if (std::fabs(bad) > 3e6 || !std::isfinite(bad)) EXPECT_FALSE(ShownDay(bad).has_value()) << bad;
     int y = 1, m = 1, d = 1;
     DecodeDate(bad, y, m, d);
     EXPECT_EQ(y + m + d, 0) << bad;

@@ -288,6 +288,32 @@ TEST_F(ItemNameSearchTest, ManyMatchesGrowTheGridAndNoMatchEmptiesIt) {
   EXPECT_EQ(sgs_.cell(0, 16), "16");
 }
 
+// The order the grid's descending sort of the date texts gives: newest first, lines of one day
+// in file order, a date the list cannot show (empty text) last.
+TEST_F(ItemNameSearchTest, NewestFirstOneDayInFileOrderUnreadableDateLast) {
+  SeqRec unreadable = Line(1005, 1, "pipe");
+  unreadable.SlipDate = 1e12;
+  SeqRec late = Line(1006, 5, "pipe");
+  late.SlipDate += 0.75;  // the same day, later in it
+  SeqRec nearMidnight = Line(1007, 4, "pipe");
+  nearMidnight.SlipDate += 86399999.7 / 86400000.0;  // rounds into the 5th
+  Write(Encode(Line(1001, 5, "pipe")) + Encode(unreadable) + Encode(Line(1002, 1, "pipe")) + Encode(late) +
+        Encode(Line(1003, 5, "pipe")) + Encode(Line(1004, 9, "pipe")) + Encode(nearMidnight));
+  ASSERT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::Done);
+  const char* expected[][3] = {{"1", "2024/03/09", "1004"}, {"2", "2024/03/05", "1001"}, {"3", "2024/03/05", "1006"},
+                               {"4", "2024/03/05", "1003"}, {"5", "2024/03/05", "1007"}, {"6", "2024/03/01", "1002"},
+                               {"7", "", "1005"}};
+  for (int r = 1; r <= 7; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(sgs_.cell(0, r), expected[r - 1][0]);
+    EXPECT_EQ(sgs_.cell(1, r), expected[r - 1][1]);
+    EXPECT_EQ(sgs_.cell(7, r), expected[r - 1][2]);
+  }
+  EXPECT_EQ(sgs_.cell(0, 8), "8");
+  EXPECT_EQ(sgs_.cell(7, 8), "");
+  EXPECT_EQ(sgs_.row(), 1);
+}
+
 TEST_F(ItemNameSearchTest, MissingFileAndBrokenRecord) {
   EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::NoFile);
   // One good line, then a record cut short: the walk stops there.

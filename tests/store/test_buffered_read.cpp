@@ -267,6 +267,38 @@ TEST(PartialViews, CustomerTextsStopWhereTheMeasureDoesAndAgree) {
   EXPECT_EQ(ViewWhole(kb, k, t), 0u);
 }
 
+// The line records are measured by a path of their own: at every cut it must say what the
+// decode finds (whole only when all is there; short, asking for more than it has but no more
+// than the record; a negative count damaged).
+TEST(PartialViews, LineMeasureAtEveryCut) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string lb = Encode(MakeRec(i, static_cast<const SeqRec*>(nullptr)));
+    for (size_t cut = 0; cut <= lb.size(); ++cut) {
+      const std::string_view part(lb.data(), cut);
+      const RecordExtent e = MeasureRecord(part, static_cast<const SeqRec*>(nullptr));
+      SeqRec rec;
+      ASSERT_EQ(DecodeWhole(part, rec), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
+      if (cut == lb.size()) {
+        ASSERT_EQ(e.kind, RecordExtent::Whole);
+        ASSERT_EQ(e.size, lb.size());
+      } else {
+        ASSERT_EQ(e.kind, RecordExtent::Short) << cut;
+        ASSERT_GT(e.size, cut);
+        ASSERT_LE(e.size, lb.size());
+      }
+    }
+  }
+  // Each of the six counts negative: damaged, however many bytes follow.
+  SeqRec l = MakeRec(2, static_cast<const SeqRec*>(nullptr));
+  l.CategoryMark = l.ItemName = l.ExemptMark = l.Shape = l.Unit = l.RateText = "";
+  const std::string empty = Encode(l);
+  for (size_t at : {18u, 22u, 26u, 30u, 42u, 78u}) {
+    std::string lb = empty;
+    StoreI32(lb.data() + at, -1);
+    EXPECT_EQ(MeasureRecord(lb + "tail", static_cast<const SeqRec*>(nullptr)).kind, RecordExtent::Damaged) << at;
+  }
+}
+
 // The sales list and the item search look at a few fields of a whole record without decoding
 // it; they must see exactly what the full decode gives.
 TEST(PartialViews, AgreeWithTheFullDecode) {
