@@ -12,6 +12,12 @@ namespace vm {
 
 void* BulkAllocate(std::size_t bytes);
 void BulkFree(void* p, std::size_t bytes) noexcept;
+// Writes a zero into every page of [p, p + bytes) from a few threads at once, for a caller about
+// to fill the whole range. A page never used before is cleared (and, on a virtual machine, backed
+// by the host) in the thread that first writes it, which for a few hundred MiB takes a single
+// thread most of a second; several cores do it several times faster. Ranges under 64 MiB are
+// left to the caller.
+void PrefaultInParallel(void* p, std::size_t bytes);
 
 template <class T>
 struct BulkAllocator {

@@ -60,7 +60,12 @@ void StringGrid::setRowCount(int n) {
   } else if (cells_.size() < want) {
     // Some rows of room beyond those asked for: a list that adds rows after its fill (total
     // rows above the lines) then grows in place instead of moving every cell.
-    if (cells_.capacity() < want) cells_.reserve(want + want / 32 + static_cast<size_t>(cols_) * 64);
+    if (cells_.capacity() < want) {
+      cells_.reserve(want + want / 32 + static_cast<size_t>(cols_) * 64);
+      // The new cells are written next, every one of them: their pages are made ready by a few
+      // cores at once first.
+      PrefaultInParallel(cells_.data() + cells_.size(), (want - cells_.size()) * sizeof(std::string));
+    }
     cells_.resize(want);
     for (size_t s = slot_.size(); s < static_cast<size_t>(n); ++s) slot_.push_back(static_cast<uint32_t>(s));
   }

@@ -298,6 +298,12 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       return static_cast<uint32_t>(texts.size());
     };
     const int64_t size = s2->size();
+    // Room for as many lines and texts as the file can hold (up to a bound), taken once: growing
+    // by doubling would write twice the memory, each time into pages never used before. Room
+    // never written costs no memory.
+    const auto room = static_cast<size_t>(std::clamp<int64_t>(size, 0, int64_t{256} << 20));
+    lines.reserve(room / kSmallestSeqRec);
+    texts.reserve(room);
     const bool walked = WalkRecords<SeqRec>(*s2, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
       if (l.Deleted || l.Quantity.raw == 0) return true;
       if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return true;

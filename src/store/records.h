@@ -43,6 +43,8 @@ inline constexpr size_t kCustomerIndexEntrySize = 9;
 inline constexpr size_t kSetRecSize = 24;
 inline constexpr int64_t kDeletedOffset = 4;  // of every record and index entry
 inline constexpr int64_t kSeqRecKCodeOffset = 5;  // a line record's customer code
+// A line record whose texts are all empty: its fixed fields and six text counts.
+inline constexpr size_t kSmallestSeqRec = 82;
 inline constexpr int32_t kFormatVersion = 7;  // written into every new slip index entry
 inline constexpr int32_t kOldestGoodFormat = 5;  // below this a walk beeps (and goes on)
 inline constexpr int32_t kNoLines = -1;       // LineOffset of a slip without lines

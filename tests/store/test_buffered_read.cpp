@@ -292,6 +292,7 @@ TEST(PartialViews, LineMeasureAtEveryCut) {
   SeqRec l = MakeRec(2, static_cast<const SeqRec*>(nullptr));
   l.CategoryMark = l.ItemName = l.ExemptMark = l.Shape = l.Unit = l.RateText = "";
   const std::string empty = Encode(l);
+  ASSERT_EQ(empty.size(), kSmallestSeqRec);
   for (size_t at : {18u, 22u, 26u, 30u, 42u, 78u}) {
     std::string lb = empty;
     StoreI32(lb.data() + at, -1);
