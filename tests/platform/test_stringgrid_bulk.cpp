@@ -144,3 +144,28 @@ TEST(RowMoves, ReadBackAsAPlainTableAfterEveryStep) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm {
+namespace {
+
+// Growing by a block large enough to be made ready by several threads: the cells held before
+// keep their texts (long ones included) and every new cell is empty.
+TEST(LargeGrowth, KeepsTheCellsHeldAndEmptiesTheNew) {
+  StringGrid g(2, 3);
+  const std::string longText(40, 'x');
+  g.setCell(0, 1, "a");
+  g.setCell(1, 2, longText);
+  const int rows = 1'200'000;  // 2.4 million cells: more than 64 MiB of new room
+  g.setRowCount(rows);
+  EXPECT_EQ(g.cell(0, 1), "a");
+  EXPECT_EQ(g.cell(1, 2), longText);
+  for (int r = 3; r < rows; r += 4099) {
+    EXPECT_EQ(g.cell(0, r), "");
+    EXPECT_EQ(g.cell(1, r), "");
+  }
+  g.setCell(1, rows - 1, longText);
+  EXPECT_EQ(g.cell(1, rows - 1), longText);
+}
+
+}  // namespace
+}  // namespace vm
