@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <span>
+#include <thread>
 #include <unordered_map>
 
 #include "controls/tohalfwidth.h"
@@ -409,9 +416,8 @@ namespace {
 constexpr uint32_t kUnknown = 0xFFFFFFFF;
 constexpr uint32_t kUncached = 0xFFFFFFFE;  // a result too long to pack: converted each time
 
-size_t LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u; }
-
-// Per byte: 0 for a character of one byte, LeadIndex + 1 for a lead byte (as isLeadByte).
+// Per byte: 0 for a character of one byte, for a lead byte (as isLeadByte) one more than its row
+// among the 60 lead bytes.
 constexpr std::array<uint8_t, 256> kLeadRow = [] {
   std::array<uint8_t, 256> rows{};
   for (int b = 0x81; b <= 0x9F; ++b) rows[static_cast<size_t>(b)] = static_cast<uint8_t>(b - 0x81 + 1);
@@ -511,6 +517,137 @@ struct ItemHit {
   Currency UnitPrice, UnitCost;
 };
 
+// Tests an item name and shape against the key, in the key form.
+class ItemMatch {
+ public:
+  ItemMatch(const std::string& key, bool shapeShown) : key_(key), shapeShown_(shapeShown) {}
+  bool operator()(std::string_view itemName, std::string_view shape) {
+    const std::string_view compared = shapeShown_ ? toKeyForm_.apply(itemName, shape) : toKeyForm_.apply(itemName);
+    return findOnBoundary(compared, key_) != std::string::npos;
+  }
+
+ private:
+  const std::string& key_;
+  bool shapeShown_;
+  CharwiseConversion toKeyForm_{&SearchKeyText};
+};
+
+void TakeHit(SeqRec& rec, std::vector<ItemHit>& hits) {
+  ItemHit& h = hits.emplace_back();
+  h.SlipDate = rec.SlipDate;
+  h.BANGOU = rec.BANGOU;
+  h.ItemName = std::move(rec.ItemName);
+  h.Shape = std::move(rec.Shape);
+  h.Unit = std::move(rec.Unit);
+  h.UnitPrice = rec.UnitPrice;
+  h.UnitCost = rec.UnitCost;
+}
+
+// Whole line records in a run of bytes (a copy of the read buffer's), or one record the reader
+// decoded: a piece of the walk handed to a thread that tests them.
+struct LineBatch {
+  size_t seq = 0;
+  std::string bytes;
+  std::vector<uint32_t> starts;  // of each record in bytes, and the end
+  std::optional<SeqRec> single;
+};
+
+// The records' tests run on other threads while the walk reads and measures: one thread reads
+// the file in record order and hands out batches; a few threads test them, each with its own
+// conversion; each batch's hits are kept under its number, so they join in file order.
+class LineTesters {
+ public:
+  LineTesters(const std::string& key, bool shapeShown) : key_(key), shapeShown_(shapeShown) {}
+  ~LineTesters() { stop(); }
+  // False when no thread could be started: the caller tests the records itself.
+  bool start(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { run(); });
+      } catch (...) {
+        break;
+      }
+    }
+    return !threads_.empty();
+  }
+  void hand(LineBatch&& b) {
+    std::unique_lock lock(m_);
+    space_.wait(lock, [&] { return queue_.size() < kQueued; });
+    b.seq = results_.size();
+    results_.emplace_back();
+    queue_.push_back(std::move(b));
+    work_.notify_one();
+  }
+  // Waits for every batch handed; the hits in file order. Rethrows a tester's exception.
+  std::vector<ItemHit> finish() {
+    stop();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    std::vector<ItemHit> all;
+    for (std::vector<ItemHit>& r : results_)
+      all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    results_.clear();
+    return all;
+  }
+
+ private:
+  static constexpr size_t kQueued = 16;
+  void stop() noexcept {
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+  void run() {
+    ItemMatch matches(key_, shapeShown_);
+    SeqRec rec;
+    for (;;) {
+      LineBatch b;
+      std::vector<ItemHit>* out;
+      {
+        std::unique_lock lock(m_);
+        work_.wait(lock, [&] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        b = std::move(queue_.front());
+        queue_.pop_front();
+        out = &results_[b.seq];
+      }
+      space_.notify_one();
+      try {
+        if (b.single) {
+          if (b.single->Deleted == 0 && matches(b.single->ItemName, b.single->Shape)) TakeHit(*b.single, *out);
+          continue;
+        }
+        for (size_t i = 0; i + 1 < b.starts.size(); ++i) {
+          const char* bytes = b.bytes.data() + b.starts[i];
+          if (bytes[kDeletedOffset] != 0) continue;
+          const SeqRecItemTexts t = ItemTextsOfMeasured(bytes);
+          if (!matches(t.ItemName, t.Shape)) continue;
+          DecodeMeasured(bytes, rec);
+          TakeHit(rec, *out);
+        }
+      } catch (...) {
+        std::lock_guard lock(m_);
+        if (!error_) error_ = std::current_exception();
+      }
+    }
+  }
+  const std::string& key_;
+  bool shapeShown_;
+  std::mutex m_;
+  std::condition_variable work_, space_;
+  std::deque<LineBatch> queue_;
+  std::deque<std::vector<ItemHit>> results_;  // by batch number; a deque keeps each in place
+  std::exception_ptr error_;
+  bool done_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Files from this size have their records tested on other threads while they are read.
+constexpr int64_t kTestAsideFrom = int64_t{4} << 20;
+
 }  // namespace
 
 ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
@@ -521,46 +658,41 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   auto stream = FileStream::open(seikyuu2, OpenMode::ReadOnly);
   if (!stream) return ItemSearchOutcome::Failed;
   const std::string k = SearchKeyText(key);
-  CharwiseConversion toKeyForm(&SearchKeyText);
+  const int64_t size = stream->size();
   std::vector<ItemHit> hits;
-
-  const auto matches = [&](std::string_view itemName, std::string_view shape) {
-    const std::string_view compared = shapeShown ? toKeyForm.apply(itemName, shape) : toKeyForm.apply(itemName);
-    return findOnBoundary(compared, k) != std::string::npos;
-  };
-  const auto take = [&](SeqRec& rec) {
-    ItemHit& h = hits.emplace_back();
-    h.SlipDate = rec.SlipDate;
-    h.BANGOU = rec.BANGOU;
-    h.ItemName = std::move(rec.ItemName);
-    h.Shape = std::move(rec.Shape);
-    h.Unit = std::move(rec.Unit);
-    h.UnitPrice = rec.UnitPrice;
-    h.UnitCost = rec.UnitCost;
-  };
-
   // Most records lie whole in the read buffer: they are measured in place, only their item name
   // and shape are looked at, and only a hit is decoded. A record the buffer does not hold whole
-  // goes through the reader, which reports a bad record.
+  // goes through the reader, which reports a bad record. In a large file the records are tested
+  // on other threads while this one reads on.
+  LineTesters testers(k, shapeShown);
+  const bool aside = !k.empty() && size >= kTestAsideFrom &&
+                     testers.start(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1);
+  ItemMatch matches(k, shapeShown);
   bool complete = stream->seek(0);
-  const int64_t size = stream->size();
   SeqRec rec;
   while (complete && stream->position() < size) {
     const std::string_view view = stream->peek(FileStream::kReadAhead);
     size_t used = 0;
+    LineBatch batch;
     for (;;) {
       const std::string_view rest = view.substr(used);
       const RecordExtent e = MeasureRecord(rest, static_cast<const SeqRec*>(nullptr));
       if (rest.empty() || e.kind != RecordExtent::Whole) break;
       const char* bytes = rest.data();
+      if (aside) batch.starts.push_back(static_cast<uint32_t>(used));
       used += e.size;
-      if (bytes[kDeletedOffset] != 0 || k.empty()) continue;
+      if (aside || bytes[kDeletedOffset] != 0 || k.empty()) continue;
       const SeqRecItemTexts t = ItemTextsOfMeasured(bytes);
       if (!matches(t.ItemName, t.Shape)) continue;
       DecodeMeasured(bytes, rec);
-      take(rec);
+      TakeHit(rec, hits);
     }
     if (used > 0) {
+      if (aside) {
+        batch.starts.push_back(static_cast<uint32_t>(used));
+        batch.bytes.assign(view.substr(0, used));
+        testers.hand(std::move(batch));
+      }
       stream->skip(used);
       continue;
     }
@@ -568,9 +700,16 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
       complete = false;
       break;
     }
+    if (aside) {
+      batch.single = std::move(rec);
+      testers.hand(std::move(batch));
+      rec = SeqRec();
+      continue;
+    }
     if (rec.Deleted != 0 || k.empty()) continue;
-    if (matches(rec.ItemName, rec.Shape)) take(rec);
+    if (matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
   }
+  if (aside) hits = testers.finish();
 
   const int count = static_cast<int>(hits.size());
   if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);

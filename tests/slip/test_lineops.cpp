@@ -314,6 +314,46 @@ TEST_F(ItemNameSearchTest, NewestFirstOneDayInFileOrderUnreadableDateLast) {
   EXPECT_EQ(sgs_.row(), 1);
 }
 
+// A file of some megabytes is searched in parts at once: the rows are those one walk finds, in
+// the same order, with a line too long for the read buffer among them; a damaged line keeps the
+// rows before it, and only the reader's one message is shown.
+TEST_F(ItemNameSearchTest, LargeFileSearchedInPartsAsInOneWalk) {
+  const int lines = 110000;  // some 10 MB
+  const auto isHit = [](int i) { return i % 7 == 0 || i == lines / 2; };
+  std::string bytes;
+  std::vector<size_t> offsets;
+  for (int i = 0; i < lines; ++i) {
+    SeqRec r = Line(100000 + i, 1 + i % 28, i % 7 == 0 ? "steel pipe" : "valve", i % 3 == 0 ? "20A" : "");
+    if (i == lines / 2) r.ItemName = std::string(70000, 'p') + "PIPE";  // longer than the read buffer
+    offsets.push_back(bytes.size());
+    bytes += Encode(r);
+  }
+  std::vector<int32_t> expected;  // newest first, one day in file order
+  for (int day = 28; day >= 1; --day)
+    for (int i = 0; i < lines; ++i)
+      if (1 + i % 28 == day && isHit(i)) expected.push_back(100000 + i);
+  Write(bytes);
+  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_), ItemSearchOutcome::Done);
+  ASSERT_EQ(sgs_.rowCount(), static_cast<int>(expected.size()) + 1);
+  for (size_t r = 0; r < expected.size(); ++r)
+    ASSERT_EQ(sgs_.cell(7, static_cast<int>(r) + 1), std::to_string(expected[r])) << r;
+  EXPECT_TRUE(dialogs_.boxes.empty());
+
+  // A negative text count three quarters in: the lines before it are listed, in file order.
+  const int damagedLine = lines * 3 / 4;
+  std::string damaged = bytes;
+  StoreI32(damaged.data() + offsets[static_cast<size_t>(damagedLine)] + 18, -1);  // its first text's count
+  Write(damaged);
+  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_), ItemSearchOutcome::Failed);
+  std::vector<int32_t> before;
+  for (int i = 0; i < damagedLine; ++i)
+    if (isHit(i)) before.push_back(100000 + i);
+  ASSERT_EQ(sgs_.rowCount(), static_cast<int>(before.size()) + 1);
+  for (size_t r = 0; r < before.size(); ++r)
+    ASSERT_EQ(sgs_.cell(7, static_cast<int>(r) + 1), std::to_string(before[r])) << r;
+  EXPECT_EQ(dialogs_.boxes.size(), 1u);
+}
+
 TEST_F(ItemNameSearchTest, MissingFileAndBrokenRecord) {
   EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::NoFile);
   // One good line, then a record cut short: the walk stops there.
