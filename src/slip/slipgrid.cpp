@@ -494,7 +494,8 @@ size_t CharwiseConversion::append(std::string_view text, size_t w, bool last) {
 }
 
 std::string_view CharwiseConversion::apply(std::string_view text) {
-  return std::string_view(room_.data(), append(text, 0, true));
+  const size_t w = append(text, 0, true);  // may move the room: its place is taken after
+  return std::string_view(room_.data(), w);
 }
 
 std::string_view CharwiseConversion::apply(std::string_view first, std::string_view second) {
@@ -504,7 +505,8 @@ std::string_view CharwiseConversion::apply(std::string_view first, std::string_v
     joined_.assign(first).append(second);
     return apply(joined_);
   }
-  return std::string_view(room_.data(), append(second, w, true));
+  const size_t end = append(second, w, true);
+  return std::string_view(room_.data(), end);
 }
 
 namespace {
