@@ -157,6 +157,22 @@ void MeasurePaymentClick(benchmark::State& state, void (vm::TNYUKIN::*click)()) 
 }
 
 void BM_PaymentList(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::ReadList); }
+
+// 集計 as the first click of a new window, whose grid grows row by row from its first rows; the
+// window is made and thrown away outside the measurement.
+void BM_PaymentTotalsFirst(benchmark::State& state) {
+  auto p = std::make_unique<PaymentWindow>();
+  int rows = 0;
+  Measure(
+      state, {"nyuukin.db"},
+      [&] {
+        p->w.SpeedButton16Click();
+        Settle();
+        rows = p->w.SG1.rowCount();
+      },
+      [&] { p = std::make_unique<PaymentWindow>(); });
+  state.counters["rows"] = rows;
+}
 void BM_PaymentTotals(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::SpeedButton16Click); }
 
 // The ledger of the customer with the most slips, as its first pick in the window: the year's
@@ -230,6 +246,7 @@ VM_BENCH(BM_ProductTotals);
 VM_BENCH(BM_ListsPaymentList);
 VM_BENCH(BM_PaymentList);
 VM_BENCH(BM_PaymentTotals);
+VM_BENCH(BM_PaymentTotalsFirst);
 VM_BENCH(BM_LedgerBusiest);
 VM_BENCH(BM_LedgerAgain);
 VM_BENCH(BM_Statement);

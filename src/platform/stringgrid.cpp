@@ -59,9 +59,11 @@ void StringGrid::setRowCount(int n) {
     if (n <= rows_ - n) restoreStorageOrder(n);
   } else if (cells_.size() < want) {
     // Some rows of room beyond those asked for: a list that adds rows after its fill (total
-    // rows above the lines) then grows in place instead of moving every cell.
+    // rows above the lines) then grows in place instead of moving every cell. A list that grows
+    // row by row gets half as much again each time, so its cells move a few times, not hundreds.
     if (cells_.capacity() < want) {
-      cells_.reserve(want + want / 32 + static_cast<size_t>(cols_) * 64);
+      cells_.reserve(std::max(want + want / 32 + static_cast<size_t>(cols_) * 64,
+                              cells_.capacity() + cells_.capacity() / 2));
       // The new cells are written next, every one of them: their pages are made ready by a few
       // cores at once first.
       PrefaultInParallel(cells_.data() + cells_.size(), (want - cells_.size()) * sizeof(std::string));
