@@ -8,7 +8,6 @@
 #include <deque>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
