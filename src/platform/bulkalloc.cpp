@@ -2,12 +2,12 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/inparts.h"
 
 namespace vm {
 
@@ -120,24 +120,9 @@ void PrefaultInParallel(void* p, std::size_t bytes) {
   constexpr std::size_t kWorthIt = std::size_t{64} << 20, kPage = 4096;
   if (!p || bytes < kWorthIt) return;
   auto* const bytesAt = static_cast<volatile char*>(p);
-  const auto touch = [bytesAt](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; i += kPage) bytesAt[i] = 0;
-  };
-  const std::size_t parts = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  const std::size_t pages = (bytes + kPage - 1) / kPage;
-  const auto bound = [&](std::size_t k) { return std::min(bytes, pages * k / parts * kPage); };
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  for (; k < parts; ++k) {
-    try {
-      threads.emplace_back(touch, bound(k), bound(k + 1));
-    } catch (...) {
-      break;  // no thread to be had: the rest is done here
-    }
-  }
-  touch(0, bound(1));
-  touch(bound(k), bytes);
-  for (std::thread& t : threads) t.join();
+  InParts((bytes + kPage - 1) / kPage, 0, [&](std::size_t from, std::size_t to) {
+    for (std::size_t page = from; page < to; ++page) bytesAt[page * kPage] = 0;
+  });
 }
 
 }  // namespace vm

@@ -16,6 +16,7 @@
 
 #include "platform/bulkalloc.h"
 #include "platform/dialogs.h"
+#include "platform/inparts.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
 #include "reports/listgrid.h"
@@ -82,40 +83,6 @@ bool WalkSlipIndex(FileStream& idx, Visit&& visit) {
   return true;
 }
 
-// Runs work(begin, end) over 0 .. n in up to four parts at once, the calling thread taking the
-// first; a part's exception is thrown again once every part has ended.
-template <class Work>
-void InParts(size_t n, Work&& work) {
-  const size_t parts = n < 20000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  std::vector<std::exception_ptr> errors(parts);
-  std::vector<std::thread> threads;
-  size_t inline_from = parts;  // parts no thread could be started for run here
-  for (size_t k = 1; k < parts; ++k) {
-    try {
-      threads.emplace_back([&, k] {
-        try {
-          work(n * k / parts, n * (k + 1) / parts);
-        } catch (...) {
-          errors[k] = std::current_exception();
-        }
-      });
-    } catch (...) {
-      inline_from = k;
-      break;
-    }
-  }
-  for (size_t k = 0; k < parts; ++k) {
-    if (k != 0 && k < inline_from) continue;
-    try {
-      work(n * k / parts, n * (k + 1) / parts);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
-}
 
 // Appends the number's text after "0" × (width − its length).
 void AppendPadded(std::string& out, int64_t v, int width) {
@@ -513,7 +480,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
                                 : WARIZAN(IntText(p.cost), IntText(p.amount));
       }
     };
-    InParts(n, [&](size_t begin, size_t end) {
+    InParts(n, 20000, [&](size_t begin, size_t end) {
       DateTexts dates;
       for (size_t j = begin; j < end; ++j) writeRow(j, dates);
     });

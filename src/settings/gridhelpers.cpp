@@ -202,6 +202,8 @@ std::vector<int> Sort5Order(std::span<const std::string_view> keys) {
   return KeyOrder(keys, AfterReadings(), false);
 }
 
+std::vector<int> SORT2Order(std::span<const std::string_view> keys) { return KeyOrder(keys, QString(), true); }
+
 void Sort5(int column, StringGrid& grid) {
   std::vector<int> from = SortedRows(grid, column, true, AfterReadings(), false);
   // Rows without data follow the sorted ones in their order, so no row is lost or doubled

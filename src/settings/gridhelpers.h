@@ -58,6 +58,9 @@ void SORT3(StringGrid& grid, int column);
 void Sort5(int column, StringGrid& grid);
 // The order Sort5 gives data rows whose key cells hold keys: indices into keys.
 std::vector<int> Sort5Order(std::span<const std::string_view> keys);
+// The order SORT2 gives rows whose key cells hold keys (descending, equal keys in their order, an
+// empty key last): indices into keys.
+std::vector<int> SORT2Order(std::span<const std::string_view> keys);
 // Rows in ascending order of the key column's whole-number value (0 when empty or no number),
 // rows of one value in their order; the empty rows (KARA_CHK2) are cleared at the bottom.
 // Column 0 is not renumbered.

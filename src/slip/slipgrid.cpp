@@ -544,6 +544,25 @@ void TakeHit(SeqRec& rec, std::vector<ItemHit>& hits) {
   h.UnitCost = rec.UnitCost;
 }
 
+// The live lines among the records starting at `starts` in bytes (the last start is their end)
+// that hold the key, decoded into hits in order.
+void TestLines(const char* bytes, const std::vector<uint32_t>& starts, ItemMatch& matches, SeqRec& rec,
+               std::vector<ItemHit>& hits) {
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    const char* line = bytes + starts[i];
+    if (line[kDeletedOffset] != 0) continue;
+    const SeqRecItemTexts t = ItemTextsOfMeasured(line);
+    if (!matches(t.ItemName, t.Shape)) continue;
+    DecodeMeasured(line, rec);
+    TakeHit(rec, hits);
+  }
+}
+
+// The same for one line the reader decoded.
+void TestLine(SeqRec& rec, ItemMatch& matches, std::vector<ItemHit>& hits) {
+  if (rec.Deleted == 0 && matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
+}
+
 // Whole line records in a run of bytes (a copy of the read buffer's), or one record the reader
 // decoded: a piece of the walk handed to a thread that tests them.
 struct LineBatch {
@@ -617,18 +636,10 @@ class LineTesters {
       }
       space_.notify_one();
       try {
-        if (b.single) {
-          if (b.single->Deleted == 0 && matches(b.single->ItemName, b.single->Shape)) TakeHit(*b.single, *out);
-          continue;
-        }
-        for (size_t i = 0; i + 1 < b.starts.size(); ++i) {
-          const char* bytes = b.bytes.data() + b.starts[i];
-          if (bytes[kDeletedOffset] != 0) continue;
-          const SeqRecItemTexts t = ItemTextsOfMeasured(bytes);
-          if (!matches(t.ItemName, t.Shape)) continue;
-          DecodeMeasured(bytes, rec);
-          TakeHit(rec, *out);
-        }
+        if (b.single)
+          TestLine(*b.single, matches, *out);
+        else
+          TestLines(b.bytes.data(), b.starts, matches, rec, *out);
       } catch (...) {
         std::lock_guard lock(m_);
         if (!error_) error_ = std::current_exception();
@@ -673,26 +684,21 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   SeqRec rec;
   while (complete && stream->position() < size) {
     const std::string_view view = stream->peek(FileStream::kReadAhead);
-    size_t used = 0;
     LineBatch batch;
+    size_t used = 0;
     for (;;) {
-      const std::string_view rest = view.substr(used);
-      const RecordExtent e = MeasureRecord(rest, static_cast<const SeqRec*>(nullptr));
-      if (rest.empty() || e.kind != RecordExtent::Whole) break;
-      const char* bytes = rest.data();
-      if (aside) batch.starts.push_back(static_cast<uint32_t>(used));
+      const RecordExtent e = MeasureRecord(view.substr(used), static_cast<const SeqRec*>(nullptr));
+      if (used == view.size() || e.kind != RecordExtent::Whole) break;
+      batch.starts.push_back(static_cast<uint32_t>(used));
       used += e.size;
-      if (aside || bytes[kDeletedOffset] != 0 || k.empty()) continue;
-      const SeqRecItemTexts t = ItemTextsOfMeasured(bytes);
-      if (!matches(t.ItemName, t.Shape)) continue;
-      DecodeMeasured(bytes, rec);
-      TakeHit(rec, hits);
     }
     if (used > 0) {
+      batch.starts.push_back(static_cast<uint32_t>(used));
       if (aside) {
-        batch.starts.push_back(static_cast<uint32_t>(used));
         batch.bytes.assign(view.substr(0, used));
         testers.hand(std::move(batch));
+      } else if (!k.empty()) {
+        TestLines(view.data(), batch.starts, matches, rec, hits);
       }
       stream->skip(used);
       continue;
@@ -705,52 +711,34 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
       batch.single = std::move(rec);
       testers.hand(std::move(batch));
       rec = SeqRec();
-      continue;
+    } else if (!k.empty()) {
+      TestLine(rec, matches, hits);
     }
-    if (rec.Deleted != 0 || k.empty()) continue;
-    if (matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
   }
   if (aside) hits = testers.finish();
 
   const int count = static_cast<int>(hits.size());
   if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);
   // Hits share few days: each day's text is made once.
-  struct DateText {
-    std::string text;
-    size_t rank = 0;
-  };
-  std::unordered_map<int64_t, DateText> dateTexts;
-  std::vector<const DateText*> dateOf(hits.size());
+  std::unordered_map<int64_t, std::string> dateTexts;
+  std::vector<std::string_view> dateOf(hits.size());
   for (size_t i = 0; i < hits.size(); ++i) {
     const int64_t day = ShownDay(hits[i].SlipDate).value_or(std::numeric_limits<int64_t>::min());
     auto [date, fresh] = dateTexts.try_emplace(day);
-    if (fresh) date->second.text = FormatDateTime("yyyy/MM/dd", hits[i].SlipDate);
-    dateOf[i] = &date->second;
+    if (fresh) date->second = FormatDateTime("yyyy/MM/dd", hits[i].SlipDate);
+    dateOf[i] = date->second;
   }
-  // Newest first, lines of one day in file order, an unreadable date last: the order the grid's
-  // descending sort gives these texts (all "yyyy/MM/dd" or empty). The few distinct texts are
-  // ranked, and the hits placed by rank before the grid is filled, so each row is written once. A
-  // walk that failed leaves its rows in file order.
-  std::vector<size_t> order(hits.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  if (complete && !hits.empty()) {
-    std::vector<DateText*> ranked;
-    for (auto& [bits, date] : dateTexts) ranked.push_back(&date);
-    std::sort(ranked.begin(), ranked.end(), [](const DateText* x, const DateText* y) {
-      if (x->text.empty() || y->text.empty()) return !x->text.empty() && y->text.empty();
-      return x->text > y->text;
-    });
-    for (size_t i = 1; i < ranked.size(); ++i)
-      ranked[i]->rank = ranked[i - 1]->rank + (ranked[i]->text != ranked[i - 1]->text);
-    std::vector<size_t> start(ranked.back()->rank + 2, 0);
-    for (const DateText* d : dateOf) ++start[d->rank + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    for (size_t i = 0; i < hits.size(); ++i) order[start[dateOf[i]->rank]++] = i;
-  }
+  // Newest first in SORT2's order, found before the grid is filled so that each row is written
+  // once. A walk that failed leaves its rows in file order.
+  std::vector<int> order(hits.size());
+  if (complete)
+    order = SORT2Order(dateOf);
+  else
+    std::iota(order.begin(), order.end(), 0);
   sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
-    const size_t i = order[static_cast<size_t>(row - 1)];
+    const auto i = static_cast<size_t>(order[static_cast<size_t>(row - 1)]);
     ItemHit& h = hits[i];
-    std::string values[] = {std::to_string(row), dateOf[i]->text, std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
+    std::string values[] = {std::to_string(row), std::string(dateOf[i]), std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
                             h.UnitPrice.toPlainText(), h.UnitCost.toPlainText(), std::to_string(h.BANGOU)};
     for (size_t c = 0; c < cells.size(); ++c)
       cells[c] = c < std::size(values) ? std::move(values[c]) : std::string();

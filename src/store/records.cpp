@@ -367,6 +367,7 @@ size_t WholeSeqRecSize(std::string_view bytes) {
   // After the 18 fixed bytes (BANGOU, Deleted, K_CODE, SlipDate, the field count), six texts,
   // each followed by its fixed fields: Quantity after Shape, the four amounts after Unit.
   static constexpr size_t kFixedAfter[6] = {0, 0, 0, 8, 32, 0};
+  static_assert(18 + 6 * 4 + 8 + 32 == kSmallestSeqRec, "the smallest line record is this layout with empty texts");
   const char* const s = bytes.data();
   const size_t n = bytes.size();
   size_t p = 18;
