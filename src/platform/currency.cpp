@@ -21,7 +21,37 @@ Currency Currency::fromDouble(double d) {
   return Currency{static_cast<int64_t>(std::nearbyintl(scaled))};
 }
 
+namespace {
+// The shape the program writes its amounts in (toPlainText): an optional "-", 1 to 14 digits,
+// then optionally a point and 1 to 4 decimals, nothing else. Such a text is exact and cannot
+// overflow, and the lists read hundreds of thousands of them; anything else takes the full
+// reading below.
+std::optional<Currency> PlainAmount(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  int64_t v = 0;
+  while (p < end && static_cast<unsigned char>(*p - '0') <= 9 && p - digits < 14) v = v * 10 + (*p++ - '0');
+  if (p == digits) return std::nullopt;
+  int decimals = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && static_cast<unsigned char>(*p - '0') <= 9 && decimals < 4) {
+      v = v * 10 + (*p++ - '0');
+      ++decimals;
+    }
+    if (decimals == 0) return std::nullopt;
+  }
+  if (p != end) return std::nullopt;
+  for (; decimals < 4; ++decimals) v *= 10;
+  return Currency::fromRaw(negative ? -v : v);
+}
+}  // namespace
+
 std::optional<Currency> Currency::parse(std::string_view text) {
+  if (const auto plain = PlainAmount(text)) return plain;
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
@@ -38,9 +68,13 @@ std::optional<Currency> Currency::parse(std::string_view text) {
   bool anyDigit = false;
   bool overflow = false;
   size_t i = 0;
+  // Below kSafe a digit can never overflow, so the exact test (a division) is left to the
+  // few magnitudes above it.
+  constexpr uint64_t kSafe = (kMaxMagnitude - 9) / 10;
   auto addDigit = [&](int digit) {
-    if (magnitude > (kMaxMagnitude - digit) / 10) overflow = true;
-    else magnitude = magnitude * 10 + digit;
+    if (magnitude <= kSafe) magnitude = magnitude * 10 + static_cast<uint64_t>(digit);
+    else if (magnitude > (kMaxMagnitude - static_cast<uint64_t>(digit)) / 10) overflow = true;
+    else magnitude = magnitude * 10 + static_cast<uint64_t>(digit);
   };
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     anyDigit = true;

@@ -1,8 +1,11 @@
 #include "reports/cellstyles.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 
+#include "platform/inparts.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
 #include "reports/paylist.h"
@@ -207,11 +210,14 @@ namespace {
 bool PlainDecimal(std::string_view t) {
   if (!t.empty() && t.front() == '-') t.remove_prefix(1);
   if (t.empty() || t.size() > 18) return false;
-  const size_t point = t.find('.');
-  if (point == 0 || point + 1 == t.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i)
-    if ((t[i] < '0' || t[i] > '9') && i != point) return false;
-  return true;
+  // One pass: digits, with at most one point that has a digit on either side.
+  size_t point = std::string_view::npos;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (static_cast<unsigned char>(t[i] - '0') <= 9) continue;
+    if (t[i] != '.' || point != std::string_view::npos) return false;
+    point = i;
+  }
+  return point != 0 && point + 1 != t.size();
 }
 }  // namespace
 
@@ -236,7 +242,26 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
     return changed;
   }
   if (!products && listMode != sj("売上")) return false;
-  for (int r = 1; r < g.rowCount(); ++r) {
+  // The rows are read in parts at once for a cell that is no number (the lists write numbers,
+  // so this finds few); those rows are then put right one by one.
+  std::vector<int> suspects;
+  std::mutex suspectsLock;
+  const int rows = g.rowCount();
+  InParts(static_cast<size_t>(std::max(rows - 1, 0)), 20000, [&](size_t begin, size_t end) {
+    std::vector<int> found;
+    for (size_t i = begin; i < end; ++i) {
+      const int r = 1 + static_cast<int>(i);
+      for (int c : {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit})
+        if (bad(c, r)) {
+          found.push_back(r);
+          break;
+        }
+    }
+    std::lock_guard<std::mutex> lock(suspectsLock);
+    suspects.insert(suspects.end(), found.begin(), found.end());
+  });
+  std::sort(suspects.begin(), suspects.end());
+  for (int r : suspects) {
     const bool total = r < g.fixedRows();
     const int lastTotal = products ? kSCostAmount : kSProfit;
     for (int c : {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit}) {

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,7 +47,11 @@ void Arrange(StringGrid& grid, int firstRow, std::vector<int> order, const std::
   grid.permuteRows(firstRow, order);
   if (renumber)
     grid.fillRows(firstRow, sorted, [&](int r, std::span<std::string> cells) {
-      cells[0] = std::to_string(r - firstRow + 1);
+      // Rows a list wrote in their order hold their numbers already.
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, r - firstRow + 1).ptr;
+      const std::string_view number(digits, static_cast<size_t>(end - digits));
+      if (cells[0] != number) cells[0].assign(number);
     });
 }
 

@@ -267,6 +267,8 @@ void TSYUUKEI2::PutDown(QToolButton* b) { b->setChecked(true); }
 void TSYUUKEI2::ShowProgress(int percent) { StatusPanels[2]->setText(QString::number(percent) + "%"); }
 
 void TSYUUKEI2::Progress(int percent) {
+  // Called for every listed line: the clock is asked only when the count has moved.
+  if (percent == lastPercent_) return;
   lastPercent_ = percent;
   if (!progress_.due()) return;
   ShowProgress(percent);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <charconv>
 #include <exception>
 #include <thread>
@@ -260,10 +261,6 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     const bool codeIsNumber = oneCustomer && std::to_string(code) == customer;
     BulkVector<ListedLine> lines;
     BulkVector<char> texts;
-    auto keep = [&](const std::string& t) {
-      texts.insert(texts.end(), t.begin(), t.end());
-      return static_cast<uint32_t>(texts.size());
-    };
     const int64_t size = s2->size();
     // Room for as many lines and texts as the file can hold (up to a bound), taken once: growing
     // by doubling would write twice the memory, each time into pages never used before. Room
@@ -271,18 +268,22 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     const auto room = static_cast<size_t>(std::clamp<int64_t>(size, 0, int64_t{256} << 20));
     lines.reserve(room / kSmallestSeqRec);
     texts.reserve(room);
-    const bool walked = WalkRecords<SeqRec>(*s2, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
+    auto keep = [&](std::string_view t) {
+      texts.insert(texts.end(), t.begin(), t.end());
+      return static_cast<uint32_t>(texts.size());
+    };
+    const bool walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
       if (l.Deleted || l.Quantity.raw == 0) return true;
       if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return true;
       if (oneCustomer && (!codeIsNumber || l.K_CODE != code)) return true;
       if (progress && size > 0)
         progress(static_cast<int>(std::lround(double(s2->position()) / double(size) * 100)));
       ListedLine x{l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount,
-                   static_cast<uint32_t>(texts.size()), 0, 0, 0, 0, l.ExemptMark == "1"};
-      x.shape = keep(l.ItemName);
-      x.unit = keep(l.Shape);
-      x.rate = keep(l.Unit);
-      x.end = keep(l.RateText);
+                   static_cast<uint32_t>(texts.size()), 0, 0, 0, 0, t[SeqRecText::ExemptMark] == "1"};
+      x.shape = keep(t[SeqRecText::ItemName]);
+      x.unit = keep(t[SeqRecText::Shape]);
+      x.rate = keep(t[SeqRecText::Unit]);
+      x.end = keep(t[SeqRecText::RateText]);
       lines.push_back(x);
       return true;
     });
@@ -608,40 +609,60 @@ void TAN_KEI(StringGrid& grid) {
   }
   const int noStaffRow = noStaff ? at : -1;
 
-  // One pass over the lines: the sums of each staff row, the cells read as money.
+  // The staff row of each name on the lines. A name met only on lines without a slip number
+  // has no staff row of its own; it counts under the staff row the collation finds equal, if
+  // any.
+  const int firstLine = 2 + inserted;
+  std::unordered_map<std::string_view, int> rowOfName;
+  for (const auto& [name, id] : nameIds) rowOfName.emplace(name, rowOfRank[rank[id]]);
+  for (int r = firstLine; r < grid.rowCount(); ++r) {
+    const std::string& staff = grid.cell(kSStaff, r);
+    if (staff.empty() || (r > firstLine && staff == grid.cell(kSStaff, r - 1))) continue;
+    auto [at, fresh] = rowOfName.try_emplace(staff, -1);
+    if (!fresh) continue;
+    for (size_t i = 0; i < names.size() && at->second < 0; ++i)
+      if (SortCollator().compare(fromSjis(staff), fromSjis(names[i])) == 0) at->second = rowOfRank[rank[i]];
+  }
+
+  // The sums of each staff row, the cells read as money: the lines in parts at once, each part
+  // with sums of its own, added up after.
   struct Sums {
     Currency s9, s10, s11;
   };
-  std::vector<Sums> sums(static_cast<size_t>(inserted));
-  const int firstLine = 2 + inserted;
-  std::string lastName;
-  int lastRow = -1;
-  for (int r = firstLine; r < grid.rowCount(); ++r) {
-    const std::string& staff = grid.cell(kSStaff, r);
-    int row = -1;
-    if (staff.empty()) {
-      row = noStaffRow;
-    } else if (lastRow >= 0 && staff == lastName) {
-      row = lastRow;
-    } else {
-      // A name met only on lines without a slip number has no staff row of its own; it counts
-      // under the staff row the collation finds equal, if any.
-      auto id = nameIds.find(staff);
-      if (id != nameIds.end()) {
-        row = rowOfRank[rank[id->second]];
-      } else {
-        for (size_t i = 0; i < names.size() && row < 0; ++i)
-          if (SortCollator().compare(fromSjis(staff), fromSjis(names[i])) == 0) row = rowOfRank[rank[i]];
+  const int lines = grid.rowCount() - firstLine;
+  std::vector<std::vector<Sums>> partSums;
+  std::mutex partsLock;
+  InParts(static_cast<size_t>(std::max(lines, 0)), 20000, [&](size_t begin, size_t end) {
+    std::vector<Sums> sums(static_cast<size_t>(inserted));
+    std::string_view lastName;
+    int lastRow = -1;
+    for (size_t i = begin; i < end; ++i) {
+      const int r = firstLine + static_cast<int>(i);
+      const std::string& staff = grid.cell(kSStaff, r);
+      int row = noStaffRow;
+      if (!staff.empty()) {
+        if (lastRow < 0 || staff != lastName) {
+          lastName = staff;
+          lastRow = rowOfName.at(staff);
+        }
+        row = lastRow;
       }
-      lastName = staff;
-      lastRow = row;
+      if (row < 0) continue;
+      Sums& t = sums[static_cast<size_t>(row - 2)];
+      t.s9 += MoneyOrZero(grid.cell(kSSales, r));
+      t.s10 += MoneyOrZero(grid.cell(kSCostAmount, r));
+      t.s11 += MoneyOrZero(grid.cell(kSProfit, r));
     }
-    if (row < 0) continue;
-    Sums& t = sums[static_cast<size_t>(row - 2)];
-    t.s9 += MoneyOrZero(grid.cell(kSSales, r));
-    t.s10 += MoneyOrZero(grid.cell(kSCostAmount, r));
-    t.s11 += MoneyOrZero(grid.cell(kSProfit, r));
-  }
+    std::lock_guard<std::mutex> lock(partsLock);
+    partSums.push_back(std::move(sums));
+  });
+  std::vector<Sums> sums(static_cast<size_t>(inserted));
+  for (const std::vector<Sums>& part : partSums)
+    for (size_t k = 0; k < sums.size(); ++k) {
+      sums[k].s9 += part[k].s9;
+      sums[k].s10 += part[k].s10;
+      sums[k].s11 += part[k].s11;
+    }
   const bool profit = ProfitRatio();
   for (int s = 2; s < firstLine; ++s) {
     const Sums& t = sums[static_cast<size_t>(s - 2)];

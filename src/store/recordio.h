@@ -168,6 +168,30 @@ bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&),
   return true;
 }
 
+// WalkRecords over line records, without copying their texts: a line lying whole in the read
+// buffer is read into rec's numbers and views of its bytes; one the reader had to take is seen
+// through views of rec's own texts. visit(offset, rec, texts) gets views that last for the call.
+template <class Visit>
+bool WalkLineViews(FileStream& s, int64_t from, Visit&& visit) {
+  if (!s.seek(from)) return false;
+  const int64_t size = s.size();
+  SeqRec rec;
+  SeqRecTexts texts;
+  while (s.position() < size) {
+    const int64_t at = s.position();
+    const std::string_view held = s.buffered().substr(0, static_cast<size_t>(size - at));
+    if (const size_t n = held.empty() ? 0 : ViewWhole(held, rec, texts)) {
+      s.skip(n);
+    } else if (SEQ2_READ_Rec(s, rec)) {
+      texts = SeqRecTexts::Of(rec);
+    } else {
+      return false;
+    }
+    if (!visit(at, static_cast<const SeqRec&>(rec), static_cast<const SeqRecTexts&>(texts))) return true;
+  }
+  return true;
+}
+
 // The lines of one slip version from lineOffset: the contiguous records carrying the number;
 // deleted ones of that number are passed over. Stops at another number or the end of the file.
 // False when a line could not be read (after the reader's message); out holds those before it.

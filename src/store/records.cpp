@@ -409,6 +409,16 @@ size_t ViewWhole(std::string_view bytes, KyakuRec& rec, KyakuRecTexts& texts) {
   return static_cast<size_t>(f.p - bytes.data());
 }
 
+size_t ViewWhole(std::string_view bytes, SeqRec& rec, SeqRecTexts& texts) {
+  ViewFields f{{bytes.data(), bytes.data() + bytes.size()}, texts.all};
+  if (!Fields(f, rec) || f.taken != texts.all.size()) return 0;
+  return static_cast<size_t>(f.p - bytes.data());
+}
+
+SeqRecTexts SeqRecTexts::Of(const SeqRec& rec) {
+  return {{rec.CategoryMark, rec.ItemName, rec.ExemptMark, rec.Shape, rec.Unit, rec.RateText}};
+}
+
 SeqRecItemTexts ItemTextsOfMeasured(const char* bytes) {
   // BANGOU, Deleted, K_CODE, SlipDate and the field count come first: 18 bytes.
   const char* p = bytes + 18;

@@ -255,6 +255,16 @@ struct KyakuRecTexts {
 // list reads what it shows this way.
 size_t ViewWhole(std::string_view bytes, KyakuRec& rec, KyakuRecTexts& texts);
 
+// The texts of a line record in file order, as views (the line walks of the lists take them so).
+enum class SeqRecText { CategoryMark, ItemName, ExemptMark, Shape, Unit, RateText, Count };
+struct SeqRecTexts {
+  std::array<std::string_view, static_cast<size_t>(SeqRecText::Count)> all;
+  std::string_view operator[](SeqRecText t) const { return all[static_cast<size_t>(t)]; }
+  // Views of rec's own texts, for a line that had to be decoded.
+  static SeqRecTexts Of(const SeqRec& rec);
+};
+size_t ViewWhole(std::string_view bytes, SeqRec& rec, SeqRecTexts& texts);
+
 // The item name and shape of a line record that MeasureRecord found Whole in bytes, as views
 // into those bytes: a search looks at them without decoding the record.
 struct SeqRecItemTexts {

@@ -36,6 +36,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"922337203685477.5807", kMax},
                       ParseCase{"-922337203685477.5808", kMin}));
 
+// The amounts the program writes itself, at the edges of the short reading they take and just
+// past them (where the full reading takes over).
+INSTANTIATE_TEST_SUITE_P(
+    WrittenAmounts, CurrencyParse,
+    ::testing::Values(ParseCase{"-0", 0}, ParseCase{"-0.5", -5000}, ParseCase{"1.2345", 12345},
+                      ParseCase{"99999999999999.9999", 999999999999999999},
+                      ParseCase{"-99999999999999.9999", -999999999999999999},
+                      ParseCase{"123456789012345", 1234567890123450000},
+                      ParseCase{"123456789012345.6789", 1234567890123456789},
+                      ParseCase{"1.23455", 12346}, ParseCase{"-.5", -5000}, ParseCase{"1-", std::nullopt},
+                      ParseCase{"1.5-", std::nullopt}, ParseCase{"-", std::nullopt}));
+
 // The fifth decimal decides; an exact half goes to the even neighbour.
 INSTANTIATE_TEST_SUITE_P(
     Ties, CurrencyParse,

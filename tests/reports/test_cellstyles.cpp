@@ -2,6 +2,8 @@
 // number, and where the grids' keys move the cursor.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <Qt>
 
 #include "platform/datetime.h"
@@ -292,6 +294,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyCase{"amount", kSAmount, {kSAmount}},
                       EmptyCase{"profit", kSProfit, {kSProfit}}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// A long list is read in parts at once: the rows with a cell that is no number, wherever they
+// fall, are put right, and no other row changes.
+TEST(ListEmptying, LongListFindsEveryBadRow) {
+  constexpr int kRows = 70000;
+  StringGrid g(kSalesCols, kRows);
+  g.setFixedRows(2);
+  const int money[] = {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit};
+  for (int r = 2; r < kRows; ++r)
+    for (int col : money) g.setCell(col, r, std::to_string(r % 1000) + ".5");
+  const std::map<int, int> bad = {{2, kSQty}, {17499, kSPrice}, {17500, kSProfit}, {35001, kSCost},
+                                  {52500, kSAmount}, {kRows - 1, kSQty}};
+  for (auto [r, col] : bad) g.setCell(col, r, "1,000");
+  EXPECT_TRUE(EmptyListNonNumbers(g, sj("売上"), false));
+  for (int r = 2; r < kRows; ++r) {
+    int emptied = 0;
+    for (int col : money) emptied += g.cell(col, r).empty();
+    const auto it = bad.find(r);
+    const int expected = it == bad.end() ? 0 : it->second == kSQty ? 3 : it->second == kSPrice || it->second == kSCost ? 2 : 1;
+    ASSERT_EQ(emptied, expected) << "row " << r;
+  }
+}
 
 TEST(ListEmptying, TotalRowsPaymentsAndProducts) {
   StringGrid g(kSalesCols, 4);

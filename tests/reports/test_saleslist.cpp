@@ -1,6 +1,7 @@
 // The sales list, the staff totals and the product totals over slips written in the stored
 // formats.
 #include <QCollator>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -307,6 +308,43 @@ TEST_F(SalesListTest, StaffNamesDifferingInCaseShareOneRow) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1001:A", "1002:B"}));
   EXPECT_EQ(grid.cell(kSAmount, 3), "100");
   EXPECT_EQ(grid.cell(kSStaff, 3), "abc");
+}
+
+// A long list is summed in parts at once: staff runs that cross the parts, a name met only on
+// lines without a slip number (counted under the name the collation finds equal) and lines
+// without staff must give the sums one pass over the lines gives.
+TEST(StaffSums, LongListSummedInPartsAsInOnePass) {
+  constexpr int kLines = 60000;
+  StringGrid g(kSalesCols, 2 + kLines);
+  g.setFixedRows(2);
+  const std::string staffRow[] = {"abc", sj("鈴木"), sj("担当なし")};
+  std::map<std::string, Currency> sales, cost, profit;  // by staff row
+  for (int i = 0; i < kLines; ++i) {
+    const int r = 2 + i;
+    // Runs of 7,000 lines, so that runs cross the parts; "ABC" only on lines without a number.
+    const int k = (i / 7000) % 3;
+    const bool numbered = i % 11 != 0;
+    const std::string staff = k == 0 ? (numbered ? "abc" : "ABC") : k == 1 ? staffRow[1] : std::string();
+    g.setCell(kSSlip, r, numbered ? std::to_string(1000 + i) : std::string());
+    g.setCell(kSStaff, r, staff);
+    const Currency s = Currency::fromYen(i % 97 - 30), c = *Currency::parse(i % 3 ? "1.5" : "-0.25");
+    g.setCell(kSSales, r, s.toPlainText());
+    g.setCell(kSCostAmount, r, c.toPlainText());
+    g.setCell(kSProfit, r, i % 5 ? "2" : "x");  // no money: counts 0
+    sales[staffRow[k]] += s;
+    cost[staffRow[k]] += c;
+    profit[staffRow[k]] += Currency::fromYen(i % 5 ? 2 : 0);
+  }
+  TAN_KEI(g);
+  ASSERT_EQ(g.fixedRows(), 5);
+  std::map<std::string, int> row;
+  for (int r = 2; r < 5; ++r) row[g.cell(kSStaff, r)] = r;
+  for (const std::string& name : staffRow) {
+    ASSERT_TRUE(row.count(name)) << utf8(name);
+    EXPECT_EQ(g.cell(kSAmount, row[name]), sales[name].toPlainText()) << utf8(name);
+    EXPECT_EQ(g.cell(kSCostAmount, row[name]), cost[name].toPlainText()) << utf8(name);
+    EXPECT_EQ(g.cell(kSProfit, row[name]), profit[name].toPlainText()) << utf8(name);
+  }
 }
 
 TEST_F(SalesListTest, ProductRowTakesRatioCustomerAndStaffOfItsFirstLine) {

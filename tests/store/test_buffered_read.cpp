@@ -228,35 +228,43 @@ TEST(PartialViews, ListFieldsStopWhereTheMeasureDoes) {
   EXPECT_EQ(ListFieldsInBuffer(hb, f), 0u);
 }
 
-// The customer list reads a record's texts as views straight from the file's bytes, in one
-// checked pass: whole exactly where the measure finds it whole (never reading past a cut), with
-// the numbers and texts the full decode gives.
+// Texts read as views straight from a file's bytes, in one checked pass: whole exactly where the
+// measure finds it whole (never reading past a cut), with the numbers and texts the full decode
+// gives once the record is filled from its views.
+template <class Rec, class Texts, class Fields>
+void ExpectViewsAgree(const Rec& full, const Fields& fields) {
+  const std::string bytes = Encode(full);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    const std::string_view part(bytes.data(), cut);
+    const RecordExtent e = MeasureRecord(part, static_cast<const Rec*>(nullptr));
+    Rec numbers;
+    Texts t;
+    ASSERT_EQ(ViewWhole(part, numbers, t), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
+  }
+  const std::string followed = bytes + "tail";
+  Rec decoded, viewed;
+  Texts t;
+  ASSERT_EQ(DecodeWhole(followed, decoded), bytes.size());
+  ASSERT_EQ(ViewWhole(followed, viewed, t), bytes.size());
+  for (auto [field, text] : fields) viewed.*field = t[text];
+  EXPECT_EQ(viewed, decoded);
+}
+
+// The customer list reads its texts so.
 TEST(PartialViews, CustomerTextsStopWhereTheMeasureDoesAndAgree) {
   using T = KyakuRecText;
+  using K = KyakuRec;
+  const std::vector<std::pair<std::string K::*, T>> fields = {
+      {&K::FURI, T::FURI}, {&K::NAME1, T::NAME1}, {&K::NAME2, T::NAME2}, {&K::YUBIN, T::YUBIN},
+      {&K::ADD1, T::ADD1}, {&K::ADD2, T::ADD2},   {&K::KEISYOU, T::KEISYOU}, {&K::KTANTO, T::KTANTO},
+      {&K::Tel, T::Tel},   {&K::FAX, T::FAX}};
   for (int i = 0; i < 24; ++i) {
     KyakuRec full = MakeRec(i, static_cast<const KyakuRec*>(nullptr));
     full.ADD1 = "a" + std::to_string(i);
     full.Tel = "t" + std::to_string(i);
     full.SIMEBI = static_cast<uint8_t>(i == 3 ? 40 : i);  // a stored 40 reads as 31
-    const std::string bytes = Encode(full);
-    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-      const std::string_view part(bytes.data(), cut);
-      const RecordExtent e = MeasureRecord(part, static_cast<const KyakuRec*>(nullptr));
-      KyakuRec numbers;
-      KyakuRecTexts t;
-      ASSERT_EQ(ViewWhole(part, numbers, t), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
-    }
-    const std::string followed = bytes + "tail";
-    KyakuRec decoded, k;
-    KyakuRecTexts t;
-    ASSERT_EQ(DecodeWhole(followed, decoded), bytes.size());
-    ASSERT_EQ(ViewWhole(followed, k, t), bytes.size());
-    // Filled from its views, the record is the decoded one.
-    for (auto [field, text] : {std::pair{&k.FURI, T::FURI}, {&k.NAME1, T::NAME1}, {&k.NAME2, T::NAME2},
-                               {&k.YUBIN, T::YUBIN}, {&k.ADD1, T::ADD1}, {&k.ADD2, T::ADD2}, {&k.KEISYOU, T::KEISYOU},
-                               {&k.KTANTO, T::KTANTO}, {&k.Tel, T::Tel}, {&k.FAX, T::FAX}})
-      *field = t[text];
-    EXPECT_EQ(k, decoded) << "record " << i;
+    SCOPED_TRACE(i);
+    ExpectViewsAgree<KyakuRec, KyakuRecTexts>(full, fields);
   }
   // A negative text count makes the record unreadable, however many bytes follow.
   std::string kb = Encode(MakeRec(1, static_cast<const KyakuRec*>(nullptr)));
@@ -265,6 +273,32 @@ TEST(PartialViews, CustomerTextsStopWhereTheMeasureDoesAndAgree) {
   KyakuRecTexts t;
   EXPECT_EQ(MeasureRecord(kb, static_cast<const KyakuRec*>(nullptr)).kind, RecordExtent::Damaged);
   EXPECT_EQ(ViewWhole(kb, k, t), 0u);
+}
+
+// The sales list walks its lines so.
+TEST(PartialViews, LineTextsStopWhereTheMeasureDoesAndAgree) {
+  using T = SeqRecText;
+  using L = SeqRec;
+  const std::vector<std::pair<std::string L::*, T>> fields = {
+      {&L::CategoryMark, T::CategoryMark}, {&L::ItemName, T::ItemName}, {&L::ExemptMark, T::ExemptMark},
+      {&L::Shape, T::Shape},               {&L::Unit, T::Unit},         {&L::RateText, T::RateText}};
+  for (int i = 0; i < 12; ++i) {
+    SeqRec full = MakeRec(i, static_cast<const SeqRec*>(nullptr));
+    full.Shape = i % 3 ? "s" + std::to_string(i) : std::string();
+    full.ExemptMark = i % 2 ? "1" : "";
+    full.RateText = std::to_string(i) + ".5";
+    SCOPED_TRACE(i);
+    ExpectViewsAgree<SeqRec, SeqRecTexts>(full, fields);
+    // A line that had to be decoded is seen through the same views.
+    const SeqRecTexts own = SeqRecTexts::Of(full);
+    for (auto [field, text] : fields) EXPECT_EQ(own[text], full.*field);
+  }
+  std::string lb = Encode(MakeRec(1, static_cast<const SeqRec*>(nullptr)));
+  StoreI32(lb.data() + 18, -1);  // CategoryMark's count, after the numbers, the date and the field count
+  SeqRec l;
+  SeqRecTexts t;
+  EXPECT_EQ(MeasureRecord(lb, static_cast<const SeqRec*>(nullptr)).kind, RecordExtent::Damaged);
+  EXPECT_EQ(ViewWhole(lb, l, t), 0u);
 }
 
 // The line records are measured by a path of their own: at every cut it must say what the
