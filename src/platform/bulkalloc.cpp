@@ -66,12 +66,15 @@ void* BulkAllocate(std::size_t bytes) {
   }
   const std::size_t size = Mapped(bytes);
   {
-    // The smallest kept block that fits and wastes at most as much as it holds.
+    // The smallest kept block that fits and wastes at most as much as it holds; of blocks of one
+    // size, the one kept last. A run's arrays are freed in the reverse order of their making,
+    // so the next run's arrays get back the blocks they had, pages written as far as they
+    // wrote them (a block can be mapped larger than the part of it a run writes).
     std::lock_guard<std::mutex> lock(KeptLock());
     std::vector<Kept>& kept = KeptBlocks();
     std::size_t best = kept.size();
     for (std::size_t i = 0; i < kept.size(); ++i)
-      if (kept[i].size >= size && kept[i].size <= 2 * size && (best == kept.size() || kept[i].size < kept[best].size))
+      if (kept[i].size >= size && kept[i].size <= 2 * size && (best == kept.size() || kept[i].size <= kept[best].size))
         best = i;
     if (best < kept.size()) {
       const Kept k = kept[best];

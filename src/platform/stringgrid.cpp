@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "platform/inparts.h"
+
 namespace vm {
 
 namespace {
@@ -166,6 +168,20 @@ void StringGrid::fillRows(int first, int count,
   if (begin >= end) return;
   for (int r = begin; r < end; ++r)
     fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));
+  changed();
+}
+
+void StringGrid::fillRowsInParts(int first, int count,
+                                 const std::function<void(int, std::span<std::string>)>& fill) {
+  const int begin = std::max(first, 0);
+  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
+  if (begin >= end) return;
+  InParts(static_cast<size_t>(end - begin), 20000, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const int r = begin + static_cast<int>(i);
+      fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));
+    }
+  });
   changed();
 }
 

@@ -39,6 +39,9 @@ class StringGrid {
   // Bulk changes that tell the view once. fillRows hands fill(row, cells) the colCount() cells
   // of each of `count` rows from `first` on (rows outside the grid are left out).
   void fillRows(int first, int count, const std::function<void(int, std::span<std::string>)>& fill);
+  // fillRows for a fill that writes each row from that row alone: long runs of rows are written
+  // in parts at once, fill being called from several threads.
+  void fillRowsInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill);
   // Row first + i takes the cells row from[i] had. `from` must name each of the rows first ..
   // first + from.size() - 1 once; otherwise nothing changes and false is returned. Heights and
   // the cursor stay where they are, as with setRowCells.

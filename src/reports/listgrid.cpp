@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/bulkalloc.h"
+#include "platform/inparts.h"
 
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
@@ -45,14 +47,14 @@ void Arrange(StringGrid& grid, int firstRow, std::vector<int> order, const std::
   const int sorted = static_cast<int>(order.size());
   order.insert(order.end(), empties.begin(), empties.end());
   grid.permuteRows(firstRow, order);
-  if (renumber)
-    grid.fillRows(firstRow, sorted, [&](int r, std::span<std::string> cells) {
-      // Rows a list wrote in their order hold their numbers already.
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, r - firstRow + 1).ptr;
-      const std::string_view number(digits, static_cast<size_t>(end - digits));
-      if (cells[0] != number) cells[0].assign(number);
-    });
+  if (!renumber) return;
+  grid.fillRowsInParts(firstRow, sorted, [&](int r, std::span<std::string> cells) {
+    // Rows a list wrote in their order hold their numbers already.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, r - firstRow + 1).ptr;
+    const std::string_view number(digits, static_cast<size_t>(end - digits));
+    if (cells[0] != number) cells[0].assign(number);
+  });
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ std::vector<int> CollationRanks(const std::vector<std::string_view>& texts) {
   return rank;
 }
 
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& keys, const std::vector<int>& groups) {
+std::vector<uint32_t> CollatedOrder(std::span<const std::string_view> keys, std::span<const int> groups) {
   const size_t n = keys.size();
   auto group = [&](size_t i) { return groups.empty() ? 0 : groups[i]; };
   std::vector<uint32_t> order(n);
@@ -125,7 +127,7 @@ std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& keys, c
     for (size_t j = 0; j < n; ++j) order[j] = ks[j].i;
     return order;
   }
-  const std::vector<int> rank = CollationRanks(keys);
+  const std::vector<int> rank = CollationRanks({keys.begin(), keys.end()});
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     if (group(a) != group(b)) return group(a) < group(b);
@@ -144,26 +146,72 @@ void SortRows(StringGrid& grid, int firstRow, const std::function<bool(int, int)
 
 void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::string_view(int row)>& key,
                     const std::function<int(int row)>& group, bool renumber) {
-  std::vector<int> rows, empties;
-  SplitRows(grid, firstRow, rows, empties);
-  if (rows.empty()) return;
-  std::vector<std::string_view> keys;
-  std::vector<int> groups;
-  keys.reserve(rows.size());
+  const int begin = std::max(firstRow, 0);
+  const size_t n = static_cast<size_t>(std::max(grid.rowCount() - begin, 0));
+  // Each row's emptiness, key and group, read in parts at once, each part also telling whether
+  // its rows stand in order already (as a list leaves them that was written in its order; such
+  // rows only take their numbers). Held in bulk storage: a list of half a million rows asks for
+  // megabytes here on every sort.
+  BulkVector<std::string_view> keys(n);
+  BulkVector<int> groups(group ? n : 0);
+  BulkVector<char> empty(n);
+  auto groupAt = [&](size_t i) { return group ? groups[i] : 0; };
+  // Row i may stand after row j (both holding text, j before i).
+  auto follows = [&](size_t j, size_t i) {
+    const int g0 = groupAt(j), g1 = groupAt(i);
+    return g0 < g1 || (g0 == g1 && !(keys[i] < keys[j]));
+  };
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  struct Part {
+    size_t from, first = kNone, last = kNone;
+    bool ordered = true;
+  };
+  std::vector<Part> parts;
+  std::mutex partsLock;
+  InParts(n, 20000, [&](size_t from, size_t to) {
+    Part part{from};
+    for (size_t i = from; i < to; ++i) {
+      const int r = begin + static_cast<int>(i);
+      empty[i] = KARA_CHK2(grid, r);
+      if (empty[i]) continue;
+      keys[i] = key(r);
+      if (group) groups[i] = group(r);
+      if (part.ordered) part.ordered = DigitsAndSlashes(keys[i]) && (part.last == kNone || follows(part.last, i));
+      if (part.first == kNone) part.first = i;
+      part.last = i;
+    }
+    std::lock_guard<std::mutex> lock(partsLock);
+    parts.push_back(part);
+  });
+  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.from < b.from; });
   bool inOrder = true;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    keys.push_back(key(rows[i]));
-    if (group) groups.push_back(group(rows[i]));
-    // Rows already in order (as a list leaves them that was written in its order) only take
-    // their numbers.
-    if (inOrder && !DigitsAndSlashes(keys[i])) inOrder = false;
-    if (inOrder && i > 0) {
-      const int g0 = group ? groups[i - 1] : 0, g1 = group ? groups[i] : 0;
-      inOrder = g0 < g1 || (g0 == g1 && !(keys[i] < keys[i - 1]));
+  size_t last = kNone;
+  for (const Part& part : parts) {
+    if (part.first == kNone) continue;
+    inOrder = inOrder && part.ordered && (last == kNone || follows(last, part.first));
+    last = part.last;
+  }
+  if (last == kNone) return;  // no row holds text
+
+  std::vector<int> rows, empties;
+  BulkVector<uint32_t> at;  // the index of each row that holds text
+  for (size_t i = 0; i < n; ++i) {
+    if (empty[i]) {
+      empties.push_back(begin + static_cast<int>(i));
+    } else {
+      rows.push_back(begin + static_cast<int>(i));
+      at.push_back(static_cast<uint32_t>(i));
     }
   }
   if (!inOrder) {
-    const std::vector<uint32_t> order = CollatedOrder(keys, groups);
+    // Keys and groups of the rows that hold text, side by side for the collated order.
+    std::vector<std::string_view> textKeys(rows.size());
+    std::vector<int> textGroups(group ? rows.size() : 0);
+    for (size_t j = 0; j < rows.size(); ++j) {
+      textKeys[j] = keys[at[j]];
+      if (group) textGroups[j] = groups[at[j]];
+    }
+    const std::vector<uint32_t> order = CollatedOrder(textKeys, textGroups);
     std::vector<int> sorted(rows.size());
     for (size_t j = 0; j < order.size(); ++j) sorted[j] = rows[order[j]];
     rows = std::move(sorted);

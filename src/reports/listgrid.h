@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ std::vector<int> CollationRanks(const std::vector<std::string_view>& texts);
 
 // The positions 0 .. n-1 of the keys ordered by group (when groups are given, one per key) and
 // then by key under the collation; equal pairs keep their order.
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& keys, const std::vector<int>& groups = {});
+std::vector<uint32_t> CollatedOrder(std::span<const std::string_view> keys, std::span<const int> groups = {});
 
 // The non-empty rows (some cell of columns 1.. holds text) from firstRow on, ordered by
 // `before` (a strict weak order on row indices; rows it finds equal keep their order). The rows
@@ -41,7 +42,8 @@ void SortRows(StringGrid& grid, int firstRow, const std::function<bool(int rowA,
               bool renumber = true);
 
 // SortRows by group (when given) and then by the key text of each row under the collation. Rows
-// found in that order already only take their numbers.
+// found in that order already only take their numbers. A long list's rows are read in parts at
+// once: key and group must only read.
 void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::string_view(int row)>& key,
                     const std::function<int(int row)>& group = {}, bool renumber = true);
 

@@ -576,15 +576,25 @@ void TAN_KEI(StringGrid& grid) {
   // name is collated once.
   std::unordered_map<std::string, size_t> nameIds;
   std::vector<std::string> names;  // distinct bytes, in the order met
+  std::unordered_set<std::string> unnumbered;  // the names on lines without a slip number
   bool noStaff = false;
+  // Lines of one staff member come in runs: each run is looked at once.
+  std::string_view runStaff;
+  bool runNumbered = false, inRun = false;
   for (int r = 2; r < grid.rowCount(); ++r) {
-    if (grid.cell(kSSlip, r).empty()) continue;
+    const bool numbered = !grid.cell(kSSlip, r).empty();
     const std::string& staff = grid.cell(kSStaff, r);
-    if (staff.empty()) {
+    if (inRun && numbered == runNumbered && staff == runStaff) continue;
+    inRun = true;
+    runNumbered = numbered;
+    runStaff = staff;
+    if (!numbered) {
+      if (!staff.empty()) unnumbered.insert(staff);
+    } else if (staff.empty()) {
       noStaff = true;
-      continue;
+    } else if (nameIds.try_emplace(staff, names.size()).second) {
+      names.push_back(staff);
     }
-    if (nameIds.try_emplace(staff, names.size()).second) names.push_back(staff);
   }
   if (names.empty()) return;
   const std::vector<int> rank = CollationRanks({names.begin(), names.end()});
@@ -615,9 +625,7 @@ void TAN_KEI(StringGrid& grid) {
   const int firstLine = 2 + inserted;
   std::unordered_map<std::string_view, int> rowOfName;
   for (const auto& [name, id] : nameIds) rowOfName.emplace(name, rowOfRank[rank[id]]);
-  for (int r = firstLine; r < grid.rowCount(); ++r) {
-    const std::string& staff = grid.cell(kSStaff, r);
-    if (staff.empty() || (r > firstLine && staff == grid.cell(kSStaff, r - 1))) continue;
+  for (const std::string& staff : unnumbered) {
     auto [at, fresh] = rowOfName.try_emplace(staff, -1);
     if (!fresh) continue;
     for (size_t i = 0; i < names.size() && at->second < 0; ++i)

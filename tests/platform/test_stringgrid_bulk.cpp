@@ -71,26 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
         PermuteCase{"NegativeFirst", -1, {0, -1}, false, kUntouched}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Both fills, the one row after row and the one in parts at once (long runs split over
+// threads): each row inside the grid written once, rows outside left out, and the view told once,
+// after the last row is written.
 TEST(FillRows, FillsRowsInsideTheGridAndTellsOnce) {
   struct Case {
-    int first, count;
-    std::vector<int> filled;
-  } cases[] = {{1, 3, {1, 2, 3}}, {4, 5, {4, 5}}, {-2, 4, {0, 1}}, {2, 0, {}}, {6, 1, {}}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.first) + "+" + std::to_string(k.count));
-    StringGrid g(3, 6);
-    int changes = 0;
-    g.onChanged = [&] { ++changes; };
-    std::vector<int> seen;
-    g.fillRows(k.first, k.count, [&](int r, std::span<std::string> cells) {
-      seen.push_back(r);
-      ASSERT_EQ(cells.size(), 3u);
-      for (size_t c = 0; c < cells.size(); ++c) cells[c] = std::to_string(r * 10 + static_cast<int>(c));
-    });
-    EXPECT_EQ(seen, k.filled);
-    EXPECT_EQ(changes, k.filled.empty() ? 0 : 1);
-    for (int r : k.filled)
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(g.cell(c, r), std::to_string(r * 10 + c));
+    int rows, first, count;
+    int from, to;  // the rows filled: from .. to - 1
+  } cases[] = {{6, 1, 3, 1, 4}, {6, 4, 5, 4, 6}, {6, -2, 4, 0, 2}, {6, 2, 0, 0, 0}, {6, 6, 1, 0, 0},
+               {90000, 2, 90000, 2, 90000}, {90000, 5, 60001, 5, 60006}};
+  using Fill = void (StringGrid::*)(int, int, const std::function<void(int, std::span<std::string>)>&);
+  for (Fill fill : {&StringGrid::fillRows, &StringGrid::fillRowsInParts}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(k.first) + "+" + std::to_string(k.count) + (fill == &StringGrid::fillRows ? " in turn" : " in parts"));
+      StringGrid g(3, k.rows);
+      std::vector<char> times(static_cast<size_t>(k.rows), 0);  // each row written by one thread
+      int changes = 0;
+      bool allWrittenWhenTold = true;
+      g.onChanged = [&] {
+        ++changes;
+        for (int r = k.from; r < k.to; ++r) allWrittenWhenTold = allWrittenWhenTold && times[static_cast<size_t>(r)] == 1;
+      };
+      (g.*fill)(k.first, k.count, [&](int r, std::span<std::string> cells) {
+        ++times[static_cast<size_t>(r)];
+        ASSERT_EQ(cells.size(), 3u);
+        for (size_t c = 0; c < cells.size(); ++c) cells[c] = std::to_string(r * 10 + static_cast<int>(c));
+      });
+      for (int r = 0; r < k.rows; ++r) {
+        const bool filled = r >= k.from && r < k.to;
+        ASSERT_EQ(times[static_cast<size_t>(r)], filled ? 1 : 0) << r;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(g.cell(c, r), filled ? std::to_string(r * 10 + c) : "") << r;
+      }
+      EXPECT_EQ(changes, k.from < k.to ? 1 : 0);
+      EXPECT_TRUE(allWrittenWhenTold);
+    }
   }
 }
 

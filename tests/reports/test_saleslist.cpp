@@ -488,6 +488,35 @@ TEST(ListSorts, DigitsAndSlashesCollateAsTheirBytes) {
       ASSERT_EQ(ranks[i] < ranks[j], texts[i] < texts[j]) << texts[i] << " / " << texts[j];
 }
 
+// A long list is read in parts at once for its keys: rows in order within every part but not
+// across two of them (with empty rows between) must still be sorted, and a list in order must
+// keep its rows. The swapped pair sits where two, three or four parts meet.
+TEST(ListSorts, LongListOutOfOrderWhereItsPartsMeetIsSorted) {
+  constexpr int kRows = 48000;
+  auto key = [](int i) { return std::to_string(1000000 + i); };
+  for (int swapAt : {-1, kRows / 4 - 1, kRows / 3 - 1, kRows / 2 - 1, 2 * kRows / 3 - 1, 3 * kRows / 4 - 1}) {
+    SCOPED_TRACE(swapAt);
+    StringGrid g(3, 2 + kRows + 2);
+    g.setFixedRows(2);
+    std::vector<int> at(kRows);
+    for (int i = 0; i < kRows; ++i) at[static_cast<size_t>(i)] = i;
+    if (swapAt >= 0) std::swap(at[static_cast<size_t>(swapAt)], at[static_cast<size_t>(swapAt + 1)]);
+    // Two empty rows: one right after the swapped pair, one at the end.
+    int r = 2;
+    for (int i = 0; i < kRows; ++i) {
+      if (i == swapAt + 1 && swapAt >= 0) ++r;
+      g.setCell(1, r++, key(at[static_cast<size_t>(i)]));
+    }
+    SortRowsByColumn(g, 2, 1);
+    for (int i = 0; i < kRows; ++i) {
+      ASSERT_EQ(g.cell(1, 2 + i), key(i)) << i;
+      ASSERT_EQ(g.cell(0, 2 + i), std::to_string(i + 1)) << i;
+    }
+    EXPECT_TRUE(KARA_CHK2(g, 2 + kRows));
+    EXPECT_TRUE(KARA_CHK2(g, 3 + kRows));
+  }
+}
+
 // Amounts sort as numbers: negative and fractional ones take their places, and the cells without
 // a value come last in either direction.
 TEST(ListSorts, AmountsSortAsNumbersEmptyLast) {
