@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,12 +44,27 @@ void paintCell(QPainter* p, const QRect& r, const CellStyle& s, const QFont& bas
     const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
     p->drawText(r.adjusted(2, s.top, -2, 0), horizontal | Qt::AlignTop, lines);
   } else {
-    p->drawText(r.adjusted(2, 0, -2, 0), static_cast<int>(s.align) | Qt::TextSingleLine, s.text);
+    const QRect inner = r.adjusted(2, 0, -2, 0);
+    p->setFont(FittedFont(f, s.text, s.align, inner.width()));
+    p->drawText(inner, static_cast<int>(s.align) | Qt::TextSingleLine, s.text);
   }
   p->restore();
 }
 
 }  // namespace
+
+QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width) {
+  if (!(align & Qt::AlignRight) || text.isEmpty() || width <= 0) return base;
+  const int wide = QFontMetrics(base).horizontalAdvance(text);
+  if (wide <= width) return base;
+  QFont narrow = base;
+  // Stretch is a percentage of the normal width; a step more is taken off for rounding.
+  for (int stretch = std::max(50, width * 100 / wide); stretch >= 50; --stretch) {
+    narrow.setStretch(stretch);
+    if (QFontMetrics(narrow).horizontalAdvance(text) <= width) return narrow;
+  }
+  return narrow;
+}
 
 // ---- model
 

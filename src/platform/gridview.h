@@ -32,6 +32,12 @@ struct CellStyle {
   bool current = false;  // the grid cursor's cell (drawn highlighted unless the styler says else)
 };
 
+// The font a one-line text is drawn in within `width` pixels: the base font, or, for a text
+// aligned right that is wider (an amount of more digits than its column was made for), the
+// base font narrowed until it fits, down to half its width. Cut off at its left, such a text
+// would show a smaller number than the cell holds.
+QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width);
+
 // Called before each cell is painted with (column, row) of the grid and the default style.
 using CellStyler = std::function<void(int col, int row, CellStyle& style)>;
 // Paints one cell, fixed or not, into r (the cell without its grid line); replaces the styled

@@ -34,8 +34,11 @@ void PaintLook(QPainter* p, const QRect& r, const CellLook& look, const QFont& f
   }
   if (!look.text.empty()) {
     const QString text = fromSjis(look.text);
-    p->setFont(font);
-    const QFontMetrics fm(font);
+    // An amount wider than its cell is narrowed to fit (2 pixels kept at the left, 4 at the
+    // right), not cut off at its left.
+    const QFont f = look.place == Place::Right ? FittedFont(font, text, Qt::AlignRight, r.width() - 6) : font;
+    p->setFont(f);
+    const QFontMetrics fm(f);
     const int w = fm.horizontalAdvance(text);
     int x = r.left() + look.leftInset;
     if (look.place == Place::Centre) x = r.left() + (r.width() - w) / 2;

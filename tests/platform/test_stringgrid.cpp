@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
+#include "platform/fontmap.h"
 #include "platform/gridview.h"
 #include "platform/sjis.h"
 #include "support/frozen_cells.h"
@@ -288,6 +290,33 @@ TEST_F(GridViewTest, StylerPaintsButNeverChangesCells) {
   QRect headRect = view->cellRect(1, 0);
   ASSERT_FALSE(headRect.isEmpty());
   EXPECT_EQ(img.pixelColor(headRect.left() + 1, headRect.center().y()), QColor(0, 0, 255));
+}
+
+// An amount of more digits than its column was made for is narrowed to fit, never cut off at
+// its left (where it would read as a smaller number); texts that fit, and texts aligned left,
+// keep the font.
+TEST_F(GridViewTest, AmountsWiderThanTheirCellAreNarrowedToFit) {
+  const QFont base = WindowFont();
+  const int nineDigits = QFontMetrics(base).horizontalAdvance(QStringLiteral("999,999,999"));
+  struct Case {
+    const char* text;
+    Qt::Alignment align;
+    bool narrowed;
+  } cases[] = {{"3,095,860,640", Qt::AlignRight | Qt::AlignVCenter, true},
+               {"-3,095,860,640", Qt::AlignRight | Qt::AlignVCenter, true},
+               {"95,860,640", Qt::AlignRight | Qt::AlignVCenter, false},
+               {"3,095,860,640", Qt::AlignLeft | Qt::AlignVCenter, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    const QFont f = FittedFont(base, text, c.align, nineDigits);
+    EXPECT_EQ(f.stretch() != base.stretch(), c.narrowed);
+    if (c.narrowed) {
+      EXPECT_LE(QFontMetrics(f).horizontalAdvance(text), nineDigits);
+    }
+  }
+  // Past half its width a text is narrowed no further (and is cut off as before).
+  EXPECT_EQ(FittedFont(base, QString(40, QChar('9')), Qt::AlignRight, 20).stretch(), 50);
 }
 
 TEST_F(GridViewTest, DefaultStyleMarksFixedAndCurrent) {
