@@ -109,6 +109,7 @@ TSEQ::TSEQ(BillingContext ctx, QWidget* parent)
 
 TSEQ::~TSEQ() {
   if (!closed_) FormClose();
+  DeleteChildWidgets(this);
 }
 
 void TSEQ::Build() {

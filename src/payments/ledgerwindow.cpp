@@ -81,6 +81,7 @@ TMOTO::~TMOTO() {
   DeleteExtracts();
   // The next user of the customer index opens the current kokyaku.idx again.
   if (YearOffset != 0) host_.store.releaseCustomerIndex();
+  DeleteChildWidgets(this);
 }
 
 void TMOTO::Build() {

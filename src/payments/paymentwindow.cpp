@@ -63,7 +63,7 @@ TNYUKIN::TNYUKIN(WindowHost host, QWidget* parent) : QDialog(parent), host_(host
   Build();
 }
 
-TNYUKIN::~TNYUKIN() = default;
+TNYUKIN::~TNYUKIN() { DeleteChildWidgets(this); }
 
 void TNYUKIN::Build() {
   // SG1: the payment grid.

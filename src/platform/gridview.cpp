@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -52,6 +53,15 @@ void paintCell(QPainter* p, const QRect& r, const CellStyle& s, const QFont& bas
 }
 
 }  // namespace
+
+void DeleteChildWidgets(QWidget* window) {
+  // The window watches no child any more: its filter would meet children half taken down.
+  for (QObject* o : window->findChildren<QObject*>()) o->removeEventFilter(window);
+  QList<QPointer<QWidget>> children;
+  for (QWidget* c : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) children.append(c);
+  // A child may take others down with it: each is deleted only while it still stands.
+  for (const QPointer<QWidget>& c : children) delete c.data();
+}
 
 QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width) {
   if (!(align & Qt::AlignRight) || text.isEmpty() || width <= 0) return base;

@@ -38,6 +38,12 @@ struct CellStyle {
 // would show a smaller number than the cell holds.
 QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width);
 
+// Deletes the window's child widgets, the window no longer watching their events. A window whose
+// grids are members of it calls this at the end of its destructor: its views read those grids
+// (and may be asked their size while they are taken down), and the base class would delete the
+// children only after the members are gone.
+void DeleteChildWidgets(QWidget* window);
+
 // Called before each cell is painted with (column, row) of the grid and the default style.
 using CellStyler = std::function<void(int col, int row, CellStyle& style)>;
 // Paints one cell, fixed or not, into r (the cell without its grid line); replaces the styled

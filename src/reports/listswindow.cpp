@@ -84,6 +84,7 @@ TSYUUKEI2::TSYUUKEI2(const ReportsHost& host, QWidget* parent) : QDialog(parent)
 TSYUUKEI2::~TSYUUKEI2() {
   // Closing by destruction still keeps the period.
   if (!closed_) FormClose();
+  DeleteChildWidgets(this);
 }
 
 void TSYUUKEI2::Build() {

@@ -56,6 +56,7 @@ TSYUUKEI::~TSYUUKEI() {
   std::error_code ec;
   std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
   std::filesystem::remove(ProgramFile(kYearPaymentExtract), ec);
+  DeleteChildWidgets(this);
 }
 
 void TSYUUKEI::showEvent(QShowEvent* e) {

@@ -100,11 +100,8 @@ TVELMORAN::~TVELMORAN() {
   // Only the copies this session made, and only when nothing went wrong that they could undo.
   if (DatabaseAbnormal == 0 && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
   if (VELMORAN == this) VELMORAN = nullptr;
-  // The views and editors point into the grids and the state of this object, and the members go
-  // before the base class would take the child widgets down: take them down while all is alive.
-  QList<QPointer<QWidget>> children;
-  for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) children.append(c);
-  for (const QPointer<QWidget>& c : children) delete c.data();
+  // The views and editors point into the grids and the state of this object.
+  DeleteChildWidgets(this);
 }
 
 void TVELMORAN::BuildToolbar() {
