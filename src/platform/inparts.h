@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vm {
@@ -42,6 +44,24 @@ void InParts(std::size_t n, std::size_t fewest, Work&& work) {
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
+}
+
+// InParts where each part gives a result, work(begin, end) -> Result: the results in the order
+// of the parts (one result when n is below `fewest`).
+template <class Result, class Work>
+std::vector<Result> InPartsResults(std::size_t n, std::size_t fewest, Work&& work) {
+  std::vector<std::pair<std::size_t, Result>> got;
+  std::mutex lock;
+  InParts(n, fewest, [&](std::size_t begin, std::size_t end) {
+    Result r = work(begin, end);
+    std::lock_guard<std::mutex> hold(lock);
+    got.emplace_back(begin, std::move(r));
+  });
+  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Result> results;
+  results.reserve(got.size());
+  for (auto& [begin, r] : got) results.push_back(std::move(r));
+  return results;
 }
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 #include "platform/inparts.h"
@@ -163,20 +164,20 @@ void StringGrid::moveRow(int from, int to) {
 
 void StringGrid::fillRows(int first, int count,
                           const std::function<void(int, std::span<std::string>)>& fill) {
-  const int begin = std::max(first, 0);
-  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
-  if (begin >= end) return;
-  for (int r = begin; r < end; ++r)
-    fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));
-  changed();
+  fillInParts(first, count, fill, std::numeric_limits<size_t>::max());
 }
 
 void StringGrid::fillRowsInParts(int first, int count,
                                  const std::function<void(int, std::span<std::string>)>& fill) {
+  fillInParts(first, count, fill, 20000);
+}
+
+void StringGrid::fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
+                             size_t fewest) {
   const int begin = std::max(first, 0);
   const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
   if (begin >= end) return;
-  InParts(static_cast<size_t>(end - begin), 20000, [&](size_t from, size_t to) {
+  InParts(static_cast<size_t>(end - begin), fewest, [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       const int r = begin + static_cast<int>(i);
       fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));

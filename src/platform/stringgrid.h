@@ -72,6 +72,9 @@ class StringGrid {
 
  private:
   void changed();
+  // The rows of fillRows, in parts at once from `fewest` rows on (one part below that).
+  void fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
+                   size_t fewest);
   // Rows 0 .. n-1 into storage rows 0 .. n-1; every storage row beyond n must be empty.
   void restoreStorageOrder(int n);
   int cols_, rows_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 
 #include "platform/inparts.h"
@@ -244,10 +243,9 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
   if (!products && listMode != sj("売上")) return false;
   // The rows are read in parts at once for a cell that is no number (the lists write numbers,
   // so this finds few); those rows are then put right one by one.
-  std::vector<int> suspects;
-  std::mutex suspectsLock;
   const int rows = g.rowCount();
-  InParts(static_cast<size_t>(std::max(rows - 1, 0)), 20000, [&](size_t begin, size_t end) {
+  const auto parts = InPartsResults<std::vector<int>>(static_cast<size_t>(std::max(rows - 1, 0)), 20000,
+                                                      [&](size_t begin, size_t end) {
     std::vector<int> found;
     for (size_t i = begin; i < end; ++i) {
       const int r = 1 + static_cast<int>(i);
@@ -257,10 +255,10 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
           break;
         }
     }
-    std::lock_guard<std::mutex> lock(suspectsLock);
-    suspects.insert(suspects.end(), found.begin(), found.end());
+    return found;
   });
-  std::sort(suspects.begin(), suspects.end());
+  std::vector<int> suspects;
+  for (const std::vector<int>& found : parts) suspects.insert(suspects.end(), found.begin(), found.end());
   for (int r : suspects) {
     const bool total = r < g.fixedRows();
     const int lastTotal = products ? kSCostAmount : kSProfit;

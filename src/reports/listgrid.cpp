@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -163,13 +162,11 @@ void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::str
   };
   constexpr size_t kNone = static_cast<size_t>(-1);
   struct Part {
-    size_t from, first = kNone, last = kNone;
+    size_t first = kNone, last = kNone;
     bool ordered = true;
   };
-  std::vector<Part> parts;
-  std::mutex partsLock;
-  InParts(n, 20000, [&](size_t from, size_t to) {
-    Part part{from};
+  const std::vector<Part> parts = InPartsResults<Part>(n, 20000, [&](size_t from, size_t to) {
+    Part part;
     for (size_t i = from; i < to; ++i) {
       const int r = begin + static_cast<int>(i);
       empty[i] = KARA_CHK2(grid, r);
@@ -180,10 +177,8 @@ void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::str
       if (part.first == kNone) part.first = i;
       part.last = i;
     }
-    std::lock_guard<std::mutex> lock(partsLock);
-    parts.push_back(part);
+    return part;
   });
-  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.from < b.from; });
   bool inOrder = true;
   size_t last = kNone;
   for (const Part& part : parts) {

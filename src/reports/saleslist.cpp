@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <charconv>
 #include <exception>
 #include <thread>
@@ -638,9 +637,8 @@ void TAN_KEI(StringGrid& grid) {
     Currency s9, s10, s11;
   };
   const int lines = grid.rowCount() - firstLine;
-  std::vector<std::vector<Sums>> partSums;
-  std::mutex partsLock;
-  InParts(static_cast<size_t>(std::max(lines, 0)), 20000, [&](size_t begin, size_t end) {
+  const auto partSums = InPartsResults<std::vector<Sums>>(static_cast<size_t>(std::max(lines, 0)), 20000,
+                                                          [&](size_t begin, size_t end) {
     std::vector<Sums> sums(static_cast<size_t>(inserted));
     std::string_view lastName;
     int lastRow = -1;
@@ -661,8 +659,7 @@ void TAN_KEI(StringGrid& grid) {
       t.s10 += MoneyOrZero(grid.cell(kSCostAmount, r));
       t.s11 += MoneyOrZero(grid.cell(kSProfit, r));
     }
-    std::lock_guard<std::mutex> lock(partsLock);
-    partSums.push_back(std::move(sums));
+    return sums;
   });
   std::vector<Sums> sums(static_cast<size_t>(inserted));
   for (const std::vector<Sums>& part : partSums)

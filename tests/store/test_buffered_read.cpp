@@ -206,17 +206,26 @@ TYPED_TEST(BufferedRead, MemoryDecodeStopsWhereTheFieldByFieldDecodeStops) {
 }
 
 
+// check(part, extent) for every cut of a record's bytes, from none to all, with the extent the
+// measure finds in that part.
+template <class Rec, class Check>
+void AtEveryCut(std::string_view bytes, Check&& check) {
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string_view part = bytes.substr(0, cut);
+    check(part, MeasureRecord(part, static_cast<const Rec*>(nullptr)));
+  }
+}
+
 // The sales list reads a header's listed fields in one checked pass: it must find a header
 // whole exactly where the measure does, and never read past a cut or a damaged count.
 TEST(PartialViews, ListFieldsStopWhereTheMeasureDoes) {
   for (int i = 0; i < 6; ++i) {
-    const std::string hb = Encode(MakeRec(i, static_cast<const DataRec*>(nullptr)));
-    for (size_t cut = 0; cut <= hb.size(); ++cut) {
-      const std::string_view bytes(hb.data(), cut);
-      const RecordExtent e = MeasureRecord(bytes, static_cast<const DataRec*>(nullptr));
-      DataRecListFields f;
-      ASSERT_EQ(ListFieldsInBuffer(bytes, f), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
-    }
+    AtEveryCut<DataRec>(Encode(MakeRec(i, static_cast<const DataRec*>(nullptr))),
+                        [](std::string_view part, const RecordExtent& e) {
+                          DataRecListFields f;
+                          ASSERT_EQ(ListFieldsInBuffer(part, f), e.kind == RecordExtent::Whole ? e.size : 0);
+                        });
   }
   // A negative text count makes the header unreadable, however many bytes follow.
   DataRec h = MakeRec(1, static_cast<const DataRec*>(nullptr));
@@ -234,13 +243,11 @@ TEST(PartialViews, ListFieldsStopWhereTheMeasureDoes) {
 template <class Rec, class Texts, class Fields>
 void ExpectViewsAgree(const Rec& full, const Fields& fields) {
   const std::string bytes = Encode(full);
-  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-    const std::string_view part(bytes.data(), cut);
-    const RecordExtent e = MeasureRecord(part, static_cast<const Rec*>(nullptr));
+  AtEveryCut<Rec>(bytes, [](std::string_view part, const RecordExtent& e) {
     Rec numbers;
     Texts t;
-    ASSERT_EQ(ViewWhole(part, numbers, t), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
-  }
+    ASSERT_EQ(ViewWhole(part, numbers, t), e.kind == RecordExtent::Whole ? e.size : 0);
+  });
   const std::string followed = bytes + "tail";
   Rec decoded, viewed;
   Texts t;
@@ -307,20 +314,18 @@ TEST(PartialViews, LineTextsStopWhereTheMeasureDoesAndAgree) {
 TEST(PartialViews, LineMeasureAtEveryCut) {
   for (int i = 0; i < 6; ++i) {
     const std::string lb = Encode(MakeRec(i, static_cast<const SeqRec*>(nullptr)));
-    for (size_t cut = 0; cut <= lb.size(); ++cut) {
-      const std::string_view part(lb.data(), cut);
-      const RecordExtent e = MeasureRecord(part, static_cast<const SeqRec*>(nullptr));
+    AtEveryCut<SeqRec>(lb, [&lb](std::string_view part, const RecordExtent& e) {
       SeqRec rec;
-      ASSERT_EQ(DecodeWhole(part, rec), e.kind == RecordExtent::Whole ? e.size : 0) << cut;
-      if (cut == lb.size()) {
+      ASSERT_EQ(DecodeWhole(part, rec), e.kind == RecordExtent::Whole ? e.size : 0);
+      if (part.size() == lb.size()) {
         ASSERT_EQ(e.kind, RecordExtent::Whole);
         ASSERT_EQ(e.size, lb.size());
       } else {
-        ASSERT_EQ(e.kind, RecordExtent::Short) << cut;
-        ASSERT_GT(e.size, cut);
+        ASSERT_EQ(e.kind, RecordExtent::Short);
+        ASSERT_GT(e.size, part.size());
         ASSERT_LE(e.size, lb.size());
       }
-    }
+    });
   }
   // Each of the six counts negative: damaged, however many bytes follow.
   SeqRec l = MakeRec(2, static_cast<const SeqRec*>(nullptr));
