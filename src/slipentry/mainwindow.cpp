@@ -42,6 +42,7 @@
 #include "customers/customersearch.h"
 #include "store/sessioncopies.h"
 #include "store/records.h"
+#include "store/recovery.h"
 
 namespace vm {
 
@@ -524,7 +525,16 @@ void TVELMORAN::FormCreate() {
   });
   // The session copies of a run that ended abnormally are what a restore needs: this session's
   // own copies must not replace them.
+  bool cutOff = false;
+  RunGuarded([&cutOff] { cutOff = UnderscoreCopiesLeft(); });
   RunGuarded([] { KeepEarlierUnderscoreCopies(); });
+  // Before anything reads the stores: a change a crash cut off is finished or taken back.
+  RunGuarded([this, cutOff] {
+    const RecoveryResult r = RecoverInterruptedChanges(Store, cutOff);
+    if (r.kind != RecoveryResult::Failed) return;
+    DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
+    ShowWarning(r.message);
+  });
   RunGuarded([this] {
     ProfitRateMode = Ini("[利益率]=") == "1" ? 1 : 0;
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;

@@ -14,9 +14,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "billing/statement.h"
+#include "customers/customermaster.h"
 #include "dbgen.h"
+#include "payments/ledger.h"
 #include "payments/paymentlist.h"
 #include "payments/paymentstore.h"
 #include "platform/datetime.h"
@@ -25,14 +29,20 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
-#include "store/counters.h"
-#include "store/sessioncopies.h"
+#include "reports/paylist.h"
+#include "reports/saleslist.h"
+#include "reports/yearly.h"
+#include "settings/gridhelpers.h"
 #include "slip/slipio.h"
+#include "sliplists/sliplists.h"
+#include "store/counters.h"
 #include "store/customers.h"
 #include "store/datastore.h"
 #include "store/deletion.h"
 #include "store/recordio.h"
 #include "store/records.h"
+#include "store/recovery.h"
+#include "store/sessioncopies.h"
 
 namespace vm::durability {
 
@@ -57,7 +67,15 @@ inline Files Snapshot() {
   return out;
 }
 
-// The folder holds exactly these data files, nothing else.
+// Every file of the current program folder (the data files, the session copies, the backups).
+inline Files SnapshotFolder() {
+  Files out;
+  for (const auto& e : fs::directory_iterator(ProgramFolder()))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ReadAll(e.path());
+  return out;
+}
+
+// The folder holds exactly these files, nothing else.
 inline void Restore(const Files& files) {
   for (const auto& e : fs::directory_iterator(ProgramFolder()))
     fs::remove_all(e.path());
@@ -75,8 +93,7 @@ struct StoredSlip {
 // The live records, each read whole by the program's readers: slips and customers through their
 // index entries, payments by walking nyuukin.db. problems names anything a reader could not
 // read, a live version twice, or a data file whose live records are not the ones the index
-// points at (orphans: live records no index entry points at, allowed for the keys in
-// orphansAllowed).
+// points at (orphans: live records no index entry points at).
 struct LiveDb {
   std::map<int32_t, StoredSlip> slips;
   std::map<int32_t, KyakuRec> customers;
@@ -84,12 +101,7 @@ struct LiveDb {
   std::vector<std::string> problems;
 };
 
-// Keys whose orphans are allowed: slip numbers, customer codes, payment numbers.
-struct Orphans {
-  std::set<int32_t> slips, customers, payments;
-};
-
-inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
+inline LiveDb ReadLive() {
   ScriptedDialogs quiet;  // a reader that fails shows its coded message: recorded as a problem
   LiveDb db;
   auto problem = [&](const std::string& what) { db.problems.push_back(what); };
@@ -120,7 +132,7 @@ inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
         problem("slip " + std::to_string(e.BANGOU) + " live twice");
     }
     if (s1 && !WalkRecords<DataRec>(*s1, 0, &SEQ1_READ_Rec, [&](int64_t at, const DataRec& h) {
-          if (!h.Deleted && !headersPointedAt.count(at) && !orphansAllowed.slips.count(h.BANGOU))
+          if (!h.Deleted && !headersPointedAt.count(at))
             problem("seikyuu1.db: live header of " + std::to_string(h.BANGOU) + " at " + std::to_string(at) +
                     " that no entry points at");
           return true;
@@ -128,16 +140,13 @@ inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
       problem("seikyuu1.db unreadable");
     size_t liveLines = 0;
     if (s2 && !WalkRecords<SeqRec>(*s2, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
-          liveLines += !l.Deleted && !orphansAllowed.slips.count(l.BANGOU);
+          liveLines += !l.Deleted;
           return true;
         }))
       problem("seikyuu2.db unreadable");
-    size_t allowedLines = 0;
-    for (const auto& [n, slip] : db.slips)
-      if (orphansAllowed.slips.count(n)) allowedLines += slip.lines.size();
-    if (liveLines != linesOfLiveSlips - allowedLines)
-      problem("seikyuu2.db: " + std::to_string(liveLines) + " live lines for " +
-              std::to_string(linesOfLiveSlips - allowedLines) + " lines of live slips");
+    if (liveLines != linesOfLiveSlips)
+      problem("seikyuu2.db: " + std::to_string(liveLines) + " live lines for " + std::to_string(linesOfLiveSlips) +
+              " lines of live slips");
   }
   {
     auto idx = open(kKokyakuIdx);
@@ -156,7 +165,7 @@ inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
       if (!db.customers.emplace(e.K_CODE, r).second) problem("customer " + std::to_string(e.K_CODE) + " live twice");
     }
     if (kdb && !WalkRecords<KyakuRec>(*kdb, 0, &KOKYAKU_ReadRec, [&](int64_t at, const KyakuRec& r) {
-          if (!r.Deleted && !pointedAt.count(at) && !orphansAllowed.customers.count(r.K_CODE))
+          if (!r.Deleted && !pointedAt.count(at))
             problem("kokyaku.db: live record of " + std::to_string(r.K_CODE) + " that no entry points at");
           return true;
         }))
@@ -169,7 +178,7 @@ inline LiveDb ReadLive(const Orphans& orphansAllowed = {}) {
         }))
       problem("nyuukin.db unreadable");
     for (const auto& [n, versions] : db.payments)
-      if (versions.size() > 1 && !orphansAllowed.payments.count(n)) problem("payment " + std::to_string(n) + " live twice");
+      if (versions.size() > 1) problem("payment " + std::to_string(n) + " live twice");
   }
   for (const std::string& t : quiet.texts()) problem("message: " + t);
   return db;
@@ -500,6 +509,225 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
       }
     }
   }
+  return out;
+}
+
+// ---------------------------------------------------------------- after a restart
+
+// What the program does of the stores when it starts again, before any window reads them: the
+// copies of the session that ended are kept, and the change it cut off is finished or taken
+// back. Returns what was shown (a repair is silent) and a failed repair.
+inline std::vector<std::string> Restart() {
+  ScriptedDialogs boxes;
+  ResetUnderscoreCopies();
+  const bool cutOff = UnderscoreCopiesLeft();
+  KeepEarlierUnderscoreCopies();
+  DataStore store;
+  const RecoveryResult r = RecoverInterruptedChanges(store, cutOff);
+  store.closeAll();
+  ResetUnderscoreCopies();
+  std::vector<std::string> shown = boxes.texts();
+  if (r.kind == RecoveryResult::Failed) shown.push_back("repair failed: " + utf8(r.message));
+  return shown;
+}
+
+// The differences between what a list or table counts per key and what it must count.
+template <class V>
+inline void CompareCounts(const char* what, const std::map<int32_t, V>& want, const std::map<int32_t, V>& got,
+                          std::vector<std::string>& out) {
+  std::set<int32_t> keys;
+  for (const auto& e : want) keys.insert(e.first);
+  for (const auto& e : got) keys.insert(e.first);
+  auto text = [](const std::map<int32_t, V>& m, int32_t k) {
+    auto it = m.find(k);
+    if (it == m.end()) return std::string("none");
+    std::ostringstream os;
+    if constexpr (std::is_same_v<V, Currency>) os << it->second.toPlainText(); else os << it->second;
+    return os.str();
+  };
+  for (int32_t k : keys)
+    if (text(want, k) != text(got, k))
+      out.push_back(std::string(what) + " " + std::to_string(k) + ": " + text(got, k) + " for " + text(want, k));
+}
+
+// Every slip, payment and customer counted once by the lists and tables that sum them, each
+// built as its window builds it: the sales list (一覧), the lists window's sales and payment
+// lists, the payment window's list, the customer list, and for the customers given the statement
+// over all dates and the ledger and the yearly table of the fiscal year 2024 (the year of the
+// operations' dates). What they count is compared with the live view; returns the differences.
+inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<int32_t>& customers) {
+  ScriptedDialogs quiet;
+  std::vector<std::string> out;
+  const DateTime from = EncodeDate(2000, 1, 1), to = EncodeDate(2100, 1, 1);
+  auto number = [](const std::string& cell) -> std::optional<int32_t> { return ParseInt32(cell); };
+  DataStore store;
+
+  {  // 一覧: every live slip once
+    std::map<int32_t, int> want, got;
+    for (const auto& [n, slip] : live.slips) want[n] = 1;
+    StringGrid g(8, 11);
+    BuildSalesList(store, g, [](const std::string& t) { return static_cast<int>(t.size()) * 7; });
+    for (int r = 1; r < g.rowCount(); ++r)
+      if (auto n = ListSlipNumber(g.cell(kSggNumber, r))) ++got[*n];
+    CompareCounts("sales list (一覧), slip", want, got, out);
+  }
+  {  // the lists window's sales list: every line of a live slip once
+    std::map<int32_t, int> want, got;
+    for (const auto& [n, slip] : live.slips)
+      for (const SeqRec& l : slip.lines) want[n] += l.Quantity.raw != 0;
+    std::erase_if(want, [](const auto& e) { return e.second == 0; });
+    StringGrid g(11, 27);
+    reports::MainGridHeadings h;
+    reports::LayoutSalesGrid(g, h);
+    reports::URIAGE_DATA(g, from, to, "", store.slipIndex());
+    for (int r = g.fixedRows(); r < g.rowCount(); ++r)
+      if (auto n = number(g.cell(reports::kSSlip, r)); n && !KARA_CHK2(g, r)) ++got[*n];
+    CompareCounts("lists window sales list, lines of slip", want, got, out);
+  }
+  std::map<int32_t, int> paymentsWant;
+  Currency paidWant;
+  for (const auto& [n, versions] : live.payments) {
+    paymentsWant[n] = static_cast<int>(versions.size());
+    for (const NewkinRec& p : versions) paidWant += p.PaymentAmount;
+  }
+  {  // the payment window's list
+    std::map<int32_t, int> got;
+    StringGrid g(payments::kColCount, payments::kStartRows);
+    payments::ITIRAN(g, from, to, -1);
+    for (int r = 2; r < g.rowCount(); ++r)
+      if (auto n = number(g.cell(payments::kNo, r))) ++got[*n];
+    CompareCounts("payment list, payment", paymentsWant, got, out);
+    if (g.cell(payments::kAmount, 1) != paidWant.toPlainText())
+      out.push_back("payment list total " + g.cell(payments::kAmount, 1) + " for " + paidWant.toPlainText());
+  }
+  {  // the lists window's payment list
+    std::map<int32_t, int> got;
+    StringGrid g(reports::kPayCols, 27);
+    reports::LayoutPaymentGrid(g);
+    reports::NKN_ALL_YOMIKOMI(g, from, to, 0);
+    for (int r = 2; r < g.rowCount(); ++r)
+      if (auto n = number(g.cell(reports::kPNumber, r))) ++got[*n];
+    CompareCounts("lists window payment list, payment", paymentsWant, got, out);
+    if (g.cell(reports::kPAmount, 1) != paidWant.toPlainText())
+      out.push_back("lists window payment total " + g.cell(reports::kPAmount, 1) + " for " + paidWant.toPlainText());
+  }
+  {  // the customer list
+    std::map<int32_t, int> want, got;
+    for (const auto& [code, k] : live.customers) want[code] = 1;
+    StringGrid g(10, 24);
+    LayoutCustomerListGrid(g);
+    KYAKU_ITIRAN(g);
+    for (int r = 1; r < g.rowCount(); ++r)
+      if (auto n = number(g.cell(kKCode, r))) ++got[*n];
+    CompareCounts("customer list, customer", want, got, out);
+  }
+
+  // What the statement, the ledger and the yearly table must sum.
+  const ledger::YearBounds year = ledger::KIKAN(EncodeDate(2023, 4, 1), 1);
+  const auto inYear = [&](DateTime d) { return year.MonthStart[1] <= d && WholeDays(d) <= year.MonthEnd[12]; };
+  std::map<int32_t, Currency> grossAll, paidAll, grossYear, paidYear;
+  std::map<int32_t, std::map<int32_t, int>> yearLines;  // customer -> slip -> lines in the year
+  for (const auto& [n, slip] : live.slips) {
+    grossAll[slip.header.K_CODE] += slip.header.GrossAmount;
+    if (inYear(slip.header.SlipDate)) grossYear[slip.header.K_CODE] += slip.header.GrossAmount;
+    for (const SeqRec& l : slip.lines)
+      if (inYear(l.SlipDate)) ++yearLines[l.K_CODE][n];
+  }
+  for (const auto& [n, versions] : live.payments)
+    for (const NewkinRec& p : versions) {
+      paidAll[p.K_CODE] += p.PaymentAmount;
+      if (inYear(p.PaymentDate)) paidYear[p.K_CODE] += p.PaymentAmount;
+    }
+
+  for (int32_t code : customers) {  // the statement over all dates
+    billing::StatementRequest req;
+    req.code = code;
+    req.customer.K_CODE = code;
+    req.custom = true;
+    req.periods.PeriodStart = from;
+    req.periods.PeriodEnd = to;
+    StringGrid sg0(billing::kSg0Cols, billing::kSg0Rows);
+    billing::ResetSg0(sg0);
+    const billing::StatementResult r = billing::ComputeStatement(store, sg0, req);
+    std::map<int32_t, Currency> want{{code, grossAll[code]}}, got{{code, r.sums.GrossSum}};
+    CompareCounts("statement, sales of customer", want, got, out);
+    want = {{code, paidAll[code]}};
+    got = {{code, r.sums.PaidInPeriod}};
+    CompareCounts("statement, payments of customer", want, got, out);
+  }
+
+  ledger::DeleteExtracts();
+  if (!ledger::TEMP_DB(year)) out.push_back("ledger extracts not built");
+  for (int32_t code : customers) {  // the ledger: each line, tax row and payment once
+    ledger::LedgerCustomer c;
+    c.K_CODE = code;
+    StringGrid sg1(ledger::kColCount, ledger::kStartRows);
+    ledger::ClearLedger(sg1);
+    ledger::BuildLedger(sg1, c, year);
+    std::map<int32_t, int> lines, taxRows;
+    std::map<int32_t, Currency> paid;
+    for (int r = 2; r < sg1.rowCount(); ++r) {
+      const std::string& dateNo = sg1.cell(ledger::kDateNo, r);
+      if (sg1.cell(ledger::kKey, r) == ledger::kMonthKey || dateNo.empty()) continue;
+      const auto n = number(dateNo.substr(dateNo.find('\r') + 1));
+      if (!n) continue;
+      if (!sg1.cell(ledger::kCredit, r).empty()) paid[code] += *Currency::parse(sg1.cell(ledger::kCredit, r));
+      else if (sg1.cell(ledger::kText, r).rfind(sj("消　費　税"), 0) == 0) ++taxRows[*n];
+      else ++lines[*n];
+    }
+    CompareCounts(("ledger of " + std::to_string(code) + ", lines of slip").c_str(), yearLines[code], lines, out);
+    for (const auto& [n, rows] : taxRows)
+      if (rows > 1) out.push_back("ledger of " + std::to_string(code) + ": slip " + std::to_string(n) + " taxed twice");
+    std::map<int32_t, Currency> want{{code, paidYear[code]}};
+    if (want[code].raw == 0) want.clear();
+    CompareCounts("ledger, payments of customer", want, paid, out);
+  }
+  ledger::DeleteExtracts();
+
+  {  // the yearly table: each customer's row once, its sales and payments once
+    const DateTime begin = EncodeDate(2023, 4, 1);
+    StringGrid g(reports::kYearCols, reports::kYearStartRows);
+    reports::LayoutYearGrid(g, begin);
+    reports::RunYear(g, begin, 1);
+    std::map<int32_t, int> rows;
+    std::map<int32_t, Currency> sales, paid, salesWant, paidWant;
+    for (int r = 2; r < g.rowCount(); ++r) {
+      const auto code = number(g.cell(1, r));
+      if (!code) continue;
+      ++rows[*code];
+      for (int m = 1; m <= 12; ++m) {
+        if (auto v = Currency::parse(g.cell(reports::SalesCol(m), r))) sales[*code] += *v;
+        if (auto v = Currency::parse(g.cell(reports::PaymentCol(m), r))) paid[*code] += *v;
+      }
+    }
+    std::map<int32_t, int> rowsWant;
+    for (const auto& [code, k] : live.customers) {
+      if (grossYear[code].raw != 0) salesWant[code] = grossYear[code];
+      if (paidYear[code].raw != 0) paidWant[code] = paidYear[code];
+      if (k.KZAN.raw != 0 || salesWant.count(code) || paidWant.count(code)) rowsWant[code] = 1;
+    }
+    std::erase_if(sales, [](const auto& e) { return e.second.raw == 0; });
+    std::erase_if(paid, [](const auto& e) { return e.second.raw == 0; });
+    CompareCounts("yearly table, rows of customer", rowsWant, rows, out);
+    CompareCounts("yearly table, sales of customer", salesWant, sales, out);
+    CompareCounts("yearly table, payments of customer", paidWant, paid, out);
+    std::error_code ec;
+    fs::remove(ProgramFile(reports::kYearSlipExtract), ec);
+    fs::remove(ProgramFile(reports::kYearPaymentExtract), ec);
+  }
+  store.closeAll();
+  for (const std::string& t : quiet.texts()) out.push_back("message: " + t);
+  return out;
+}
+
+// The customers whose statement and ledger the checks build: those of the operations' keys
+// before and after them.
+inline std::set<int32_t> CheckedCustomers(const Base& b) {
+  std::set<int32_t> out = {1001, 1005, b.liveCustomer, b.liveCustomer2};
+  for (int32_t n : {b.liveSlip, b.liveSlip2})
+    if (auto it = b.live.slips.find(n); it != b.live.slips.end()) out.insert(it->second.header.K_CODE);
+  for (int32_t n : {b.livePayment, b.livePayment2})
+    if (auto it = b.live.payments.find(n); it != b.live.payments.end()) out.insert(it->second.front().K_CODE);
   return out;
 }
 

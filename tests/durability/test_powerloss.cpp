@@ -1,12 +1,17 @@
-// The power goes at a chosen point of a session of saves, registrations, payments and
-// deletions: from the Nth write or sync on, nothing reaches the disk any more (every call fails),
-// and what was written since each file's last sync is lost. After the restart every slip,
+// The power goes, or the program is killed, at a chosen point of a session of saves,
+// registrations, payments and deletions: from the Nth write or sync on nothing reaches the disk
+// any more. A power loss also loses what was written since each file's last sync; a kill keeps
+// every write before the Nth. After the restart (which repairs what the cut left) every slip,
 // customer and payment that was reported saved (or deleted) is there whole, the others hold
-// their earlier or their new version, and everything else is as it was.
+// their earlier or their new version, each is live once and counted once by every list and
+// table, and everything else is as it was.
 #include "durability_fixture.h"
 
 namespace vm::durability {
 namespace {
+
+// What the cut leaves of the files.
+enum class Cut { PowerLoss, Kill };
 
 class PowerLoss : public ::testing::Test {
  protected:
@@ -37,11 +42,14 @@ class PowerLoss : public ::testing::Test {
   }
 };
 
-TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
+class CutSession : public PowerLoss, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
   const Base& base = GeneratedBase();
   const std::vector<OpCase> ops = Sequence();
+  const std::set<int32_t> customers = CheckedCustomers(base);
 
-  // The session without a power loss: the value of every key after its operation.
+  // The session without a cut: the value of every key after its operation.
   std::vector<std::string> after;
   int calls = 0;
   {
@@ -58,13 +66,15 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
     ss.store.closeAll();
     const LiveDb ref = ReadLive();
     ASSERT_EQ(ref.problems, std::vector<std::string>{});
+    ASSERT_EQ(CountedOnce(ref, customers), std::vector<std::string>{});
     for (const OpCase& c : ops) after.push_back(ValueOf(ref, KindOf(c.op), c.key));
   }
   ASSERT_GT(calls, 40);
   RecordProperty("cut_points", calls);
 
   for (int cut = 1; cut <= calls; ++cut) {
-    SCOPED_TRACE(::testing::Message() << "power lost at call " << cut << " of " << calls);
+    SCOPED_TRACE(::testing::Message() << (GetParam() == Cut::Kill ? "killed" : "power lost") << " at call " << cut
+                                      << " of " << calls);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
@@ -72,32 +82,30 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
     ResetUnderscoreCopies();
     std::vector<OpResult> results;
     {
-      PowerLossModel model;
+      std::optional<PowerLossModel> model;
+      if (GetParam() == Cut::PowerLoss) model.emplace();
+      std::optional<Files> killed;  // the files as the call that is not made finds them
       {
         Session ss;
-        testing::SetWriteFault([cut](int call) { return call >= cut; });
+        testing::SetWriteFault([cut, &killed, kill = GetParam() == Cut::Kill](int call) {
+          if (kill && call == cut) killed = SnapshotFolder();
+          return call >= cut;
+        });
         for (const OpCase& c : ops) results.push_back(RunOp(ss, c));
         testing::SetWriteFault({});
         ss.store.closeAll();
       }
-      model.powerLoss();
-    }
-
-    // The restart. A key whose operation was not reported done may hold a record that its
-    // index entry never reached (data files are synced first), or, for a payment correction
-    // cut between its two syncs, both versions.
-    Orphans unreported;
-    for (size_t i = 0; i < ops.size(); ++i) {
-      if (results[i].succeeded) continue;
-      switch (KindOf(ops[i].op)) {
-        case Kind::Slip: unreported.slips.insert(ops[i].key); break;
-        case Kind::Customer: unreported.customers.insert(ops[i].key); break;
-        case Kind::Payment: unreported.payments.insert(ops[i].key); break;
-        case Kind::Database: break;
+      if (model) model->powerLoss();
+      if (GetParam() == Cut::Kill) {
+        ASSERT_TRUE(killed);
+        Restore(*killed);
       }
     }
-    const LiveDb live = ReadLive(unreported);
+
+    EXPECT_EQ(Restart(), std::vector<std::string>{}) << "the repair at start is silent";
+    const LiveDb live = ReadLive();
     EXPECT_EQ(live.problems, std::vector<std::string>{});
+    EXPECT_EQ(CountedOnce(live, customers), std::vector<std::string>{});
     for (size_t i = 0; i < ops.size(); ++i) {
       const OpCase& c = ops[i];
       const Kind kind = KindOf(c.op);
@@ -105,8 +113,6 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
       const std::string value = ValueOf(live, kind, c.key);
       if (results[i].succeeded) {
         EXPECT_EQ(value, after[i]) << c.name << " was reported saved";
-      } else if (c.op == Op::CorrectPayment) {
-        EXPECT_TRUE(value == was || value == after[i] || value == was + after[i]) << c.name << ": " << value;
       } else {
         EXPECT_TRUE(value == was || value == after[i]) << c.name << ": " << value;
       }
@@ -125,9 +131,16 @@ TEST_F(PowerLoss, EverythingReportedSavedSurvivesAtEveryPoint) {
       baseOthers.payments.erase(c.key);
     }
     EXPECT_EQ(OthersChanged(baseOthers, others, Kind::Database, 0), std::vector<std::string>{});
+    // A second start finds nothing left to do.
+    const Files repaired = Snapshot();
+    EXPECT_EQ(Restart(), std::vector<std::string>{});
+    EXPECT_TRUE(Snapshot() == repaired) << "the repair is whole after one start";
     if (HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutSession, ::testing::Values(Cut::PowerLoss, Cut::Kill),
+                         [](const auto& info) { return info.param == Cut::Kill ? "Kill" : "PowerLoss"; });
 
 // The database deletion deletes the files only once their backups are on the disk: wherever the
 // power goes, every data file is there as it was or its backup holds it whole.

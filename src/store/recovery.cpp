@@ -1,0 +1,419 @@
+#include "store/recovery.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/filestream.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+#include "store/datastore.h"
+#include "store/recordio.h"
+#include "store/records.h"
+#include "store/sessioncopies.h"
+#include "store/storechange.h"
+
+namespace vm {
+
+std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
+  std::vector<size_t> out;
+  if (keys.size() < 2) return out;
+  // Numbers are issued one after another, so a bitmap over their range finds a repeat in one
+  // pass; keys spread wider are sorted instead.
+  const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+  const uint64_t range = static_cast<uint64_t>(int64_t{*hi} - int64_t{*lo}) + 1;
+  bool repeated = false;
+  if (range <= 8 * static_cast<uint64_t>(keys.size()) + 64) {
+    std::vector<bool> seen(static_cast<size_t>(range));
+    for (int32_t k : keys) {
+      const auto i = static_cast<size_t>(int64_t{k} - int64_t{*lo});
+      if (seen[i]) {
+        repeated = true;
+        break;
+      }
+      seen[i] = true;
+    }
+  } else {
+    std::vector<int32_t> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  }
+  if (!repeated) return out;
+  std::unordered_map<int32_t, size_t> last;
+  for (size_t i = 0; i < keys.size(); ++i) last[keys[i]] = i;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (last[keys[i]] != i) out.push_back(i);
+  return out;
+}
+
+std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers) {
+  std::vector<int64_t> out;
+  const int64_t size = s.size();
+  if (size <= 0) return out;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!s.seek(0) || !s.readExact(bytes.data(), bytes.size())) return out;
+  std::vector<int32_t> keys;
+  std::vector<int64_t> offsets;
+  for (size_t at = 0; at < bytes.size();) {
+    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) break;
+    if (bytes[at + kDeletedOffset] == 0) {
+      keys.push_back(LoadI32(bytes.data() + at));
+      offsets.push_back(static_cast<int64_t>(at));
+    }
+    at += e.size;
+  }
+  for (size_t p : SupersededVersions(keys)) {
+    out.push_back(offsets[p]);
+    if (numbers) numbers->push_back(keys[p]);
+  }
+  return out;
+}
+
+namespace {
+
+// A Deleted byte the repair sets: the record or entry at `at`, whose key reads back as key.
+struct Flag {
+  int64_t at;
+  int32_t key;
+};
+
+// One file the repair reads and the flags it is to set there.
+struct RepairFile {
+  explicit RepairFile(std::string_view n) : name(n) {}
+  std::string_view name;
+  std::unique_ptr<FileStream> own;  // opened for the repair, closed with it
+  FileStream* s = nullptr;          // own, or the store's held stream
+  std::vector<Flag> flags;
+
+  // Opens the file quietly, for writing when it can be (a file that can only be read is still
+  // looked at: a flag it needs then fails the repair).
+  void open(FileStream* held = nullptr) {
+    if (held) {
+      s = held;
+      return;
+    }
+    if (!DataFileExists(name)) return;
+    own = FileStream::open(ProgramFile(name), OpenMode::ReadWrite);
+    if (!own) own = FileStream::open(ProgramFile(name), OpenMode::ReadOnly);
+    s = own.get();
+  }
+  int64_t size() const { return s ? s->size() : -1; }
+};
+
+template <class Rec>
+bool ReadAt(FileStream& s, int64_t at, Rec& rec) {
+  return at >= 0 && at < s.size() && s.seek(at) && TryReadRecord(s, rec);
+}
+
+// Walks records quietly: a record that does not read stops the walk (false).
+template <class Rec, class Visit>
+bool Walk(FileStream& s, int64_t from, Visit&& visit) {
+  return WalkRecords<Rec>(s, from, &TryReadRecord, std::forward<Visit>(visit));
+}
+
+// Records at the end of a record file that no index entry reaches: after the record that the
+// furthest entry points at (offset last, key lastKey), or the whole file when the index has no
+// entry at all. A cut-off change leaves one record there (kokyaku.db, seikyuu1.db); anything
+// else is no trace of one (an index older than its records, a damaged file) and is left alone.
+template <class Rec>
+std::vector<Flag> OrphanAtEnd(FileStream& s, bool anyEntry, int64_t last, int32_t lastKey) {
+  int64_t from = 0;
+  if (anyEntry) {
+    Rec r;
+    if (last < 0 || !ReadAt(s, last, r) || RecordKey(r) != lastKey) return {};
+    from = s.position();
+  }
+  std::vector<Flag> found;
+  int records = 0;
+  const bool walked = from < s.size() && Walk<Rec>(s, from, [&](int64_t at, const Rec& r) {
+    if (!r.Deleted) found.push_back({at, RecordKey(r)});
+    return ++records < 2;
+  });
+  if (!walked || records != 1) return {};
+  return found;
+}
+
+// ---------------------------------------------------------------- slips
+
+class SlipRepair {
+ public:
+  SlipRepair(RepairFile& idx, RepairFile& s1, RepairFile& s2) : idx_(idx), s1_(s1), s2_(s2) {}
+
+  void plan(bool everyFlaggedEntry) {
+    if (!idx_.s || !ReadSlipIndex(*idx_.s, entries_)) return;
+    flagged_.assign(entries_.size(), false);
+    for (const SlipIndexEntry& e : entries_)
+      if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
+    std::sort(lineStarts_.begin(), lineStarts_.end());
+
+    std::vector<int32_t> keys;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i].Deleted) {
+        keys.push_back(entries_[i].BANGOU);
+        at.push_back(i);
+      }
+    std::set<int32_t> twice;
+    for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
+    for (int32_t n : twice) keepOne(n);
+
+    // What stays live: its records are never flagged, whatever other entry points at them.
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i].Deleted && !flagged_[i]) {
+        liveHeaders_.insert(entries_[i].HeaderOffset);
+        liveLines_.insert(entries_[i].LineOffset);
+      }
+    // The records of flagged entries: a save or deletion flags the entries first and then their
+    // records, so a cut between leaves records live that no entry reaches. The last change is
+    // the one a cut can have left so: the number of the last entry (an overwrite) is always
+    // looked at, every flagged entry (a deletion) after a session that ended abnormally.
+    const int32_t last = entries_.empty() ? 0 : entries_.back().BANGOU;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if ((entries_[i].Deleted && (everyFlaggedEntry || entries_[i].BANGOU == last)) || flagged_[i])
+        flagRecordsOf(entries_[i]);
+    planEnds();
+  }
+
+ private:
+  // The live versions of n: the newest that reads back whole stays (the oldest when none does),
+  // the others are flagged.
+  void keepOne(int32_t n) {
+    std::vector<size_t> live;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].BANGOU == n && !entries_[i].Deleted) live.push_back(i);
+    size_t keep = live.front();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+      if (whole(entries_[*it])) {
+        keep = *it;
+        break;
+      }
+    for (size_t i : live)
+      if (i != keep) {
+        flagged_[i] = true;
+        idx_.flags.push_back({static_cast<int64_t>(i * kSlipIndexEntrySize), n});
+      }
+  }
+
+  // Where the lines from `from` end at the latest: the lines stored next begin there (the lines
+  // of one number run on from version to version).
+  int64_t linesEnd(int64_t from) const {
+    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), from);
+    return it == lineStarts_.end() ? INT64_MAX : *it;
+  }
+
+  // The header reads back live under the number, and so does the first of its lines, and its
+  // lines read to their end.
+  bool whole(const SlipIndexEntry& e) {
+    DataRec h;
+    if (!s1_.s || !ReadAt(*s1_.s, e.HeaderOffset, h) || h.BANGOU != e.BANGOU || h.Deleted) return false;
+    if (e.LineOffset == kNoLines) return true;
+    if (!s2_.s || e.LineOffset < 0 || e.LineOffset >= s2_.size()) return false;
+    const int64_t end = linesEnd(e.LineOffset);
+    int lines = 0;
+    bool firstLive = false;
+    const bool walked = Walk<SeqRec>(*s2_.s, e.LineOffset, [&](int64_t at, const SeqRec& l) {
+      if (at >= end || l.BANGOU != e.BANGOU) return false;
+      if (lines++ == 0) firstLive = !l.Deleted;
+      return true;
+    });
+    return walked && lines > 0 && firstLive;
+  }
+
+  // The live header and lines of a flagged entry, as the save or deletion that flagged it goes
+  // on to flag them.
+  void flagRecordsOf(const SlipIndexEntry& e) {
+    const int32_t n = e.BANGOU;
+    DataRec h;
+    if (s1_.s && !liveHeaders_.count(e.HeaderOffset) && ReadAt(*s1_.s, e.HeaderOffset, h) && h.BANGOU == n &&
+        !h.Deleted)
+      s1_.flags.push_back({e.HeaderOffset, n});
+    if (!s2_.s || e.LineOffset < 0 || e.LineOffset >= s2_.size() || liveLines_.count(e.LineOffset)) return;
+    const int64_t end = linesEnd(e.LineOffset);
+    Walk<SeqRec>(*s2_.s, e.LineOffset, [&](int64_t at, const SeqRec& l) {
+      if (at >= end || l.BANGOU != n) return false;
+      if (!l.Deleted) s2_.flags.push_back({at, n});
+      return true;
+    });
+  }
+
+  // A save cut off before its index entry: its header at the end of seikyuu1.db, its lines
+  // after the lines of the last version stored with lines, all carrying its number.
+  void planEnds() {
+    int32_t number = 0;
+    bool header = false;
+    if (s1_.s) {
+      int64_t last = -1;
+      int32_t key = 0;
+      for (const SlipIndexEntry& e : entries_)
+        if (e.HeaderOffset >= 0 && e.HeaderOffset < s1_.size() && e.HeaderOffset > last) {
+          last = e.HeaderOffset;
+          key = e.BANGOU;
+        }
+      const std::vector<Flag> orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), last, key);
+      if (!orphan.empty()) {
+        header = true;
+        number = orphan.front().key;
+        s1_.flags.push_back(orphan.front());
+      }
+    }
+    if (!s2_.s) return;
+    int64_t from = 0;
+    if (!lineStarts_.empty()) {
+      // The lines stored last run on while they carry their number.
+      const int64_t last = lineStarts_.back();
+      int32_t key = 0;
+      for (const SlipIndexEntry& e : entries_)
+        if (e.LineOffset == last) key = e.BANGOU;
+      if (last >= s2_.size()) return;
+      from = -1;
+      const bool walked = Walk<SeqRec>(*s2_.s, last, [&](int64_t at, const SeqRec& l) {
+        if (l.BANGOU != key) {
+          from = at;
+          return false;
+        }
+        return true;
+      });
+      if (!walked || from < 0) return;  // unreadable, or they end the file
+    }
+    // Lines of one number only, that of the header left at the end when there is one.
+    std::vector<Flag> lines;
+    bool first = true, one = true;
+    const bool walked = Walk<SeqRec>(*s2_.s, from, [&](int64_t at, const SeqRec& l) {
+      if (first && !header) number = l.BANGOU;
+      first = false;
+      one = one && l.BANGOU == number;
+      if (!l.Deleted) lines.push_back({at, l.BANGOU});
+      return one;
+    });
+    if (walked && one) s2_.flags.insert(s2_.flags.end(), lines.begin(), lines.end());
+  }
+
+  RepairFile &idx_, &s1_, &s2_;
+  std::vector<SlipIndexEntry> entries_;
+  std::vector<bool> flagged_;        // live entries the repair flags
+  std::vector<int64_t> lineStarts_;  // of every entry, ascending
+  std::set<int64_t> liveHeaders_, liveLines_;
+};
+
+// ---------------------------------------------------------------- customers
+
+// kokyaku.db is small: the records of every flagged entry are looked at, as the registration
+// and the deletion flag them after the entry.
+void PlanCustomers(RepairFile& idx, RepairFile& db) {
+  std::vector<CustomerIndexEntry> entries;
+  if (!idx.s || !ReadCustomerIndex(*idx.s, entries)) return;
+  auto wholeAt = [&](const CustomerIndexEntry& e) {
+    KyakuRec r;
+    return db.s && ReadAt(*db.s, e.RecordOffset, r) && r.K_CODE == e.K_CODE && !r.Deleted;
+  };
+  std::vector<bool> flagged(entries.size(), false);
+  std::vector<int32_t> keys;
+  for (const CustomerIndexEntry& e : entries)
+    if (!e.Deleted) keys.push_back(e.K_CODE);
+  std::set<int32_t> twice;
+  for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
+  for (int32_t code : twice) {
+    std::vector<size_t> live;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].K_CODE == code && !entries[i].Deleted) live.push_back(i);
+    size_t keep = live.front();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+      if (wholeAt(entries[*it])) {
+        keep = *it;
+        break;
+      }
+    for (size_t i : live)
+      if (i != keep) {
+        flagged[i] = true;
+        idx.flags.push_back({static_cast<int64_t>(i * kCustomerIndexEntrySize), code});
+      }
+  }
+  if (!db.s) return;
+  std::set<int64_t> live;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Deleted && !flagged[i]) live.insert(entries[i].RecordOffset);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CustomerIndexEntry& e = entries[i];
+    KyakuRec r;
+    if ((e.Deleted || flagged[i]) && !live.count(e.RecordOffset) && ReadAt(*db.s, e.RecordOffset, r) &&
+        r.K_CODE == e.K_CODE && !r.Deleted)
+      db.flags.push_back({e.RecordOffset, e.K_CODE});
+  }
+  int64_t last = -1;
+  int32_t key = 0;
+  for (const CustomerIndexEntry& e : entries)
+    if (e.RecordOffset >= 0 && e.RecordOffset < db.size() && e.RecordOffset > last) {
+      last = e.RecordOffset;
+      key = e.K_CODE;
+    }
+  const std::vector<Flag> orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), last, key);
+  db.flags.insert(db.flags.end(), orphan.begin(), orphan.end());
+}
+
+// ---------------------------------------------------------------- payments
+
+// nyuukin.db has no index: the last live version of a number stays.
+void PlanPayments(RepairFile& db) {
+  if (!db.s) return;
+  std::vector<int32_t> numbers;
+  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers);
+  for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i]});
+}
+
+}  // namespace
+
+bool UnderscoreCopiesLeft() {
+  for (const char* name : kDataFiles) {
+    std::error_code ec;
+    if (std::filesystem::exists(ProgramFile(std::string("_") + name), ec)) return true;
+  }
+  return false;
+}
+
+RecoveryResult RecoverInterruptedChanges(DataStore& store, bool sessionCutOff) {
+  RepairFile idx(kMainIdx), s1(kSeikyuu1Db), s2(kSeikyuu2Db), kidx(kKokyakuIdx), kdb(kKokyakuDb), ndb(kNyuukinDb);
+  idx.open(store.slipIndexOpen() ? store.slipIndex() : nullptr);
+  kidx.open(store.customerIndexOpen() ? store.customerIndex() : nullptr);
+  s1.open();
+  s2.open();
+  kdb.open();
+  ndb.open();
+  SlipRepair(idx, s1, s2).plan(sessionCutOff);
+  PlanCustomers(kidx, kdb);
+  PlanPayments(ndb);
+
+  // The data files first, the index entries last: a repair cut off in turn still finds the
+  // numbers live twice at the next start and ends what it began.
+  RepairFile* const order[] = {&s1, &s2, &kdb, &ndb, &idx, &kidx};
+  if (std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); }))
+    return {};
+
+  RecoveryResult res;
+  res.kind = RecoveryResult::Failed;
+  if (!MakeUnderscoreCopies(&res.message)) return res;
+  StoreChange change;
+  for (RepairFile* f : order) {
+    if (f->flags.empty()) continue;
+    bool ok = true;
+    for (const Flag& g : f->flags) ok = ok && change.flag(*f->s, g.at, g.key) != FlagResult::IoError;
+    if (!ok || !change.sync(*f->s)) {
+      const bool undone = change.undo();
+      res.message = std::string(f->name) + sj(" の中断された更新を修復できませんでした。Error(996)");
+      if (!undone) res.message += sj("\r\n\r\nバックアップファイルを復元してください。");
+      return res;
+    }
+  }
+  change.commit();
+  if (idx.s && !idx.own) idx.s->seekEnd();
+  if (kidx.s && !kidx.own) kidx.s->seekEnd();
+  return {RecoveryResult::Repaired, {}};
+}
+
+}  // namespace vm

@@ -1,0 +1,66 @@
+// The start-up repair: every store brought to its last completed change before anything reads it.
+//
+// A save, registration, payment or deletion cut off by a crash can leave traces, because its new
+// records are on the disk before the index entry that points at them, that entry before the
+// earlier version is flagged, and a flagged entry before its records:
+//   - a number with more than one live version: the index entries of a slip or customer, or the
+//     records of a payment (nyuukin.db has no index). When the newest version reads back whole,
+//     the earlier ones are flagged with the bytes the cut-off change would have written; when it
+//     does not, it is flagged itself and the latest whole one kept.
+//   - live records that no live entry reaches: those of a flagged entry (flagged as the change
+//     goes on to flag them), and the one record a change appended at the end of seikyuu1.db or
+//     kokyaku.db (with its lines at the end of seikyuu2.db) before it wrote the entry. No walk of
+//     the record files then counts them.
+// The data files are flagged and synced before the index entries, so a repair cut off in turn is
+// found again and finished at the next start. A repair that is needed first takes the session's
+// underscore copies, so the state before it can be restored, and runs as one StoreChange: a
+// failure part-way takes it back whole.
+//
+// Start-up stays fast: each index is read in one read; records are looked at for a number with
+// more than one live version, for the number of the last slip entry, at the ends of the record
+// files and for the flagged customer entries; only nyuukin.db, which has no index, is read whole
+// (its records measured, not decoded). The records of every flagged slip entry are looked at only
+// after a session that ended abnormally, the one kind of session that can have cut a deletion off.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vm {
+
+class DataStore;
+class FileStream;
+
+struct RecoveryResult {
+  enum Kind {
+    Nothing,   // every store was at its last completed change: nothing written
+    Repaired,  // flagged and synced, silently
+    Failed,    // message says what (the caller shows it and marks the database abnormal)
+  } kind = Nothing;
+  std::string message;  // CP932, for Failed
+};
+
+// True when the session before left its underscore copies: it ended with the database abnormal
+// or was cut off. Asked before KeepEarlierUnderscoreCopies renames them.
+bool UnderscoreCopiesLeft();
+
+// Uses the store's held main.idx and kokyaku.idx when it holds them, else opens them for the
+// repair only; opens the record files for the repair only. Shows nothing. A file that cannot be
+// opened for reading is not looked at (the routine that needs it later reports it).
+// sessionCutOff: UnderscoreCopiesLeft() at start; the records of every flagged slip entry are
+// then looked at.
+RecoveryResult RecoverInterruptedChanges(DataStore& store, bool sessionCutOff);
+
+// For keys of live versions in file order: the positions of those a later live version of the
+// same key supersedes, ascending. Empty (after one pass without sorting, for keys of a compact
+// range) when every key is there once.
+std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
+
+// The live payments of nyuukin.db that a later live version of the same number supersedes (a
+// correction cut off between its two syncs, where the repair could not run), as offsets in
+// ascending order, with their numbers into *numbers. One read of the file; the records are
+// measured, not decoded; the scan ends at a record that does not lie whole in the file.
+std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr);
+
+}  // namespace vm
