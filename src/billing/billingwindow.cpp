@@ -639,7 +639,7 @@ void TSEQ::SG_KDblClick() {
 
 void TSEQ::KYAKU_ITIRAN() {
   std::vector<KyakuRec> recs;
-  const CustomerListRead read = ReadLiveCustomers(ArchivePrefix, recs);
+  const CustomerListRead read = ReadLiveCustomers(ArchivePrefix, recs, ctx_.store);
   if (read == CustomerListRead::Missing) {
     ShowInfo(ArchivePrefix + sj("kokyaku.dbが見つかりません。"));
     return;

@@ -62,8 +62,8 @@ void LayoutCustomerListGrid(StringGrid& SG_K) {
   }
 }
 
-void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {
-  const CustomerList list = ReadCustomerList(prefix);
+void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix, DataStore* store) {
+  const CustomerList list = ReadCustomerList(prefix, store);
   const CustomerListRead read = list.read;
   if (read == CustomerListRead::Missing) return;
   const int remembered = SG_K.row();
@@ -300,7 +300,7 @@ RegisterResult SpeedButton50Click(CustomerMaster& m) {
       case RegisterOutcome::Failed: result = RegisterResult::Failed; break;
       case RegisterOutcome::Unexpected: throw std::runtime_error("customer files");
     }
-    KYAKU_ITIRAN(m.SG_K);
+    KYAKU_ITIRAN(m.SG_K, {}, &m.store);
   } catch (const std::exception&) {
     ShowWarning(sj("Error(501)"));
     return RegisterResult::Failed;
@@ -329,7 +329,7 @@ bool MenuItem6Click(CustomerMaster& m, int row) {
     return false;
   }
   KOKYAKU_DB_DELETE(m.store, *number, &m.DatabaseAbnormal);
-  KYAKU_ITIRAN(m.SG_K);
+  KYAKU_ITIRAN(m.SG_K, {}, &m.store);
   m.SG_K.setCol(kKName);
   SelectScrolled(m.SG_K, row, 11);
   m.header.KCODE.clear();

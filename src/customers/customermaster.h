@@ -68,11 +68,12 @@ struct CustomerMaster {
 // Title row and widths of SG_K as the window creation sets them (24 rows, 10 columns).
 void LayoutCustomerListGrid(StringGrid& SG_K);
 
-// Refills SG_K from prefix + "kokyaku.db": live records in file order from row 1, the title of
-// column 2 with the count, then sorted by the reading's first two bytes (empty ones last).
+// Refills SG_K from prefix + "kokyaku.db": the customers ReadLiveCustomers lists (store: the held
+// streams, for the index) in file order from row 1, the title of column 2 with the count, then
+// sorted by the reading's first two bytes (empty ones last).
 // No kokyaku.db: the list keeps what it shows. A record that cannot be read: "読み込みができ
 // ませんでした。(Error=67)"; the rows read so far stay, unsorted, with the old title.
-void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix = {});
+void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix = {}, DataStore* store = nullptr);
 
 // Writes KOKYAKU.LST at close: only when some row has text in columns 1 to 4; rows whose
 // columns 1 to 5 are empty are skipped; the marks of column 8 are cleared. False on failure.

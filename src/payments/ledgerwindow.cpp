@@ -282,7 +282,7 @@ bool TMOTO::NENDO_HENKOU(const std::string& yearText) {
 
 void TMOTO::KYAKU_ITIRAN() {
   std::vector<KyakuRec> list;
-  const CustomerListRead res = ReadLiveCustomers(ArchivePrefix, list);
+  const CustomerListRead res = ReadLiveCustomers(ArchivePrefix, list, &host_.store);
   if (res == CustomerListRead::Missing) {
     ShowInfo(ArchivePrefix + sj("kokyaku.dbが見つかりません。"));
     return;

@@ -13,6 +13,7 @@
 #include "settings/textfile.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
+#include "store/recovery.h"
 
 namespace vm::payments {
 
@@ -84,10 +85,12 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   auto db = OpenOrCreateDataFile(kNyuukinDb);
   if (!db) throw std::runtime_error(std::string(kNyuukinDb) + sj(" を開けませんでした。"));
   const int first = WholeDays(from), last = WholeDays(to);
+  // A number is listed once, by its last live version, also where a cut-off correction left two.
+  const std::vector<int64_t> superseded = SupersededPayments(*db);
   Currency total;
   int row = 2;
-  WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
-    if (p.Deleted) return true;
+  WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
+    if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
     const int day = WholeDays(p.PaymentDate);
     if (day < first || day > last) return true;
     if (customer != -1 && p.K_CODE != customer) return true;

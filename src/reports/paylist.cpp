@@ -1,5 +1,6 @@
 #include "reports/paylist.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "reports/saleslist.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
+#include "store/recovery.h"
 
 namespace vm::reports {
 
@@ -40,9 +42,11 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     result = PaymentRead::Failed;
   } else {
     int next = 2;
+    // A number is listed once, by its last live version, also where a cut-off correction left two.
+    const std::vector<int64_t> superseded = SupersededPayments(*s);
     const bool walked = WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec,
-                                               [&](int64_t, const NewkinRec& p) {
-      if (p.Deleted) return true;
+                                               [&](int64_t at, const NewkinRec& p) {
+      if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
       if (customer != 0 && p.K_CODE != customer) return true;
       if (p.PaymentDate < first || WholeDays(p.PaymentDate) > last) return true;
       sum += p.PaymentAmount;

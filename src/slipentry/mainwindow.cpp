@@ -749,7 +749,7 @@ void TVELMORAN::LayoutSideGrids() {
 
 // ---------------------------------------------------------------- hooks of later work
 
-void TVELMORAN::KYAKU_ITIRAN() { vm::KYAKU_ITIRAN(SG_K); }
+void TVELMORAN::KYAKU_ITIRAN() { vm::KYAKU_ITIRAN(SG_K, {}, &Store); }
 void TVELMORAN::BUNRUI_LAY1() {
   if (Parts) Parts->BUNRUI_LAY1();
 }

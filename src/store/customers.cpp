@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
 #include "store/storechange.h"
@@ -232,24 +234,57 @@ std::unique_ptr<FileStream> OpenCustomerList(std::string_view prefix, CustomerLi
   return s;
 }
 
+// The records the live entries of prefix + "kokyaku.idx" point at: (offset, code), ascending.
+class ReachedRecords {
+ public:
+  ReachedRecords(std::string_view prefix, DataStore* store) {
+    const std::string name = Prefixed(prefix, kKokyakuIdx);
+    FileStream* idx = nullptr;
+    std::unique_ptr<FileStream> own;
+    if (store && store->customerIndexOpen() && store->customerIndex()->path() == ProgramFile(name)) {
+      idx = store->customerIndex();
+    } else if (DataFileExists(name)) {
+      own = FileStream::open(ProgramFile(name), OpenMode::ReadOnly);
+      idx = own.get();
+    }
+    std::vector<CustomerIndexEntry> entries;
+    if (!idx || !ReadCustomerIndex(*idx, entries)) return;
+    if (!own) idx->seekEnd();
+    known_ = true;
+    for (const CustomerIndexEntry& e : entries)
+      if (!e.Deleted) reached_.emplace_back(e.RecordOffset, e.K_CODE);
+    std::sort(reached_.begin(), reached_.end());
+  }
+  // Every live record is listed when there is no index to go by.
+  bool listed(int64_t at, const KyakuRec& r) const {
+    return r.Deleted == 0 && (!known_ || std::binary_search(reached_.begin(), reached_.end(), std::make_pair(at, r.K_CODE)));
+  }
+
+ private:
+  bool known_ = false;
+  std::vector<std::pair<int64_t, int32_t>> reached_;
+};
+
 }  // namespace
 
-CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out) {
+CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out, DataStore* store) {
   out.clear();
   CustomerListRead outcome;
   auto s = OpenCustomerList(prefix, outcome);
   if (!s) return outcome;
-  const bool walked = WalkRecords<KyakuRec>(*s, 0, &KOKYAKU_ReadRec, [&](int64_t, const KyakuRec& r) {
-    if (r.Deleted == 0) out.push_back(r);
+  const ReachedRecords reached(prefix, store);
+  const bool walked = WalkRecords<KyakuRec>(*s, 0, &KOKYAKU_ReadRec, [&](int64_t at, const KyakuRec& r) {
+    if (reached.listed(at, r)) out.push_back(r);
     return true;
   });
   return walked ? CustomerListRead::Read : CustomerListRead::Failed;
 }
 
-CustomerList ReadCustomerList(std::string_view prefix) {
+CustomerList ReadCustomerList(std::string_view prefix, DataStore* store) {
   CustomerList list;
   auto s = OpenCustomerList(prefix, list.read);
   if (!s) return list;
+  const ReachedRecords reached(prefix, store);
   list.read = CustomerListRead::Failed;
   const int64_t size = s->size();
   list.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
@@ -263,7 +298,7 @@ CustomerList ReadCustomerList(std::string_view prefix) {
     // A record cut off by the end of the file is as unreadable as a damaged one.
     const size_t n = ViewWhole(all.substr(at), numbers, t);
     if (n == 0) return list;
-    if (numbers.Deleted == 0)
+    if (reached.listed(static_cast<int64_t>(at), numbers))
       list.rows.push_back({numbers.K_CODE, t[T::FURI], t[T::NAME1], t[T::NAME2], t[T::YUBIN], t[T::ADD1],
                            t[T::ADD2], t[T::Tel]});
     at += n;

@@ -83,11 +83,16 @@ bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code, uint8_t* databaseAbnormal
 bool SEQ_USE_CHK(std::string_view kind, int32_t number);
 
 enum class CustomerListRead { Missing, Empty, Read, Failed };
-// The live customers of prefix + "kokyaku.db" in file order. Failed: a record could not be read
-// (the walk stops there; out holds the ones before it) or the file could not be opened.
-CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out);
+// The live customers of prefix + "kokyaku.db" in file order: only the records a live entry of
+// prefix + "kokyaku.idx" points at, when that index can be read (a record a cut-off
+// registration or deletion left live is never listed); every live record when there is no index.
+// The index is the store's CustomerIndexStream when it holds that file, else it is opened for
+// the read. Failed: a record could not be read (the walk stops there; out holds the ones before
+// it) or the file could not be opened.
+CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out,
+                                   DataStore* store = nullptr);
 
-// What the customer list shows of the live customers of prefix + "kokyaku.db", in file order.
+// What the customer list shows of the customers ReadLiveCustomers lists, in file order.
 // The file is read whole in one read and the rows' texts are views into it, so nothing is
 // copied before the list's cells. read as ReadLiveCustomers gives it; on Failed, rows holds the
 // customers before the record that could not be read.
@@ -100,6 +105,6 @@ struct CustomerList {
   std::unique_ptr<char[]> bytes;  // the file, which the rows' texts view
   std::vector<CustomerListRow> rows;
 };
-CustomerList ReadCustomerList(std::string_view prefix);
+CustomerList ReadCustomerList(std::string_view prefix, DataStore* store = nullptr);
 
 }  // namespace vm

@@ -616,7 +616,7 @@ inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<i
     for (const auto& [code, k] : live.customers) want[code] = 1;
     StringGrid g(10, 24);
     LayoutCustomerListGrid(g);
-    KYAKU_ITIRAN(g);
+    KYAKU_ITIRAN(g, {}, &store);
     for (int r = 1; r < g.rowCount(); ++r)
       if (auto n = number(g.cell(kKCode, r))) ++got[*n];
     CompareCounts("customer list, customer", want, got, out);

@@ -49,6 +49,18 @@ TEST_F(PaymentListTest, PeriodIncludesBothEndsWholeDaysAndOnlyLiveVersions) {
   EXPECT_EQ(grid_.cell(kAmount, 1), "300");
 }
 
+// Both versions of a correction cut off between its two syncs are live until the start-up
+// repair flags the earlier one: the list shows the number once, by its last version.
+TEST_F(PaymentListTest, ANumberLiveTwiceIsListedOnceByItsLastVersion) {
+  add(Payment(1031, 7, EncodeDate(2024, 5, 10), 5000, "現　　金"));
+  add(Payment(1030, 7, EncodeDate(2024, 5, 9), 1000, "現　　金"));
+  add(Payment(1031, 7, EncodeDate(2024, 5, 10), 7000, "現　　金"));
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  EXPECT_EQ(column(kNo, 2, 4), (std::vector<std::string>{"1030", "1031", ""}));
+  EXPECT_EQ(grid_.cell(kAmount, 3), "7000");
+  EXPECT_EQ(grid_.cell(kAmount, 1), "8000");
+}
+
 TEST_F(PaymentListTest, EmptyFileGivesTotalRowOfZero) {
   ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
   BUNRUI(grid_);

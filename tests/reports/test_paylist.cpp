@@ -62,6 +62,23 @@ TEST_F(PayListTest, OneCustomerAndEmptyPeriod) {
   EXPECT_EQ(grid.fixedRows(), 2);
 }
 
+// A correction cut off between its two syncs leaves both versions live until the start-up
+// repair flags the earlier one: the list shows the number once, by its last version, also when
+// that one falls outside what is listed.
+TEST_F(PayListTest, ANumberLiveTwiceIsListedOnceByItsLastVersion) {
+  AddPayment(1031, 7, D(2024, 4, 10), "5000", "振込");
+  AddPayment(1032, 7, D(2024, 4, 11), "300", "振込");
+  AddPayment(1031, 7, D(2024, 4, 12), "7000", "振込");
+  AddPayment(1033, 7, D(2024, 4, 13), "100", "振込");
+  AddPayment(1033, 9, D(2024, 4, 13), "100", "振込");  // corrected to another customer
+  Run(D(2024, 4, 1), D(2024, 4, 30));
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"1032@7", "1031@7", "1033@9"}));
+  EXPECT_EQ(grid.cell(kPAmount, 1), "7400");
+  Run(D(2024, 4, 1), D(2024, 4, 30), 7);
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"1032@7", "1031@7"}));
+  EXPECT_EQ(grid.cell(kPAmount, 1), "7300");
+}
+
 TEST_F(PayListTest, MissingFileShowsNoticeAndNoTotal) {
   EXPECT_EQ(Run(D(2024, 4, 1), D(2024, 4, 30)), PaymentRead::Missing);
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"データがありません。"});

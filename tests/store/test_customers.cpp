@@ -2,6 +2,8 @@
 // the in-use check and damaged files.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/sjis.h"
 #include "store/customers.h"
 #include "store/datastore.h"
@@ -352,6 +354,40 @@ TEST_F(CustomerFilesTest, ReadLiveCustomersSkipsDeletedAndStopsAtDamage) {
   StoreI32(damaged.data() + 6, -5);
   putFile(kKokyakuDb, Encode(a) + damaged + Encode(a));
   check(CustomerListRead::Failed, {1});
+}
+
+// A registration cut off before its entry, or a deletion cut off between the flag of the entry and
+// that of the record, leaves a live record that no live entry reaches: until the start-up repair
+// flags it, the lists pass it over, whether they read the held index or open it themselves.
+TEST_F(CustomerFilesTest, ListsPassOverRecordsNoLiveEntryReaches) {
+  ASSERT_EQ(Register(1001, Customer("山田商店")), RegisterOutcome::Registered);
+  ASSERT_EQ(Register(1002, Customer("消す商店")), RegisterOutcome::Registered);
+  ASSERT_EQ(Register(1003, Customer("田中工業")), RegisterOutcome::Registered);
+  // 1002 deleted: its entry flagged, its record not yet.
+  std::vector<CustomerIndexEntry> entries = Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  std::string idx = fileBytes(kKokyakuIdx);
+  idx[kCustomerIndexEntrySize + kDeletedOffset] = 1;
+  putFile(kKokyakuIdx, idx);
+  // A new version of 1001 appended, its entry never written.
+  std::optional<KyakuRec> again = MakeKyakuRec(1001, Customer("山田商店（新）"));
+  ASSERT_TRUE(again);
+  putFile(kKokyakuDb, fileBytes(kKokyakuDb) + Encode(*again));
+
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the store holds kokyaku.idx" : "kokyaku.idx opened for the list");
+    if (held) {
+      ASSERT_TRUE(store_.customerIndex());
+    }
+    std::vector<KyakuRec> out;
+    EXPECT_EQ(ReadLiveCustomers("", out, &store_), CustomerListRead::Read);
+    std::vector<std::string> names, viewed;
+    for (const KyakuRec& k : out) names.push_back(utf8(k.NAME1));
+    for (const CustomerListRow& k : ReadCustomerList("", &store_).rows) viewed.push_back(utf8(k.NAME1));
+    EXPECT_EQ(names, (std::vector<std::string>{"山田商店", "田中工業"}));
+    EXPECT_EQ(viewed, names);
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 }  // namespace
