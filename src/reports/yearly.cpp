@@ -259,7 +259,7 @@ void KEI(StringGrid& grid) {
   }
 }
 
-YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset) {
+YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset, DataStore* store) {
   int nextRow = 2;
   for (int r = 2; r < grid.rowCount(); ++r) {
     grid.clearRow(r);
@@ -283,7 +283,7 @@ YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset) {
     return YearRun::NoData;
   }
   std::vector<KyakuRec> customers;
-  const CustomerListRead read = ReadLiveCustomers(prefix, customers);
+  const CustomerListRead read = ReadLiveCustomers(prefix, customers, store);
   for (const KyakuRec& k : customers) KEISAN(grid, nextRow, k, y, ex);
   KEI(grid);
   // The customers after a record that cannot be read are not guessed at.

@@ -14,6 +14,10 @@
 #include "platform/stringgrid.h"
 #include "store/records.h"
 
+namespace vm {
+class DataStore;
+}
+
 namespace vm::reports {
 
 inline constexpr int kYearCols = 57;
@@ -94,7 +98,8 @@ enum class YearRun { Done, NoCustomers, NoData };
 // (FormatDateTime("yyyyMMdd_", start) + "kokyaku.db") where it exists. A customer record that
 // cannot be read ends the customer walk with "読み込みができませんでした。(Error=67)"; the rows
 // before it and their totals stay.
-YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset);
+// store: the held streams, whose customer index the customer walk goes by (ReadLiveCustomers).
+YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset, DataStore* store = nullptr);
 
 // The three sorts of the table (each renumbers column 0 of the rows from 2).
 void SORT_NUMERIC2(StringGrid& grid, int column);  // amount order, largest first, empty last

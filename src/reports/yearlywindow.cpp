@@ -260,7 +260,7 @@ void TSYUUKEI::SetItemIndex(int k) {
 void TSYUUKEI::SpeedButton2Click() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    RunYear(SG1, DTP_BEGIN, YearOffset);
+    RunYear(SG1, DTP_BEGIN, YearOffset, host_.store);
     EmptyYearNonNumbers(SG1);
   } catch (...) {
     QApplication::restoreOverrideCursor();

@@ -688,7 +688,7 @@ inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<i
     const DateTime begin = EncodeDate(2023, 4, 1);
     StringGrid g(reports::kYearCols, reports::kYearStartRows);
     reports::LayoutYearGrid(g, begin);
-    reports::RunYear(g, begin, 1);
+    reports::RunYear(g, begin, 1, &store);
     std::map<int32_t, int> rows;
     std::map<int32_t, Currency> sales, paid, salesWant, paidWant;
     for (int r = 2; r < g.rowCount(); ++r) {
