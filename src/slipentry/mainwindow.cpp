@@ -523,14 +523,11 @@ void TVELMORAN::FormCreate() {
     ContinuousPrintRunning = 0;
     ContinuousPrintSkipSetup = 0;
   });
-  // The session copies of a run that ended abnormally are what a restore needs: this session's
-  // own copies must not replace them.
-  bool cutOff = false;
-  RunGuarded([&cutOff] { cutOff = UnderscoreCopiesLeft(); });
-  RunGuarded([] { KeepEarlierUnderscoreCopies(); });
-  // Before anything reads the stores: a change a crash cut off is finished or taken back.
-  RunGuarded([this, cutOff] {
-    const RecoveryResult r = RecoverInterruptedChanges(Store, cutOff);
+  // Before anything reads the stores: a change a crash cut off is finished or taken back. The
+  // session copies of a run that ended abnormally are what a restore needs: they are kept, and
+  // this session's own copies will not replace them.
+  RunGuarded([this] {
+    const RecoveryResult r = RecoverInterruptedChanges(Store);
     if (r.kind != RecoveryResult::Failed) return;
     DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
     ShowWarning(r.message);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -118,16 +119,35 @@ bool Walk(FileStream& s, int64_t from, Visit&& visit) {
   return WalkRecords<Rec>(s, from, &TryReadRecord, std::forward<Visit>(visit));
 }
 
+// The furthest offset inside a file of `size` bytes that an entry points at, with the keys of the
+// entries pointing there; offset -1 when none does.
+struct Furthest {
+  int64_t at = -1;
+  std::set<int32_t> keys;
+};
+template <class Entry, class Offset, class Key>
+Furthest FurthestOf(const std::vector<Entry>& entries, int64_t size, Offset offset, Key key) {
+  Furthest f;
+  for (const Entry& e : entries) {
+    const int64_t at = offset(e);
+    if (at < 0 || at >= size || at < f.at) continue;
+    if (at > f.at) f.keys.clear();
+    f.at = at;
+    f.keys.insert(key(e));
+  }
+  return f;
+}
+
 // Records at the end of a record file that no index entry reaches: after the record that the
-// furthest entry points at (offset last, key lastKey), or the whole file when the index has no
-// entry at all. A cut-off change leaves one record there (kokyaku.db, seikyuu1.db); anything
-// else is no trace of one (an index older than its records, a damaged file) and is left alone.
+// furthest entry points at, or the whole file when the index has no entry at all. A cut-off
+// change leaves one record there (kokyaku.db, seikyuu1.db); anything else is no trace of one (an
+// index older than its records, a damaged file) and is left alone.
 template <class Rec>
-std::vector<Flag> OrphanAtEnd(FileStream& s, bool anyEntry, int64_t last, int32_t lastKey) {
+std::vector<Flag> OrphanAtEnd(FileStream& s, bool anyEntry, const Furthest& last) {
   int64_t from = 0;
   if (anyEntry) {
     Rec r;
-    if (last < 0 || !ReadAt(s, last, r) || RecordKey(r) != lastKey) return {};
+    if (last.at < 0 || !ReadAt(s, last.at, r) || !last.keys.count(RecordKey(r))) return {};
     from = s.position();
   }
   std::vector<Flag> found;
@@ -249,14 +269,10 @@ class SlipRepair {
     int32_t number = 0;
     bool header = false;
     if (s1_.s) {
-      int64_t last = -1;
-      int32_t key = 0;
-      for (const SlipIndexEntry& e : entries_)
-        if (e.HeaderOffset >= 0 && e.HeaderOffset < s1_.size() && e.HeaderOffset > last) {
-          last = e.HeaderOffset;
-          key = e.BANGOU;
-        }
-      const std::vector<Flag> orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), last, key);
+      const Furthest last = FurthestOf(
+          entries_, s1_.size(), [](const SlipIndexEntry& e) { return int64_t{e.HeaderOffset}; },
+          [](const SlipIndexEntry& e) { return e.BANGOU; });
+      const std::vector<Flag> orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), last);
       if (!orphan.empty()) {
         header = true;
         number = orphan.front().key;
@@ -265,22 +281,23 @@ class SlipRepair {
     }
     if (!s2_.s) return;
     int64_t from = 0;
-    if (!lineStarts_.empty()) {
+    const Furthest last = FurthestOf(
+        entries_, s2_.size(), [](const SlipIndexEntry& e) { return int64_t{e.LineOffset}; },
+        [](const SlipIndexEntry& e) { return e.BANGOU; });
+    if (last.at >= 0) {
       // The lines stored last run on while they carry their number.
-      const int64_t last = lineStarts_.back();
-      int32_t key = 0;
-      for (const SlipIndexEntry& e : entries_)
-        if (e.LineOffset == last) key = e.BANGOU;
-      if (last >= s2_.size()) return;
+      std::optional<int32_t> key;
       from = -1;
-      const bool walked = Walk<SeqRec>(*s2_.s, last, [&](int64_t at, const SeqRec& l) {
-        if (l.BANGOU != key) {
-          from = at;
-          return false;
-        }
-        return true;
+      const bool walked = Walk<SeqRec>(*s2_.s, last.at, [&](int64_t at, const SeqRec& l) {
+        if (!key) key = l.BANGOU;
+        if (l.BANGOU == *key) return true;
+        from = at;
+        return false;
       });
-      if (!walked || from < 0) return;  // unreadable, or they end the file
+      // Unreadable, lines of no entry there, or they end the file.
+      if (!walked || !key || !last.keys.count(*key) || from < 0) return;
+    } else if (!lineStarts_.empty()) {
+      return;  // lines stored but not in the file: a damaged file is no trace of a cut-off save
     }
     // Lines of one number only, that of the header left at the end when there is one.
     std::vector<Flag> lines;
@@ -346,14 +363,10 @@ void PlanCustomers(RepairFile& idx, RepairFile& db) {
         r.K_CODE == e.K_CODE && !r.Deleted)
       db.flags.push_back({e.RecordOffset, e.K_CODE});
   }
-  int64_t last = -1;
-  int32_t key = 0;
-  for (const CustomerIndexEntry& e : entries)
-    if (e.RecordOffset >= 0 && e.RecordOffset < db.size() && e.RecordOffset > last) {
-      last = e.RecordOffset;
-      key = e.K_CODE;
-    }
-  const std::vector<Flag> orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), last, key);
+  const Furthest last = FurthestOf(
+      entries, db.size(), [](const CustomerIndexEntry& e) { return int64_t{e.RecordOffset}; },
+      [](const CustomerIndexEntry& e) { return e.K_CODE; });
+  const std::vector<Flag> orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), last);
   db.flags.insert(db.flags.end(), orphan.begin(), orphan.end());
 }
 
@@ -369,6 +382,10 @@ void PlanPayments(RepairFile& db) {
 
 }  // namespace
 
+namespace {
+
+// The session before left its underscore copies: it ended with the database abnormal or was cut
+// off (a session that ends normally removes them).
 bool UnderscoreCopiesLeft() {
   for (const char* name : kDataFiles) {
     std::error_code ec;
@@ -377,7 +394,10 @@ bool UnderscoreCopiesLeft() {
   return false;
 }
 
-RecoveryResult RecoverInterruptedChanges(DataStore& store, bool sessionCutOff) {
+}  // namespace
+
+RecoveryResult RecoverInterruptedChanges(DataStore& store) {
+  const bool cutOff = UnderscoreCopiesLeft();
   RepairFile idx(kMainIdx), s1(kSeikyuu1Db), s2(kSeikyuu2Db), kidx(kKokyakuIdx), kdb(kKokyakuDb), ndb(kNyuukinDb);
   idx.open(store.slipIndexOpen() ? store.slipIndex() : nullptr);
   kidx.open(store.customerIndexOpen() ? store.customerIndex() : nullptr);
@@ -385,35 +405,45 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, bool sessionCutOff) {
   s2.open();
   kdb.open();
   ndb.open();
-  SlipRepair(idx, s1, s2).plan(sessionCutOff);
+  SlipRepair(idx, s1, s2).plan(cutOff);
   PlanCustomers(kidx, kdb);
   PlanPayments(ndb);
 
   // The data files first, the index entries last: a repair cut off in turn still finds the
   // numbers live twice at the next start and ends what it began.
   RepairFile* const order[] = {&s1, &s2, &kdb, &ndb, &idx, &kidx};
-  if (std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); }))
-    return {};
-
-  RecoveryResult res;
-  res.kind = RecoveryResult::Failed;
-  if (!MakeUnderscoreCopies(&res.message)) return res;
-  StoreChange change;
-  for (RepairFile* f : order) {
-    if (f->flags.empty()) continue;
-    bool ok = true;
-    for (const Flag& g : f->flags) ok = ok && change.flag(*f->s, g.at, g.key) != FlagResult::IoError;
-    if (!ok || !change.sync(*f->s)) {
-      const bool undone = change.undo();
-      res.message = std::string(f->name) + sj(" の中断された更新を修復できませんでした。Error(996)");
-      if (!undone) res.message += sj("\r\n\r\nバックアップファイルを復元してください。");
-      return res;
+  const bool needed =
+      !std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); });
+  if (needed) {
+    // The state before the repair, for a restore: after a cut-off session its copies, which stay
+    // in place until the repair is through (so a repair cut off in turn is looked for as
+    // thoroughly again); else this session's copies. Copies that cannot be made (a full disk) do
+    // not stop it: its flags need no room and are taken back on a failure, and a repair put off
+    // would leave the figures wrong; the session's first save tries the copies again and reports
+    // them.
+    std::string copyError;
+    if (!cutOff) MakeUnderscoreCopies(&copyError);
+    StoreChange change;
+    for (RepairFile* f : order) {
+      if (f->flags.empty()) continue;
+      bool ok = true;
+      for (const Flag& g : f->flags) ok = ok && change.flag(*f->s, g.at, g.key) != FlagResult::IoError;
+      if (!ok || !change.sync(*f->s)) {
+        const bool undone = change.undo();
+        RecoveryResult failed{RecoveryResult::Failed,
+                              std::string(f->name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
+        if (!undone) failed.message += sj("\r\n\r\nバックアップファイルを復元してください。");
+        return failed;
+      }
     }
+    change.commit();
+    if (idx.s && !idx.own) idx.s->seekEnd();
+    if (kidx.s && !kidx.own) kidx.s->seekEnd();
   }
-  change.commit();
-  if (idx.s && !idx.own) idx.s->seekEnd();
-  if (kidx.s && !kidx.own) kidx.s->seekEnd();
-  return {RecoveryResult::Repaired, {}};
+  // Only now: the copies of the session that was cut off are kept for a restore under their
+  // dated names, and this session's own copies will not replace them.
+  KeepEarlierUnderscoreCopies();
+  return {needed ? RecoveryResult::Repaired : RecoveryResult::Nothing, {}};
 }
 
 }  // namespace vm

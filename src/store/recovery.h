@@ -12,9 +12,9 @@
 //     kokyaku.db (with its lines at the end of seikyuu2.db) before it wrote the entry. No walk of
 //     the record files then counts them.
 // The data files are flagged and synced before the index entries, so a repair cut off in turn is
-// found again and finished at the next start. A repair that is needed first takes the session's
-// underscore copies, so the state before it can be restored, and runs as one StoreChange: a
-// failure part-way takes it back whole.
+// found again and finished at the next start. A repair that is needed first has the state before
+// it copied (the session's underscore copies, see below), and runs as one StoreChange: a failure
+// part-way takes it back whole.
 //
 // Start-up stays fast: each index is read in one read; records are looked at for a number with
 // more than one live version, for the number of the last slip entry, at the ends of the record
@@ -41,16 +41,15 @@ struct RecoveryResult {
   std::string message;  // CP932, for Failed
 };
 
-// True when the session before left its underscore copies: it ended with the database abnormal
-// or was cut off. Asked before KeepEarlierUnderscoreCopies renames them.
-bool UnderscoreCopiesLeft();
-
-// Uses the store's held main.idx and kokyaku.idx when it holds them, else opens them for the
-// repair only; opens the record files for the repair only. Shows nothing. A file that cannot be
-// opened for reading is not looked at (the routine that needs it later reports it).
-// sessionCutOff: UnderscoreCopiesLeft() at start; the records of every flagged slip entry are
-// then looked at.
-RecoveryResult RecoverInterruptedChanges(DataStore& store, bool sessionCutOff);
+// The start-up step that stands in for KeepEarlierUnderscoreCopies. Uses the store's held
+// main.idx and kokyaku.idx when it holds them, else opens them for the repair only; opens the
+// record files for the repair only. Shows nothing. A file that cannot be opened for reading is
+// not looked at (the routine that needs it later reports it).
+// The underscore copies the session before left mark it as cut off (or ended abnormally): the
+// records of every flagged slip entry are then looked at, those copies stand for the state before
+// the repair, and they are kept under their dated names (KeepEarlierUnderscoreCopies) only once
+// the repair is through; a repair that failed leaves them as they are, for the next start.
+RecoveryResult RecoverInterruptedChanges(DataStore& store);
 
 // For keys of live versions in file order: the positions of those a later live version of the
 // same key supersedes, ascending. Empty (after one pass without sorting, for keys of a compact

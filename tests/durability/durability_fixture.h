@@ -515,15 +515,13 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
 // ---------------------------------------------------------------- after a restart
 
 // What the program does of the stores when it starts again, before any window reads them: the
-// copies of the session that ended are kept, and the change it cut off is finished or taken
-// back. Returns what was shown (a repair is silent) and a failed repair.
+// change the session before cut off is finished or taken back, and that session's copies kept.
+// Returns what was shown (a repair is silent) and a failed repair.
 inline std::vector<std::string> Restart() {
   ScriptedDialogs boxes;
   ResetUnderscoreCopies();
-  const bool cutOff = UnderscoreCopiesLeft();
-  KeepEarlierUnderscoreCopies();
   DataStore store;
-  const RecoveryResult r = RecoverInterruptedChanges(store, cutOff);
+  const RecoveryResult r = RecoverInterruptedChanges(store);
   store.closeAll();
   ResetUnderscoreCopies();
   std::vector<std::string> shown = boxes.texts();
@@ -728,6 +726,48 @@ inline std::set<int32_t> CheckedCustomers(const Base& b) {
     if (auto it = b.live.slips.find(n); it != b.live.slips.end()) out.insert(it->second.header.K_CODE);
   for (int32_t n : {b.livePayment, b.livePayment2})
     if (auto it = b.live.payments.find(n); it != b.live.payments.end()) out.insert(it->second.front().K_CODE);
+  return out;
+}
+
+// The records and entries each data file holds beyond its base length that are live; returns
+// them (a change taken back leaves nothing it appended live).
+inline std::vector<std::string> LiveBeyond(const Files& base, const Files& now) {
+  std::vector<std::string> out;
+  for (const auto& [name, after] : now) {
+    if (name == kSetDb) continue;
+    const size_t from = base.count(name) ? base.at(name).size() : 0;
+    if (after.size() < from) continue;
+    SpanReader r(std::string_view(after).substr(from));
+    while (r.remaining() > 0) {
+      const size_t at = from + r.position();
+      bool ok = true;
+      auto entry = [&](size_t size) {
+        if (r.rest().size() < size) return false;
+        r.advance(size);
+        return true;
+      };
+      if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
+      else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
+      else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
+      else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
+      else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
+      else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
+      if (!ok) {
+        out.push_back(name + ": no whole record at " + std::to_string(at));
+        break;
+      }
+      if (after[at + kDeletedOffset] == 0) out.push_back(name + ": live record appended at " + std::to_string(at));
+    }
+  }
+  return out;
+}
+
+// The data files of files other than set.db (whose counters a change advances apart from its
+// records).
+inline Files RecordFiles(const Files& files) {
+  Files out;
+  for (std::string_view name : kDataFileNames)
+    if (name != kSetDb && files.count(std::string(name))) out[std::string(name)] = files.at(std::string(name));
   return out;
 }
 

@@ -7,7 +7,11 @@
 //   with the operation's key at its earlier value after a reported failure and at its new value
 //   after a reported success;
 // - a reported failure left the data files exactly as they were and the database not abnormal,
-//   and the same operation, tried again, gets through.
+//   and the same operation, tried again, gets through;
+// - a restart finds nothing to repair, and every slip, payment and customer is counted once by
+//   the lists and tables.
+// The start-up repair itself is put through the same: each of its writes and syncs failing, and
+// a power loss or a kill at each of them.
 #include "durability_fixture.h"
 
 namespace vm::durability {
@@ -129,6 +133,13 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
         EXPECT_TRUE(value == before || value == after) << value;
       }
     }
+    if (kind != Kind::Database) {
+      // Whatever the fault left, a restart has nothing to repair.
+      const Files now = Snapshot();
+      EXPECT_EQ(Restart(), std::vector<std::string>{});
+      EXPECT_TRUE(Snapshot() == now) << "nothing left for the repair at start";
+      EXPECT_EQ(CountedOnce(ReadLive(), CheckedCustomers(base)), std::vector<std::string>{});
+    }
     if (!injected) {
       EXPECT_TRUE(res.succeeded && !res.warned) << "the run without a fault must succeed";
       break;
@@ -141,6 +152,121 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
   EXPECT_GE(failuresInjected, 3);
   RecordProperty("failing_calls", failuresInjected);
 }
+
+// The states a kill of the operation leaves that the start-up repair changes (one for each set
+// of files it changes), each with the record files the repair makes of it, and every write and
+// sync of that repair failing, cut by a kill and cut by a power loss in turn: a failure shows one
+// coded message and takes the repair back whole; after a cut the next start finishes it; either
+// way the next start gives the record files the repair gives without a fault.
+class RepairFaults : public FaultInjection {};
+
+TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
+  const Base& base = GeneratedBase();
+  OpCase c = GetParam();
+  c.key = KeyOf(c.op, base);
+  int calls = 0;
+  {
+    QTemporaryDir dir;
+    freshFolder(dir);
+    Session ss;
+    testing::SetWriteFault([](int) { return false; });
+    ASSERT_TRUE(RunOp(ss, c).succeeded);
+    calls = testing::WriteFaultCalls();
+    testing::SetWriteFault({});
+    ss.store.closeAll();
+  }
+  enum class Fault { Fails, Killed, PowerLost };
+  std::set<Files> seen;
+  std::set<std::set<std::string>> repairsSeen;  // the files each repair changes
+  int traces = 0, repairCalls = 0;
+  for (int cut = 1; cut <= calls; ++cut) {
+    QTemporaryDir dir;
+    freshFolder(dir);
+    std::optional<Files> killed;
+    {
+      Session ss;
+      testing::SetWriteFault([cut, &killed](int call) {
+        if (call == cut) killed = SnapshotFolder();
+        return call >= cut;
+      });
+      RunOp(ss, c);
+      testing::SetWriteFault({});
+      ss.store.closeAll();
+    }
+    ASSERT_TRUE(killed);
+    if (!seen.insert(RecordFiles(*killed)).second) continue;
+    // As the kill left the folder (with the session's copies), and without those copies (a state
+    // a start can meet that no cut-off session announces).
+    Files bare;
+    for (const auto& [name, bytes] : *killed)
+      if (name[0] != '_') bare[name] = bytes;
+    for (const Files* state : {&*killed, &bare}) {
+      Restore(*state);
+      testing::SetWriteFault([](int) { return false; });
+      ASSERT_EQ(Restart(), std::vector<std::string>{});
+      const int repairWrites = testing::WriteFaultCalls();
+      testing::SetWriteFault({});
+      const Files repaired = RecordFiles(Snapshot());
+      std::set<std::string> changed;
+      for (const auto& [name, bytes] : repaired)
+        if (RecordFiles(*state).at(name) != bytes) changed.insert(name);
+      changed.insert(state == &bare ? "without copies" : "with copies");
+      // Nothing to repair, or a repair of the same files as one tried already.
+      if (changed.size() == 1 || !repairsSeen.insert(changed).second) continue;
+      ++traces;
+      for (int n = 1; n <= repairWrites; ++n) {
+        for (const Fault f : {Fault::Fails, Fault::Killed, Fault::PowerLost}) {
+          SCOPED_TRACE(::testing::Message() << c.name << " killed at call " << cut << (state == &bare ? " (copies removed)" : "")
+                                            << ", repair call " << n << " of " << repairWrites
+                                            << (f == Fault::Fails ? " fails" : f == Fault::Killed ? " killed" : " power lost"));
+          Restore(*state);
+          std::optional<Files> cutRepair;
+          std::vector<std::string> shown;
+          {
+            std::optional<PowerLossModel> model;
+            if (f == Fault::PowerLost) model.emplace();
+            testing::SetWriteFault([n, f, &cutRepair](int call) {
+              if (f == Fault::Killed && call == n) cutRepair = SnapshotFolder();
+              return f == Fault::Fails ? call == n : call >= n;
+            });
+            shown = Restart();
+            testing::SetWriteFault({});
+            if (model) model->powerLoss();
+          }
+          if (f == Fault::Fails && shown.empty()) {
+            // A session copy that could not be made: the repair went on without it.
+            EXPECT_TRUE(RecordFiles(Snapshot()) == repaired);
+          } else if (f == Fault::Fails) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind("repair failed: ", 0), 0u) << shown[0];
+            EXPECT_NE(shown[0].find("Error(996)"), std::string::npos) << shown[0];
+            EXPECT_TRUE(RecordFiles(Snapshot()) == RecordFiles(*state)) << "taken back whole";
+          }
+          if (cutRepair) Restore(*cutRepair);
+          EXPECT_EQ(Restart(), std::vector<std::string>{});
+          EXPECT_TRUE(RecordFiles(Snapshot()) == repaired) << "the next start repairs";
+          ++repairCalls;
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  RecordProperty("traces", traces);
+  RecordProperty("repairs_cut", repairCalls);
+  if (c.op != Op::NewPayment && c.op != Op::DeletePayment && c.op != Op::SlipWithoutLines) {
+    EXPECT_GT(traces, 0) << "a kill of this operation leaves something to repair";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, RepairFaults,
+                         ::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
+                                           OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
+                                           OpCase{"DeleteSlip", Op::DeleteSlip},
+                                           OpCase{"NewCustomer", Op::NewCustomer},
+                                           OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
+                                           OpCase{"DeleteCustomer", Op::DeleteCustomer},
+                                           OpCase{"CorrectPayment", Op::CorrectPayment}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection,
                          ::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},

@@ -142,6 +142,91 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
 INSTANTIATE_TEST_SUITE_P(Cuts, CutSession, ::testing::Values(Cut::PowerLoss, Cut::Kill),
                          [](const auto& info) { return info.param == Cut::Kill ? "Kill" : "PowerLoss"; });
 
+// One change, cut at each of its writes and syncs: after the restart the record files are those
+// the change leaves when it gets through, byte for byte (the repair flagged what the change would
+// have flagged), or those before it with whatever it appended flagged (the repair took it back),
+// never a mix.
+class OneChangeCut : public PowerLoss, public ::testing::WithParamInterface<std::tuple<OpCase, Cut>> {};
+
+TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
+  const Base& base = GeneratedBase();
+  OpCase c = std::get<0>(GetParam());
+  c.key = KeyOf(c.op, base);
+  const Cut how = std::get<1>(GetParam());
+  Files done;
+  int calls = 0;
+  {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetProgramFolder(dir.path().toStdString());
+    Restore(base.files);
+    ResetUnderscoreCopies();
+    Session ss;
+    testing::SetWriteFault([](int) { return false; });
+    ASSERT_TRUE(RunOp(ss, c).succeeded);
+    calls = testing::WriteFaultCalls();
+    testing::SetWriteFault({});
+    ss.store.closeAll();
+    done = RecordFiles(Snapshot());
+  }
+  const Files before = RecordFiles(base.files);
+  int forward = 0, back = 0;
+  for (int cut = 1; cut <= calls; ++cut) {
+    SCOPED_TRACE(::testing::Message() << (how == Cut::Kill ? "killed" : "power lost") << " at call " << cut << " of "
+                                      << calls);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetProgramFolder(dir.path().toStdString());
+    Restore(base.files);
+    ResetUnderscoreCopies();
+    {
+      std::optional<PowerLossModel> model;
+      if (how == Cut::PowerLoss) model.emplace();
+      std::optional<Files> killed;
+      {
+        Session ss;
+        testing::SetWriteFault([cut, &killed, kill = how == Cut::Kill](int call) {
+          if (kill && call == cut) killed = SnapshotFolder();
+          return call >= cut;
+        });
+        RunOp(ss, c);
+        testing::SetWriteFault({});
+        ss.store.closeAll();
+      }
+      if (model) model->powerLoss();
+      if (killed) Restore(*killed);
+    }
+    EXPECT_EQ(Restart(), std::vector<std::string>{});
+    const Files now = RecordFiles(Snapshot());
+    if (now == done) {
+      ++forward;
+    } else {
+      ++back;
+      EXPECT_EQ(EarlierRecordsChanged(before, now, c.key, false), std::vector<std::string>{}) << "taken back";
+      EXPECT_EQ(LiveBeyond(before, now), std::vector<std::string>{}) << "taken back";
+    }
+    EXPECT_EQ(ReadLive().problems, std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+  RecordProperty("finished", forward);
+  RecordProperty("taken_back", back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, OneChangeCut,
+    ::testing::Combine(::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
+                                         OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
+                                         OpCase{"DeleteSlip", Op::DeleteSlip}, OpCase{"NewCustomer", Op::NewCustomer},
+                                         OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
+                                         OpCase{"DeleteCustomer", Op::DeleteCustomer},
+                                         OpCase{"NewPayment", Op::NewPayment},
+                                         OpCase{"CorrectPayment", Op::CorrectPayment},
+                                         OpCase{"DeletePayment", Op::DeletePayment}),
+                       ::testing::Values(Cut::PowerLoss, Cut::Kill)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Cut::Kill ? "Killed" : "PowerLost");
+    });
+
 // The database deletion deletes the files only once their backups are on the disk: wherever the
 // power goes, every data file is there as it was or its backup holds it whole.
 TEST_F(PowerLoss, DeletionLeavesEveryFileOrItsWholeBackup) {

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "controls/sanumedit.h"
 #include "platform/filestream.h"
@@ -183,6 +184,73 @@ TEST_F(MainWindowTest, CopiesOfAnAbnormalSessionAreKeptUnderTheirDate) {
   EXPECT_EQ(ReadAll(folder_ / "20240610093015_main.idx"), "kept before");
   EXPECT_EQ(ReadAll(folder_ / "20240610093016_main.idx"), "earlier _main.idx");
   EXPECT_EQ(ReadAll(folder_ / "20240610093016_set.db"), "earlier _set.db");
+}
+
+// Fails the first write to one data file (the observer hears of a change just before the write
+// is tried).
+class FailWritesTo : public testing::FileObserver {
+ public:
+  explicit FailWritesTo(std::string name) : name_(std::move(name)) {
+    testing::SetFileObserver(this);
+    testing::SetWriteFault([this](int) { return last_ == name_ && !std::exchange(failed_, true); });
+  }
+  ~FailWritesTo() override {
+    testing::SetWriteFault({});
+    testing::SetFileObserver(nullptr);
+  }
+  void changing(const fs::path& p) override { last_ = p.filename().string(); }
+  void synced(const fs::path&) override {}
+
+ private:
+  std::string name_, last_;
+  bool failed_ = false;
+};
+
+// An overwrite of slip 1001 cut off after its index entry and before the earlier one was flagged:
+// two live entries. The start flags the earlier version silently; a start whose repair fails
+// shows one coded message, changes nothing, refuses saves and keeps the session copies.
+TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
+  writeSetDb(1200, 1001);
+  DataRec h;
+  h.BANGOU = 1001;
+  const std::string s1 = Encode(h) + Encode(h);
+  const int32_t second = static_cast<int32_t>(Encode(h).size());
+  const std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, second, -1});
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the repair fails" : "the repair goes through");
+    dialogs_.clear();
+    ResetUnderscoreCopies();
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename() != "set.db") fs::remove(e.path());
+    WriteAll(folder_ / "main.idx", idx);
+    WriteAll(folder_ / "seikyuu1.db", s1);
+    {
+      std::optional<FailWritesTo> fault;
+      if (fails) fault.emplace("seikyuu1.db");
+      TVELMORAN w;
+      fault.reset();
+      EXPECT_EQ(w.DatabaseAbnormal, fails ? 1 : 0);
+      if (fails) {
+        EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"seikyuu1.db の中断された更新を修復できませんでした。Error(996)"});
+        dialogs_.clear();
+        EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Refused);
+      } else {
+        EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.texts()[0];
+      }
+    }
+    std::string wantIdx = idx, wantS1 = s1;
+    if (!fails) {
+      wantIdx[kDeletedOffset] = 1;
+      wantS1[kDeletedOffset] = 1;
+    }
+    EXPECT_EQ(ReadAll(folder_ / "main.idx"), wantIdx);
+    EXPECT_EQ(ReadAll(folder_ / "seikyuu1.db"), wantS1);
+    // The copies of the state before the repair stay only where it failed.
+    EXPECT_EQ(fs::exists(folder_ / "_main.idx"), fails);
+    if (fails) {
+      EXPECT_EQ(ReadAll(folder_ / "_main.idx"), idx);
+    }
+  }
 }
 
 TEST_F(MainWindowTest, UnopenableIndexIsReportedAndRefusesSaves) {
