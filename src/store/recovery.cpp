@@ -108,6 +108,45 @@ struct RepairFile {
   int64_t size() const { return s ? s->size() : -1; }
 };
 
+bool Holds(const std::vector<int32_t>& sorted, int32_t v) { return std::binary_search(sorted.begin(), sorted.end(), v); }
+
+// Offsets taken from an index come in the order they were appended, ascending but where an
+// index was damaged: sorted only then.
+template <class T>
+void Sort(std::vector<T>& v) {
+  if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
+}
+
+int32_t KeyOf(const SlipIndexEntry& e) { return e.BANGOU; }
+int32_t KeyOf(const CustomerIndexEntry& e) { return e.K_CODE; }
+
+// The live entries of a key that has more than one: all but the newest whose version reads back
+// whole (whole(i) for entry i), or all but the oldest when none does. Ascending.
+template <class Entry, class Whole>
+std::vector<size_t> SupersededEntries(const std::vector<Entry>& entries, Whole&& whole) {
+  std::vector<int32_t> keys;
+  for (const Entry& e : entries)
+    if (!e.Deleted) keys.push_back(KeyOf(e));
+  std::set<int32_t> twice;
+  for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
+  std::vector<size_t> out;
+  for (int32_t key : twice) {
+    std::vector<size_t> live;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (KeyOf(entries[i]) == key && !entries[i].Deleted) live.push_back(i);
+    size_t keep = live.front();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+      if (whole(*it)) {
+        keep = *it;
+        break;
+      }
+    for (size_t i : live)
+      if (i != keep) out.push_back(i);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 template <class Rec>
 bool ReadAt(FileStream& s, int64_t at, Rec& rec) {
   return at >= 0 && at < s.size() && s.seek(at) && TryReadRecord(s, rec);
@@ -128,13 +167,10 @@ struct Furthest {
 template <class Entry, class Offset, class Key>
 Furthest FurthestOf(const std::vector<Entry>& entries, int64_t size, Offset offset, Key key) {
   Furthest f;
-  for (const Entry& e : entries) {
-    const int64_t at = offset(e);
-    if (at < 0 || at >= size || at < f.at) continue;
-    if (at > f.at) f.keys.clear();
-    f.at = at;
-    f.keys.insert(key(e));
-  }
+  for (const Entry& e : entries)
+    if (const int64_t at = offset(e); at >= 0 && at < size) f.at = std::max(f.at, at);
+  for (const Entry& e : entries)
+    if (f.at >= 0 && offset(e) == f.at) f.keys.insert(key(e));
   return f;
 }
 
@@ -171,25 +207,21 @@ class SlipRepair {
     flagged_.assign(entries_.size(), false);
     for (const SlipIndexEntry& e : entries_)
       if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
-    std::sort(lineStarts_.begin(), lineStarts_.end());
+    Sort(lineStarts_);
 
-    std::vector<int32_t> keys;
-    std::vector<size_t> at;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (!entries_[i].Deleted) {
-        keys.push_back(entries_[i].BANGOU);
-        at.push_back(i);
-      }
-    std::set<int32_t> twice;
-    for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
-    for (int32_t n : twice) keepOne(n);
+    for (size_t i : SupersededEntries(entries_, [&](size_t i) { return whole(entries_[i]); })) {
+      flagged_[i] = true;
+      idx_.flags.push_back({static_cast<int64_t>(i * kSlipIndexEntrySize), entries_[i].BANGOU});
+    }
 
     // What stays live: its records are never flagged, whatever other entry points at them.
     for (size_t i = 0; i < entries_.size(); ++i)
       if (!entries_[i].Deleted && !flagged_[i]) {
-        liveHeaders_.insert(entries_[i].HeaderOffset);
-        liveLines_.insert(entries_[i].LineOffset);
+        liveHeaders_.push_back(entries_[i].HeaderOffset);
+        if (entries_[i].LineOffset >= 0) liveLines_.push_back(entries_[i].LineOffset);
       }
+    Sort(liveHeaders_);
+    Sort(liveLines_);
     // The records of flagged entries: a save or deletion flags the entries first and then their
     // records, so a cut between leaves records live that no entry reaches. The last change is
     // the one a cut can have left so: the number of the last entry (an overwrite) is always
@@ -202,25 +234,6 @@ class SlipRepair {
   }
 
  private:
-  // The live versions of n: the newest that reads back whole stays (the oldest when none does),
-  // the others are flagged.
-  void keepOne(int32_t n) {
-    std::vector<size_t> live;
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].BANGOU == n && !entries_[i].Deleted) live.push_back(i);
-    size_t keep = live.front();
-    for (auto it = live.rbegin(); it != live.rend(); ++it)
-      if (whole(entries_[*it])) {
-        keep = *it;
-        break;
-      }
-    for (size_t i : live)
-      if (i != keep) {
-        flagged_[i] = true;
-        idx_.flags.push_back({static_cast<int64_t>(i * kSlipIndexEntrySize), n});
-      }
-  }
-
   // Where the lines from `from` end at the latest: the lines stored next begin there (the lines
   // of one number run on from version to version).
   int64_t linesEnd(int64_t from) const {
@@ -251,10 +264,10 @@ class SlipRepair {
   void flagRecordsOf(const SlipIndexEntry& e) {
     const int32_t n = e.BANGOU;
     DataRec h;
-    if (s1_.s && !liveHeaders_.count(e.HeaderOffset) && ReadAt(*s1_.s, e.HeaderOffset, h) && h.BANGOU == n &&
+    if (s1_.s && !Holds(liveHeaders_, e.HeaderOffset) && ReadAt(*s1_.s, e.HeaderOffset, h) && h.BANGOU == n &&
         !h.Deleted)
       s1_.flags.push_back({e.HeaderOffset, n});
-    if (!s2_.s || e.LineOffset < 0 || e.LineOffset >= s2_.size() || liveLines_.count(e.LineOffset)) return;
+    if (!s2_.s || e.LineOffset < 0 || e.LineOffset >= s2_.size() || Holds(liveLines_, e.LineOffset)) return;
     const int64_t end = linesEnd(e.LineOffset);
     Walk<SeqRec>(*s2_.s, e.LineOffset, [&](int64_t at, const SeqRec& l) {
       if (at >= end || l.BANGOU != n) return false;
@@ -316,7 +329,7 @@ class SlipRepair {
   std::vector<SlipIndexEntry> entries_;
   std::vector<bool> flagged_;        // live entries the repair flags
   std::vector<int64_t> lineStarts_;  // of every entry, ascending
-  std::set<int64_t> liveHeaders_, liveLines_;
+  std::vector<int32_t> liveHeaders_, liveLines_;  // offsets of the entries that stay live, ascending
 };
 
 // ---------------------------------------------------------------- customers
@@ -331,35 +344,19 @@ void PlanCustomers(RepairFile& idx, RepairFile& db) {
     return db.s && ReadAt(*db.s, e.RecordOffset, r) && r.K_CODE == e.K_CODE && !r.Deleted;
   };
   std::vector<bool> flagged(entries.size(), false);
-  std::vector<int32_t> keys;
-  for (const CustomerIndexEntry& e : entries)
-    if (!e.Deleted) keys.push_back(e.K_CODE);
-  std::set<int32_t> twice;
-  for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
-  for (int32_t code : twice) {
-    std::vector<size_t> live;
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].K_CODE == code && !entries[i].Deleted) live.push_back(i);
-    size_t keep = live.front();
-    for (auto it = live.rbegin(); it != live.rend(); ++it)
-      if (wholeAt(entries[*it])) {
-        keep = *it;
-        break;
-      }
-    for (size_t i : live)
-      if (i != keep) {
-        flagged[i] = true;
-        idx.flags.push_back({static_cast<int64_t>(i * kCustomerIndexEntrySize), code});
-      }
+  for (size_t i : SupersededEntries(entries, [&](size_t i) { return wholeAt(entries[i]); })) {
+    flagged[i] = true;
+    idx.flags.push_back({static_cast<int64_t>(i * kCustomerIndexEntrySize), entries[i].K_CODE});
   }
   if (!db.s) return;
-  std::set<int64_t> live;
+  std::vector<int32_t> live;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].Deleted && !flagged[i]) live.insert(entries[i].RecordOffset);
+    if (!entries[i].Deleted && !flagged[i]) live.push_back(entries[i].RecordOffset);
+  Sort(live);
   for (size_t i = 0; i < entries.size(); ++i) {
     const CustomerIndexEntry& e = entries[i];
     KyakuRec r;
-    if ((e.Deleted || flagged[i]) && !live.count(e.RecordOffset) && ReadAt(*db.s, e.RecordOffset, r) &&
+    if ((e.Deleted || flagged[i]) && !Holds(live, e.RecordOffset) && ReadAt(*db.s, e.RecordOffset, r) &&
         r.K_CODE == e.K_CODE && !r.Deleted)
       db.flags.push_back({e.RecordOffset, e.K_CODE});
   }

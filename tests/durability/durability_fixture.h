@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -468,6 +469,31 @@ inline int32_t KeyOf(Op op, const Base& b) {
 
 // Every record and entry of the base files is still in the file at its place, byte for byte;
 // only the Deleted byte of a record of key may have been set (when flagKey). Returns what differs.
+// Walks the records or entries of the data file name in bytes from `from`: visit(at, length) for
+// each. Returns the offset of a record that does not decode, or -1 when all do.
+template <class Visit>
+inline int64_t ForEachStored(const std::string& name, std::string_view bytes, size_t from, Visit&& visit) {
+  SpanReader r(bytes.substr(from));
+  while (r.remaining() > 0) {
+    const size_t at = r.position();
+    bool ok = true;
+    auto entry = [&](size_t size) {
+      if (r.rest().size() < size) return false;
+      r.advance(size);
+      return true;
+    };
+    if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
+    else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
+    else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
+    else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
+    else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
+    else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
+    if (!ok) return static_cast<int64_t>(from + at);
+    visit(from + at, r.position() - at);
+  }
+  return -1;
+}
+
 inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const Files& now, int32_t key, bool flagKey) {
   std::vector<std::string> out;
   for (const auto& [name, before] : base) {
@@ -478,26 +504,7 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
       continue;
     }
     const std::string& after = it->second;
-    SpanReader r(before);
-    while (r.remaining() > 0) {
-      const size_t at = r.position();
-      bool ok = true;
-      auto entry = [&](size_t size) {
-        if (r.rest().size() < size) return false;
-        r.advance(size);
-        return true;
-      };
-      if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
-      else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
-      else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
-      else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
-      else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
-      else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
-      if (!ok) {
-        out.push_back(name + ": the base does not decode at " + std::to_string(at));
-        break;
-      }
-      const size_t len = r.position() - at;
+    const int64_t bad = ForEachStored(name, before, 0, [&](size_t at, size_t len) {
       for (size_t i = 0; i < len; ++i) {
         if (before[at + i] == after[at + i]) continue;
         const bool flagged = i == static_cast<size_t>(kDeletedOffset) && before[at + i] == 0 && after[at + i] == 1 &&
@@ -507,7 +514,8 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
           break;
         }
       }
-    }
+    });
+    if (bad >= 0) out.push_back(name + ": the base does not decode at " + std::to_string(bad));
   }
   return out;
 }
@@ -737,27 +745,10 @@ inline std::vector<std::string> LiveBeyond(const Files& base, const Files& now) 
     if (name == kSetDb) continue;
     const size_t from = base.count(name) ? base.at(name).size() : 0;
     if (after.size() < from) continue;
-    SpanReader r(std::string_view(after).substr(from));
-    while (r.remaining() > 0) {
-      const size_t at = from + r.position();
-      bool ok = true;
-      auto entry = [&](size_t size) {
-        if (r.rest().size() < size) return false;
-        r.advance(size);
-        return true;
-      };
-      if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
-      else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
-      else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
-      else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
-      else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
-      else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
-      if (!ok) {
-        out.push_back(name + ": no whole record at " + std::to_string(at));
-        break;
-      }
+    const int64_t bad = ForEachStored(name, after, from, [&](size_t at, size_t) {
       if (after[at + kDeletedOffset] == 0) out.push_back(name + ": live record appended at " + std::to_string(at));
-    }
+    });
+    if (bad >= 0) out.push_back(name + ": no whole record at " + std::to_string(bad));
   }
   return out;
 }
@@ -803,5 +794,58 @@ class PowerLossModel : public testing::FileObserver {
  private:
   std::map<fs::path, std::optional<std::string>> durable_;
 };
+
+// What a cut leaves of the files.
+enum class Cut {
+  PowerLoss,  // what was written since each file's last sync is lost
+  Kill,       // every write before the cut is kept
+};
+
+// Runs run() with every write and sync from the cut-th on failing, then leaves the program folder
+// as the cut leaves it. Every stream must be closed when run() returns.
+inline void CutAt(Cut how, int cut, const std::function<void()>& run) {
+  std::optional<PowerLossModel> model;
+  if (how == Cut::PowerLoss) model.emplace();
+  std::optional<Files> killed;  // the folder as the call that is not made finds it
+  testing::SetWriteFault([cut, &killed, kill = how == Cut::Kill](int call) {
+    if (kill && call == cut) killed = SnapshotFolder();
+    return call >= cut;
+  });
+  run();
+  testing::SetWriteFault({});
+  if (model) model->powerLoss();
+  if (killed) Restore(*killed);
+}
+
+// The changes of single records (every operation but the database deletion).
+inline std::vector<OpCase> RecordChanges() {
+  return {{"NewSlip", Op::NewSlip},          {"OverwriteSlip", Op::OverwriteSlip},
+          {"SlipWithoutLines", Op::SlipWithoutLines}, {"DeleteSlip", Op::DeleteSlip},
+          {"NewCustomer", Op::NewCustomer},  {"OverwriteCustomer", Op::OverwriteCustomer},
+          {"DeleteCustomer", Op::DeleteCustomer}, {"NewPayment", Op::NewPayment},
+          {"CorrectPayment", Op::CorrectPayment}, {"DeletePayment", Op::DeletePayment}};
+}
+
+// The operation on the base database in a new folder, without a fault: the writes and syncs it
+// makes and the record files it leaves. The folder is the program folder afterwards.
+struct CleanRun {
+  int calls = 0;
+  Files files;
+};
+inline CleanRun RunClean(const OpCase& c, QTemporaryDir& dir) {
+  CleanRun run;
+  EXPECT_TRUE(dir.isValid());
+  SetProgramFolder(dir.path().toStdString());
+  Restore(GeneratedBase().files);
+  ResetUnderscoreCopies();
+  Session ss;
+  testing::SetWriteFault([](int) { return false; });  // counts the calls
+  EXPECT_TRUE(RunOp(ss, c).succeeded) << c.name;
+  run.calls = testing::WriteFaultCalls();
+  testing::SetWriteFault({});
+  ss.store.closeAll();
+  run.files = Snapshot();
+  return run;
+}
 
 }  // namespace vm::durability

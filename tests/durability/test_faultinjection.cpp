@@ -167,13 +167,7 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
   int calls = 0;
   {
     QTemporaryDir dir;
-    freshFolder(dir);
-    Session ss;
-    testing::SetWriteFault([](int) { return false; });
-    ASSERT_TRUE(RunOp(ss, c).succeeded);
-    calls = testing::WriteFaultCalls();
-    testing::SetWriteFault({});
-    ss.store.closeAll();
+    calls = RunClean(c, dir).calls;
   }
   enum class Fault { Fails, Killed, PowerLost };
   std::set<Files> seen;
@@ -182,25 +176,19 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
   for (int cut = 1; cut <= calls; ++cut) {
     QTemporaryDir dir;
     freshFolder(dir);
-    std::optional<Files> killed;
-    {
+    CutAt(Cut::Kill, cut, [&] {
       Session ss;
-      testing::SetWriteFault([cut, &killed](int call) {
-        if (call == cut) killed = SnapshotFolder();
-        return call >= cut;
-      });
       RunOp(ss, c);
-      testing::SetWriteFault({});
       ss.store.closeAll();
-    }
-    ASSERT_TRUE(killed);
-    if (!seen.insert(RecordFiles(*killed)).second) continue;
+    });
+    const Files killed = SnapshotFolder();
+    if (!seen.insert(RecordFiles(killed)).second) continue;
     // As the kill left the folder (with the session's copies), and without those copies (a state
     // a start can meet that no cut-off session announces).
     Files bare;
-    for (const auto& [name, bytes] : *killed)
+    for (const auto& [name, bytes] : killed)
       if (name[0] != '_') bare[name] = bytes;
-    for (const Files* state : {&*killed, &bare}) {
+    for (const Files* state : {static_cast<const Files*>(&killed), static_cast<const Files*>(&bare)}) {
       Restore(*state);
       testing::SetWriteFault([](int) { return false; });
       ASSERT_EQ(Restart(), std::vector<std::string>{});
@@ -220,18 +208,13 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
                                             << ", repair call " << n << " of " << repairWrites
                                             << (f == Fault::Fails ? " fails" : f == Fault::Killed ? " killed" : " power lost"));
           Restore(*state);
-          std::optional<Files> cutRepair;
           std::vector<std::string> shown;
-          {
-            std::optional<PowerLossModel> model;
-            if (f == Fault::PowerLost) model.emplace();
-            testing::SetWriteFault([n, f, &cutRepair](int call) {
-              if (f == Fault::Killed && call == n) cutRepair = SnapshotFolder();
-              return f == Fault::Fails ? call == n : call >= n;
-            });
+          if (f == Fault::Fails) {
+            testing::SetWriteFault([n](int call) { return call == n; });
             shown = Restart();
             testing::SetWriteFault({});
-            if (model) model->powerLoss();
+          } else {
+            CutAt(f == Fault::Killed ? Cut::Kill : Cut::PowerLoss, n, [&] { shown = Restart(); });
           }
           if (f == Fault::Fails && shown.empty()) {
             // A session copy that could not be made: the repair went on without it.
@@ -242,7 +225,6 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
             EXPECT_NE(shown[0].find("Error(996)"), std::string::npos) << shown[0];
             EXPECT_TRUE(RecordFiles(Snapshot()) == RecordFiles(*state)) << "taken back whole";
           }
-          if (cutRepair) Restore(*cutRepair);
           EXPECT_EQ(Restart(), std::vector<std::string>{});
           EXPECT_TRUE(RecordFiles(Snapshot()) == repaired) << "the next start repairs";
           ++repairCalls;
@@ -253,32 +235,20 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
   }
   RecordProperty("traces", traces);
   RecordProperty("repairs_cut", repairCalls);
-  if (c.op != Op::NewPayment && c.op != Op::DeletePayment && c.op != Op::SlipWithoutLines) {
+  if (c.op != Op::NewPayment && c.op != Op::DeletePayment) {
     EXPECT_GT(traces, 0) << "a kill of this operation leaves something to repair";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, RepairFaults,
-                         ::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
-                                           OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
-                                           OpCase{"DeleteSlip", Op::DeleteSlip},
-                                           OpCase{"NewCustomer", Op::NewCustomer},
-                                           OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
-                                           OpCase{"DeleteCustomer", Op::DeleteCustomer},
-                                           OpCase{"CorrectPayment", Op::CorrectPayment}),
+INSTANTIATE_TEST_SUITE_P(Operations, RepairFaults, ::testing::ValuesIn(RecordChanges()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection,
-                         ::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
-                                           OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
-                                           OpCase{"DeleteSlip", Op::DeleteSlip},
-                                           OpCase{"NewCustomer", Op::NewCustomer},
-                                           OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
-                                           OpCase{"DeleteCustomer", Op::DeleteCustomer},
-                                           OpCase{"NewPayment", Op::NewPayment},
-                                           OpCase{"CorrectPayment", Op::CorrectPayment},
-                                           OpCase{"DeletePayment", Op::DeletePayment},
-                                           OpCase{"DeleteDatabase", Op::DeleteDatabase}),
+                         ::testing::ValuesIn([] {
+                           std::vector<OpCase> all = RecordChanges();
+                           all.push_back({"DeleteDatabase", Op::DeleteDatabase});
+                           return all;
+                         }()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

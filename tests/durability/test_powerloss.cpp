@@ -10,9 +10,6 @@
 namespace vm::durability {
 namespace {
 
-// What the cut leaves of the files.
-enum class Cut { PowerLoss, Kill };
-
 class PowerLoss : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -81,26 +78,11 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
     Restore(base.files);
     ResetUnderscoreCopies();
     std::vector<OpResult> results;
-    {
-      std::optional<PowerLossModel> model;
-      if (GetParam() == Cut::PowerLoss) model.emplace();
-      std::optional<Files> killed;  // the files as the call that is not made finds them
-      {
-        Session ss;
-        testing::SetWriteFault([cut, &killed, kill = GetParam() == Cut::Kill](int call) {
-          if (kill && call == cut) killed = SnapshotFolder();
-          return call >= cut;
-        });
-        for (const OpCase& c : ops) results.push_back(RunOp(ss, c));
-        testing::SetWriteFault({});
-        ss.store.closeAll();
-      }
-      if (model) model->powerLoss();
-      if (GetParam() == Cut::Kill) {
-        ASSERT_TRUE(killed);
-        Restore(*killed);
-      }
-    }
+    CutAt(GetParam(), cut, [&] {
+      Session ss;
+      for (const OpCase& c : ops) results.push_back(RunOp(ss, c));
+      ss.store.closeAll();
+    });
 
     EXPECT_EQ(Restart(), std::vector<std::string>{}) << "the repair at start is silent";
     const LiveDb live = ReadLive();
@@ -153,49 +135,27 @@ TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
   OpCase c = std::get<0>(GetParam());
   c.key = KeyOf(c.op, base);
   const Cut how = std::get<1>(GetParam());
-  Files done;
-  int calls = 0;
+  CleanRun clean;
   {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    SetProgramFolder(dir.path().toStdString());
-    Restore(base.files);
-    ResetUnderscoreCopies();
-    Session ss;
-    testing::SetWriteFault([](int) { return false; });
-    ASSERT_TRUE(RunOp(ss, c).succeeded);
-    calls = testing::WriteFaultCalls();
-    testing::SetWriteFault({});
-    ss.store.closeAll();
-    done = RecordFiles(Snapshot());
+    clean = RunClean(c, dir);
   }
+  const Files done = RecordFiles(clean.files);
   const Files before = RecordFiles(base.files);
   int forward = 0, back = 0;
-  for (int cut = 1; cut <= calls; ++cut) {
+  for (int cut = 1; cut <= clean.calls; ++cut) {
     SCOPED_TRACE(::testing::Message() << (how == Cut::Kill ? "killed" : "power lost") << " at call " << cut << " of "
-                                      << calls);
+                                      << clean.calls);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
     Restore(base.files);
     ResetUnderscoreCopies();
-    {
-      std::optional<PowerLossModel> model;
-      if (how == Cut::PowerLoss) model.emplace();
-      std::optional<Files> killed;
-      {
-        Session ss;
-        testing::SetWriteFault([cut, &killed, kill = how == Cut::Kill](int call) {
-          if (kill && call == cut) killed = SnapshotFolder();
-          return call >= cut;
-        });
-        RunOp(ss, c);
-        testing::SetWriteFault({});
-        ss.store.closeAll();
-      }
-      if (model) model->powerLoss();
-      if (killed) Restore(*killed);
-    }
+    CutAt(how, cut, [&] {
+      Session ss;
+      RunOp(ss, c);
+      ss.store.closeAll();
+    });
     EXPECT_EQ(Restart(), std::vector<std::string>{});
     const Files now = RecordFiles(Snapshot());
     if (now == done) {
@@ -212,20 +172,13 @@ TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
   RecordProperty("taken_back", back);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, OneChangeCut,
-    ::testing::Combine(::testing::Values(OpCase{"NewSlip", Op::NewSlip}, OpCase{"OverwriteSlip", Op::OverwriteSlip},
-                                         OpCase{"SlipWithoutLines", Op::SlipWithoutLines},
-                                         OpCase{"DeleteSlip", Op::DeleteSlip}, OpCase{"NewCustomer", Op::NewCustomer},
-                                         OpCase{"OverwriteCustomer", Op::OverwriteCustomer},
-                                         OpCase{"DeleteCustomer", Op::DeleteCustomer},
-                                         OpCase{"NewPayment", Op::NewPayment},
-                                         OpCase{"CorrectPayment", Op::CorrectPayment},
-                                         OpCase{"DeletePayment", Op::DeletePayment}),
-                       ::testing::Values(Cut::PowerLoss, Cut::Kill)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Cut::Kill ? "Killed" : "PowerLost");
-    });
+INSTANTIATE_TEST_SUITE_P(Cuts, OneChangeCut,
+                         ::testing::Combine(::testing::ValuesIn(RecordChanges()),
+                                            ::testing::Values(Cut::PowerLoss, Cut::Kill)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Cut::Kill ? "Killed" : "PowerLost");
+                         });
 
 // The database deletion deletes the files only once their backups are on the disk: wherever the
 // power goes, every data file is there as it was or its backup holds it whole.
