@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -127,13 +128,14 @@ std::vector<size_t> SupersededEntries(const std::vector<Entry>& entries, Whole&&
   std::vector<int32_t> keys;
   for (const Entry& e : entries)
     if (!e.Deleted) keys.push_back(KeyOf(e));
-  std::set<int32_t> twice;
-  for (size_t p : SupersededVersions(keys)) twice.insert(keys[p]);
+  std::map<int32_t, std::vector<size_t>> twice;  // the live entries of each such key
+  for (size_t p : SupersededVersions(keys)) twice[keys[p]];
   std::vector<size_t> out;
-  for (int32_t key : twice) {
-    std::vector<size_t> live;
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (KeyOf(entries[i]) == key && !entries[i].Deleted) live.push_back(i);
+  if (twice.empty()) return out;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Deleted)
+      if (auto it = twice.find(KeyOf(entries[i])); it != twice.end()) it->second.push_back(i);
+  for (const auto& [key, live] : twice) {
     size_t keep = live.front();
     for (auto it = live.rbegin(); it != live.rend(); ++it)
       if (whole(*it)) {
@@ -376,10 +378,6 @@ void PlanPayments(RepairFile& db) {
   const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers);
   for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i]});
 }
-
-}  // namespace
-
-namespace {
 
 // The session before left its underscore copies: it ended with the database abnormal or was cut
 // off (a session that ends normally removes them).
