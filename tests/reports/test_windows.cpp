@@ -241,6 +241,22 @@ TEST_F(YearWindowTest, PrintMonthPanelIsOpaque) {
   EXPECT_EQ(shot.pixelColor(inside), w.Panel1->palette().color(QPalette::Window));
 }
 
+// Every opening of the print-month panel, for printing or preview, shows it in one place.
+TEST_F(YearWindowTest, PrintMonthPanelOpensWhereItOpenedFirst) {
+  TSYUUKEI w(host);
+  w.SpeedButton13Click();
+  const QRect first = w.Panel1->geometry();
+  EXPECT_EQ(first.topLeft(), QPoint(664, 88));
+  w.SetItemIndex(0);
+  w.SpeedButton14Click();
+  ASSERT_TRUE(w.Panel1->isHidden());
+  for (void (TSYUUKEI::*open)() : {&TSYUUKEI::SpeedButton13Click, &TSYUUKEI::SpeedButton16Click}) {
+    (w.*open)();
+    EXPECT_EQ(w.Panel1->geometry(), first);
+    w.SpeedButton14Click();
+  }
+}
+
 TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {
   AddCustomer(7, "1000");
   AddPayment(1, 7, D(2024, 5, 1), "100");
