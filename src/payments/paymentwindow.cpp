@@ -166,6 +166,7 @@ void TNYUKIN::Build() {
   connect(G_SERCH, &QLineEdit::returnPressed, this, [this] { GridSearch(false); });
   SpeedButton22 = new QToolButton(this);
   SpeedButton22->setObjectName("SpeedButton22");
+  SpeedButton22->setText(fromSjis(sj("次")));
   SpeedButton22->setToolTip(fromSjis(sj("次を検索します。")));
   SpeedButton22->setGeometry(755, 68, 40, 26);
   connect(SpeedButton22, &QToolButton::clicked, this, [this] { GridSearch(true); });

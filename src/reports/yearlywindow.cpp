@@ -70,7 +70,7 @@ void TSYUUKEI::Build() {
     b = new QToolButton(ToolBar1);
     b->setObjectName(name);
     b->setText(Q(caption));
-    b->setStyleSheet("color: navy");
+    datawindow::CaptionColour(b, Qt::darkBlue);
     ToolBar1->addWidget(b);
     if (h) connect(b, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
   };

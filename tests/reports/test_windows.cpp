@@ -241,6 +241,25 @@ TEST_F(YearWindowTest, PrintMonthPanelIsOpaque) {
   EXPECT_EQ(shot.pixelColor(inside), w.Panel1->palette().color(QPalette::Window));
 }
 
+// The tool bar's live commands have navy captions; the disabled 更新 greys as disabled controls do.
+TEST_F(YearWindowTest, LiveCommandsAreNavyTheDisabledOneGrey) {
+  TSYUUKEI w(host);
+  w.show();
+  auto bluest = [](QWidget* b) {
+    const QImage shot = b->grab().toImage();
+    int most = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        most = std::max(most, c.blue() - std::max(c.red(), c.green()));
+      }
+    return most;
+  };
+  ASSERT_FALSE(w.SpeedButton19->isEnabled());
+  EXPECT_GT(bluest(w.SpeedButton13), 60);
+  EXPECT_LT(bluest(w.SpeedButton19), 20);
+}
+
 // Every opening of the print-month panel, for printing or preview, shows it in one place.
 TEST_F(YearWindowTest, PrintMonthPanelOpensWhereItOpenedFirst) {
   TSYUUKEI w(host);
