@@ -53,10 +53,9 @@ std::string SetDbProblem(const std::filesystem::path& setDb) {
     return sj("は読み取り専用のため開けません。");
   std::string why;
   if (FileStream::open(setDb, OpenMode::ReadWrite, &why)) return {};
-  if (why.find("in use by another open") != std::string::npos)
-    return sj("はほかのプログラムが使用中のため開けません。");
-  // The system's reason, after the path the stream put first.
-  const std::string prefix = setDb.string() + ": ";
+  if (why.ends_with(FileStream::InUseReason())) return sj("はほかのプログラムが使用中のため開けません。");
+  // The reason, after the path the stream put first.
+  const std::string prefix = PathToSjis(setDb) + ": ";
   if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
   return sj("を開けません。") + "(" + why + ")";
 }

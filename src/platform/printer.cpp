@@ -74,16 +74,28 @@ std::filesystem::path FreeFileName(const std::filesystem::path& wanted) {
   return {};
 }
 
-std::filesystem::path CreateNewFile(const std::filesystem::path& wanted) {
+std::filesystem::path CreateNewFile(const HeldFolder& dir, const std::filesystem::path& wanted,
+                                    OpenedFile* file) {
   for (int n = 1; n < kMaxNumbered; ++n) {
-    const std::filesystem::path p = Numbered(wanted, n);
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
+    const std::filesystem::path name = Numbered(wanted, n);
+    OpenedFile f = dir.open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (f) {
+      if (file)
+        *file = f;
+      else
+        ::close(f.fd);
+      return name;
     }
-    if (errno != EEXIST) return {};
+    // Whatever stands there (a file, a link, a FIFO) keeps its name: try the next.
+    const bool taken = f.refusal == FileRefusal::Link || f.refusal == FileRefusal::Folder ||
+                       f.refusal == FileRefusal::NotRegular ||
+                       (f.refusal == FileRefusal::Failed && f.err == EEXIST);
+    if (!taken) {
+      if (file) *file = f;
+      return {};
+    }
   }
+  if (file) *file = OpenedFile{-1, FileRefusal::Failed, EEXIST, 0};
   return {};
 }
 
@@ -274,22 +286,34 @@ std::filesystem::path Printer::ProposedJobFile() const {
   return free.empty() ? wanted : free;
 }
 
-// The file of a PDF job starting now: the fixed file; else the file the user picked in the set-up
-// dialog; else a new file, the one the dialog showed when it is still free.
-std::filesystem::path Printer::jobOutput() {
+// The file of a PDF job starting now, as Qt is to open it: the fixed file; else the file the
+// user picked in the set-up dialog; else a new file in PDF/, the one the dialog showed when it is
+// still free. A new file is made in the held folder and Qt writes it through its descriptor.
+// Throws EPrinterError when there is none.
+QString Printer::openJobFile() {
   const std::filesystem::path shown = dialogFile_;
   const bool picked = dialogFilePicked_;
   dialogFile_.clear();  // a choice of the dialog serves one job
   dialogFilePicked_ = false;
   jobFileCreated_ = false;
-  if (!outputFile_.empty()) return outputFile_;
-  if (picked && !shown.empty()) return shown;
+  const std::filesystem::path own = !outputFile_.empty() ? outputFile_ : picked ? shown : std::filesystem::path();
+  if (!own.empty()) {
+    // The user's own file (or the test's), written where its path leads.
+    jobFile_ = own;
+    jobFolder_ = OpenFolder(own.parent_path(), false, Links::Follow);
+    return PathText(own);
+  }
+  jobFolder_ = OpenFolder(ProgramFolder() / kPdfJobFolder, true);
+  if (!jobFolder_) throw EPrinterError(jobFolder_.RefusedMessage());
   const std::filesystem::path wanted = shown.empty() ? ProposedJobFile() : shown;
-  std::error_code ec;
-  std::filesystem::create_directories(wanted.parent_path(), ec);
-  const std::filesystem::path made = CreateNewFile(wanted);
-  jobFileCreated_ = !made.empty();
-  return made;
+  OpenedFile f;
+  const std::filesystem::path made = CreateNewFile(jobFolder_, wanted.filename(), &f);
+  if (made.empty())
+    throw EPrinterError(RefusedFileMessage(jobFolder_.path() / wanted.filename(), f.refusal, f.err));
+  jobFd_ = f.fd;
+  jobFileCreated_ = true;
+  jobFile_ = jobFolder_.path() / made;
+  return QStringLiteral("/proc/self/fd/") + QString::number(jobFd_);
 }
 
 void Printer::BeginDoc(const std::string& title) {
@@ -307,12 +331,12 @@ void Printer::BeginDoc(const std::string& title) {
   }
   jobFile_.clear();
   if (printer_->outputFormat() == QPrinter::PdfFormat) {
-    jobFile_ = jobOutput();
-    if (jobFile_.empty()) {
+    try {
+      printer_->setOutputFileName(openJobFile());
+    } catch (...) {
       finishJob();
-      throw EPrinterError("Cannot create a file in " + (ProgramFolder() / kPdfJobFolder).string());
+      throw;
     }
-    printer_->setOutputFileName(PathText(jobFile_));
   }
   printer_->setDocName(fromSjis(documentName_));
   printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
@@ -346,7 +370,7 @@ void Printer::EndDoc() {
   if (ok && !jobFile_.empty()) {
     // Text copied or searched in the file gives the characters drawn (see platform/pdftext.h);
     // a map that cannot be mended leaves the file as Qt wrote it.
-    MendToUnicode(jobFile_, textLog_.Corrections());
+    MendToUnicode(jobFolder_, jobFile_.filename(), textLog_.Corrections());
     lastJobFile_ = jobFile_;
   }
   if (!ok) dropJobFile();
@@ -364,8 +388,7 @@ void Printer::Abort() {
 
 void Printer::dropJobFile() {
   // Only a file made for the job: a fixed or picked file is the user's (or the test's) own.
-  std::error_code ec;
-  if (jobFileCreated_) std::filesystem::remove(jobFile_, ec);
+  if (jobFileCreated_) jobFolder_.remove(jobFile_.filename());
   jobFileCreated_ = false;
 }
 
@@ -373,7 +396,13 @@ void Printer::finishJob() {
   painter_.reset();
   canvas_.setTextLog(nullptr);
   textLog_.clear();
+  if (jobFd_ >= 0) {
+    ::close(jobFd_);
+    printer_->setOutputFileName(PathText(jobFile_));  // the name of the descriptor meant nothing after the job
+  }
+  jobFd_ = -1;
   jobFile_.clear();
+  jobFolder_ = HeldFolder();
   canvas_.setDevice(nullptr, canvas_.dpiX(), canvas_.dpiY());
   printer_->setFullPage(false);
   if (virtual_) {
@@ -415,8 +444,7 @@ bool RunPrinterSetupDialog(Printer& printer) {
   std::filesystem::path proposal;
   if (printer.IsPdfPrinter()) {
     proposal = printer.ProposedJobFile();
-    std::error_code ec;
-    std::filesystem::create_directories(proposal.parent_path(), ec);
+    OpenFolder(proposal.parent_path(), true);  // a link there is refused by the job itself
     printer.qprinter().setOutputFileName(PathText(proposal));
   }
   QPrintDialog dlg(&printer.qprinter());

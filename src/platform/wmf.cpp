@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/fileopen.h"
@@ -378,14 +377,15 @@ std::string EncodePlaceableWmf(const DisplayList& page, int unitsPerInch) {
   return w.Finish(page, unitsPerInch);
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
-  FILE* f = OpenFileForWriting(path, error);
+bool WriteWholeFile(const HeldFolder& dir, const std::filesystem::path& name, const std::string& bytes,
+                    std::string* error) {
+  FILE* f = OpenFileForWriting(dir, name, error);
   if (!f) return false;
   const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int werr = errno;
   const bool closed = std::fclose(f) == 0;
   if (!wrote || !closed) {
-    if (error) *error = std::strerror(wrote ? errno : werr);
+    if (error) *error = SystemErrorText(wrote ? errno : werr);
     return false;
   }
   return true;

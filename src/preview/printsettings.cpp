@@ -437,7 +437,7 @@ RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
   // created, and nothing else runs.
   std::string error;
   const bool written = WriteLinesPath(path, PrintSettingsLines(s), &error);
-  if (!written && error.rfind("cannot create", 0) == 0) {
+  if (!written && ReplaceNotBegun(error)) {
     errorBox(error);
     return RegistrationOutcome::WriteFailed;
   }

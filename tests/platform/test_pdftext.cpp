@@ -119,7 +119,7 @@ TEST_F(PrintedText, ARunOfConsecutiveCodesIsWrittenOutAndTheFileStaysWhole) {
   Print("ＭＳ ゴシック", false, {"ＡＢＣＤＥＦＧＨＩＪＫＬ"});
   const std::string before = ReadAll(pdf_);
   ASSERT_NE(before.find("<FF21>\n"), std::string::npos) << "no run in the map";
-  ASSERT_TRUE(MendToUnicode(pdf_, {{u'\uFF23', u'C'}}));
+  ASSERT_TRUE(MendToUnicode(OpenFolder(pdf_.parent_path()), pdf_.filename(), {{u'\uFF23', u'C'}}));
   const std::string after = ReadAll(pdf_);
   EXPECT_GT(after.size(), before.size());
   ExpectCrossReferencesHold(after);
@@ -130,7 +130,7 @@ TEST_F(PrintedText, ARunOfConsecutiveCodesIsWrittenOutAndTheFileStaysWhole) {
 
 TEST_F(PrintedText, AFileThatIsNoPdfIsLeftAsItWas) {
   std::ofstream(pdf_, std::ios::binary) << "beginbfrange\n<0001> <zz> <3042>\nendbfrange\n";
-  EXPECT_FALSE(MendToUnicode(pdf_, {{u'\u3042', u'\u3044'}}));
+  EXPECT_FALSE(MendToUnicode(OpenFolder(pdf_.parent_path()), pdf_.filename(), {{u'\u3042', u'\u3044'}}));
   EXPECT_EQ(ReadAll(pdf_), "beginbfrange\n<0001> <zz> <3042>\nendbfrange\n");
 }
 

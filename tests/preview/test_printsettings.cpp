@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -513,6 +514,15 @@ TEST_P(FailedWrite, KeepsTheEarlierFileAndClaimsNoSuccess) {
   if (c.want == RegistrationOutcome::WriteFailed) {
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Warning);
+    // What failed and why are told in Japanese after the file's name.
+    std::string why = texts[0];
+    const std::string path = utf8(PathToSjis(ProgramFile(c.file)));
+    for (size_t at; (at = why.find(path)) != std::string::npos;) why.erase(at, path.size());
+    EXPECT_EQ(why.rfind("Cannot create file \"\". ", 0), 0u) << texts[0];
+    why.erase(0, std::string("Cannot create file \"\". ").size());
+    EXPECT_TRUE(std::none_of(why.begin(), why.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        << texts[0];
+    EXPECT_NE(why.find("（"), std::string::npos) << texts[0];
   }
   if (c.want == RegistrationOutcome::Restored) {
     EXPECT_EQ(texts.back(), "読込みました。");

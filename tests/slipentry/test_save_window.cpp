@@ -283,7 +283,7 @@ TEST_F(SlipWindowIoTest, RecordFileThatIsNoFileOfTheFolder) {
       {"seikyuu1.db", test::SpecialEntry::LinkToOutside, false, link},
       {"seikyuu2.db", test::SpecialEntry::DanglingLink, true, link},
       // The start-up already finds main.idx refused and says so; the save is then refused.
-      {"main.idx", test::SpecialEntry::LinkToOutside, true, ": is a symbolic link"},
+      {"main.idx", test::SpecialEntry::LinkToOutside, true, ": シンボリックリンクです"},
   };
   test::OpenWatchdog watchdog;
   for (const Case& c : cases) {
