@@ -487,6 +487,9 @@ void TVELMORAN::BuildBottom() {
   Path = new QLabel(p);
   Path->setObjectName("Path");
   Path->setGeometry(8, 670, 1000, 16);
+  // It carries the browse folder for whoever reads it, but is never shown: in a copied program
+  // folder it would name the original's folder as if the data lived there.
+  Path->hide();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "controls/sanumedit.h"
+#include "files/filepanel.h"
 #include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -257,6 +258,23 @@ TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   EXPECT_EQ(w.StatusPanels[2]->text(), "Rev.1.2.6");
   EXPECT_EQ(w.StatusPanels[5]->text(), QString::fromUtf8("VELMORAN販売管理2007"));
   EXPECT_EQ(w.Label7->y(), 79);
+}
+
+// A copied program folder still holds the original's browse folder in SET2.INI: the folder line
+// carries it, but the window never shows it, neither at start nor after a folder change.
+TEST_F(MainWindowTest, FolderLineCarriesTheBrowseFolderButIsNeverShown) {
+  QTemporaryDir original;
+  const fs::path elsewhere = fs::path(original.path().toStdString());
+  WriteAll(folder_ / "SET2.INI", sj("[DATA_PATH]=") + PathToSjis(elsewhere) + "\r\n");
+  TVELMORAN w;
+  w.show();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_EQ(w.FilePanel1->folder(), elsewhere);
+  EXPECT_EQ(w.Path->text(), QStringLiteral("DataPath = ") + fromSjis(PathToSjis(elsewhere)));
+  EXPECT_FALSE(w.Path->isVisibleTo(&w));
+  ASSERT_TRUE(w.FilePanel1->setFolder(folder_));
+  EXPECT_EQ(w.Path->text(), QStringLiteral("DataPath = ") + fromSjis(PathToSjis(folder_)));
+  EXPECT_FALSE(w.Path->isVisibleTo(&w));
 }
 
 // The views and editors point into the window's grids: they must go while the window is still
