@@ -235,6 +235,45 @@ TEST_F(MainWindowTest, StartsPastSettingsFilesThatCannotBeRead) {
   }
 }
 
+// SET2.INI is read by three steps of the start-up: one that cannot be read is reported once, the
+// later steps take their defaults, and the close leaves the file as the message promised.
+TEST_F(MainWindowTest, UnreadableWindowSettingsAreReportedOnceAndLeftAsTheyAre) {
+  const fs::path p = folder_ / "SET2.INI";
+  const fs::path outside = folder_ / "elsewhere" / "SET2.INI";
+  fs::create_directory(outside.parent_path());
+  const std::string outsideBytes = sj("[分類幅]=1\r\n[DATA_PATH]=") + PathToSjis(outside.parent_path()) + "\r\n";
+  const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::Fifo, test::SpecialEntry::LinkToOutside,
+                                                       std::nullopt};
+  test::OpenWatchdog watchdog;
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "too large");
+    fs::remove(p);
+    WriteAll(outside, outsideBytes);
+    if (entry) {
+      ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
+    } else {
+      WriteAll(p, outsideBytes);
+      fs::resize_file(p, kTextFileLimit + 1);
+    }
+    dialogs_.clear();
+    {
+      TVELMORAN w;
+      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+      EXPECT_NE(dialogs_.texts()[0].find(utf8(PathToSjis(p))), std::string::npos);
+      EXPECT_EQ(w.FilePanel1->folder(), ProgramFolder());
+      EXPECT_EQ(w.Panel1->pos(), QPoint(5, 92));  // the file panel's step ran to its end
+      EXPECT_EQ(w.BUHIN_Bar->width(), 997);
+      w.close();
+    }
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    if (entry)
+      EXPECT_TRUE(test::StillSpecial(*entry, p));
+    else
+      EXPECT_EQ(fs::file_size(p), kTextFileLimit + 1);
+    EXPECT_EQ(ReadAll(outside), outsideBytes);
+  }
+}
+
 TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   TVELMORAN w;
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("VELMORAN販売管理2007"));
