@@ -526,8 +526,11 @@ void TVELMORAN::FormCreate() {
     ContinuousPrintSkipSetup = 0;
   });
   // The session copies of a run that ended abnormally are what a restore needs: this session's
-  // own copies must not replace them.
-  RunGuarded([] { KeepEarlierUnderscoreCopies(); });
+  // own copies must not replace them. Only the latest few such sets are kept.
+  RunGuarded([] {
+    KeepEarlierUnderscoreCopies();
+    RemoveOldSessionSets();
+  });
   RunGuarded([this] {
     ProfitRateMode = Ini("[利益率]=") == "1" ? 1 : 0;
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;
