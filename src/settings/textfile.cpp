@@ -154,8 +154,6 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   return true;
 }
 
-bool ReplaceNotBegun(const std::string& error) { return error.find(sj(kCannotCreateTemp)) != std::string::npos; }
-
 bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (!f) {

@@ -54,10 +54,6 @@ bool WriteLinesPath(const std::filesystem::path& path, const std::vector<std::st
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                         std::string* error = nullptr);
 
-// True when error, as a failed replacing write gave it, says that the temporary file could not
-// even be created: nothing was written.
-bool ReplaceNotBegun(const std::string& error);
-
 // Writes bytes to a file that does not exist yet: an existing file or link is never replaced.
 // false on failure (nothing is left behind), with the reason in *error.
 bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);

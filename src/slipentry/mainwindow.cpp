@@ -487,6 +487,9 @@ void TVELMORAN::BuildBottom() {
   Path = new QLabel(p);
   Path->setObjectName("Path");
   Path->setGeometry(8, 670, 1000, 16);
+  // It carries the browse folder for whoever reads it, but is never shown: in a copied program
+  // folder it would name the original's folder as if the data lived there.
+  Path->hide();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -523,8 +526,11 @@ void TVELMORAN::FormCreate() {
     ContinuousPrintSkipSetup = 0;
   });
   // The session copies of a run that ended abnormally are what a restore needs: this session's
-  // own copies must not replace them.
-  RunGuarded([] { KeepEarlierUnderscoreCopies(); });
+  // own copies must not replace them. Only the latest few such sets are kept.
+  RunGuarded([] {
+    KeepEarlierUnderscoreCopies();
+    RemoveOldSessionSets();
+  });
   RunGuarded([this] {
     ProfitRateMode = Ini("[利益率]=") == "1" ? 1 : 0;
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;

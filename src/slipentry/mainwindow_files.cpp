@@ -110,9 +110,9 @@ void TVELMORAN::FileListRead() {
     BuildFileSteps(*this);
   }
   // The browse folder and the network path of the last session.
-  const fs::path remembered = PathFromSjis(INI_IN("SET2.INI", "[DATA_PATH]="));
+  const fs::path remembered = PathFromSjis(Set2Value("[DATA_PATH]="));
   if (remembered.empty() || !FilePanel1->setFolder(remembered)) FilePanel1->setFolder(ProgramFolder());
-  FilePanel1->NETPATH->setText(fromSjis(INI_IN("SET2.INI", "[NetPath]=")));
+  FilePanel1->NETPATH->setText(fromSjis(Set2Value("[NetPath]=")));
 }
 
 void TVELMORAN::DIR_READ() {
