@@ -683,12 +683,7 @@ void TVELMORAN::LayoutCustomerList() {
   SG_K.setRowCount(24);
   SG_K.setColCount(10);
   SG_K.setDefaultRowHeight(20);
-  const char* titles[10] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel", "", ""};
-  const int widths[10] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 10; ++c) {
-    SG_K.setCell(c, 0, sj(titles[c]));
-    SG_K.setColWidth(c, widths[c]);
-  }
+  SetCustomerListColumns(SG_K);
 }
 
 void TVELMORAN::LayoutSideGrids() {
