@@ -142,7 +142,9 @@ class QtDialogs final : public Dialogs {
     return out;
   }
 
-  bool printerSetup(Printer& printer) override { return RunPrinterSetupDialog(printer); }
+  bool printerSetup(Printer& printer, PrinterSetupFor purpose) override {
+    return RunPrinterSetupDialog(printer, purpose);
+  }
 
   void beep() override { QApplication::beep(); }
 
