@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 
 #include "platform/fontmap.h"
 #include "platform/printer.h"
@@ -56,6 +63,42 @@ uint32_t toBgr(const QColor& c) {
 }
 
 QColor fromBgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+// The file dialog's columns: sizes and dates in Japanese (Qt writes them in the system's locale,
+// whatever the program's), each column as wide as what it shows in the folder read.
+class FileColumns : public QIdentityProxyModel {
+ public:
+  enum { kName, kSize, kType, kDate };
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kDate) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    if (files->isDir(source)) return QString();
+    return QLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+  }
+};
+
+void ShowFileColumnsWhole(QFileDialog& dlg) {
+  auto* columns = new FileColumns(&dlg);
+  dlg.setProxyModel(columns);
+  auto* files = qobject_cast<QFileSystemModel*>(columns->sourceModel());
+  auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!files || !details) return;
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [&dlg, details] {
+    for (int c : {FileColumns::kSize, FileColumns::kType, FileColumns::kDate})
+      details->resizeColumnToContents(c);
+    // The dialog grows, within the screen, until the columns fit beside each other and a
+    // scroll bar.
+    const int missing = details->header()->length() + details->verticalScrollBar()->sizeHint().width() +
+                        2 * details->frameWidth() - details->width();
+    const QScreen* screen = dlg.screen();
+    if (missing > 0 && screen)
+      dlg.resize(std::min(dlg.width() + missing + 2, screen->availableGeometry().width()), dlg.height());
+  });
+}
 
 class QtDialogs final : public Dialogs {
  public:
@@ -121,7 +164,9 @@ class QtDialogs final : public Dialogs {
   }
 
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
-    QColor c = QColorDialog::getColor(fromBgr(initial), QApplication::activeWindow());
+    // Qt's own dialogs, not the desktop's: their texts are the program's Japanese.
+    QColor c = QColorDialog::getColor(fromBgr(initial), QApplication::activeWindow(), QString(),
+                                      QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return std::nullopt;
     return toBgr(c);
   }
@@ -131,7 +176,8 @@ class QtDialogs final : public Dialogs {
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
     bool ok = false;
-    QFont r = QFontDialog::getFont(&ok, f, QApplication::activeWindow());
+    QFont r = QFontDialog::getFont(&ok, f, QApplication::activeWindow(), QString(),
+                                   QFontDialog::DontUseNativeDialog);
     if (!ok) return std::nullopt;
     FontChoice out = initial;
     // An unchanged family keeps the name the settings hold (it maps to this family).
@@ -153,6 +199,8 @@ class QtDialogs final : public Dialogs {
                                            QFileDialog::AcceptMode mode,
                                            const QString& fallbackFilter) {
     QFileDialog dlg(QApplication::activeWindow(), toQ(req.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    ShowFileColumnsWhole(dlg);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                     : QFileDialog::ExistingFile);

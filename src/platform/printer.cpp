@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -466,6 +468,11 @@ bool RunPrinterSetupDialog(Printer& printer, PrinterSetupFor purpose) {
     printer.qprinter().setOutputFileName(PathText(proposal));
   }
   QPrintDialog dlg(&printer.qprinter());
+  // The file field as wide as the name it shows, as far as the screen allows.
+  auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (file && !proposal.empty() && dlg.screen())
+    file->setMinimumWidth(std::min(file->fontMetrics().horizontalAdvance(file->text()) + 12,
+                                   dlg.screen()->availableGeometry().width() / 2));
   if (dlg.exec() != QDialog::Accepted) return false;
   printer.AdoptDialogChoice(proposal);
   return true;
