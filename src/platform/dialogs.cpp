@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
@@ -64,6 +65,24 @@ uint32_t toBgr(const QColor& c) {
 
 QColor fromBgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
+// Each line of a message shows whole. A text wider than a set share of the screen is wrapped by
+// Qt at any character, also inside a Japanese word ("表示しま" / "す。"): the text label is given
+// the width of its widest line, as far as the box may grow on this screen (Qt's own limit, less
+// the icon and the margins).
+void KeepLinesWhole(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QFontMetrics fm(label->font());
+  int widest = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  constexpr int kIconAndMargins = 120;
+  label->setMinimumWidth(std::min(widest + 4, boxLimit - kIconAndMargins));
+}
+
 // The file dialog's columns: sizes and dates in Japanese (Qt writes them in the system's locale,
 // whatever the program's), each column as wide as what it shows in the folder read.
 class FileColumns : public QIdentityProxyModel {
@@ -108,6 +127,7 @@ class QtDialogs final : public Dialogs {
     box.setWindowTitle(toQ(caption.empty() ? ProductTitle() : caption));
     box.setText(ScreenText(text));
     box.setTextFormat(Qt::PlainText);
+    KeepLinesWhole(box);
     switch (icon) {
       case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
       case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

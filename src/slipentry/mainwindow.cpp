@@ -457,7 +457,8 @@ void TVELMORAN::BuildGrids() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
   Panel1->setAutoFillBackground(true);
-  Panel1->setGeometry(5, 92, 1004, 560);
+  // To the window's right edge: the check box 見積依頼書 above the grid reaches it.
+  Panel1->setGeometry(5, 92, 1019, 560);
   Panel1->hide();
   DG1View = MakeGridView(DG1, Panel1, "DG1");
   Panel10 = new QFrame(p);
