@@ -335,6 +335,8 @@ TEST_F(PdfPrinterTest, AFolderSwappedForALinkDuringTheJobRedirectsNothing) {
     }
     fs::remove(decoy);
   }
+}
+
 // The set-up of a print job names the file it will write, on a 印刷 button; the set-up of a
 // preview names none and reads OK, and leaves the next job a file of its own.
 TEST_F(PdfPrinterTest, APreviewSetUpNamesNoFileAndReadsOK) {
