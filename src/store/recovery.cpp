@@ -20,6 +20,7 @@
 #include "store/records.h"
 #include "store/sessioncopies.h"
 #include "store/storechange.h"
+#include "store/taxmath.h"
 
 namespace vm {
 
@@ -54,8 +55,9 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
   return out;
 }
 
-std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers) {
+std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers, int64_t* tornAt) {
   std::vector<int64_t> out;
+  if (tornAt) *tornAt = -1;
   const int64_t size = s.size();
   if (size <= 0) return out;
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -64,6 +66,7 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
   std::vector<int64_t> offsets;
   for (size_t at = 0; at < bytes.size();) {
     const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const NewkinRec*>(nullptr));
+    if (e.kind == RecordExtent::Short && tornAt) *tornAt = static_cast<int64_t>(at);
     if (e.kind != RecordExtent::Whole) break;
     if (bytes[at + kDeletedOffset] == 0) {
       keys.push_back(LoadI32(bytes.data() + at));
@@ -93,6 +96,7 @@ struct RepairFile {
   std::unique_ptr<FileStream> own;  // opened for the repair, closed with it
   FileStream* s = nullptr;          // own, or the store's held stream
   std::vector<Flag> flags;
+  int64_t cutAt = -1;  // where a fragment an append cut off begins, cut before the flags are set
 
   // Opens the file quietly, for writing when it can be (a file that can only be read is still
   // looked at: a flag it needs then fails the repair).
@@ -176,22 +180,69 @@ Furthest FurthestOf(const std::vector<Entry>& entries, int64_t size, Offset offs
   return f;
 }
 
+// Where a record cut short at the end of the file begins: the records from `from` (the furthest
+// one an entry reaches, or the start when no entry reaches any) are whole up to one the file ends
+// inside, and that one is reached by no entry. -1 when they are all whole, or one is damaged (no
+// trace of an append).
+template <class Rec>
+int64_t TornTail(const RepairFile& f, bool anyEntry, const Furthest& last) {
+  if (!f.s || (anyEntry && last.at < 0)) return -1;
+  const int64_t from = anyEntry ? last.at : 0, size = f.size();
+  if (from >= size) return -1;
+  std::string bytes(static_cast<size_t>(size - from), '\0');
+  if (!f.s->seek(from) || !f.s->readExact(bytes.data(), bytes.size())) return -1;
+  for (size_t at = 0; at < bytes.size();) {
+    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const Rec*>(nullptr));
+    if (e.kind == RecordExtent::Short) return anyEntry && at == 0 ? -1 : from + static_cast<int64_t>(at);
+    if (e.kind != RecordExtent::Whole) return -1;
+    at += e.size;
+  }
+  return -1;
+}
+
+// An entry cut short at the end of an index (its readers pass over it, its writers cut it).
+int64_t TornEntry(const RepairFile& f, size_t entrySize) {
+  const int64_t size = f.size();
+  const int64_t whole = size / static_cast<int64_t>(entrySize) * static_cast<int64_t>(entrySize);
+  return size > 0 && whole != size ? whole : -1;
+}
+
+// The lines add up to the header's totals as the save stored them, and carry its customer and
+// date.
+bool AddUpTo(const DataRec& h, const std::vector<SeqRec>& lines, size_t from, size_t to) {
+  Currency amount, taxable, cost;
+  for (size_t i = from; i < to; ++i) {
+    const SeqRec& l = lines[i];
+    if (l.K_CODE != h.K_CODE || l.SlipDate != WholeDays(h.SlipDate)) return false;
+    amount += l.Amount;
+    if (l.ExemptMark != "1") taxable += l.Amount;
+    cost += l.CostAmount;
+  }
+  const SlipMoney m = ComputeSlipMoney(h.TaxKind, h.RoundingMode, amount, taxable);
+  return m == SlipMoney{h.NetAmount, h.TaxableAmount, h.TaxAmount, h.GrossAmount} && cost == h.CostTotal;
+}
+
 // Records at the end of a record file that no index entry reaches: after the record that the
 // furthest entry points at, or the whole file when the index has no entry at all. A cut-off
 // change leaves one record there (kokyaku.db, seikyuu1.db); anything else is no trace of one (an
-// index older than its records, a damaged file) and is left alone.
+// index older than its records, a damaged file) and is left alone. The record is found also
+// when a repair cut off in turn has flagged it already (live is then false).
+struct AtEnd {
+  Flag record;
+  bool live = false;
+};
 template <class Rec>
-std::vector<Flag> OrphanAtEnd(FileStream& s, bool anyEntry, const Furthest& last) {
+std::optional<AtEnd> OrphanAtEnd(FileStream& s, bool anyEntry, const Furthest& last) {
   int64_t from = 0;
   if (anyEntry) {
     Rec r;
     if (last.at < 0 || !ReadAt(s, last.at, r) || !last.keys.count(RecordKey(r))) return {};
     from = s.position();
   }
-  std::vector<Flag> found;
+  AtEnd found;
   int records = 0;
   const bool walked = from < s.size() && Walk<Rec>(s, from, [&](int64_t at, const Rec& r) {
-    if (!r.Deleted) found.push_back({at, RecordKey(r)});
+    found = {{at, RecordKey(r)}, !r.Deleted};
     return ++records < 2;
   });
   if (!walked || records != 1) return {};
@@ -204,12 +255,22 @@ class SlipRepair {
  public:
   SlipRepair(RepairFile& idx, RepairFile& s1, RepairFile& s2) : idx_(idx), s1_(s1), s2_(s2) {}
 
-  void plan(bool everyFlaggedEntry) {
-    if (!idx_.s || !ReadSlipIndex(*idx_.s, entries_)) return;
-    flagged_.assign(entries_.size(), false);
+  // Reads the index; the fragments an append cut off at the ends of the three files.
+  void planCuts() {
+    read_ = idx_.s && ReadSlipIndex(*idx_.s, entries_);
+    if (!read_) return;
     for (const SlipIndexEntry& e : entries_)
       if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
     Sort(lineStarts_);
+    idx_.cutAt = TornEntry(idx_, kSlipIndexEntrySize);
+    s1_.cutAt = TornTail<DataRec>(s1_, !entries_.empty(), lastHeader());
+    s2_.cutAt = TornTail<SeqRec>(s2_, !lineStarts_.empty(), lastLines());
+  }
+
+  // After the fragments are cut.
+  void plan(bool everyFlaggedEntry) {
+    if (!read_) return;
+    flagged_.assign(entries_.size(), false);
 
     for (size_t i : SupersededEntries(entries_, [&](size_t i) { return whole(entries_[i]); })) {
       flagged_[i] = true;
@@ -236,6 +297,17 @@ class SlipRepair {
   }
 
  private:
+  Furthest lastHeader() const {
+    return FurthestOf(
+        entries_, s1_.size(), [](const SlipIndexEntry& e) { return int64_t{e.HeaderOffset}; },
+        [](const SlipIndexEntry& e) { return e.BANGOU; });
+  }
+  Furthest lastLines() const {
+    return FurthestOf(
+        entries_, s2_.size(), [](const SlipIndexEntry& e) { return int64_t{e.LineOffset}; },
+        [](const SlipIndexEntry& e) { return e.BANGOU; });
+  }
+
   // Where the lines from `from` end at the latest: the lines stored next begin there (the lines
   // of one number run on from version to version).
   int64_t linesEnd(int64_t from) const {
@@ -282,23 +354,17 @@ class SlipRepair {
   // after the lines of the last version stored with lines, all carrying its number.
   void planEnds() {
     int32_t number = 0;
-    bool header = false;
+    std::optional<int64_t> header;  // of the save cut off
     if (s1_.s) {
-      const Furthest last = FurthestOf(
-          entries_, s1_.size(), [](const SlipIndexEntry& e) { return int64_t{e.HeaderOffset}; },
-          [](const SlipIndexEntry& e) { return e.BANGOU; });
-      const std::vector<Flag> orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), last);
-      if (!orphan.empty()) {
-        header = true;
-        number = orphan.front().key;
-        s1_.flags.push_back(orphan.front());
+      if (const auto orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), lastHeader())) {
+        header = orphan->record.at;
+        number = orphan->record.key;
+        if (orphan->live) s1_.flags.push_back(orphan->record);
       }
     }
     if (!s2_.s) return;
     int64_t from = 0;
-    const Furthest last = FurthestOf(
-        entries_, s2_.size(), [](const SlipIndexEntry& e) { return int64_t{e.LineOffset}; },
-        [](const SlipIndexEntry& e) { return e.BANGOU; });
+    const Furthest last = lastLines();
     if (last.at >= 0) {
       // The lines stored last run on while they carry their number.
       std::optional<int32_t> key;
@@ -309,8 +375,13 @@ class SlipRepair {
         from = at;
         return false;
       });
-      // Unreadable, lines of no entry there, or they end the file.
-      if (!walked || !key || !last.keys.count(*key) || from < 0) return;
+      // Unreadable, or lines of no entry there.
+      if (!walked || !key || !last.keys.count(*key)) return;
+      // They end the file: the lines of a save of the same number cut off may follow them.
+      if (from < 0) {
+        if (header && number == *key) splitRun(last.at, *header, number);
+        return;
+      }
     } else if (!lineStarts_.empty()) {
       return;  // lines stored but not in the file: a damaged file is no trace of a cut-off save
     }
@@ -327,7 +398,42 @@ class SlipRepair {
     if (walked && one) s2_.flags.insert(s2_.flags.end(), lines.begin(), lines.end());
   }
 
+  // The run of lines of `number` from `at` to the end of seikyuu2.db: those of the live version
+  // whose lines start there, then those of the save cut off (its header at `header`). They split
+  // where the first part adds up to the live version's header and the rest to the cut-off one's;
+  // where the rest adds up in no split (the save was cut off inside its lines), where only the
+  // first part does. The save's part is flagged when there is one such split; a run that does
+  // not split in one way only is left to the live version.
+  void splitRun(int64_t at, int64_t header, int32_t number) {
+    const SlipIndexEntry* live = nullptr;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i].Deleted && !flagged_[i] && entries_[i].BANGOU == number && entries_[i].LineOffset == at)
+        live = &entries_[i];
+    DataRec earlier, cutOff;
+    if (!live || !ReadAt(*s1_.s, live->HeaderOffset, earlier) || !ReadAt(*s1_.s, header, cutOff)) return;
+    std::vector<SeqRec> lines;
+    std::vector<int64_t> offsets;
+    if (!Walk<SeqRec>(*s2_.s, at, [&](int64_t o, const SeqRec& l) {
+          lines.push_back(l);
+          offsets.push_back(o);
+          return true;
+        }))
+      return;
+    // The live version has lines; the cut-off save may have none.
+    std::vector<size_t> splits, whole;
+    for (size_t k = 1; k <= lines.size(); ++k)
+      if (AddUpTo(earlier, lines, 0, k)) {
+        splits.push_back(k);
+        if (AddUpTo(cutOff, lines, k, lines.size())) whole.push_back(k);
+      }
+    const std::vector<size_t>& found = whole.empty() ? splits : whole;
+    if (found.size() != 1) return;
+    for (size_t i = found.front(); i < lines.size(); ++i)
+      if (!lines[i].Deleted) s2_.flags.push_back({offsets[i], number});
+  }
+
   RepairFile &idx_, &s1_, &s2_;
+  bool read_ = false;
   std::vector<SlipIndexEntry> entries_;
   std::vector<bool> flagged_;        // live entries the repair flags
   std::vector<int64_t> lineStarts_;  // of every entry, ascending
@@ -336,11 +442,21 @@ class SlipRepair {
 
 // ---------------------------------------------------------------- customers
 
+Furthest LastCustomer(const std::vector<CustomerIndexEntry>& entries, const RepairFile& db) {
+  return FurthestOf(
+      entries, db.size(), [](const CustomerIndexEntry& e) { return int64_t{e.RecordOffset}; },
+      [](const CustomerIndexEntry& e) { return e.K_CODE; });
+}
+
+// The fragments an append cut off at the ends of kokyaku.idx and kokyaku.db.
+void PlanCustomerCuts(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
+  idx.cutAt = TornEntry(idx, kCustomerIndexEntrySize);
+  db.cutAt = TornTail<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db));
+}
+
 // kokyaku.db is small: the records of every flagged entry are looked at, as the registration
 // and the deletion flag them after the entry.
-void PlanCustomers(RepairFile& idx, RepairFile& db) {
-  std::vector<CustomerIndexEntry> entries;
-  if (!idx.s || !ReadCustomerIndex(*idx.s, entries)) return;
+void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
   auto wholeAt = [&](const CustomerIndexEntry& e) {
     KyakuRec r;
     return db.s && ReadAt(*db.s, e.RecordOffset, r) && r.K_CODE == e.K_CODE && !r.Deleted;
@@ -362,20 +478,18 @@ void PlanCustomers(RepairFile& idx, RepairFile& db) {
         r.K_CODE == e.K_CODE && !r.Deleted)
       db.flags.push_back({e.RecordOffset, e.K_CODE});
   }
-  const Furthest last = FurthestOf(
-      entries, db.size(), [](const CustomerIndexEntry& e) { return int64_t{e.RecordOffset}; },
-      [](const CustomerIndexEntry& e) { return e.K_CODE; });
-  const std::vector<Flag> orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), last);
-  db.flags.insert(db.flags.end(), orphan.begin(), orphan.end());
+  const auto orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), LastCustomer(entries, db));
+  if (orphan && orphan->live) db.flags.push_back(orphan->record);
 }
 
 // ---------------------------------------------------------------- payments
 
-// nyuukin.db has no index: the last live version of a number stays.
+// nyuukin.db has no index: the last live version of a number stays. A fragment at the end is a
+// payment whose append was cut off.
 void PlanPayments(RepairFile& db) {
   if (!db.s) return;
   std::vector<int32_t> numbers;
-  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers);
+  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers, &db.cutAt);
   for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i]});
 }
 
@@ -400,38 +514,57 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
   s2.open();
   kdb.open();
   ndb.open();
-  SlipRepair(idx, s1, s2).plan(cutOff);
-  PlanCustomers(kidx, kdb);
+  SlipRepair slips(idx, s1, s2);
+  slips.planCuts();
+  std::vector<CustomerIndexEntry> customers;
+  const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);
+  if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
   PlanPayments(ndb);
 
   // The data files first, the index entries last: a repair cut off in turn still finds the
   // numbers live twice at the next start and ends what it began.
   RepairFile* const order[] = {&s1, &s2, &kdb, &ndb, &idx, &kidx};
-  const bool needed =
-      !std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); });
-  if (needed) {
-    // The state before the repair, for a restore: after a cut-off session its copies, which stay
-    // in place until the repair is through (so a repair cut off in turn is looked for as
-    // thoroughly again); else this session's copies. Copies that cannot be made (a full disk) do
-    // not stop it: its flags need no room and are taken back on a failure, and a repair put off
-    // would leave the figures wrong; the session's first save tries the copies again and reports
-    // them.
+  // The state before the repair, for a restore: after a cut-off session its copies, which stay
+  // in place until the repair is through (so a repair cut off in turn is looked for as
+  // thoroughly again); else this session's copies. Copies that cannot be made (a full disk) do
+  // not stop it: a fragment is no data, the flags need no room and are taken back on a failure,
+  // and a repair put off would leave the figures wrong; the session's first save tries the
+  // copies again and reports them.
+  bool copied = cutOff;
+  auto copy = [&] {
     std::string copyError;
-    if (!cutOff) MakeUnderscoreCopies(&copyError);
+    if (!copied) MakeUnderscoreCopies(&copyError);
+    copied = true;
+  };
+  auto failed = [](const RepairFile& f, bool undone) {
+    RecoveryResult r{RecoveryResult::Failed, std::string(f.name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
+    if (!undone) r.message += sj("\r\n\r\nバックアップファイルを復元してください。");
+    return r;
+  };
+  // The fragments first, so that the walks that find the flags read to the end.
+  bool needed = false;
+  for (RepairFile* f : order) {
+    if (f->cutAt < 0) continue;
+    copy();
+    needed = true;
+    if (!f->s->truncate(f->cutAt) || !f->s->sync()) return failed(*f, true);
+  }
+  slips.plan(cutOff);
+  if (customersRead) PlanCustomers(kidx, kdb, customers);
+
+  if (!std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); })) {
+    needed = true;
+    copy();
     StoreChange change;
     for (RepairFile* f : order) {
       if (f->flags.empty()) continue;
       bool ok = true;
       for (const Flag& g : f->flags) ok = ok && change.flag(*f->s, g.at, g.key) != FlagResult::IoError;
-      if (!ok || !change.sync(*f->s)) {
-        const bool undone = change.undo();
-        RecoveryResult failed{RecoveryResult::Failed,
-                              std::string(f->name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
-        if (!undone) failed.message += sj("\r\n\r\nバックアップファイルを復元してください。");
-        return failed;
-      }
+      if (!ok || !change.sync(*f->s)) return failed(*f, change.undo());
     }
     change.commit();
+  }
+  if (needed) {
     if (idx.s && !idx.own) idx.s->seekEnd();
     if (kidx.s && !kidx.own) kidx.s->seekEnd();
   }

@@ -10,7 +10,13 @@
 //   - live records that no live entry reaches: those of a flagged entry (flagged as the change
 //     goes on to flag them), and the one record a change appended at the end of seikyuu1.db or
 //     kokyaku.db (with its lines at the end of seikyuu2.db) before it wrote the entry. No walk of
-//     the record files then counts them.
+//     the record files then counts them. Where the slip's earlier lines ended seikyuu2.db, its
+//     new lines follow them under the same number: the run is split where each part adds up to
+//     its header's totals (or, for a save cut off inside its lines, where the first part does),
+//     when only one split does; else the earlier version is kept as it reads.
+//   - a record or entry that an append cut off part-way left at the end of a file, reached by no
+//     entry: it is cut off first, so that every walk reads to the end and the next append
+//     starts on a record boundary.
 // The data files are flagged and synced before the index entries, so a repair cut off in turn is
 // found again and finished at the next start. A repair that is needed first has the state before
 // it copied (the session's underscore copies, see below), and runs as one StoreChange: a failure
@@ -59,7 +65,9 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 // The live payments of nyuukin.db that a later live version of the same number supersedes (a
 // correction cut off between its two syncs, where the repair could not run), as offsets in
 // ascending order, with their numbers into *numbers. One read of the file; the records are
-// measured, not decoded; the scan ends at a record that does not lie whole in the file.
-std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr);
+// measured, not decoded; the scan ends at a record that does not lie whole in the file. *tornAt:
+// where a record the file ends inside begins (what a cut-off append leaves), else -1.
+std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
+                                        int64_t* tornAt = nullptr);
 
 }  // namespace vm

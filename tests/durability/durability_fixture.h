@@ -188,7 +188,7 @@ inline LiveDb ReadLive() {
 // ---------------------------------------------------------------- the operations
 
 enum class Op {
-  NewSlip, OverwriteSlip, SlipWithoutLines, DeleteSlip,
+  NewSlip, OverwriteSlip, OverwriteLastSlip, SlipWithoutLines, DeleteSlip,
   NewCustomer, OverwriteCustomer, DeleteCustomer,
   NewPayment, CorrectPayment, DeletePayment,
   DeleteDatabase,
@@ -198,7 +198,8 @@ enum class Kind { Slip, Customer, Payment, Database };
 
 inline Kind KindOf(Op op) {
   switch (op) {
-    case Op::NewSlip: case Op::OverwriteSlip: case Op::SlipWithoutLines: case Op::DeleteSlip: return Kind::Slip;
+    case Op::NewSlip: case Op::OverwriteSlip: case Op::OverwriteLastSlip: case Op::SlipWithoutLines:
+    case Op::DeleteSlip: return Kind::Slip;
     case Op::NewCustomer: case Op::OverwriteCustomer: case Op::DeleteCustomer: return Kind::Customer;
     case Op::NewPayment: case Op::CorrectPayment: case Op::DeletePayment: return Kind::Payment;
     case Op::DeleteDatabase: return Kind::Database;
@@ -211,6 +212,7 @@ struct OpCase {
   const char* name;
   Op op;
   int32_t key = 0;
+  int lines = 12;  // of a slip saved
 };
 
 inline void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
@@ -228,6 +230,7 @@ struct Base {
   LiveDb live;
   bench::GenStats stats;
   int32_t nextSlip = 0, nextCustomer = 0, nextPayment = 0;
+  int32_t lastSlip = 0;  // the slip whose lines end seikyuu2.db, saved by the program
   int32_t liveSlip = 0, liveSlip2 = 0, liveCustomer = 0, liveCustomer2 = 0, livePayment = 0, livePayment2 = 0;
 };
 
@@ -239,41 +242,8 @@ inline const SetRec ReadSet() {
   return s;
 }
 
-// A database of a few hundred records of each kind, made once per test program.
-inline const Base& GeneratedBase() {
-  static const Base base = [] {
-    Base b;
-    QTemporaryDir dir;
-    bench::GenOptions o;
-    o.seed = 20240611;
-    o.slips = 300;
-    o.customers = 120;
-    o.payments = 300;
-    o.rewrittenShare = 0.1;
-    b.stats = bench::GenerateDatabase(dir.path().toStdString(), o);
-    SetProgramFolder(dir.path().toStdString());
-    b.files = Snapshot();
-    b.live = ReadLive();
-    const SetRec set = ReadSet();
-    b.nextSlip = set.NextSlipNo;
-    b.nextCustomer = set.NextCustomerCode;
-    b.nextPayment = set.NextPaymentNo;
-    // Keys in the middle of the files, with lines and with rewritten versions where there are.
-    auto pick = [](const auto& map, size_t at) { return std::next(map.begin(), static_cast<long>(at))->first; };
-    b.liveSlip = pick(b.live.slips, b.live.slips.size() / 3);
-    b.liveSlip2 = pick(b.live.slips, b.live.slips.size() * 2 / 3);
-    b.liveCustomer = pick(b.live.customers, b.live.customers.size() / 3);
-    b.liveCustomer2 = pick(b.live.customers, b.live.customers.size() * 2 / 3);
-    b.livePayment = pick(b.live.payments, b.live.payments.size() / 3);
-    b.livePayment2 = pick(b.live.payments, b.live.payments.size() * 2 / 3);
-    SetProgramFolder({});
-    return b;
-  }();
-  return base;
-}
-
 // The slip every slip operation writes: twelve lines (none for SlipWithoutLines).
-inline PlainSlip NewSlip(int32_t number, bool lines) {
+inline PlainSlip NewSlip(int32_t number, int lines) {
   PlainSlip s;
   s.number = std::to_string(number);
   s.fields.slipDate = EncodeDate(2025, 3, 1);
@@ -281,7 +251,7 @@ inline PlainSlip NewSlip(int32_t number, bool lines) {
   s.fields.NAME1 = sj("新しい商店");
   s.fields.ADD1 = sj("東京都千代田区");
   s.fields.OLD_NUM = "77";
-  for (int r = 1; lines && r <= 12; ++r)
+  for (int r = 1; r <= lines; ++r)
     s.lines.setRowCells(r, {std::to_string(r), "", sj("新品") + std::to_string(r), "", "M8", "3", sj("本"), "120",
                             "80", "360", "240", ""});
   return s;
@@ -329,10 +299,11 @@ inline OpResult RunOp(Session& ss, const OpCase& c, ScriptedDialogs* dialogs = n
   switch (c.op) {
     case Op::NewSlip:
     case Op::OverwriteSlip:
+    case Op::OverwriteLastSlip:
     case Op::SlipWithoutLines: {
-      uint8_t pending = c.op == Op::OverwriteSlip ? 0 : 1;
+      uint8_t pending = c.op == Op::OverwriteSlip || c.op == Op::OverwriteLastSlip ? 0 : 1;
       SlipSession session{ss.store, ss.abnormal, pending, ss.writeError, ss.conversion, [] {}, {}};
-      PlainSlip s = NewSlip(c.key, c.op != Op::SlipWithoutLines);
+      PlainSlip s = NewSlip(c.key, c.op == Op::SlipWithoutLines ? 0 : c.lines);
       const SaveResult r = SaveSlip(session, s);
       // CounterFailed: stored, but the program is told to end.
       res.succeeded = r == SaveResult::Saved || r == SaveResult::CounterFailed;
@@ -386,6 +357,48 @@ inline OpResult RunOp(Session& ss, const OpCase& c, ScriptedDialogs* dialogs = n
     if (res.succeeded && boxes.boxes[i].icon != MsgIcon::Information && boxes.boxes[i].icon != MsgIcon::Question)
       res.warned = true;
   return res;
+}
+
+// A database of a few hundred records of each kind, made once per test program.
+inline const Base& GeneratedBase() {
+  static const Base base = [] {
+    Base b;
+    QTemporaryDir dir;
+    bench::GenOptions o;
+    o.seed = 20240611;
+    o.slips = 300;
+    o.customers = 120;
+    o.payments = 300;
+    o.rewrittenShare = 0.1;
+    b.stats = bench::GenerateDatabase(dir.path().toStdString(), o);
+    SetProgramFolder(dir.path().toStdString());
+    {
+      // The first slip saved again by the program, with five lines: an overwrite of it appends
+      // its new lines right after them.
+      b.lastSlip = ReadLive().slips.begin()->first;
+      Session ss;
+      EXPECT_TRUE(RunOp(ss, {"", Op::OverwriteSlip, b.lastSlip, 5}).succeeded);
+      ss.store.closeAll();
+      ResetUnderscoreCopies();
+    }
+    b.files = Snapshot();
+    b.live = ReadLive();
+    const SetRec set = ReadSet();
+    b.nextSlip = set.NextSlipNo;
+    b.nextCustomer = set.NextCustomerCode;
+    b.nextPayment = set.NextPaymentNo;
+    // Keys in the middle of the files, with lines and with rewritten versions where there are.
+    auto pick = [](const auto& map, size_t at) { return std::next(map.begin(), static_cast<long>(at))->first; };
+    b.liveSlip = pick(b.live.slips, b.live.slips.size() / 3);
+    b.liveSlip2 = pick(b.live.slips, b.live.slips.size() * 2 / 3);
+    b.liveCustomer = pick(b.live.customers, b.live.customers.size() / 3);
+    b.liveCustomer2 = pick(b.live.customers, b.live.customers.size() * 2 / 3);
+    b.livePayment = pick(b.live.payments, b.live.payments.size() / 3);
+    b.livePayment2 = pick(b.live.payments, b.live.payments.size() * 2 / 3);
+    SetProgramFolder({});
+    return b;
+  }();
+  return base;
 }
 
 // The value of the operation's key in a live view: the slip, the customer or the payment's live
@@ -455,6 +468,7 @@ inline int32_t KeyOf(Op op, const Base& b) {
   switch (op) {
     case Op::NewSlip: case Op::SlipWithoutLines: return b.nextSlip;
     case Op::OverwriteSlip: return b.liveSlip;
+    case Op::OverwriteLastSlip: return b.lastSlip;
     case Op::DeleteSlip: return b.liveSlip2;
     case Op::NewCustomer: return b.nextCustomer;
     case Op::OverwriteCustomer: return b.liveCustomer;
@@ -799,6 +813,20 @@ class PowerLossModel : public testing::FileObserver {
 enum class Cut {
   PowerLoss,  // what was written since each file's last sync is lost
   Kill,       // every write before the cut is kept
+  Torn,       // a kill inside the write at the cut: its first half is kept, as the pages of a
+              // long write that reached the file before the kill
+};
+
+// The first change to a file after the torn write.
+class AfterTear : public testing::FileObserver {
+ public:
+  explicit AfterTear(std::function<void()> take) : take_(std::move(take)) { testing::SetFileObserver(this); }
+  ~AfterTear() override { testing::SetFileObserver(nullptr); }
+  void changing(const fs::path&) override { take_(); }
+  void synced(const fs::path&) override {}
+
+ private:
+  std::function<void()> take_;
 };
 
 // Runs run() with every write and sync from the cut-th on failing, then leaves the program folder
@@ -806,20 +834,35 @@ enum class Cut {
 inline void CutAt(Cut how, int cut, const std::function<void()>& run) {
   std::optional<PowerLossModel> model;
   if (how == Cut::PowerLoss) model.emplace();
-  std::optional<Files> killed;  // the folder as the call that is not made finds it
-  testing::SetWriteFault([cut, &killed, kill = how == Cut::Kill](int call) {
-    if (kill && call == cut) killed = SnapshotFolder();
+  std::optional<Files> killed;  // the folder as the kill finds it
+  bool torn = false;            // the write at the cut has left its first half (a failing write does)
+  auto take = [&] {
+    if (torn && !killed) killed = SnapshotFolder();
+  };
+  std::optional<AfterTear> tear;
+  if (how == Cut::Torn) tear.emplace(take);
+  testing::SetWriteFault([cut, how, &killed, &torn, &take](int call) {
+    if (how == Cut::Kill && call == cut) killed = SnapshotFolder();
+    if (how == Cut::Torn && call == cut) torn = true;
+    if (call > cut) take();  // before anything else fails
     return call >= cut;
   });
   run();
   testing::SetWriteFault({});
+  take();
+  tear.reset();
   if (model) model->powerLoss();
   if (killed) Restore(*killed);
+}
+
+inline const char* CutName(Cut how) {
+  return how == Cut::Kill ? "Killed" : how == Cut::Torn ? "Torn" : "PowerLost";
 }
 
 // The changes of single records (every operation but the database deletion).
 inline std::vector<OpCase> RecordChanges() {
   return {{"NewSlip", Op::NewSlip},          {"OverwriteSlip", Op::OverwriteSlip},
+          {"OverwriteLastSlip", Op::OverwriteLastSlip},
           {"SlipWithoutLines", Op::SlipWithoutLines}, {"DeleteSlip", Op::DeleteSlip},
           {"NewCustomer", Op::NewCustomer},  {"OverwriteCustomer", Op::OverwriteCustomer},
           {"DeleteCustomer", Op::DeleteCustomer}, {"NewPayment", Op::NewPayment},

@@ -22,6 +22,7 @@ class PowerLoss : public ::testing::Test {
   static std::vector<OpCase> Sequence() {
     const Base& b = GeneratedBase();
     std::vector<OpCase> ops = {
+        {"OverwriteLastSlip", Op::OverwriteLastSlip},  // first: its lines still end seikyuu2.db
         {"NewSlip", Op::NewSlip},
         {"OverwriteSlip", Op::OverwriteSlip},
         {"DeleteSlip", Op::DeleteSlip},
@@ -70,8 +71,7 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
   RecordProperty("cut_points", calls);
 
   for (int cut = 1; cut <= calls; ++cut) {
-    SCOPED_TRACE(::testing::Message() << (GetParam() == Cut::Kill ? "killed" : "power lost") << " at call " << cut
-                                      << " of " << calls);
+    SCOPED_TRACE(::testing::Message() << CutName(GetParam()) << " at call " << cut << " of " << calls);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
@@ -121,8 +121,10 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, CutSession, ::testing::Values(Cut::PowerLoss, Cut::Kill),
-                         [](const auto& info) { return info.param == Cut::Kill ? "Kill" : "PowerLoss"; });
+INSTANTIATE_TEST_SUITE_P(Cuts, CutSession, ::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn),
+                         [](const auto& info) {
+                           return info.param == Cut::Kill ? "Kill" : info.param == Cut::Torn ? "Torn" : "PowerLoss";
+                         });
 
 // One change, cut at each of its writes and syncs: after the restart the record files are those
 // the change leaves when it gets through, byte for byte (the repair flagged what the change would
@@ -144,8 +146,7 @@ TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
   const Files before = RecordFiles(base.files);
   int forward = 0, back = 0;
   for (int cut = 1; cut <= clean.calls; ++cut) {
-    SCOPED_TRACE(::testing::Message() << (how == Cut::Kill ? "killed" : "power lost") << " at call " << cut << " of "
-                                      << clean.calls);
+    SCOPED_TRACE(::testing::Message() << CutName(how) << " at call " << cut << " of " << clean.calls);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
@@ -174,10 +175,9 @@ TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, OneChangeCut,
                          ::testing::Combine(::testing::ValuesIn(RecordChanges()),
-                                            ::testing::Values(Cut::PowerLoss, Cut::Kill)),
+                                            ::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Cut::Kill ? "Killed" : "PowerLost");
+                           return std::string(std::get<0>(info.param).name) + CutName(std::get<1>(info.param));
                          });
 
 // The database deletion deletes the files only once their backups are on the disk: wherever the

@@ -7,12 +7,15 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <type_traits>
 #include <set>
 
 #include "store/datastore.h"
 #include "store/recovery.h"
 #include "store/records.h"
 #include "store/sessioncopies.h"
+#include "store/taxmath.h"
 #include "store_fixture.h"
 
 namespace vm {
@@ -146,6 +149,148 @@ INSTANTIATE_TEST_SUITE_P(
                        f.idx += Encode(e);
                        return std::vector<std::pair<std::string, size_t>>{{std::string(kSeikyuu1Db), header}};
                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Slip 1001 saved with lines of the given amounts, its header totals as the save stores them.
+std::pair<DataRec, std::string> SlipWithAmounts(const std::vector<int64_t>& amounts) {
+  DataRec h;
+  h.BANGOU = 1001;
+  h.K_CODE = 1200;
+  h.SlipDate = 45000;
+  std::string lines;
+  Currency total;
+  for (int64_t yen : amounts) {
+    SeqRec l;
+    l.BANGOU = 1001;
+    l.K_CODE = 1200;
+    l.SlipDate = 45000;
+    l.Amount = Currency::fromYen(yen);
+    total += l.Amount;
+    lines += Encode(l);
+  }
+  const SlipMoney m = ComputeSlipMoney(h.TaxKind, h.RoundingMode, total, total);
+  h.NetAmount = m.net;
+  h.TaxableAmount = m.taxable;
+  h.TaxAmount = m.tax;
+  h.GrossAmount = m.gross;
+  return {h, lines};
+}
+
+// The live slip's lines end seikyuu2.db, and an overwrite cut off before its index entry left its
+// header at the end of seikyuu1.db and its lines right after the live ones, under the same number.
+struct RunCase {
+  const char* name;
+  std::vector<int64_t> live, saved;  // line amounts of the live version and of the cut-off save
+  size_t written;                    // of the save's lines, those that reached the file
+  bool split;                        // the save's lines are flagged (else only its header)
+  int64_t liveHeaderOff = 0;         // yen the live header's totals differ from its lines
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesAfterTheLiveOnes : public RecoveryTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(LinesAfterTheLiveOnes, AreFlaggedWhereTheRunSplitsOneWayOnly) {
+  const RunCase& c = GetParam();
+  auto [liveHeader, liveLines] = SlipWithAmounts(c.live);
+  liveHeader.NetAmount += Currency::fromYen(c.liveHeaderOff);
+  const auto [savedHeader, savedLines] = SlipWithAmounts(c.saved);
+  const std::vector<int64_t> reached(c.saved.begin(), c.saved.begin() + static_cast<long>(c.written));
+  const std::string written = SlipWithAmounts(reached).second;
+  const std::string idx = Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, 0});
+  const std::string s1 = Encode(liveHeader) + Encode(savedHeader);
+  const std::string s2 = liveLines + written;
+  put({idx, s1, s2});
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  std::string wantS1 = s1, wantS2 = s2;
+  wantS1[Encode(liveHeader).size() + kDeletedOffset] = 1;
+  for (size_t at = liveLines.size(); c.split && at < s2.size(); at += Encode(SeqRec{}).size())
+    wantS2[at + kDeletedOffset] = 1;
+  EXPECT_EQ(fileBytes(kMainIdx), idx);
+  EXPECT_EQ(fileBytes(kSeikyuu1Db), wantS1);
+  EXPECT_EQ(fileBytes(kSeikyuu2Db), wantS2);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LinesAfterTheLiveOnes,
+    ::testing::Values(RunCase{"EachPartAddsUpToItsHeader", {100, 200}, {300, 50}, 2, true},
+                      RunCase{"SameTotalsTwice", {100, 200}, {100, 200}, 2, true},
+                      RunCase{"CutOffInsideItsLines", {100, 200}, {300, 50, 70}, 2, true},
+                      RunCase{"SaveWithoutLines", {100, 200}, {}, 0, false},
+                      // [100|0,0,100], [100,0|0,100] and [100,0,0|100] all add up.
+                      RunCase{"SplitsMoreThanOneWay", {100, 0}, {0, 100}, 2, false},
+                      // Stored by an older program (or converted) with other totals.
+                      RunCase{"LiveHeaderDoesNotAddUp", {100, 200}, {300}, 1, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What an append cut off part-way leaves at the end of a file, reached by no entry, is cut off
+// first; a damaged record or one an entry reaches is left as it is.
+struct TornCase {
+  const char* name;
+  std::map<std::string_view, std::string> files;  // as they were before the append
+  std::string_view file;                           // the file the append left part of a record in
+  std::string tail;                                // that part
+  bool cut;
+};
+
+void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
+
+class TornTail : public RecoveryTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornTail, IsCutOffWhereNoEntryReachesIt) {
+  const TornCase& c = GetParam();
+  for (const auto& [name, bytes] : c.files) putFile(name, name == c.file ? bytes + c.tail : bytes);
+  EXPECT_EQ(repair(), c.cut ? RecoveryResult::Repaired : RecoveryResult::Nothing);
+  EXPECT_EQ(fileBytes(c.file), c.files.at(c.file) + (c.cut ? "" : c.tail));
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+std::string Half(const std::string& record) { return record.substr(0, record.size() / 2); }
+
+std::map<std::string_view, std::string> OneSlip(int lines) {
+  SlipFiles f;
+  f.add(1001, lines);
+  return {{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}};
+}
+
+template <class Rec>
+std::string Record(int32_t key, std::string text = {}) {
+  Rec r;
+  if constexpr (std::is_same_v<Rec, KyakuRec>) {
+    r.K_CODE = key;
+    r.NAME1 = text;
+  } else if constexpr (std::is_same_v<Rec, NewkinRec>) {
+    r.PaymentNo = key;
+    r.Note = text;
+  } else {
+    r.BANGOU = key;
+  }
+  return Encode(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TornTail,
+    ::testing::Values(
+        TornCase{"SlipHeader", OneSlip(1), kSeikyuu1Db, Half(Record<DataRec>(1002)), true},
+        TornCase{"SlipLines", OneSlip(2), kSeikyuu2Db, Half(Record<SeqRec>(1002)), true},
+        TornCase{"SlipEntry", OneSlip(1), kMainIdx, Half(Encode(SlipIndexEntry{1002, 0, kFormatVersion, 0, 0})), true},
+        TornCase{"Customer",
+                 {{kKokyakuIdx, Encode(CustomerIndexEntry{1001, 0, 0})}, {kKokyakuDb, Record<KyakuRec>(1001)}},
+                 kKokyakuDb, Half(Record<KyakuRec>(1002, "name")), true},
+        TornCase{"Payment", {{kNyuukinDb, Record<NewkinRec>(1) + Record<NewkinRec>(2)}}, kNyuukinDb,
+                 Half(Record<NewkinRec>(3, "note")), true},
+        TornCase{"ReachedByAnEntry",
+                 {{kMainIdx, Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, kNoLines})}, {kSeikyuu1Db, ""}},
+                 kSeikyuu1Db, Half(Record<DataRec>(1001)), false},
+        TornCase{"Damaged", {{kNyuukinDb, Record<NewkinRec>(1)}}, kNyuukinDb,
+                 [] {
+                   std::string bad = Record<NewkinRec>(2);
+                   StoreI32(bad.data() + 9, -5);  // the customer name's byte count
+                   return bad;
+                 }(),
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryTest, NothingToRepairWritesNothing) {
