@@ -140,6 +140,20 @@ class StatementPage {
     c_.LineTo(g_.X(x2), g_.Y(y2));
   }
 
+  // A text of the cell between the ruled lines at device x a and b, clear of their pens: one
+  // wider than that is drawn narrower (Canvas::TextOutInCell).
+  void InCellPx(int x, int y, const std::string& t, int a, int b) {
+    const int clear = g_.P / 2 + 1;
+    c_.TextOutInCell(x, y, t, a + clear, b - clear);
+  }
+  void InCell(int x, int y, const std::string& t, double a, double b) {
+    InCellPx(x, y, t, g_.X(a), g_.X(b));
+  }
+  // An amount ending at `right` in the cell from `left` on (units).
+  void AmountIn(const std::string& t, double left, double right, int y) {
+    c_.TextOutInCell(g_.Right(right, c_.TextWidth(t)), y, t, g_.X(left), g_.X(right));
+  }
+
   void FirstPageHeader() {
     Geo& g = g_;
     const DateTime d6 = v_.DTP6;
@@ -272,12 +286,13 @@ class StatementPage {
     ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
     c_.font.size = IniNumber("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=", 12);
     const int top = g.RowTop(1180, c_.TextHeight(sj("票")));
+    // Each figure ends 20 units before the line after it and keeps as far from the line before.
     const int rights[6] = {590, 1020, 1450, 1880, 2310, 2750};
     const bool carry = !v_.CUSTOM_DATE && !v_.KURI_CHK;
     for (int i = 0; i < 6; ++i) {
       if (i < 3 && !carry) continue;
       const std::string t = SummaryAmountText(i, v_.KIN[static_cast<size_t>(i)], included);
-      c_.TextOut(g.Right(rights[i], c_.TextWidth(t)), top, t);
+      AmountIn(t, i == 0 ? 200 : rights[i - 1] + 40, rights[i], top);
     }
     c_.pen.style = PenStyle::Solid;
     c_.pen.width = g.P;
@@ -294,11 +309,12 @@ class StatementPage {
     return Trunc((y + off) * g_.sy() + g_.H);
   }
 
-  // One text of the item or shape column: fitted, or split over two lines below 6 points.
-  void ColumnText(const std::string& text, int limit, int left, double bandY) {
+  // One text of the item or shape column: fitted, or split over two lines below 6 points; the
+  // lines keep to the column between the device x cellA and cellB.
+  void ColumnText(const std::string& text, int limit, int left, double bandY, int cellA, int cellB) {
     Fit(c_, text, limit);
     if (c_.font.size >= 6) {
-      c_.TextOut(left, BandTop(bandY, c_.TextHeight(text)), text);
+      InCellPx(left, BandTop(bandY, c_.TextHeight(text)), text, cellA, cellB);
       return;
     }
     c_.font.size = 6;
@@ -312,9 +328,9 @@ class StatementPage {
       }
       head += chars[i];
     }
-    c_.TextOut(left, Trunc((bandY + 7) * g_.sy() + g_.H), head);
+    InCellPx(left, Trunc((bandY + 7) * g_.sy() + g_.H), head, cellA, cellB);
     const std::string rest = slip::CharSpan(text, cut, 100);
-    if (!rest.empty()) c_.TextOut(left, Trunc((bandY + 42) * g_.sy() + g_.H), rest);
+    if (!rest.empty()) InCellPx(left, Trunc((bandY + 42) * g_.sy() + g_.H), rest, cellA, cellB);
   }
 
   void Table(bool first, int m) {
@@ -390,18 +406,20 @@ class StatementPage {
       if (auto date = ParseDate(d)) {
         const std::string t = FormatDateTime("MM/dd", *date);
         Fit(c_, t, Trunc(210 * g.sx()));
-        c_.TextOut(g.Centre(185, 140, c_.TextWidth(t)), BandTop(Y, c_.TextHeight(t)), t);
+        InCell(g.Centre(185, 140, c_.TextWidth(t)), BandTop(Y, c_.TextHeight(t)), t, 180, 330);
       }
     }
     ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
     c_.font.size = numSize;
     if (const std::string& no = v_.cell(2, r); !no.empty()) {
       Fit(c_, no, Trunc(210 * g.sx()));
-      c_.TextOut(g.Centre(335, 210, c_.TextWidth(no)), BandTop(Y, c_.TextHeight(no)), no);
+      InCell(g.Centre(335, 210, c_.TextWidth(no)), BandTop(Y, c_.TextHeight(no)), no, 330, 560);
     }
     ApplyFace(c_, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
     c_.font.size = textSize;
     const bool shaped = v_.Sunpou && !v_.cell(5, r).empty();
+    // The shape column, when shown, begins at its dotted line.
+    const int shapeRule = g.Sp != 0 && v_.Sunpou ? Trunc(1720 * g.sx() + g.X0 - g.Sp) : g.X(1720);
     if (std::string item = v_.cell(4, r); !item.empty()) {
       double W = shaped ? 1160 - g.Su : 1160;
       double s = 0;
@@ -417,24 +435,28 @@ class StatementPage {
           item = slip::CharSpan(item.substr(at), 0, 256);
         }
       }
-      ColumnText(item, Trunc((W - 20) * g.sx()), Trunc(570 * g.sx() + s + g.X0), Y);
+      ColumnText(item, Trunc((W - 20) * g.sx()), Trunc(570 * g.sx() + s + g.X0), Y, g.X(560),
+                 shaped ? shapeRule : g.X(1720));
     }
     if (g.Sp > 0 && v_.Sunpou) {
       c_.font.size = textSize;
       if (const std::string& shape = v_.cell(5, r); !shape.empty())
-        ColumnText(shape, Trunc(g.Sp - 20 * g.sx()), Trunc(1730 * g.sx() + g.X0 - g.Sp), Y);
+        ColumnText(shape, Trunc(g.Sp - 20 * g.sx()), Trunc(1730 * g.sx() + g.X0 - g.Sp), Y, shapeRule,
+                   g.X(1720));
     }
     c_.font.size = numSize;
     ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
-    auto number = [&](const std::string& cell, const char* pattern, double right, double negRight) {
+    // Numbers keep to their column from `left` on.
+    auto number = [&](const std::string& cell, const char* pattern, double left, double right,
+                      double negRight) {
       if (cell.empty()) return;
       double v = 0;
       TryStrToFloat(cell, v);
       const bool neg = cell[0] == '-';
       const std::string t = neg ? sj("▲") + FormatFloat(pattern, std::fabs(v)) : FormatFloat(pattern, v);
-      c_.TextOut(g.Right(neg ? negRight : right, c_.TextWidth(t)), BandTop(Y, c_.TextHeight(cell)), t);
+      AmountIn(t, left, neg ? negRight : right, BandTop(Y, c_.TextHeight(cell)));
     };
-    number(v_.cell(6, r), "###,##0.###", 1940, 1954);
+    number(v_.cell(6, r), "###,##0.###", 1734, 1940, 1954);
     if (isSubtotal) c_.font.color = subtotal;
     ApplyFace(c_, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
     c_.font.size = textSize;
@@ -443,18 +465,18 @@ class StatementPage {
     const int unitTop = BandTop(Y, c_.TextHeight(unit));
     if (isSubtotal || isTotal) {
       const std::string label = sj(isSubtotal ? "伝票小計" : "合計金額");
-      c_.TextOut(g.Centre(2100, 350, c_.TextWidth(label)), unitTop, label);
+      InCell(g.Centre(2100, 350, c_.TextWidth(label)), unitTop, label, 2110, 2440);
     } else if (!unit.empty()) {
-      c_.TextOut(g.Centre(1954, 146, c_.TextWidth(unit)), unitTop, unit);
+      InCell(g.Centre(1954, 146, c_.TextWidth(unit)), unitTop, unit, 1954, 2110);
     }
     c_.font.color = DataColour();
     ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
     c_.font.size = numSize;
-    number(v_.cell(8, r), "###,##0.##", 2420, 2420);
+    number(v_.cell(8, r), "###,##0.##", 2130, 2420, 2420);
     if (const std::string& amount = v_.cell(10, r); !amount.empty()) {
       if (isSubtotal) c_.font.color = subtotal;
       const std::string t = RowAmountText(amount);
-      c_.TextOut(g.Right(2750, c_.TextWidth(t)), BandTop(Y, c_.TextHeight(amount)), t);
+      AmountIn(t, 2460, 2750, BandTop(Y, c_.TextHeight(amount)));
       c_.font.color = DataColour();
     }
   }
@@ -534,7 +556,7 @@ StatementPrintOutcome RunStatementPrint(Printer& printer, TPrintPreview* pp, Dat
   if (hooks.repaintGrid) hooks.repaintGrid();
   printer.SetOrientation(PrinterOrientation::Portrait);
   printer.SetDocumentName(sj("請求明細書"));
-  if (!dialogs().printerSetup(printer)) return out;
+  if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return out;
   out.setupPassed = true;
   if (hooks.processEvents) hooks.processEvents();
   if (hooks.repaintGrid) hooks.repaintGrid();

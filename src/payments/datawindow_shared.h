@@ -2,6 +2,7 @@
 // bars, their copy of the customer list and its search panel, and their number cells.
 // Header-only: the reports library uses it too and does not link this folder's library.
 #pragma once
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QRect>
@@ -48,6 +49,14 @@ inline QToolButton* AddBarButton(QToolBar* bar, QWidget* window, const char* nam
   b->setCursor(Qt::PointingHandCursor);
   bar->addWidget(b);
   return b;
+}
+
+// A caption in the colour of the live commands; disabled, it greys as every disabled control.
+inline void CaptionColour(QAbstractButton* b, const QColor& c) {
+  QPalette p = b->palette();
+  p.setColor(QPalette::Active, QPalette::ButtonText, c);
+  p.setColor(QPalette::Inactive, QPalette::ButtonText, c);
+  b->setPalette(p);
 }
 
 // StatusBar1 along the bottom of the window.

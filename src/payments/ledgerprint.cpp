@@ -78,8 +78,18 @@ class LedgerLayout {
   void Centred(Canvas& cv, double a, double b, double y, const std::string& t) {
     cv.TextOut(X(a + (b - a - Units(cv.TextWidth(t))) / 2), Y(y), t);
   }
-  void RightAt(Canvas& cv, double right, double y, const std::string& t) {
-    cv.TextOut(X(right - Units(cv.TextWidth(t))), Y(y), t);
+  // A text of the cell between the ruled lines at a and b, clear of their pens: one wider than
+  // that is drawn narrower (Canvas::TextOutInCell).
+  void In(Canvas& cv, int x, double y, const std::string& t, double a, double b) {
+    cv.TextOutInCell(x, Y(y), t, X(a) + clear_, X(b) - clear_);
+  }
+  void CentredIn(Canvas& cv, double a, double b, double y, const std::string& t) {
+    In(cv, X(a + (b - a - Units(cv.TextWidth(t))) / 2), y, t, a, b);
+  }
+  // An amount ending at `right` in the cell that begins at the line `a`: as far from that line as
+  // from the next one (`next`).
+  void AmountIn(Canvas& cv, double a, double right, double next, double y, const std::string& t) {
+    cv.TextOutInCell(X(right - Units(cv.TextWidth(t))), Y(y), t, X(a + next - right), X(right));
   }
   void Line(Canvas& cv, double x1, double y1, double x2, double y2) {
     cv.MoveTo(X(x1), Y(y1));
@@ -89,6 +99,7 @@ class LedgerLayout {
   void Furniture(Canvas& cv) {
     const int corner = WholeNumberOr(INI_IN("PRINT.INI", "[角丸]="), 30);
     const int frame = WholeNumberOr(INI_IN("PRINT.INI", "[枠太さ]="), 8);
+    clear_ = frame / 2 + 1;
     Font(cv, "ＭＳ ゴシック", 12, kBlack);
     cv.TextOut(X(300), Y(180), sj("売　掛"));
     cv.TextOut(X(300), Y(250), sj("補助簿"));
@@ -127,10 +138,10 @@ class LedgerLayout {
   }
 
   // A description line at x 410: 6 points when wider than 928 units, and cut in two lines
-  // when still wider than 913 units.
+  // when still wider than 913 units; the lines keep to their column.
   void Description(Canvas& cv, const std::string& text, double y) {
     if (Units(cv.TextWidth(text)) <= 928) {
-      cv.TextOut(X(410), Y(y), text);
+      In(cv, X(410), y, text, 400, 1328);
       return;
     }
     cv.font.size = 6;
@@ -140,9 +151,10 @@ class LedgerLayout {
       if (Units(cv.TextWidth(std::string_view(text).substr(0, next))) > 913) break;
       pos = next;
     }
-    cv.TextOut(X(410), Y(y), text.substr(0, pos));
+    In(cv, X(410), y, text.substr(0, pos), 400, 1328);
     if (pos < text.size())
-      cv.TextOut(X(410), Y(y) + cv.TextHeight(text), CharsUpTo(text.substr(pos), 100));
+      cv.TextOutInCell(X(410), Y(y) + cv.TextHeight(text), CharsUpTo(text.substr(pos), 100),
+                       X(400) + clear_, X(1328) - clear_);
   }
 
   std::string Number(const std::string& cell, const char* pattern) {
@@ -161,10 +173,10 @@ class LedgerLayout {
     const uint32_t rowColour = monthRow ? kBlue : kBlack;
     Font(cv, "ＭＳ Ｐゴシック", 9, rowColour);
 
-    if (!carry) Centred(cv, 200, 400, dateY, c0.size() > 2 ? c0.substr(2, 5) : std::string());
+    if (!carry) CentredIn(cv, 200, 400, dateY, c0.size() > 2 ? c0.substr(2, 5) : std::string());
     const size_t cr0 = c0.find('\r');
     if (!carry && !broughtIn && cr0 != std::string::npos)
-      Centred(cv, 200, 400, numberY, Trim(CharsUpTo(c0.substr(cr0 + 1), 30)));
+      CentredIn(cv, 200, 400, numberY, Trim(CharsUpTo(c0.substr(cr0 + 1), 30)));
 
     const size_t cr1 = c1.find('\r');
     std::string line1 = c1.substr(0, cr1);
@@ -176,33 +188,36 @@ class LedgerLayout {
       Description(cv, CharsUpTo(c1.substr(cr1 + 1), 300), line2Y);
     }
 
-    auto amount = [&](int col, const char* pattern, double right, std::optional<uint32_t> colour) {
+    // Each amount keeps to its column between the ruled lines (a, next).
+    auto amount = [&](int col, const char* pattern, double a, double right, double next,
+                      std::optional<uint32_t> colour) {
       const std::string& cell = g.cell(col, r);
       if (cell.empty()) return;
       Font(cv, "ＭＳ Ｐゴシック", 10, colour ? *colour : (cell[0] == '-' ? kRed : kBlack));
-      RightAt(cv, right, amountY, Number(cell, pattern));
+      AmountIn(cv, a, right, next, amountY, Number(cell, pattern));
     };
     if (!broughtIn && !carry) {
-      amount(kQty, "###,##0.###", 1500, std::nullopt);
+      amount(kQty, "###,##0.###", 1328, 1500, 1513, std::nullopt);
       const std::string& unit = g.cell(kUnit, r);
       if (!unit.empty()) {
         Font(cv, "ＭＳ Ｐゴシック", 10, kBlack);
-        Centred(cv, 1513, 1655, amountY, unit);
+        CentredIn(cv, 1513, 1655, amountY, unit);
       }
-      amount(kPrice, "###,##0.###", 1920, std::nullopt);
-      amount(kDebit, "###,##0", 2210, monthRow ? std::optional<uint32_t>(kBlue) : std::nullopt);
-      amount(kCredit, "###,##0", 2500, monthRow ? std::optional<uint32_t>(kFuchsia) : std::nullopt);
+      amount(kPrice, "###,##0.###", 1655, 1920, 1935, std::nullopt);
+      amount(kDebit, "###,##0", 1935, 2210, 2230, monthRow ? std::optional<uint32_t>(kBlue) : std::nullopt);
+      amount(kCredit, "###,##0", 2230, 2500, 2525,
+             monthRow ? std::optional<uint32_t>(kFuchsia) : std::nullopt);
     }
-    amount(kBalance, "###,##0", 2830, std::nullopt);
+    amount(kBalance, "###,##0", 2525, 2830, 2850, std::nullopt);
     if (broughtIn && r >= 2) {
       // The line brought in shows the last date and balance before the printed month.
       const std::string& before = g.cell(kDateNo, r - 1);
       Font(cv, "ＭＳ Ｐゴシック", 9, kBlack);
-      Centred(cv, 200, 400, dateY, before.size() > 2 ? before.substr(2, 5) : std::string());
+      CentredIn(cv, 200, 400, dateY, before.size() > 2 ? before.substr(2, 5) : std::string());
       const std::string& bal = g.cell(kBalance, r - 1);
       if (!bal.empty()) {
         Font(cv, "ＭＳ Ｐゴシック", 10, bal[0] == '-' ? kRed : kBlack);
-        RightAt(cv, 2830, amountY, Number(bal, "###,##0"));
+        AmountIn(cv, 2525, 2830, 2850, amountY, Number(bal, "###,##0"));
       }
     }
   }
@@ -210,6 +225,7 @@ class LedgerLayout {
   PrintDevice& dev_;
   const LedgerPrintInput& in_;
   double sx_, sy_;
+  int clear_ = 1;  // pixels kept between a cell's text and its ruled lines
 };
 
 }  // namespace
@@ -220,7 +236,7 @@ void PrintLedger(Printer& printer, TPrintPreview* pp, const LedgerPrintInput& in
   printer.SetDocumentName(sj("売掛元帳"));
   printer.ApplySettings();
   if (flags.ShowPrinterSetup == 1 || flags.ContinuousPrintSkipSetup == 1) {
-    if (!dialogs().printerSetup(printer)) {
+    if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) {
       flags.PrintCancelled = 1;
       return;
     }

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +40,11 @@ using datawindow::Bgr;
 namespace {
 
 std::string YearText(DateTime d) { return FormatDateTime(sj("yyyy年MM月dd日"), d); }
+
+// A row of the customer list marked for continuous printing that holds a customer.
+bool MarkedCustomer(const StringGrid& list, int row) {
+  return list.cell(9, row) == "1" && !list.cell(0, row).empty();
+}
 
 // A year's customer files: false, with the message, when one is missing.
 bool CustomerFilesThere(const std::string& prefix) {
@@ -325,10 +331,12 @@ void TMOTO::SpeedButton6Click() {
   ShowPrinterSetup = 0;
   const std::string item = toSjis(SENTAKU_Items->checkedButton()->text());
   int marked = 0;
-  for (int r = 1; r < SG_K.rowCount(); ++r) marked += SG_K.cell(9, r) == "1";
+  for (int r = 1; r < SG_K.rowCount(); ++r) marked += MarkedCustomer(SG_K, r);
   if (marked == 0) {
-    if (SG_K.cell(0, SG_K.row()).empty()) return;
-    if (!AskYesNo("[ " + SG_K.cell(2, SG_K.row()) + sj(" ]を印刷します。") + "\r\n\r\n" + item + sj("分")))
+    // What prints is the ledger on screen, whatever row of the list is highlighted: the
+    // question names its customer, as the printout's heading does.
+    if (KCODE->text().isEmpty()) return;
+    if (!AskYesNo("[ " + toSjis(KNAME->text()) + sj(" ]を印刷します。") + "\r\n\r\n" + item + sj("分")))
       return;
     const PrintRange p = HANI(SG1, SelectedMonthItem(), item);
     if (!p.printable) {
@@ -343,9 +351,17 @@ void TMOTO::SpeedButton6Click() {
   if (!AskYesNo(sj("選択数[ ") + std::to_string(marked) + sj(" ]を連続印刷します。") + "\r\n\r\n" + item +
                 sj("分")))
     return;
-  ContinuousMode = 1;
+  // On for the run only: however it ends, prints and loads from the list act as usual after it
+  // (the button cleared the mode above).
+  const QScopedValueRollback<uint8_t> run(ContinuousMode, 1);
   for (int r = 1; r < SG_K.rowCount(); ++r) {
-    if (SG_K.cell(9, r) != "1" || SG_K.cell(0, r).empty()) continue;
+    if (SG_K.cell(9, r) != "1") continue;
+    if (SG_K.cell(0, r).empty()) {
+      // A mark left on a row without a customer prints nothing and would start every later
+      // print as a run of its own.
+      SG_K.setCell(9, r, "");
+      continue;
+    }
     SG_K.setRow(r);
     // Extracts that cannot be made fail every customer alike: the run ends (no closing notice).
     if (!DATA_YOMIKOMI(StrToIntDef(SG_K.cell(0, r), 0)) && extractsFailed_) return;
@@ -465,6 +481,7 @@ void TMOTO::SG_KDblClick() {
 void TMOTO::ToggleMark() {
   const int r = SG_K.row();
   if (SG_K.cell(9, r) != "1") {
+    if (SG_K.cell(0, r).empty()) return;  // only a customer is printed
     SG_K.setCell(9, r, "1");
     if (r < SG_K.rowCount() - 1) SG_K.setRow(r + 1);
   } else {
@@ -474,7 +491,8 @@ void TMOTO::ToggleMark() {
 }
 
 void TMOTO::N2Click() {
-  for (int r = 1; r < SG_K.rowCount(); ++r) SG_K.setCell(9, r, "1");
+  for (int r = 1; r < SG_K.rowCount(); ++r)
+    if (!SG_K.cell(0, r).empty()) SG_K.setCell(9, r, "1");
   SG_KView->viewport()->update();
 }
 

@@ -102,6 +102,16 @@ class ListLayout {
     const int h = cv.TextHeight("0");
     return m_.Y(slotTop + std::trunc(std::trunc((80 * m_.sy - h) / 2) / m_.sy));
   }
+  // A text of the cell between the ruled lines at a and b, clear of their pens: one wider than
+  // that is drawn narrower (Canvas::TextOutInCell).
+  void In(Canvas& cv, int x, int y, const std::string& t, double a, double b) {
+    const int clear = frame_ / 2 + 1;
+    cv.TextOutInCell(x, y, t, m_.X(a) + clear, m_.X(b) - clear);
+  }
+  // Centred in its span and kept to the cell between the lines at cellA and cellB.
+  void CentredIn(Canvas& cv, double a, double b, int y, const std::string& t, double cellA, double cellB) {
+    In(cv, Centre(cv, a, b, t), y, t, cellA, cellB);
+  }
   void HLine(Canvas& cv, int y, int width, PenStyle style) {
     cv.pen = CanvasPen{0, width, style};
     cv.MoveTo(m_.X(100), m_.Y(y));
@@ -137,19 +147,17 @@ class ListLayout {
     const struct {
       double a, b;
       const char* text;
-    } heads[] = {{100, 250, "№"},
-                 {250, 430, "入金日"},
-                 {430, 610, col_.codeHead},
-                 {610, 1450, "顧　　　客  　名"},
-                 {1500, 1800, col_.kindHead},
-                 {col_.amountHeadLeft, 2100, "金　　額"},
-                 {2100, 2340, col_.dueHead},
-                 {2340, 2540, "入金№"},
-                 {2540, 2850, "備考"}};
-    for (const auto& h : heads) {
-      const std::string t = sj(h.text);
-      cv.TextOut(Centre(cv, h.a, h.b, t), m_.Y(485), t);
-    }
+      double cellA, cellB;  // the ruled lines around the heading
+    } heads[] = {{100, 250, "№", 100, 250},
+                 {250, 430, "入金日", 250, 430},
+                 {430, 610, col_.codeHead, 430, 610},
+                 {610, 1450, "顧　　　客  　名", 610, 1500},
+                 {1500, 1800, col_.kindHead, 1500, 1800},
+                 {col_.amountHeadLeft, 2100, "金　　額", 1800, 2100},
+                 {2100, 2340, col_.dueHead, 2100, 2340},
+                 {2340, 2540, "入金№", 2340, 2540},
+                 {2540, 2850, "備考", 2540, 2850}};
+    for (const auto& h : heads) CentredIn(cv, h.a, h.b, m_.Y(485), sj(h.text), h.cellA, h.cellB);
   }
 
   // The two-line rule: the first line takes the characters before the one that makes it
@@ -167,47 +175,50 @@ class ListLayout {
     }
     return std::nullopt;
   }
-  void TwoLines(Canvas& cv, int slotTop, double x, const std::pair<std::string, std::string>& l) {
+  // The two lines at x, in the cell between the lines at a and b.
+  void TwoLines(Canvas& cv, int slotTop, double x, const std::pair<std::string, std::string>& l,
+                double a, double b) {
     const int H = cv.TextHeight(l.first + l.second);
     const double v1 = slotTop + std::trunc(std::trunc((80 * m_.sy - 2 * H) / 2) / m_.sy);
-    cv.TextOut(m_.X(x), m_.Y(v1), l.first);
+    In(cv, m_.X(x), m_.Y(v1), l.first, a, b);
     const int h1 = cv.TextHeight(l.first);
-    cv.TextOut(m_.X(x), m_.Y(v1 + std::trunc(h1 / m_.sy)), l.second);
+    In(cv, m_.X(x), m_.Y(v1 + std::trunc(h1 / m_.sy)), l.second, a, b);
   }
 
   void Row(Canvas& cv, int row, int top) {
     const StringGrid& g = in_.sg1;
     // Number: the grid's, or a running number for every row from the first payment row on.
     Font(cv, 9, colour_);
+    // Each text keeps to its column between the ruled lines.
     if (col_.number >= 0) {
       const std::string& n = g.cell(col_.number, row);
-      cv.TextOut(Centre(cv, 100, 250, n), SlotY(cv, top), n);
+      CentredIn(cv, 100, 250, SlotY(cv, top), n, 100, 250);
     } else if (row >= g.fixedRows()) {
       const std::string n = std::to_string(row - g.fixedRows() + 1);
-      cv.TextOut(Centre(cv, 100, 250, n), SlotY(cv, top), n);
+      CentredIn(cv, 100, 250, SlotY(cv, top), n, 100, 250);
     }
     const std::string date = Chars(g.cell(col_.date, row), 5, 5);
-    cv.TextOut(Centre(cv, 250, 430, date), SlotY(cv, top), date);
+    CentredIn(cv, 250, 430, SlotY(cv, top), date, 250, 430);
     const std::string& code = g.cell(col_.code, row);
-    cv.TextOut(Centre(cv, 430, 610, code), SlotY(cv, top), code);
+    CentredIn(cv, 430, 610, SlotY(cv, top), code, 430, 610);
 
     const std::string& name = g.cell(col_.name, row);
     if (cv.TextWidth(name) <= std::trunc(875 * m_.sx)) {
-      cv.TextOut(m_.X(620), SlotY(cv, top), name);
+      In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500);
     } else {
       Font(cv, 6, colour_);
-      if (auto l = Split(cv, name, 875, false)) TwoLines(cv, top, 620, *l);
-      else cv.TextOut(m_.X(620), SlotY(cv, top), name);
+      if (auto l = Split(cv, name, 875, false)) TwoLines(cv, top, 620, *l, 610, 1500);
+      else In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500);
     }
 
     Font(cv, 8, colour_);
     const std::string cls = AfterCr(g.cell(col_.kind, row));
     if (cv.TextWidth(cls) <= std::trunc(300 * m_.sx)) {
-      cv.TextOut(Centre(cv, 1500, 1800, cls), SlotY(cv, top), cls);
+      CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800);
     } else {
       Font(cv, 6, colour_);
-      if (auto l = Split(cv, cls, 290, true)) TwoLines(cv, top, 1510, *l);
-      else cv.TextOut(Centre(cv, 1500, 1800, cls), SlotY(cv, top), cls);
+      if (auto l = Split(cv, cls, 290, true)) TwoLines(cv, top, 1510, *l, 1500, 1800);
+      else CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800);
     }
 
     const std::string& amount = g.cell(col_.amount, row);
@@ -217,25 +228,26 @@ class ListLayout {
         const std::string t = negative ? sj("▲") + FormatFloat("###,##0.###", -*v)
                                        : FormatFloat("###,##0.###", *v);
         Font(cv, 10, colour_, amountFont_);
-        cv.TextOut(m_.X(2080 - cv.TextWidth(t) / m_.sx), SlotY(cv, top), t);
+        // As far from the line before it as from the line after it.
+        cv.TextOutInCell(m_.X(2080 - cv.TextWidth(t) / m_.sx), SlotY(cv, top), t, m_.X(1820), m_.X(2080));
       }
     }
 
     Font(cv, 8, colour_);
     const std::string& due = g.cell(col_.due, row);
-    cv.TextOut(Centre(cv, 2100, 2340, due), SlotY(cv, top), due);
+    CentredIn(cv, 2100, 2340, SlotY(cv, top), due, 2100, 2340);
     Font(cv, 9, colour_);
     const std::string& no = g.cell(col_.paymentNo, row);
-    cv.TextOut(Centre(cv, 2350, 2550, no), SlotY(cv, top), no);
+    CentredIn(cv, 2350, 2550, SlotY(cv, top), no, 2340, 2540);
 
     Font(cv, 8, colour_);
     const std::string note = AfterCr(g.cell(col_.note, row));
     if (cv.TextWidth(note) <= std::trunc(309 * m_.sx)) {
-      cv.TextOut(m_.X(2550), SlotY(cv, top), note);
+      In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850);
     } else {
       Font(cv, 6, colour_);
-      if (auto l = Split(cv, note, 300, true)) TwoLines(cv, top, 2550, *l);
-      else cv.TextOut(m_.X(2550), SlotY(cv, top), note);
+      if (auto l = Split(cv, note, 300, true)) TwoLines(cv, top, 2550, *l, 2540, 2850);
+      else In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850);
     }
   }
 
@@ -259,7 +271,7 @@ void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInpu
                       const PaymentListColumns& columns, uint8_t& PrintCancelled) {
   printer.SetOrientation(PrinterOrientation::Portrait);
   printer.SetDocumentName(sj("入金一覧表"));
-  if (!dialogs().printerSetup(printer)) {
+  if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) {
     PrintCancelled = 1;
     return;
   }

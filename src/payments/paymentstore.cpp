@@ -50,7 +50,8 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store) {
 
 std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number) {
   int64_t found = -1;
-  const bool whole = WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec,
+  // A damaged record is reported once, by the caller, as the flag that could not be set.
+  const bool whole = WalkRecords<NewkinRec>(s, 0, &TryReadRecord,
                                             [&](int64_t at, const NewkinRec& r) {
                                               if (r.Deleted || r.PaymentNo != number) return true;
                                               found = at;
@@ -131,7 +132,7 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   // Every live one: a correction cut off between its two syncs leaves two.
   std::vector<int64_t> earlier;
   if (existing) {
-    const bool walked = WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& r) {
+    const bool walked = WalkRecords<NewkinRec>(*db, 0, &TryReadRecord, [&](int64_t at, const NewkinRec& r) {
       if (!r.Deleted && r.PaymentNo == *existing) earlier.push_back(at);
       return true;
     });

@@ -32,7 +32,7 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store);
 enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"
 
 // The first live record carrying the number, walking from the start: its offset, -1 when
-// there is none. nullopt when a record could not be read on the way (the reader has told).
+// there is none. nullopt, without a message, when a record could not be read on the way.
 std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number);
 
 // `NKN_DELETE` in its deleting form: asks "本当に削除しますか？" for the first live record of the

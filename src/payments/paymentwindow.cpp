@@ -55,6 +55,11 @@ QDateEdit* DatePicker(QWidget* parent, const char* name) {
   return d;
 }
 
+const QString kCellDateFormat = QStringLiteral("yyyy/MM/dd");
+// The picker of the date cells shows an empty cell blank: its one date below every real one
+// (day 0 of the stored dates, "no due date").
+const QDate kNoDate(1899, 12, 30);
+
 }  // namespace
 
 TNYUKIN::TNYUKIN(WindowHost host, QWidget* parent) : QDialog(parent), host_(host) {
@@ -119,11 +124,22 @@ void TNYUKIN::Build() {
   DTP2 = DatePicker(this, "DTP2");
   DTP2->setGeometry(215, 66, 150, 24);
   SG_DTP = DatePicker(this, "SG_DTP");
+  // The cell's own form, so that the picker fits over its cell.
+  SG_DTP->setDisplayFormat(kCellDateFormat);
+  SG_DTP->setFrame(false);
+  SG_DTP->setAutoFillBackground(true);  // the cell's own text stays under it
+  QPalette yellow = SG_DTP->palette();   // as the grid's other editors
+  yellow.setColor(QPalette::Base, Qt::yellow);
+  yellow.setColor(QPalette::Window, Qt::yellow);
+  SG_DTP->setPalette(yellow);
+  SG_DTP->setMinimumDate(kNoDate);
+  SG_DTP->setSpecialValueText(QStringLiteral(" "));
   SG_DTP->hide();
   const QDate today = QDate::currentDate();
   DTP1->setDate(today);
   DTP2->setDate(today);
   SG_DTP->setDate(today);
+  takenDate_ = today;
   if (auto p = ReadPeriod()) {
     DTP1->setDate(toQDate(p->first));
     DTP2->setDate(toQDate(p->second));
@@ -150,6 +166,7 @@ void TNYUKIN::Build() {
   connect(G_SERCH, &QLineEdit::returnPressed, this, [this] { GridSearch(false); });
   SpeedButton22 = new QToolButton(this);
   SpeedButton22->setObjectName("SpeedButton22");
+  SpeedButton22->setText(fromSjis(sj("次")));
   SpeedButton22->setToolTip(fromSjis(sj("次を検索します。")));
   SpeedButton22->setGeometry(755, 68, 40, 26);
   connect(SpeedButton22, &QToolButton::clicked, this, [this] { GridSearch(true); });
@@ -215,6 +232,10 @@ void TNYUKIN::BuildEditors() {
     if (SG1View->hasFocus()) RunGuarded([this] { OpenEditor(); });
   });
   OnCellsMoved(SG1View, this, [this] { RunGuarded([this] { FollowEditorCell(); }); });
+  // What the user types or picks is the cell's date at once, as the other editors write theirs.
+  connect(SG_DTP, &QDateEdit::dateChanged, this, [this] {
+    if (!layingEditor_ && !SG_DTP->isHidden()) TakePickerDate();
+  });
   if (QCalendarWidget* cal = SG_DTP->calendarWidget()) {
     connect(cal, &QCalendarWidget::clicked, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
@@ -225,8 +246,8 @@ void TNYUKIN::BuildEditors() {
   SG_KView->setSelectionBehavior(QAbstractItemView::SelectItems);
 
   for (QObject* o : std::initializer_list<QObject*>{
-           Edit1, NumEdit1, BUNRUI_BOX, BUNRUI_BOX->lineEdit(), SG1View, SG1View->viewport(), EditP,
-           NumP, SG_KView, SG_KView->viewport()})
+           Edit1, NumEdit1, BUNRUI_BOX, BUNRUI_BOX->lineEdit(), SG_DTP, SG1View, SG1View->viewport(),
+           EditP, NumP, SG_KView, SG_KView->viewport()})
     o->installEventFilter(this);
 
   // The customer search panel over the copied list.
@@ -255,7 +276,9 @@ void TNYUKIN::BuildEditors() {
   };
 }
 
-bool TNYUKIN::EditorOpen() const { return !EditP->isHidden() || !NumP->isHidden() || !BUNRUI_BOX->isHidden(); }
+bool TNYUKIN::EditorOpen() const {
+  return !EditP->isHidden() || !NumP->isHidden() || !BUNRUI_BOX->isHidden() || !SG_DTP->isHidden();
+}
 
 QRect TNYUKIN::EditorRect(int col, int row) const {
   const QRect r = SG1View->cellRect(col, row);
@@ -304,31 +327,28 @@ void TNYUKIN::MoveTo(int col, int row) {
   EditP->hide();
   NumP->hide();
   BUNRUI_BOX->hide();
+  SG_DTP->hide();
   SG1View->refresh();
   SG1View->setFocus();
   OpenEditor();
 }
 
 void TNYUKIN::INP_EDIT() {
+  const int c = SG1.col(), r = SG1.row();
+  if (c == kDate || c == kDue) {
+    INP_DATE();
+    return;
+  }
   NumP->hide();
   BUNRUI_BOX->hide();
-  const int c = SG1.col(), r = SG1.row();
+  SG_DTP->hide();
   if (c == kNote) Panel11->hide();
-  Edit1->setReadOnly((c == kName && SG1.cell(kCode, r) != "999") || c == kDate || c == kDue);
-  Edit1->setMaxLength(c == kCode ? 6 : (c == kDate || c == kDue) ? 10 : c == kHiddenCode ? 1 : 32767);
+  Edit1->setReadOnly(c == kName && SG1.cell(kCode, r) != "999");
+  Edit1->setMaxLength(c == kCode ? 6 : c == kHiddenCode ? 1 : 32767);
   LayPanel(EditP, Edit1, c, r);
   layingEditor_ = true;
   Edit1->setTextSjis(SG1.cell(c, r));
   layingEditor_ = false;
-  if (c == kDate || c == kDue) {
-    const QDate d = QDate::fromString(Edit1->text(), QStringLiteral("yyyy/MM/dd"));
-    if (!Edit1->text().isEmpty() && d.isValid()) SG_DTP->setDate(d);
-    SG_DTP->setGeometry(EditP->x() + EditP->width(), EditP->y(), 110, EditP->height());
-    StackOverView(SG_DTP, SG1View);
-    SG_DTP->show();
-  } else {
-    SG_DTP->hide();
-  }
   // A text wider than the cell widens the editor.
   const int textWidth = Edit1->fontMetrics().horizontalAdvance(Edit1->text());
   if (textWidth > Edit1->width()) {
@@ -343,6 +363,46 @@ void TNYUKIN::INP_EDIT() {
   StackOverView(EditP, SG1View);
   EditP->show();
   Edit1->setFocus();
+}
+
+void TNYUKIN::INP_DATE() {
+  EditP->hide();
+  NumP->hide();
+  BUNRUI_BOX->hide();
+  const int c = SG1.col(), r = SG1.row();
+  LayPanel(SG_DTP, nullptr, c, r);
+  const QDate d = QDate::fromString(fromSjis(SG1.cell(c, r)), kCellDateFormat);
+  layingEditor_ = true;
+  // An empty payment date shows the last date taken, which Enter takes; an empty due date stays
+  // blank, as most payments are no bills.
+  SG_DTP->setDate(d.isValid() ? d : c == kDate ? takenDate_ : kNoDate);
+  layingEditor_ = false;
+  StackOverView(SG_DTP, SG1View);
+  SG_DTP->show();
+  // A date wider than its field beside the calendar button takes the room it lacks from the
+  // left, over the end of the left-aligned name, never over the amount.
+  const QLineEdit* line = SG_DTP->findChild<QLineEdit*>();
+  const int lack = line->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 6 - line->width();
+  if (lack > 0) SG_DTP->setGeometry(SG_DTP->geometry().adjusted(-lack, 0, 0, 0));
+  SG_DTP->setFocus();
+  SG_DTP->setSelectedSection(QDateTimeEdit::YearSection);
+}
+
+bool TNYUKIN::DatePickerBlank() const { return SG_DTP->date() == kNoDate; }
+
+void TNYUKIN::TakePickerDate() {
+  const int c = SG1.col();
+  if ((c != kDate && c != kDue) || DatePickerBlank()) return;
+  SG1.setCell(c, SG1.row(), SG_DTP->date().toString(kCellDateFormat).toStdString());
+  takenDate_ = SG_DTP->date();
+}
+
+void TNYUKIN::OfferDate() {
+  if (!DatePickerBlank()) return;
+  layingEditor_ = true;
+  SG_DTP->setDate(takenDate_);
+  layingEditor_ = false;
+  SG_DTP->setSelectedSection(QDateTimeEdit::YearSection);
 }
 
 void TNYUKIN::INP_NUMERIC() {
@@ -425,12 +485,6 @@ bool TNYUKIN::Edit1KeyDown(QKeyEvent* e) {
     ShowCustomerList();
     return true;
   }
-  if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && (c == kDate || c == kDue)) {
-    SG1.setCell(c, r, "");
-    MoveTo(c, r);
-    QCoreApplication::processEvents();
-    return true;
-  }
   const auto key = KeyOf(e);
   if (!key) return false;
   if (*key == EditorKey::Enter && c == kCode) {
@@ -452,7 +506,6 @@ bool TNYUKIN::Edit1KeyDown(QKeyEvent* e) {
       layingEditor_ = false;
     }
   }
-  if (*key == EditorKey::Enter && c == kDate) SG_DTP->hide();
   const int pos = Edit1->cursorPosition();
   const GridMove m = TextEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(),
                                     pos >= Edit1->text().size() && !Edit1->hasSelectedText(), pos == 0);
@@ -499,10 +552,42 @@ bool TNYUKIN::BUNRUI_BOXKeyDown(QKeyEvent* e) {
   return true;
 }
 
+bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
+  const int c = SG1.col(), r = SG1.row();
+  if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+    SG1.setCell(c, r, "");
+    layingEditor_ = true;
+    SG_DTP->setDate(kNoDate);
+    layingEditor_ = false;
+    return true;
+  }
+  const auto key = KeyOf(e);
+  if (!key) {
+    // A digit works on a date; the picker's own handling follows.
+    if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) OfferDate();
+    return false;
+  }
+  if (*key == EditorKey::Enter) {
+    // The date shown is the cell's, a part typed halfway included.
+    SG_DTP->interpretText();
+    TakePickerDate();
+  }
+  const QLineEdit* line = SG_DTP->findChild<QLineEdit*>();
+  const int before = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+  const int after = line->hasSelectedText() ? line->selectionEnd() : line->cursorPosition();
+  const GridMove m = TextEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(), after >= line->text().size(),
+                                    before == 0);
+  // Left and Right move between the parts of the date until they reach its ends; the other keys
+  // never step the date.
+  if (!m.moved) return *key != EditorKey::Left && *key != EditorKey::Right;
+  if (m.appendRow) SG1.setRowCount(SG1.rowCount() + 1);
+  MoveTo(m.col, m.row);
+  return true;
+}
+
 void TNYUKIN::SG_DTPCloseUp() {
   const int c = SG1.col(), r = SG1.row();
-  if (c == kDate || c == kDue)
-    SG1.setCell(c, r, SG_DTP->date().toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+  TakePickerDate();
   MoveTo(c == kDate ? kAmount : kNote, r);
   QCoreApplication::processEvents();
   SG_DTP->hide();
@@ -630,6 +715,9 @@ void TNYUKIN::BuildCommands() {
   connect(Edit1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(Edit1->mapToGlobal(at)); });
   NumEdit1->setPopupMenu(PopupMenu1);
+  SG_DTP->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SG_DTP, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(SG_DTP->mapToGlobal(at)); });
   QLineEdit* boxEdit = BUNRUI_BOX->lineEdit();
   boxEdit->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(boxEdit, &QWidget::customContextMenuRequested, this,
@@ -669,6 +757,8 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
       RunGuarded([&] { handled = NumEdit1KeyDown(k); });
     else if (o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit())
       RunGuarded([&] { handled = BUNRUI_BOXKeyDown(k); });
+    else if (o == SG_DTP)
+      RunGuarded([&] { handled = SG_DTPKeyDown(k); });
     else if (o == SG_KView)
       RunGuarded([&] { handled = SG_KKeyDown(k); });
     return handled;
@@ -679,6 +769,7 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       if (o == Edit1) EditP->hide();
       if (o == NumEdit1) NumP->hide();
+      if (o == SG_DTP) SG_DTP->hide();
       if ((o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit()) && !BUNRUI_BOX->hasFocus() &&
           !BUNRUI_BOX->lineEdit()->hasFocus() && !(BUNRUI_BOX->view() && BUNRUI_BOX->view()->isVisible())) {
         QPalette pal = BUNRUI_BOX->palette();
@@ -694,6 +785,8 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) RunGuarded([this] { OpenEditor(); });
     return false;
   }
+  // The calendar of a blank picker opens on the last date taken.
+  if (t == QEvent::MouseButtonPress && o == SG_DTP) OfferDate();
   if (t == QEvent::MouseButtonDblClick && o == Edit1 && (SG1.col() == kCode || SG1.col() == kName)) {
     ShowCustomerList();
     return true;

@@ -1,6 +1,7 @@
 // TNYUKIN: the payment window. One grid of payment rows (SG1) that the user fills, registers
 // row by row, lists for a period with classification subtotals, and prints or previews.
 #pragma once
+#include <QDate>
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void INP_EDIT();
   void INP_NUMERIC();
   void INP_BUNRUI();
+  // The date picker SG_DTP over a date cell (columns 3 and 7), taking the typed digits.
+  void INP_DATE();
   // Opens the editor of the current cell (what painting the focused grid does).
   void OpenEditor();
   // Gives the grid the focus at (col, row) and opens that cell's editor.
@@ -118,9 +121,17 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool Edit1KeyDown(QKeyEvent* e);
   bool NumEdit1KeyDown(QKeyEvent* e);
   bool BUNRUI_BOXKeyDown(QKeyEvent* e);
+  bool SG_DTPKeyDown(QKeyEvent* e);
+  bool DatePickerBlank() const;
+  // The picker's date into the current date cell; a blank picker writes nothing.
+  void TakePickerDate();
+  // A blank picker about to take a date (a digit typed, its calendar opened) starts from the
+  // last date taken.
+  void OfferDate();
   bool SG_KKeyDown(QKeyEvent* e);
   void ShowCustomerList();
   bool layingEditor_ = false;
+  QDate takenDate_;  // the last date a date cell took; today at first
   // After the grid scrolled or a column changed its width: the open editor is laid on its cell
   // again, or hides when the cell is out of view.
   void FollowEditorCell();

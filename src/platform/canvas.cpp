@@ -10,6 +10,7 @@
 #include "platform/fontmap.h"
 #include "platform/pdftext.h"
 #include "platform/sjis.h"
+#include "platform/textfit.h"
 
 namespace vm {
 
@@ -69,6 +70,7 @@ QFont MakeQFont(const CanvasFont& f, int pixels) {
   q.setItalic(f.italic);
   q.setHintingPreference(QFont::PreferNoHinting);
   q.setKerning(false);
+  if (f.stretch != 100) q.setStretch(f.stretch);
   return q;
 }
 
@@ -171,6 +173,26 @@ void Canvas::TextOut(int x, int y, std::string_view text) {
   op.y1 = y;
   op.text.assign(text);
   put(std::move(op));
+}
+
+int Canvas::TextOutInCell(int x, int y, std::string_view text, int left, int right) {
+  const int w = TextWidth(text);
+  if (w == 0 || right <= left || (x >= left && x + w <= right)) {
+    TextOut(x, y, text);
+    return w;
+  }
+  const bool leftInside = x >= left && x < right;
+  const bool rightInside = x + w > left && x + w <= right;
+  const int a = leftInside ? x : left;
+  const int b = rightInside ? x + w : right;
+  DrawOp op = make(DrawKind::TextOut);
+  op.font.stretch = FittingStretch(MakeQFont(font, op.fontPixels), fromSjis(text), b - a, 1);
+  const int narrow = MeasureTextWidth(op.font, op.fontPixels, text);
+  op.x1 = leftInside ? a : rightInside ? b - narrow : a + (b - a - narrow) / 2;
+  op.y1 = y;
+  op.text.assign(text);
+  put(std::move(op));
+  return narrow;
 }
 
 int Canvas::TextWidth(std::string_view text) const {

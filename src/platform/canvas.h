@@ -30,6 +30,7 @@ struct CanvasFont {
   bool bold = false;
   bool italic = false;
   uint32_t color = 0;    // 0x00BBGGRR
+  int stretch = 100;     // percent of the face's normal width (a text narrowed into its cell)
   friend bool operator==(const CanvasFont&, const CanvasFont&) = default;
 };
 
@@ -119,6 +120,13 @@ class Canvas {
   int penY() const { return penY_; }
 
   void TextOut(int x, int y, std::string_view text);
+  // TextOut of a text that is to stay within the device columns [left, right] of its cell (the
+  // space between its ruled lines, or its column's edges). A text that fits is drawn exactly as
+  // TextOut draws it. A wider one keeps the edge it has inside the cell (the right edge of an
+  // amount aligned right, the left edge of a text set at the cell's left; the cell's middle
+  // when neither is inside) and is drawn narrower, at its height, until it fits. Returns the
+  // width drawn.
+  int TextOutInCell(int x, int y, std::string_view text, int left, int right);
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
   void MoveTo(int x, int y);

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/fileopen.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
 
 namespace vm {
 
@@ -72,22 +74,18 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
     case OpenMode::ReadOnly:
     case OpenMode::ReadShared: flags |= O_RDONLY; break;
   }
-  auto report = [&](const char* what, int err) {
-    if (error) *error = describe(path, what, err);
+  // The reason is told to the user (CP932), after the file's path.
+  auto report = [&](const std::string& reason) {
+    if (error) *error = PathToSjis(path) + ": " + reason;
     return nullptr;
   };
 
   if (mode == OpenMode::Create) Changing(path);
   // Never through a link, never blocking on a FIFO, only a regular file.
   const OpenedFile opened = OpenRegularFile(path, flags);
-  switch (opened.refusal) {
-    case FileRefusal::None: break;
-    case FileRefusal::Missing: return report("cannot open", ENOENT);
-    case FileRefusal::Link: return report("is a symbolic link", 0);
-    case FileRefusal::Folder:
-    case FileRefusal::NotRegular: return report("not a regular file", 0);
-    default: return report("cannot open", opened.err);
-  }
+  if (!opened)
+    return report(RefusalText(opened.refusal == FileRefusal::Folder ? FileRefusal::NotRegular : opened.refusal,
+                              opened.err));
   const int fd = opened.fd;
   if (mode != OpenMode::ReadShared) {
     int rc;
@@ -97,14 +95,14 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
     if (rc != 0) {
       int err = errno;
       ::close(fd);
-      if (err == EWOULDBLOCK) return report("file is in use by another open", 0);
-      return report("cannot lock", err);
+      if (err == EWOULDBLOCK) return report(InUseReason());
+      return report(sj("ロックできません（") + SystemErrorText(err) + sj("）"));
     }
   }
   if (mode == OpenMode::Create && opened.size != 0 && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
-    return report("cannot empty", err);
+    return report(sj("空にできません（") + SystemErrorText(err) + sj("）"));
   }
 
   std::unique_ptr<FileStream> s(new FileStream(fd, path, writable));
@@ -114,6 +112,8 @@ std::unique_ptr<FileStream> FileStream::open(const std::filesystem::path& path, 
   if (error) error->clear();
   return s;
 }
+
+std::string FileStream::InUseReason() { return SystemErrorText(EWOULDBLOCK); }
 
 FileStream::FileStream(int fd, std::filesystem::path path, bool writable)
     : fd_(fd), path_(std::move(path)), writable_(writable) {}

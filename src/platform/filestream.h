@@ -27,12 +27,14 @@ class FileStream {
   // Size of the read-ahead buffer: a walk over fields costs one system call per this many bytes.
   static constexpr size_t kReadAhead = 64 * 1024;
 
-  // nullptr when the file cannot be opened or is held by another open; *error then says why.
-  // Create empties an existing file only after its lock is taken, so a file held by another
+  // nullptr when the file cannot be opened or is held by another open; *error then says why:
+  // the path, ": " and the reason in Japanese (CP932). Create empties an existing file only after its lock is taken, so a file held by another
   // open is never truncated. Only regular files open, never through a symbolic link and never
   // waiting on a FIFO (platform/fileopen.h).
   static std::unique_ptr<FileStream> open(const std::filesystem::path& path, OpenMode mode,
                                           std::string* error = nullptr);
+  // The reason open gives for a file that another open holds.
+  static std::string InUseReason();
   ~FileStream();
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;

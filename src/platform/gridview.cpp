@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/sjis.h"
+#include "platform/textfit.h"
 
 namespace vm {
 
@@ -65,14 +65,10 @@ void DeleteChildWidgets(QWidget* window) {
 
 QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width) {
   if (!(align & Qt::AlignRight) || text.isEmpty() || width <= 0) return base;
-  const int wide = QFontMetrics(base).horizontalAdvance(text);
-  if (wide <= width) return base;
+  const int stretch = FittingStretch(base, text, width, 50);
+  if (stretch == 100) return base;
   QFont narrow = base;
-  // Stretch is a percentage of the normal width; a step more is taken off for rounding.
-  for (int stretch = std::max(50, width * 100 / wide); stretch >= 50; --stretch) {
-    narrow.setStretch(stretch);
-    if (QFontMetrics(narrow).horizontalAdvance(text) <= width) return narrow;
-  }
+  narrow.setStretch(stretch);
   return narrow;
 }
 

@@ -2,12 +2,12 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <cerrno>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
 #include "platform/fileopen.h"
+#include "platform/sjis.h"
 
 namespace vm {
 
@@ -16,35 +16,34 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
 };
 
 extern "C" void OnJpegError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  std::longjmp(err->jump, 1);
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
 }  // namespace
 
-bool WriteJpegFile(const QImage& image, const std::filesystem::path& path, int quality,
-                   std::string* error) {
+bool WriteJpegFile(const QImage& image, const HeldFolder& dir, const std::filesystem::path& name,
+                   int quality, std::string* error) {
   if (image.isNull()) {
-    if (error) *error = "empty image";
+    if (error) *error = sj("画像がありません");
     return false;
   }
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  FILE* f = OpenFileForWriting(path, error);
+  FILE* f = OpenFileForWriting(dir, name, error);
   if (!f) return false;
+  errno = 0;
   jpeg_compress_struct cinfo;
   ErrorManager err;
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = OnJpegError;
-  err.message[0] = '\0';
   if (setjmp(err.jump)) {
+    // The encoder stops on a write that failed (the system's reason) or on its own fault.
+    const int werr = errno;
     jpeg_destroy_compress(&cinfo);
     std::fclose(f);
-    if (error) *error = err.message;
+    if (error) *error = werr != 0 ? SystemErrorText(werr) : sj("JPEG に変換できません");
     return false;
   }
   jpeg_create_compress(&cinfo);
@@ -65,7 +64,7 @@ bool WriteJpegFile(const QImage& image, const std::filesystem::path& path, int q
   const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
   const bool closed = std::fclose(f) == 0;
   if (!flushed || !closed) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = SystemErrorText(errno);
     return false;
   }
   return true;

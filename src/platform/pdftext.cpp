@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "platform/fileopen.h"
@@ -242,12 +241,13 @@ std::map<char16_t, char16_t> PdfTextLog::Corrections() const {
   return out;
 }
 
-bool MendToUnicode(const std::filesystem::path& pdf, const std::map<char16_t, char16_t>& fix) {
+bool MendToUnicode(const HeldFolder& dir, const std::filesystem::path& name,
+                   const std::map<char16_t, char16_t>& fix) {
   if (fix.empty()) return true;
   std::string d;
-  // The job's file as Qt wrote it, through the same path; no print job comes near the bound.
+  // The job's file as Qt wrote it; no print job comes near the bound.
   constexpr size_t kLargestJob = size_t{1} << 30;
-  if (!ReadRegularFile(pdf, kLargestJob, d, nullptr, nullptr, Links::Follow)) return false;
+  if (!ReadRegularFile(dir, name, kLargestJob, d)) return false;
   std::vector<Edit> edits;
   for (size_t pos = d.find("beginbfrange"); pos != std::string::npos; pos = d.find("beginbfrange", pos)) {
     const size_t end = d.find("endbfrange", pos);
@@ -272,22 +272,19 @@ bool MendToUnicode(const std::filesystem::path& pdf, const std::map<char16_t, ch
   if (grown && !MoveCrossReferences(out, d, edits)) return false;
 
   // Written beside the file and renamed over it: a failed write leaves the job's file whole.
-  std::filesystem::path tmp = pdf;
+  std::filesystem::path tmp = name;
   tmp += ".tmp";
   {
-    std::FILE* o = OpenFileForWriting(tmp);
+    std::FILE* o = OpenFileForWriting(dir, tmp);
     if (!o) return false;  // a link or FIFO in its place is left alone
     const bool wrote = std::fwrite(out.data(), 1, out.size(), o) == out.size();
     if (std::fclose(o) != 0 || !wrote) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
+      dir.remove(tmp);
       return false;
     }
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, pdf, ec);
-  if (!ec) return true;
-  std::filesystem::remove(tmp, ec);
+  if (dir.rename(tmp, name)) return true;
+  dir.remove(tmp);
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/canvas.h"
+#include "platform/fileopen.h"
 
 namespace vm {
 
@@ -34,6 +35,8 @@ class PdfTextLog {
 // Replaces, in the ToUnicode maps of a PDF file written by Qt, every code point that fix holds by
 // its value; the cross-reference table follows when a map grows. False, leaving the file as it
 // was, when it cannot be read, understood or written.
-bool MendToUnicode(const std::filesystem::path& pdf, const std::map<char16_t, char16_t>& fix);
+// The file is the one named in dir; the mended file is written beside it and renamed over it.
+bool MendToUnicode(const HeldFolder& dir, const std::filesystem::path& name,
+                   const std::map<char16_t, char16_t>& fix);
 
 }  // namespace vm

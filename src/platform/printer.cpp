@@ -1,11 +1,16 @@
 #include "platform/printer.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -74,16 +79,28 @@ std::filesystem::path FreeFileName(const std::filesystem::path& wanted) {
   return {};
 }
 
-std::filesystem::path CreateNewFile(const std::filesystem::path& wanted) {
+std::filesystem::path CreateNewFile(const HeldFolder& dir, const std::filesystem::path& wanted,
+                                    OpenedFile* file) {
   for (int n = 1; n < kMaxNumbered; ++n) {
-    const std::filesystem::path p = Numbered(wanted, n);
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return p;
+    const std::filesystem::path name = Numbered(wanted, n);
+    OpenedFile f = dir.open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (f) {
+      if (file)
+        *file = f;
+      else
+        ::close(f.fd);
+      return name;
     }
-    if (errno != EEXIST) return {};
+    // Whatever stands there (a file, a link, a FIFO) keeps its name: try the next.
+    const bool taken = f.refusal == FileRefusal::Link || f.refusal == FileRefusal::Folder ||
+                       f.refusal == FileRefusal::NotRegular ||
+                       (f.refusal == FileRefusal::Failed && f.err == EEXIST);
+    if (!taken) {
+      if (file) *file = f;
+      return {};
+    }
   }
+  if (file) *file = OpenedFile{-1, FileRefusal::Failed, EEXIST, 0};
   return {};
 }
 
@@ -274,22 +291,34 @@ std::filesystem::path Printer::ProposedJobFile() const {
   return free.empty() ? wanted : free;
 }
 
-// The file of a PDF job starting now: the fixed file; else the file the user picked in the set-up
-// dialog; else a new file, the one the dialog showed when it is still free.
-std::filesystem::path Printer::jobOutput() {
+// The file of a PDF job starting now, as Qt is to open it: the fixed file; else the file the
+// user picked in the set-up dialog; else a new file in PDF/, the one the dialog showed when it is
+// still free. A new file is made in the held folder and Qt writes it through its descriptor.
+// Throws EPrinterError when there is none.
+QString Printer::openJobFile() {
   const std::filesystem::path shown = dialogFile_;
   const bool picked = dialogFilePicked_;
   dialogFile_.clear();  // a choice of the dialog serves one job
   dialogFilePicked_ = false;
   jobFileCreated_ = false;
-  if (!outputFile_.empty()) return outputFile_;
-  if (picked && !shown.empty()) return shown;
+  const std::filesystem::path own = !outputFile_.empty() ? outputFile_ : picked ? shown : std::filesystem::path();
+  if (!own.empty()) {
+    // The user's own file (or the test's), written where its path leads.
+    jobFile_ = own;
+    jobFolder_ = OpenFolder(own.parent_path(), false, Links::Follow);
+    return PathText(own);
+  }
+  jobFolder_ = OpenFolder(ProgramFolder() / kPdfJobFolder, true);
+  if (!jobFolder_) throw EPrinterError(jobFolder_.RefusedMessage());
   const std::filesystem::path wanted = shown.empty() ? ProposedJobFile() : shown;
-  std::error_code ec;
-  std::filesystem::create_directories(wanted.parent_path(), ec);
-  const std::filesystem::path made = CreateNewFile(wanted);
-  jobFileCreated_ = !made.empty();
-  return made;
+  OpenedFile f;
+  const std::filesystem::path made = CreateNewFile(jobFolder_, wanted.filename(), &f);
+  if (made.empty())
+    throw EPrinterError(RefusedFileMessage(jobFolder_.path() / wanted.filename(), f.refusal, f.err));
+  jobFd_ = f.fd;
+  jobFileCreated_ = true;
+  jobFile_ = jobFolder_.path() / made;
+  return QStringLiteral("/proc/self/fd/") + QString::number(jobFd_);
 }
 
 void Printer::BeginDoc(const std::string& title) {
@@ -307,12 +336,12 @@ void Printer::BeginDoc(const std::string& title) {
   }
   jobFile_.clear();
   if (printer_->outputFormat() == QPrinter::PdfFormat) {
-    jobFile_ = jobOutput();
-    if (jobFile_.empty()) {
+    try {
+      printer_->setOutputFileName(openJobFile());
+    } catch (...) {
       finishJob();
-      throw EPrinterError("Cannot create a file in " + (ProgramFolder() / kPdfJobFolder).string());
+      throw;
     }
-    printer_->setOutputFileName(PathText(jobFile_));
   }
   printer_->setDocName(fromSjis(documentName_));
   printer_->setColorMode(color_ ? QPrinter::Color : QPrinter::GrayScale);
@@ -346,7 +375,7 @@ void Printer::EndDoc() {
   if (ok && !jobFile_.empty()) {
     // Text copied or searched in the file gives the characters drawn (see platform/pdftext.h);
     // a map that cannot be mended leaves the file as Qt wrote it.
-    MendToUnicode(jobFile_, textLog_.Corrections());
+    MendToUnicode(jobFolder_, jobFile_.filename(), textLog_.Corrections());
     lastJobFile_ = jobFile_;
   }
   if (!ok) dropJobFile();
@@ -364,8 +393,7 @@ void Printer::Abort() {
 
 void Printer::dropJobFile() {
   // Only a file made for the job: a fixed or picked file is the user's (or the test's) own.
-  std::error_code ec;
-  if (jobFileCreated_) std::filesystem::remove(jobFile_, ec);
+  if (jobFileCreated_) jobFolder_.remove(jobFile_.filename());
   jobFileCreated_ = false;
 }
 
@@ -373,7 +401,13 @@ void Printer::finishJob() {
   painter_.reset();
   canvas_.setTextLog(nullptr);
   textLog_.clear();
+  if (jobFd_ >= 0) {
+    ::close(jobFd_);
+    printer_->setOutputFileName(PathText(jobFile_));  // the name of the descriptor meant nothing after the job
+  }
+  jobFd_ = -1;
   jobFile_.clear();
+  jobFolder_ = HeldFolder();
   canvas_.setDevice(nullptr, canvas_.dpiX(), canvas_.dpiY());
   printer_->setFullPage(false);
   if (virtual_) {
@@ -392,10 +426,11 @@ Canvas& Printer::canvas() {
 
 QPrinter& Printer::qprinter() { return *printer_; }
 
-void Printer::AdoptDialogChoice(const std::filesystem::path& proposal) {
+void Printer::AdoptDialogChoice(const std::filesystem::path& proposal, PrinterSetupFor purpose) {
   const QStringList names = SortedQueueNames();
   if (printer_->outputFormat() == QPrinter::PdfFormat) {
     index_ = -1;
+    if (purpose == PrinterSetupFor::Preview) return;
     dialogFile_ = printer_->outputFileName().toStdString();
     dialogFilePicked_ = !dialogFile_.empty() && dialogFile_ != proposal;
     if (dialogFile_.empty()) dialogFile_ = proposal;
@@ -408,18 +443,64 @@ void Printer::AdoptDialogChoice(const std::filesystem::path& proposal) {
                      : PrinterOrientation::Portrait;
 }
 
-bool RunPrinterSetupDialog(Printer& printer) {
+namespace {
+
+// The set-up dialog of a preview: the printer and its properties (paper, orientation) with OK.
+// The output file, the copies and the page range belong to a print job and stay out of sight;
+// the file field is kept disabled too, so that closing the dialog checks no file.
+class PreviewSetupDialog : public QPrintDialog {
+ public:
+  explicit PreviewSetupDialog(QPrinter* printer) : QPrintDialog(printer) {
+    setWindowTitle(QStringLiteral("プリンタの設定"));
+    if (auto* box = findChild<QDialogButtonBox*>())
+      if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    // Choosing the PDF printer enables the file field again.
+    if (auto* printers = findChild<QComboBox*>(QStringLiteral("printers")))
+      connect(printers, &QComboBox::currentIndexChanged, this, [this] { hidePrintJobFields(); });
+  }
+  void setVisible(bool visible) override {
+    QPrintDialog::setVisible(visible);  // shows the output file again
+    if (visible) hidePrintJobFields();
+  }
+
+ private:
+  void hidePrintJobFields() {
+    for (const char* name : {"lOutput", "filename", "fileBrowser"}) {
+      if (auto* w = findChild<QWidget*>(QLatin1String(name))) {
+        w->setEnabled(false);
+        w->hide();
+      }
+    }
+    const QString options = QPrintDialog::tr("&Options >>");
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->text() == options) b->hide();
+  }
+};
+
+}  // namespace
+
+bool RunPrinterSetupDialog(Printer& printer, PrinterSetupFor purpose) {
   if (printer.isVirtual()) return true;  // the tests' printer has nothing to choose
+  if (purpose == PrinterSetupFor::Preview) {
+    PreviewSetupDialog dlg(&printer.qprinter());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    printer.AdoptDialogChoice({}, PrinterSetupFor::Preview);
+    return true;
+  }
   // The PDF printer's dialog shows the new file the job will write. Its folder must exist for
   // the dialog to accept the name; the file does not yet, so no question asks to overwrite it.
   std::filesystem::path proposal;
   if (printer.IsPdfPrinter()) {
     proposal = printer.ProposedJobFile();
-    std::error_code ec;
-    std::filesystem::create_directories(proposal.parent_path(), ec);
+    OpenFolder(proposal.parent_path(), true);  // a link there is refused by the job itself
     printer.qprinter().setOutputFileName(PathText(proposal));
   }
   QPrintDialog dlg(&printer.qprinter());
+  // The file field as wide as the name it shows, as far as the screen allows.
+  auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (file && !proposal.empty() && dlg.screen())
+    file->setMinimumWidth(std::min(file->fontMetrics().horizontalAdvance(file->text()) + 12,
+                                   dlg.screen()->availableGeometry().width() / 2));
   if (dlg.exec() != QDialog::Accepted) return false;
   printer.AdoptDialogChoice(proposal);
   return true;

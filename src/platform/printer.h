@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/fileopen.h"
 #include "platform/pdftext.h"
 
 class QDateTime;
@@ -30,8 +32,10 @@ namespace vm {
 
 class Printer;
 
-// The printer set-up dialog on the given printer; false when cancelled.
-bool RunPrinterSetupDialog(Printer& printer);
+// The printer set-up dialog on the given printer; false when cancelled. For a print job with the
+// PDF printer it names the file the job will write; for a preview it offers the printer and its
+// properties (paper, orientation) with OK, and names no file.
+bool RunPrinterSetupDialog(Printer& printer, PrinterSetupFor purpose);
 
 // A failed print job (the output cannot be opened, a page cannot be started).
 class EPrinterError : public std::runtime_error {
@@ -93,10 +97,13 @@ inline constexpr const char* kPdfJobFolder = "PDF";
 std::string PdfJobFileName(const QDateTime& when, const std::string& sjisDocument);
 
 // The file wanted, or when it exists "stem (2).ext", "stem (3).ext" ...: the first name no file
-// has. CreateNewFile creates it exclusively, so that no earlier file is ever overwritten, and
-// returns it; both return an empty path when there is none.
+// has; an empty path when there is none.
 std::filesystem::path FreeFileName(const std::filesystem::path& wanted);
-std::filesystem::path CreateNewFile(const std::filesystem::path& wanted);
+// The same name (wanted is a single name) created exclusively in dir, so that no earlier file is
+// ever overwritten: the name made, opened for reading and writing in *file (closed when file is
+// null), or an empty path when none can be made.
+std::filesystem::path CreateNewFile(const HeldFolder& dir, const std::filesystem::path& wanted,
+                                    OpenedFile* file = nullptr);
 
 class Printer {
  public:
@@ -173,8 +180,11 @@ class Printer {
   std::filesystem::path LastJobFile() const { return lastJobFile_; }
 
   // The print job. BeginDoc throws EPrinterError when the output cannot be opened (or a job is
-  // already open) and NewPage when the next page cannot be started; EndDoc ends the job and the
-  // printer prints it; Abort ends a job, open or not, and throws nothing.
+  // already open; PDF/ refused as a link or no folder, the coded message naming it) and NewPage
+  // when the next page cannot be started; EndDoc ends the job and the printer prints it; Abort
+  // ends a job, open or not, and throws nothing. A job's new file is made in the folder PDF/ held
+  // open for the job and is handed to Qt by its descriptor, so nothing a link puts in the
+  // folder's place later can send the job's bytes elsewhere.
   void BeginDoc(const std::string& title = {});
   void NewPage();
   void EndDoc();
@@ -186,15 +196,16 @@ class Printer {
 
   // The Qt printer behind the object (the set-up dialog works on it).
   QPrinter& qprinter();
-  // Reads back the printer, paper and orientation the set-up dialog left on qprinter(), and the
-  // output file of a PDF printer: the next job writes the file shown (proposal) or the one the
-  // user picked in its place.
-  void AdoptDialogChoice(const std::filesystem::path& proposal = {});
+  // Reads back the printer, paper and orientation the set-up dialog left on qprinter(), and for a
+  // print job the output file of a PDF printer: the next job writes the file shown (proposal) or
+  // the one the user picked in its place. A preview's set-up leaves the next job's file alone.
+  void AdoptDialogChoice(const std::filesystem::path& proposal = {},
+                         PrinterSetupFor purpose = PrinterSetupFor::Printing);
 
  private:
   void rebuild();
   void finishJob();
-  std::filesystem::path jobOutput();
+  QString openJobFile();
   void dropJobFile();
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
@@ -206,6 +217,8 @@ class Printer {
   std::filesystem::path dialogFile_;  // the file the set-up dialog showed or the user picked
   bool dialogFilePicked_ = false;     // picked by the user: written as picked
   std::filesystem::path jobFile_;     // the file of the open job
+  HeldFolder jobFolder_;              // its folder, held for the job
+  int jobFd_ = -1;                    // a file made for the job, held while Qt writes it
   bool jobFileCreated_ = false;       // made new for this job: removed when the job fails
   std::filesystem::path lastJobFile_;
   PdfTextLog textLog_;

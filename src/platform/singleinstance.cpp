@@ -18,6 +18,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/fileopen.h"
+#include "platform/sjis.h"
+
 namespace vm {
 
 namespace {
@@ -52,7 +55,7 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& fol
     fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (error) *error = folder.string() + ": cannot open: " + std::strerror(errno);
+    if (error) *error = SystemErrorText(errno);
     return nullptr;
   }
   int rc;
@@ -64,8 +67,7 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& fol
     ::close(fd);
     if (held) *held = err == EWOULDBLOCK;
     if (error)
-      *error = folder.string() + (err == EWOULDBLOCK ? std::string(": in use by another copy")
-                                                      : ": cannot lock: " + std::string(std::strerror(err)));
+      *error = err == EWOULDBLOCK ? SystemErrorText(err) : sj("ロックできません（") + SystemErrorText(err) + sj("）");
     return nullptr;
   }
   return std::unique_ptr<FolderLock>(new FolderLock(fd));

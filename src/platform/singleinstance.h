@@ -23,7 +23,8 @@ namespace vm {
 class FolderLock {
  public:
   // *held is set when the lock failed because another open holds it (a running copy), as
-  // against a folder that cannot be opened or locked at all.
+  // against a folder that cannot be opened or locked at all; *error gives the reason in
+  // Japanese (CP932).
   static std::unique_ptr<FolderLock> acquire(const std::filesystem::path& folder,
                                              std::string* error = nullptr, bool* held = nullptr);
   ~FolderLock();

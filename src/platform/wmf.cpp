@@ -1,11 +1,11 @@
 #include "platform/wmf.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/fileopen.h"
@@ -158,12 +158,13 @@ class Writer {
 
   void UseFont(const DrawOp& op, const Mapping& m) {
     const int16_t height = static_cast<int16_t>(-std::max<int16_t>(1, m.h(op.fontPixels)));
+    const int16_t width = NarrowedWidth(op, m);
     if (fontSlot_ >= 0 && op.font.name == fontName_ && op.font.bold == bold_ &&
-        op.font.italic == italic_ && height == fontHeight_) {
+        op.font.italic == italic_ && height == fontHeight_ && width == fontWidth_) {
     } else {
       std::string p;
       PutS16(p, height);
-      PutS16(p, 0);    // width: the face's own
+      PutS16(p, width);
       PutS16(p, 0);    // escapement
       PutS16(p, 0);    // orientation
       PutS16(p, op.font.bold ? 700 : 400);
@@ -186,6 +187,7 @@ class Writer {
       bold_ = op.font.bold;
       italic_ = op.font.italic;
       fontHeight_ = height;
+      fontWidth_ = width;
     }
     const uint32_t color = op.font.color & 0xFFFFFF;
     if (!haveTextColor_ || color != textColor_) {
@@ -195,6 +197,16 @@ class Writer {
       textColor_ = color;
       haveTextColor_ = true;
     }
+  }
+
+  // The average character width of a narrowed font (0, the face's own, for the others): the
+  // face's average at the stretch the text was drawn in.
+  static int16_t NarrowedWidth(const DrawOp& op, const Mapping& m) {
+    if (op.font.stretch == 100) return 0;
+    CanvasFont normal = op.font;
+    normal.stretch = 100;
+    const double average = QFontMetricsF(MakeQFont(normal, op.fontPixels)).averageCharWidth();
+    return std::max<int16_t>(1, m.w(average * op.font.stretch / 100.0));
   }
 
   // Text stands on the brush colour while the brush is solid, as on the canvas.
@@ -312,6 +324,23 @@ class Writer {
         UseBackground(op.brush);
         const std::string_view text = cutBytes(op.text, 32000);
         std::string p;
+        if (op.font.stretch != 100) {
+          // A narrowed text is clipped to the box it was fitted into, so that a player whose
+          // face is wider than ours still keeps it off the next cell.
+          const int right = op.x1 + MeasureTextWidth(op.font, op.fontPixels, op.text);
+          const int bottom = op.y1 + MeasureTextHeight(op.font, op.fontPixels);
+          PutS16(p, m.y(op.y1));
+          PutS16(p, m.x(op.x1));
+          Put16(p, static_cast<uint16_t>(text.size()));
+          Put16(p, 0x0004);  // ETO_CLIPPED
+          PutS16(p, m.x(op.x1));
+          PutS16(p, m.y(op.y1));
+          PutS16(p, m.x(right));
+          PutS16(p, m.y(bottom));
+          PutPadded(p, text);
+          Record(wmf::kExtTextOut, p);
+          break;
+        }
         Put16(p, static_cast<uint16_t>(text.size()));
         PutPadded(p, text);
         PutS16(p, m.y(op.y1));
@@ -363,6 +392,7 @@ class Writer {
   std::string fontName_;
   bool bold_ = false, italic_ = false;
   int16_t fontHeight_ = 0;
+  int16_t fontWidth_ = 0;
   uint32_t textColor_ = 0, bkColor_ = 0;
   bool haveTextColor_ = false, haveBkColor_ = false;
   uint16_t bkMode_ = 0;
@@ -378,14 +408,15 @@ std::string EncodePlaceableWmf(const DisplayList& page, int unitsPerInch) {
   return w.Finish(page, unitsPerInch);
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
-  FILE* f = OpenFileForWriting(path, error);
+bool WriteWholeFile(const HeldFolder& dir, const std::filesystem::path& name, const std::string& bytes,
+                    std::string* error) {
+  FILE* f = OpenFileForWriting(dir, name, error);
   if (!f) return false;
   const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int werr = errno;
   const bool closed = std::fclose(f) == 0;
   if (!wrote || !closed) {
-    if (error) *error = std::strerror(wrote ? errno : werr);
+    if (error) *error = SystemErrorText(wrote ? errno : werr);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "platform/fileopen.h"
 
 namespace vm {
 
@@ -44,8 +45,9 @@ constexpr uint16_t kBkOpaque = 2;
 // The whole file: placeable header, metafile header, the records and the end record.
 std::string EncodePlaceableWmf(const DisplayList& page, int unitsPerInch);
 
-// Writes bytes to a file (created or truncated); false with *error set when it fails.
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes,
+// Writes bytes to the file name of dir (created or truncated); false with *error (the reason in
+// Japanese) set when it fails.
+bool WriteWholeFile(const HeldFolder& dir, const std::filesystem::path& name, const std::string& bytes,
                     std::string* error = nullptr);
 
 }  // namespace vm

@@ -1,8 +1,8 @@
 #include "preview/pagerender.h"
 
 #include <cmath>
-#include <system_error>
 
+#include "platform/fileopen.h"
 #include "platform/jpegwriter.h"
 #include "platform/paths.h"
 #include "platform/wmf.h"
@@ -13,15 +13,24 @@ namespace {
 
 int RoundSize(double v) { return static_cast<int>(std::lround(v)); }
 
-void EnsureFolder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir))
-    throw EFileError("Cannot create folder \"" + PathToSjis(dir) + "\". " + ec.message());
+// The MetaFile folder, made when missing and held for the whole export: a link standing in its
+// place is refused with the message naming it, and one put there during the export redirects
+// nothing.
+const HeldFolder& ExportFolder(HeldFolder& dir) {
+  if (!dir) {
+    dir = OpenFolder(MetaFileFolder(), true);
+    if (!dir) throw EFileError(dir.RefusedMessage());
+  }
+  return dir;
 }
 
-std::filesystem::path ExportFile(const std::string& sjisName, int pageNo, const char* ext) {
-  return MetaFileFolder() / PathFromSjis(sjisName + "-" + std::to_string(pageNo) + ext);
+std::filesystem::path ExportName(const std::string& sjisName, int pageNo, const char* ext) {
+  return PathFromSjis(sjisName + "-" + std::to_string(pageNo) + ext);
+}
+
+[[noreturn]] void CannotWrite(const HeldFolder& dir, const std::filesystem::path& name,
+                              const std::string& error) {
+  throw EFileError("Cannot create file \"" + PathToSjis(dir.path() / name) + "\". " + error);
 }
 
 }  // namespace
@@ -86,15 +95,15 @@ int Display2(const TPrintPreview& pp, const std::string& sjisName, const PageSho
   GetPrinterMetrics(m);
   const int screen = ScreenDpi();
   int written = 0;
+  HeldFolder dir;
   for (int i = 0; i < pp.PageCount(); ++i) {
     auto image = MakePageImage(pp.GetPage(i), m, screen);
     image->SetInch(96, screen);
     if (shown) shown(*image);
-    EnsureFolder(MetaFileFolder());
-    const std::filesystem::path file = ExportFile(sjisName, i + 1, ".WMF");
+    const std::filesystem::path name = ExportName(sjisName, i + 1, ".WMF");
     std::string error;
-    if (!WriteWholeFile(file, EncodePlaceableWmf(image->List(), 96), &error))
-      throw EFileError("Cannot create file \"" + PathToSjis(file) + "\". " + error);
+    if (!WriteWholeFile(ExportFolder(dir), name, EncodePlaceableWmf(image->List(), 96), &error))
+      CannotWrite(dir, name, error);
     ++written;
   }
   return written;
@@ -105,16 +114,15 @@ int Display3(const TPrintPreview& pp, const std::string& sjisName, int screenDpi
   GetPrinterMetrics(m);
   const int screen = screenDpi > 0 ? screenDpi : ScreenDpi();
   int written = 0;
+  HeldFolder dir;
   for (int i = 0; i < pp.PageCount(); ++i) {
     auto image = MakePageImage(pp.GetPage(i), m, screen);
     image->SetInch(96, screen);
     const QImage bitmap = image->ToImage();
     image.reset();
-    EnsureFolder(MetaFileFolder());
-    const std::filesystem::path file = ExportFile(sjisName, i + 1, ".jpg");
+    const std::filesystem::path name = ExportName(sjisName, i + 1, ".jpg");
     std::string error;
-    if (!WriteJpegFile(bitmap, file, 90, &error))
-      throw EFileError("Cannot create file \"" + PathToSjis(file) + "\". " + error);
+    if (!WriteJpegFile(bitmap, ExportFolder(dir), name, 90, &error)) CannotWrite(dir, name, error);
     ++written;
   }
   return written;

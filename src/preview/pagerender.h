@@ -44,8 +44,9 @@ std::filesystem::path MetaFileFolder();
 using PageShown = std::function<void(const TMetafileEx&)>;
 
 // Every page of pp as name + "-" + n + ".WMF" (n from 1) in the MetaFile folder, overwriting;
-// the folder is created when the first file is written. Returns the number of files written;
-// throws EFileError at the first page that cannot be written (earlier files remain).
+// the folder is created when the first file is written and held to the last. Returns the number
+// of files written; throws EFileError at the first page that cannot be written (earlier files
+// remain), and before any when a link or no folder stands at MetaFile (the message names it).
 int Display2(const TPrintPreview& pp, const std::string& sjisName, const PageShown& shown = {});
 
 // The same as JPEG files name + "-" + n + ".jpg": the page image drawn into a 24-bit bitmap of

@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <system_error>
 
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
+#include "platform/fileopen.h"
 #include "platform/launcher.h"
 #include "platform/sjis.h"
 #include "preview/handover.h"
@@ -208,8 +208,7 @@ void TPREV::FormCreate() {
   }
   StatusPanels[1]->setText(fromSjis(FormatDateTime(sj("yyyy/mm/dd (dddd)"), Now())));
   // The export folder is made here so the 添付 dialog can always open on it.
-  std::error_code ec;
-  std::filesystem::create_directories(MetaFileFolder(), ec);
+  OpenFolder(MetaFileFolder(), true);
 }
 
 void TPREV::ShowPage(PreviewSender& s) {

@@ -432,23 +432,21 @@ RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
         SettingsIoError("Cannot create file \"" + PathToSjis(path) + "\". " + error)));
   };
 
-  // The whole file goes through a temporary file and a rename, so a failure leaves the earlier
-  // file complete. A file that cannot even be started is reported like a file that cannot be
-  // created, and nothing else runs.
+  // The whole file goes through a temporary file and a rename, so a write that fails at any
+  // step (no room, no right to create or replace) leaves the earlier file whole: there is nothing
+  // to restore, and asking would only clear the entries being registered. It is reported like a
+  // file that cannot be created, naming the file and the reason, and nothing else runs.
   std::string error;
-  const bool written = WriteLinesPath(path, PrintSettingsLines(s), &error);
-  if (!written && error.rfind("cannot create", 0) == 0) {
+  if (!WriteLinesPath(path, PrintSettingsLines(s), &error)) {
     errorBox(error);
     return RegistrationOutcome::WriteFailed;
   }
 
   const fs::path bak = ProgramFile(kPrintBak);
-  if (written) {
-    if (printIni && hooks.titlesRegistered) hooks.titlesRegistered();
-    if (!RemoveIfThere(bak)) Beep();
-    if (PathToSjis(path).find(kPrintIni) != std::string::npos && hooks.convertButtonRegistered)
-      hooks.convertButtonRegistered();
-  }
+  if (printIni && hooks.titlesRegistered) hooks.titlesRegistered();
+  if (!RemoveIfThere(bak)) Beep();
+  if (PathToSjis(path).find(kPrintIni) != std::string::npos && hooks.convertButtonRegistered)
+    hooks.convertButtonRegistered();
   if (hooks.saveCategoryList) hooks.saveCategoryList();
 
   // PRINT.BAK is a copy of PRINT.INI: only PRINT.INI is ever restored from it, never a saved
@@ -474,11 +472,6 @@ RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
     return RegistrationOutcome::Restored;
   }
 
-  // A failed write is never reported as a registration.
-  if (!written) {
-    errorBox(error);
-    return RegistrationOutcome::WriteFailed;
-  }
   ShowInfo(sj("登録しました。"));
   for (const std::string& legacy : LegacySettingsFiles()) RemoveIfThere(ProgramFile(legacy));
   return RegistrationOutcome::Registered;

@@ -176,7 +176,7 @@ struct RegistrationHooks {
 
 enum class RegistrationOutcome {
   Registered,       // "登録しました。" and the older files deleted
-  WriteFailed,      // the standard error box; the earlier file is untouched
+  WriteFailed,      // the standard error box only; the earlier file and PRINT.BAK are untouched
   RestoreDeclined,  // PRINT.BAK stays until the next registration
   RestoreFailed,    // "復旧できませんでした。"
   Restored,         // "読込みました。"
@@ -187,11 +187,11 @@ enum class RegistrationOutcome {
 void MakeCrashMarker();
 
 // `SET_TOUROKU`: writes the file at path whole (temporary file and rename, so a failure leaves
-// the earlier file). A file that cannot be started gives the standard error box and nothing
-// else. Otherwise the hooks run (the main window's only after a complete write), PRINT.BAK is
-// removed after a complete write, and for PRINT.INI a PRINT.BAK still there brings the restore
-// question; a saved alternative is never restored from it. "登録しました。" and the deletion of
-// the older files follow only a complete write; any other failed write gives the error box.
+// the earlier file and PRINT.BAK as they were). A write that fails gives the standard error box
+// naming the file and the reason, and nothing else. Otherwise the hooks run, PRINT.BAK is
+// removed, and for PRINT.INI a PRINT.BAK still there (its removal failed) brings the restore
+// question; a saved alternative is never restored from it. Else "登録しました。" and the
+// deletion of the older files follow.
 RegistrationOutcome SET_TOUROKU(const std::filesystem::path& path, const PrintSettings& s,
                                 const RegistrationHooks& hooks = {});
 

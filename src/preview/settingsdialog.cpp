@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -228,10 +229,13 @@ void TSetHanyou::build() {
     });
   }
   ToolBar1->addSeparator();
-  SpeedButton22 = tool("SpeedButton22", "", "データベースの削除");
+  SpeedButton22 = tool("SpeedButton22", "データベース削除", "データベースの削除");
   SpeedButton25 = tool("SpeedButton25", "WebSite", "TARVEKO㈱ホームページへ");
   SpeedButton31 = tool("SpeedButton31", "部品変換", "");
+  // The about box: a picture only, the one the main window's about button shows.
   SpeedButton18 = tool("SpeedButton18", "", "");
+  SpeedButton18->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  SpeedButton18->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
   root->addWidget(ToolBar1);
 
   auto* nameRow = new QHBoxLayout;

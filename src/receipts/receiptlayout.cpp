@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -153,6 +154,15 @@ struct Half {
   int Y(double y) const { return Trunc(y * sy() + y0); }
 };
 
+// A breakdown figure placed at x: kept clear of its label (from `left` on), a wider one drawn
+// narrower with its right edge where it stands (Canvas::TextOutInCell).
+void AfterLabel(Canvas& c, int x, int y, const std::string& text, int left) {
+  c.TextOutInCell(x, y, text, left, x + c.TextWidth(text));
+}
+// The word 非課税, placed by the width of the tax text: moved right off its label when a long tax
+// text would put it there.
+void ExemptWord(Canvas& c, int x, int y, int left) { c.TextOut(std::max(x, left), y, sj("非課税")); }
+
 // The picture that fills the frames, when its setting names a file that exists.
 bool PictureFileExists(const std::string& bmp) {
   if (bmp.empty()) return false;
@@ -194,17 +204,18 @@ void DrawStubBreakdown(Canvas& c, const Half& h, const ReceiptContent& rc) {
   c.TextOut(h.X(620), h.Y(1400), sj("<内　訳>"));
   c.TextOut(h.X(620), h.Y(1460), sj("税抜金額"));
   c.TextOut(h.X(620), h.Y(1520), sj("消費税額"));
+  const int afterLabel = h.X(620) + c.TextWidth(sj("税抜金額")) + Trunc(20 * h.sx());
   SetFont(c, PMincho(), 10, kBlack);
   const auto right = [&](const std::string& placedBy) {
     return Trunc(1100 * h.sx() - c.TextWidth(placedBy)) + h.x0;
   };
   if (rc.TaxTreatment == ReceiptTaxKind::Exempt) {
-    c.TextOut(right(rc.NetText), h.Y(1460), rc.TotalText + ".-");
-    c.TextOut(right(rc.TaxText), h.Y(1520), sj("非課税"));
+    AfterLabel(c, right(rc.NetText), h.Y(1460), rc.TotalText + ".-", afterLabel);
+    ExemptWord(c, right(rc.TaxText), h.Y(1520), afterLabel);
     return;
   }
-  if (rc.NetText != "0") c.TextOut(right(rc.NetText), h.Y(1460), rc.NetText + ".-");
-  if (rc.TaxText != "0") c.TextOut(right(rc.TaxText), h.Y(1520), rc.TaxText + ".-");
+  if (rc.NetText != "0") AfterLabel(c, right(rc.NetText), h.Y(1460), rc.NetText + ".-", afterLabel);
+  if (rc.TaxText != "0") AfterLabel(c, right(rc.TaxText), h.Y(1520), rc.TaxText + ".-", afterLabel);
 }
 
 // Issuer block position: base plus offset steps, scaled, shifted by s, from the block origin.
@@ -507,26 +518,33 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   c.TextOut(s.X(970), s.Y(1000), sj("<内　訳>"));
   c.TextOut(s.X(970), s.Y(1060), sj("税抜金額"));
   c.TextOut(s.X(970), s.Y(1120), sj("消費税額"));
+  const int afterLabel = s.X(970) + c.TextWidth(sj("税抜金額")) + Trunc(20 * s.sx());
   // 22. breakdown amounts
   const std::string netLabel = sj("税抜金額  "), taxLabel = sj("消費税額  ");
   const auto rightAt = [&](double R, const std::string& placedBy) {
     return Trunc(R * s.sx() - c.TextWidth(placedBy));
   };
+  // The stub's lines keep to the stub, left of its cut line.
+  const auto onStub = [&](int x, int y, const std::string& text) {
+    c.TextOutInCell(x, y, text, s.X(0), s.X(770));
+  };
   if (rc.TaxTreatment == ReceiptTaxKind::Exempt) {
     SetFont(c, PMincho(), 9, kBlack);
-    c.TextOut(rightAt(300, rc.NetText), s.Y(1060), netLabel + rc.TotalText + ".-");
-    c.TextOut(rightAt(300, rc.TaxText), s.Y(1120), sj("非課税"));
+    onStub(rightAt(300, rc.NetText), s.Y(1060), netLabel + rc.TotalText + ".-");
+    onStub(rightAt(300, rc.TaxText), s.Y(1120), sj("非課税"));
     SetFont(c, PMincho(), 10, kBlack);
-    c.TextOut(rightAt(1400, rc.NetText), s.Y(1060), rc.TotalText + ".-");
-    c.TextOut(rightAt(1400, rc.TaxText), s.Y(1120), sj("非課税"));
+    AfterLabel(c, rightAt(1400, rc.NetText), s.Y(1060), rc.TotalText + ".-", afterLabel);
+    ExemptWord(c, rightAt(1400, rc.TaxText), s.Y(1120), afterLabel);
   } else {
     SetFont(c, PMincho(), 9, kBlack);
     const int x = s.CX(c.TextWidth(netLabel + rc.NetText));
-    if (rc.NetText != "0") c.TextOut(x, s.Y(1060), netLabel + rc.NetText + ".-");
-    if (rc.TaxText != "0") c.TextOut(x, s.Y(1120), taxLabel + rc.TaxText + ".-");
+    if (rc.NetText != "0") onStub(x, s.Y(1060), netLabel + rc.NetText + ".-");
+    if (rc.TaxText != "0") onStub(x, s.Y(1120), taxLabel + rc.TaxText + ".-");
     SetFont(c, PMincho(), 10, kBlack);
-    if (rc.NetText != "0") c.TextOut(rightAt(1400, rc.NetText), s.Y(1060), rc.NetText + ".-");
-    if (rc.TaxText != "0") c.TextOut(rightAt(1400, rc.TaxText), s.Y(1120), rc.TaxText + ".-");
+    if (rc.NetText != "0")
+      AfterLabel(c, rightAt(1400, rc.NetText), s.Y(1060), rc.NetText + ".-", afterLabel);
+    if (rc.TaxText != "0")
+      AfterLabel(c, rightAt(1400, rc.TaxText), s.Y(1120), rc.TaxText + ".-", afterLabel);
   }
   // 23. cut marks
   SetPen(c, kBlack, 1, PenStyle::Dot);

@@ -48,10 +48,10 @@ Look ReadLook() {
 }
 
 // Set-up of every layout: orientation, the dialog, colour.
-bool SetUp(Printer& p, PrinterOrientation o, const char* document) {
+bool SetUp(Printer& p, PrinterOrientation o, const char* document, bool preview) {
   p.SetOrientation(o);
   p.SetDocumentName(sj(document));
-  if (!dialogs().printerSetup(p)) return false;
+  if (!dialogs().printerSetup(p, SetupFor(preview))) return false;
   if (p.AvailableSettings() & Printer::kSettingColor) p.SetColor(true);
   p.ApplySettings();
   return true;
@@ -73,7 +73,23 @@ class Drawer {
   void CentredAt(double a, double b, int y, const std::string& t) {
     c_.TextOut(u_.X(a) + (u_.X(b) - u_.X(a) - W(t)) / 2, y, t);
   }
-  void RightAt(double x, int y, const std::string& t) { c_.TextOut(u_.X(x) - W(t), y, t); }
+
+  // A text of a cell that lies between the ruled lines at a and b (units), clear of their pens:
+  // one wider than that is drawn narrower (Canvas::TextOutInCell).
+  void TextIn(int x, int y, const std::string& t, double a, double b) {
+    c_.TextOutInCell(x, y, t, u_.X(a) + clear_, u_.X(b) - clear_);
+  }
+  // Centred between a and b in the cell between the lines at cellA and cellB.
+  void CentredIn(double a, double b, int y, const std::string& t, double cellA, double cellB) {
+    TextIn(u_.X(a) + (u_.X(b) - u_.X(a) - W(t)) / 2, y, t, cellA, cellB);
+  }
+  // An amount ending at x and kept to its cell from `left` on (as far from the line before it as
+  // x is from the line after it).
+  void RightIn(double left, double x, int y, const std::string& t) {
+    c_.TextOutInCell(u_.X(x) - W(t), y, t, u_.X(left), u_.X(x));
+  }
+  // The pixels kept between a cell's text and the lines around it: half the thickest pen and one.
+  void Clearance(int thickestPen) { clear_ = thickestPen / 2 + 1; }
   // Top of a one-line text centred in the band [top, top + height) of units.
   int BandY(double top, double height, const std::string& t) {
     return u_.Y(top) + static_cast<int>(std::trunc((height * u_.sy - H(t)) / 2));
@@ -90,10 +106,11 @@ class Drawer {
 
   // The fitted text rule: one line in `big` points when it fits the limit, else `small` points,
   // broken before the first character at which the width reaches the limit. Returns true when
-  // the text had to be shrunk. oneLine(x) draws a single line; twoX is the left of two lines.
+  // the text had to be shrunk. oneLine(x) draws a single line; twoX is the left of two lines,
+  // which keep to the cell between the lines at cellA and cellB.
   template <class OneLine>
   bool Fitted(const std::string& t, double limit, int big, int small, double bandTop,
-              double bandH, double twoX, OneLine oneLine) {
+              double bandH, double twoX, double cellA, double cellB, OneLine oneLine) {
     Size(big);
     const int lim = static_cast<int>(std::trunc(limit * u_.sx));
     if (W(t) <= lim) {
@@ -118,8 +135,8 @@ class Drawer {
     line2 = t.substr(pos, p - pos);
     const int h = H(t);
     const int y1 = u_.Y(bandTop) + static_cast<int>(std::trunc((bandH * u_.sy - 2 * h) / 2));
-    c_.TextOut(u_.X(twoX), y1, line1);
-    c_.TextOut(u_.X(twoX), y1 + H(line1), line2);
+    TextIn(u_.X(twoX), y1, line1, cellA, cellB);
+    TextIn(u_.X(twoX), y1 + H(line1), line2, cellA, cellB);
     return true;
   }
 
@@ -127,6 +144,7 @@ class Drawer {
   Canvas& c_;
   Units u_;
   std::string face_;
+  int clear_ = 1;
 };
 
 // A money or quantity cell as printed: "▲" and the absolute value for a negative one.
@@ -200,7 +218,7 @@ void LandscapeFrame(Drawer& d, const Look& look, const ListPrintContext& ctx, co
 
 bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
   Printer& p = Printer::instance();
-  if (!SetUp(p, PrinterOrientation::Landscape, "売上一覧表")) return false;
+  if (!SetUp(p, PrinterOrientation::Landscape, "売上一覧表", pp != nullptr)) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
@@ -223,68 +241,73 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
     int page = 1, first = 1;
     for (;;) {
       Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
+      d.Clearance(look.frame);
       LandscapeFrame(d, look, ctx, "売 上 一 覧 表", 4110, page, g.fixedRows(), verticals);
       for (const Head& h : heads) {
         d.Font(9);
-        d.CentredAt(h.a, h.b, d.BandY(250, 80, h.text), h.text);
+        d.CentredIn(h.a, h.b, d.BandY(250, 80, h.text), h.text, h.a, h.b);
       }
       d.Font(7);
-      d.CentredAt(3860, 3910, d.BandY(250, 80, sj("税")), sj("税"));
+      d.CentredIn(3860, 3910, d.BandY(250, 80, sj("税")), sj("税"), 3860, 3910);
       for (int i = 0; i < 31 && first + i < g.rowCount(); ++i) {
         const int r = first + i;
         const double top = 330 + 80 * i;
-        auto centred = [&](int col, double a, double b) {
+        // Each text keeps to its column between the ruled lines (cellA-cellB); an amount keeps
+        // as much room before it as it leaves before the next line.
+        auto centred = [&](int col, double a, double b, double cellA, double cellB) {
           const std::string& t = g.cell(col, r);
-          if (!t.empty()) d.CentredAt(a, b, d.BandY(top, 80, t), t);
+          if (!t.empty()) d.CentredIn(a, b, d.BandY(top, 80, t), t, cellA, cellB);
         };
-        auto number = [&](int col, double right) {
+        auto number = [&](int col, double left, double right) {
           const std::string t = NumberText(g.cell(col, r), "###,##0.###");
-          if (!t.empty()) d.RightAt(right, d.BandY(top, 80, t), t);
+          if (!t.empty()) d.RightIn(left, right, d.BandY(top, 80, t), t);
         };
         d.Font(8, look.data);
-        centred(kSNo, 100, 225);
-        centred(kSDate, 250, 430);
-        centred(kSSlip, 455, 610);
+        centred(kSNo, 100, 225, 100, 225);
+        centred(kSDate, 250, 430, 225, 455);
+        centred(kSSlip, 455, 610, 455, 610);
         const std::string item = ItemText(g, r);
         if (!item.empty()) {
-          d.Fitted(item, 825, 8, 6, top, 80, 620, [&](int y) {
-            if (r == 1 && d.c().font.size == 8) d.CentredAt(620, 1460, y, item);
-            else d.c().TextOut(u.X(620), y, item);
+          d.Fitted(item, 825, 8, 6, top, 80, 620, 610, 1450, [&](int y) {
+            if (r == 1 && d.c().font.size == 8) d.CentredIn(620, 1460, y, item, 610, 1450);
+            else d.TextIn(u.X(620), y, item, 610, 1450);
           });
         }
         d.Size(9);
-        number(kSQty, 1620);
+        number(kSQty, 1460, 1620);
         int size = 8;
         const std::string& unit = g.cell(kSUnit, r);
         if (!unit.empty()) {
-          const bool shrunk = d.Fitted(unit, 105, 8, 6, top, 80, 1640, [&](int y) {
-            d.CentredAt(1630, 1750, y, unit);
+          const bool shrunk = d.Fitted(unit, 105, 8, 6, top, 80, 1640, 1630, 1750, [&](int y) {
+            d.CentredIn(1630, 1750, y, unit, 1630, 1750);
           });
           if (shrunk) size = 6;
         }
         d.Size(size);
-        if (r == 1) centred(kSPrice, 1990, 2240);
-        else number(kSPrice, 1990);
-        number(kSCost, 2240);
-        number(kSAmount, 2490);
-        number(kSCostAmount, 2740);
-        number(kSProfit, 2990);
+        if (r == 1) centred(kSPrice, 1990, 2240, 2000, 2250);
+        else number(kSPrice, 1760, 1990);
+        number(kSCost, 2010, 2240);
+        number(kSAmount, 2260, 2490);
+        number(kSCostAmount, 2510, 2740);
+        number(kSProfit, 2760, 2990);
         if (!g.cell(kSRatio, r).empty()) {
           const std::string t = g.cell(kSRatio, r) + "%";
-          d.CentredAt(3000, 3150, d.BandY(top, 80, t), t);
+          d.CentredIn(3000, 3150, d.BandY(top, 80, t), t, 3000, 3150);
         }
-        centred(kSCode, 3150, 3330);
+        centred(kSCode, 3150, 3330, 3150, 3330);
         const std::string& name = g.cell(kSName, r);
         if (!name.empty())
-          d.Fitted(name, 515, 8, 6, top, 80, 3340, [&](int y) { d.c().TextOut(u.X(3340), y, name); });
+          d.Fitted(name, 515, 8, 6, top, 80, 3340, 3330, 3860,
+                   [&](int y) { d.TextIn(u.X(3340), y, name, 3330, 3860); });
         const std::string cls = g.cell(kSTaxClass, r).substr(0, 2);
         if (!cls.empty()) {
           d.Size(6);
-          d.CentredAt(3860, 3910, d.BandY(top, 80, cls), cls);
+          d.CentredIn(3860, 3910, d.BandY(top, 80, cls), cls, 3860, 3910);
         }
         const std::string& staff = g.cell(kSStaff, r);
         if (!staff.empty())
-          d.Fitted(staff, 185, 8, 6, top, 80, 3920, [&](int y) { d.c().TextOut(u.X(3920), y, staff); });
+          d.Fitted(staff, 185, 8, 6, top, 80, 3920, 3910, 4110,
+                   [&](int y) { d.TextIn(u.X(3920), y, staff, 3910, 4110); });
       }
       first += 31;
       // Pages go on while a row with text remains: staff rows or emptied rows where a page
@@ -299,7 +322,7 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
 
 bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
   Printer& p = Printer::instance();
-  if (!SetUp(p, PrinterOrientation::Landscape, "商品別売上集計表")) return false;
+  if (!SetUp(p, PrinterOrientation::Landscape, "商品別売上集計表", pp != nullptr)) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
@@ -321,48 +344,50 @@ bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrint
     int page = 1, first = 1;
     for (;;) {
       Drawer d(dev.canvas(), u, sj("ＭＳＰ ゴシック"));
+      d.Clearance(look.frame);
       LandscapeFrame(d, look, ctx, "商品別売上集計表", 4010, page, g.fixedRows(), verticals);
       for (const Head& h : heads) {
         d.Font(9);
-        d.CentredAt(h.a, h.b, d.BandY(250, 80, h.text), h.text);
+        d.CentredIn(h.a, h.b, d.BandY(250, 80, h.text), h.text, h.a, h.b);
       }
       d.Font(7);
-      d.CentredAt(3960, 4010, d.BandY(250, 80, sj("税")), sj("税"));
+      d.CentredIn(3960, 4010, d.BandY(250, 80, sj("税")), sj("税"), 3960, 4010);
       for (int i = 0; i < 31 && first + i < g.rowCount(); ++i) {
         const int r = first + i;
         const double top = 330 + 80 * i;
-        auto number = [&](int col, double right) {
+        auto number = [&](int col, double left, double right) {
           const std::string t = NumberText(g.cell(col, r), "###,##0.###");
-          if (!t.empty()) d.RightAt(right, d.BandY(top, 80, t), t);
+          if (!t.empty()) d.RightIn(left, right, d.BandY(top, 80, t), t);
         };
         d.Font(8, look.data);
-        if (!g.cell(kSNo, r).empty())
-          d.CentredAt(100, 225, d.BandY(top, 80, g.cell(kSNo, r)), g.cell(kSNo, r));
+        if (const std::string& no = g.cell(kSNo, r); !no.empty())
+          d.CentredIn(100, 225, d.BandY(top, 80, no), no, 100, 225);
         const std::string item = ItemText(g, r);
         if (!item.empty()) {
-          d.Fitted(item, 1075, 8, 6, top, 80, 620, [&](int y) {
-            if (r == 1 && d.c().font.size == 8) d.CentredAt(620, 1710, y, item);
-            else d.c().TextOut(u.X(620), y, item);
+          d.Fitted(item, 1075, 8, 6, top, 80, 620, 610, 1700, [&](int y) {
+            if (r == 1 && d.c().font.size == 8) d.CentredIn(620, 1710, y, item, 610, 1700);
+            else d.TextIn(u.X(620), y, item, 610, 1700);
           });
         }
         d.Size(9);
-        number(kSQty, 1870);
+        number(kSQty, 1710, 1870);
         int size = 8;
         const std::string& unit = g.cell(kSUnit, r);
-        if (!unit.empty() &&
-            d.Fitted(unit, 105, 8, 6, top, 80, 1890, [&](int y) { d.CentredAt(1880, 2000, y, unit); }))
+        if (!unit.empty() && d.Fitted(unit, 105, 8, 6, top, 80, 1890, 1880, 2000, [&](int y) {
+              d.CentredIn(1880, 2000, y, unit, 1880, 2000);
+            }))
           size = 6;
         d.Size(size);
-        number(kSAmount, 2740);
-        number(kSCostAmount, 2990);
+        number(kSAmount, 2510, 2740);
+        number(kSCostAmount, 2760, 2990);
         if (!g.cell(kSRatio, r).empty()) {
           const std::string t = g.cell(kSRatio, r) + "%";
-          d.CentredAt(3000, 3150, d.BandY(top, 80, t), t);
+          d.CentredIn(3000, 3150, d.BandY(top, 80, t), t, 3000, 3150);
         }
         const std::string cls = g.cell(kSTaxClass, r).substr(0, 2);
         if (!cls.empty()) {
           d.Size(6);
-          d.CentredAt(3960, 4010, d.BandY(top, 80, cls), cls);
+          d.CentredIn(3960, 4010, d.BandY(top, 80, cls), cls, 3960, 4010);
         }
       }
       first += 31;
@@ -399,17 +424,20 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
   p.SetOrientation(PrinterOrientation::Landscape);
   p.SetDocumentName(sj("年間集計表"));
   p.ApplySettings();
-  if (!dialogs().printerSetup(p)) return false;
+  if (!dialogs().printerSetup(p, SetupFor(pp != nullptr))) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
   const std::string gothic = sj("ＭＳ ゴシック"), pgothic = sj("ＭＳ Ｐゴシック");
   // Printed columns: offset from f, the right edge of the value, the lower line for the tax.
+  // Each value keeps to its column between the lines around it (295 units, from the line 10
+  // right of its edge), 10 clear of either line.
   struct Cell {
     int offset;
     double right;
     bool tax;
     double headA;  // 0: no heading
+    double left() const { return right - 275; }
   };
   static const Cell cells[] = {
       {3, 1365, false, 1080},  {4, 1660, false, 1375}, {5, 1660, true, 0},
@@ -428,6 +456,7 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
     int page = 1, row = 1;
     for (;;) {
       Drawer d(dev.canvas(), u, gothic);
+      d.Clearance(5);
       d.Font(16);
       d.Text(1800, 50, sj("売掛管理表 (") + monthItem + sj("分)"));
       d.Font(11);
@@ -439,11 +468,12 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
       d.Pen(5);
       d.c().RoundRect(u.X(80), u.Y(140), u.X(4040), u.Y(2780), 15, 15);
       const int hy = u.Y(176);
-      d.CentredAt(80, 217, hy, "code");
-      d.CentredAt(217, 286, hy, "ID");
-      d.CentredAt(286, 1070, hy, sj("顧     客     名"));
+      d.CentredIn(80, 217, hy, "code", 80, 217);
+      d.CentredIn(217, 286, hy, "ID", 217, 286);
+      d.CentredIn(286, 1070, hy, sj("顧     客     名"), 286, 1070);
       for (const Cell& c : cells)
-        if (c.headA > 0) d.CentredAt(c.headA, c.headA + 295, hy, g.cell(f + c.offset, 0));
+        if (c.headA > 0)
+          d.CentredIn(c.headA, c.headA + 295, hy, g.cell(f + c.offset, 0), c.right - 285, c.right + 10);
       for (int i = 1; i <= 21; ++i) {
         if (i == 1 || (page == 1 && i == 2)) d.Pen(5);
         else d.Pen(1, PenStyle::Dot);
@@ -466,14 +496,15 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
         const double top = 260 + 120 * band;
         d.Font(9, 0, &gothic);
         const std::string& code = g.cell(1, row);
-        if (!code.empty()) d.CentredAt(80, 217, d.BandY(top, 120, code), code);
+        if (!code.empty()) d.CentredIn(80, 217, d.BandY(top, 120, code), code, 80, 217);
         const std::string& id = g.cell(2, row);
-        if (!id.empty()) d.CentredAt(217, 288, d.BandY(top, 120, id), id);
+        if (!id.empty()) d.CentredIn(217, 288, d.BandY(top, 120, id), id, 217, 286);
         d.Font(9, 0, &pgothic);
         const std::string& name = g.cell(3, row);
-        if (row == 1) d.CentredAt(286, 1070, u.Y(top + 30), name);
+        if (row == 1) d.CentredIn(286, 1070, u.Y(top + 30), name, 286, 1070);
         else if (!name.empty())
-          d.Fitted(name, 739, 9, 6, top, 120, 305, [&](int y) { d.c().TextOut(u.X(305), y, name); });
+          d.Fitted(name, 739, 9, 6, top, 120, 305, 286, 1070,
+                   [&](int y) { d.TextIn(u.X(305), y, name, 286, 1070); });
         d.Font(10, 0, &pgothic);
         const int th = d.H("0");
         const int upper = u.Y(top) + static_cast<int>(std::trunc((120 * u.sy - 2 * th) / 2));
@@ -483,7 +514,7 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
           if (t.empty() || !TryStrToFloat(t, v)) continue;
           std::string text = FormatFloat("###,##0", v);
           if (c.tax) text = "(" + text + ")";
-          d.RightAt(c.right, c.tax ? upper + th : upper, text);
+          d.RightIn(c.left(), c.right, c.tax ? upper + th : upper, text);
         }
         ++row;
         ++band;

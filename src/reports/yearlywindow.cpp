@@ -70,7 +70,7 @@ void TSYUUKEI::Build() {
     b = new QToolButton(ToolBar1);
     b->setObjectName(name);
     b->setText(Q(caption));
-    b->setStyleSheet("color: navy");
+    datawindow::CaptionColour(b, Qt::darkBlue);
     ToolBar1->addWidget(b);
     if (h) connect(b, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
   };
@@ -419,7 +419,7 @@ void TSYUUKEI::SpeedButton14Click() {
     ShowInfo(sj("印刷月を指定して下さい。\r\n"));
     return;
   }
-  Panel1->move(664, 72);
+  // The panel keeps its place: the next opening shows it where the first one did.
   Panel1->hide();
   PrintFirstColumn = PrintFirstColumnFor(ItemIndex(), PrintFirstColumn);
   if (YearPreviewMode == 0) {

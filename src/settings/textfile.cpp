@@ -1,13 +1,13 @@
 #include "settings/textfile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fileopen.h"
 #include "platform/paths.h"
+#include "platform/sjis.h"
 
 namespace vm {
 
@@ -15,8 +15,19 @@ namespace {
 
 ReplaceFault g_fault = ReplaceFault::None;
 
+// What failed, told after the file's path; the system's reason follows in brackets.
+constexpr const char* kCannotRead = " を読み込めません";
+constexpr const char* kCannotCreateTemp = " の一時ファイルを作成できません";
+constexpr const char* kCannotWrite = " に書き込めません";
+constexpr const char* kCannotReplace = " を置き換えられません";
+constexpr const char* kCannotCreate = " を作成できません";
+
+std::string SysError(const char* what, const std::filesystem::path& p, const std::string& reason) {
+  return PathToSjis(p) + sj(what) + sj("（") + reason + sj("）");
+}
+
 std::string SysError(const char* what, const std::filesystem::path& p, int err) {
-  return std::string(what) + " " + PathToSjis(p) + ": " + std::strerror(err);
+  return SysError(what, p, SystemErrorText(err));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -70,7 +81,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
     case FileRefusal::Link:
     case FileRefusal::NotRegular:
     case FileRefusal::TooLarge: throw SettingsIoError(RefusedFileMessage(path, refusal));
-    default: throw SettingsIoError(SysError("cannot read", path, err));
+    default: throw SettingsIoError(SysError(kCannotRead, path, err));
   }
 }
 
@@ -99,7 +110,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = fault == ReplaceFault::CreateTemp ? (errno = EACCES, -1) : ::mkstemp(tmpl.data());
   if (fd < 0) {
-    SetError(error, SysError("cannot create a temporary file for", path, errno));
+    SetError(error, SysError(kCannotCreateTemp, path, errno));
     return false;
   }
   const std::filesystem::path tmp = tmpl;
@@ -117,21 +128,21 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 
   if (fault == ReplaceFault::Write) {
     WriteAll(fd, bytes.substr(0, bytes.size() / 2));
-    return fail("cannot write", ENOSPC);
+    return fail(kCannotWrite, ENOSPC);
   }
-  if (!WriteAll(fd, bytes)) return fail("cannot write", errno);
+  if (!WriteAll(fd, bytes)) return fail(kCannotWrite, errno);
   if (fault == ReplaceFault::Sync || ::fsync(fd) != 0)
-    return fail("cannot write", fault == ReplaceFault::Sync ? EIO : errno);
+    return fail(kCannotWrite, fault == ReplaceFault::Sync ? EIO : errno);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
-    SetError(error, SysError("cannot write", path, err));
+    SetError(error, SysError(kCannotWrite, path, err));
     return false;
   }
   if (fault == ReplaceFault::Rename || ::rename(tmp.c_str(), path.c_str()) != 0) {
     int err = fault == ReplaceFault::Rename ? EACCES : errno;
     ::unlink(tmp.c_str());
-    SetError(error, SysError("cannot replace", path, err));
+    SetError(error, SysError(kCannotReplace, path, err));
     return false;
   }
   // Make the rename itself durable; a failure here no longer endangers the old contents.
@@ -146,14 +157,15 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (!f) {
-    SetError(error, SysError("cannot create", path, f.err != 0 ? f.err : EEXIST));
+    SetError(error, SysError(kCannotCreate, path,
+                             f.refusal == FileRefusal::Failed ? SystemErrorText(f.err) : RefusalText(f.refusal)));
     return false;
   }
   int err = WriteAll(f.fd, bytes) ? 0 : errno;
   if (::close(f.fd) != 0 && err == 0) err = errno;
   if (err == 0) return true;
   ::unlink(path.c_str());
-  SetError(error, SysError("cannot write", path, err));
+  SetError(error, SysError(kCannotWrite, path, err));
   return false;
 }
 

@@ -23,7 +23,12 @@ namespace {
 constexpr int64_t kEntry = static_cast<int64_t>(kSlipIndexEntrySize);
 
 // A file of the save that could not be opened or prepared before anything was written.
-struct SaveAbort {};
+// reported: it was refused for what stands in its place, and its own message has been shown.
+struct SaveAbort {
+  bool reported = false;
+};
+
+SaveAbort OpenFailed(std::string_view name) { return SaveAbort{RefusedDataFile(name) != FileRefusal::None}; }
 
 void Warn(const char* utf8) { ShowWarning(sj(utf8)); }
 void Inform(const char* utf8) { ShowInfo(sj(utf8)); }
@@ -152,7 +157,7 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
 
   bool indexNew = false;
   FileStream* idx = ss.store.slipIndex(true, &indexNew);
-  if (!idx) throw SaveAbort{};
+  if (!idx) throw OpenFailed(kMainIdx);
 
   // Questions and refusals: nothing is written before they are through.
   std::vector<LiveVersion> liveEntries;
@@ -201,10 +206,10 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
   const int64_t idxSize = idx->size() / kEntry * kEntry;
   if (idx->size() != idxSize && !idx->truncate(idxSize)) throw SaveAbort{};
   auto s1 = OpenOrCreateDataFile(kSeikyuu1Db);
-  if (!s1) throw SaveAbort{};
+  if (!s1) throw OpenFailed(kSeikyuu1Db);
   // seikyuu2.db is made by every save, also one without lines, as the other files.
   auto s2 = OpenOrCreateDataFile(kSeikyuu2Db);
-  if (!s2) throw SaveAbort{};
+  if (!s2) throw OpenFailed(kSeikyuu2Db);
   const int64_t headerOffset = s1->size();
   const int64_t lineStart = s2->size();
   if (headerOffset < 0 || headerOffset > INT32_MAX || lineStart < 0 || lineStart > INT32_MAX) throw SaveAbort{};
@@ -312,9 +317,10 @@ SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
   }
   try {
     return SaveChecked(ss, slip, bangou, set);
-  } catch (const SaveAbort&) {
-    // A file could not be opened or prepared: nothing of the slip has been written.
-    Warn("Error(202)");
+  } catch (const SaveAbort& abort) {
+    // A file could not be opened or prepared: nothing of the slip has been written, and a file
+    // refused for what it is has already said so; the database is not in doubt.
+    if (!abort.reported) Warn("Error(202)");
     return SaveResult::Failed;
   } catch (...) {
     ss.DatabaseAbnormal = 1;

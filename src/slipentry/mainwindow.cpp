@@ -457,7 +457,8 @@ void TVELMORAN::BuildGrids() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
   Panel1->setAutoFillBackground(true);
-  Panel1->setGeometry(5, 92, 1004, 560);
+  // To the window's right edge: the check box 見積依頼書 above the grid reaches it.
+  Panel1->setGeometry(5, 92, 1019, 560);
   Panel1->hide();
   DG1View = MakeGridView(DG1, Panel1, "DG1");
   Panel10 = new QFrame(p);
@@ -487,6 +488,9 @@ void TVELMORAN::BuildBottom() {
   Path = new QLabel(p);
   Path->setObjectName("Path");
   Path->setGeometry(8, 670, 1000, 16);
+  // It carries the browse folder for whoever reads it, but is never shown: in a copied program
+  // folder it would name the original's folder as if the data lived there.
+  Path->hide();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -523,8 +527,11 @@ void TVELMORAN::FormCreate() {
     ContinuousPrintSkipSetup = 0;
   });
   // The session copies of a run that ended abnormally are what a restore needs: this session's
-  // own copies must not replace them.
-  RunGuarded([] { KeepEarlierUnderscoreCopies(); });
+  // own copies must not replace them. Only the latest few such sets are kept.
+  RunGuarded([] {
+    KeepEarlierUnderscoreCopies();
+    RemoveOldSessionSets();
+  });
   RunGuarded([this] {
     ProfitRateMode = Ini("[利益率]=") == "1" ? 1 : 0;
     ZeroPrint = Ini("[ゼロ印字]=") == "1" ? 1 : 0;
@@ -683,12 +690,7 @@ void TVELMORAN::LayoutCustomerList() {
   SG_K.setRowCount(24);
   SG_K.setColCount(10);
   SG_K.setDefaultRowHeight(20);
-  const char* titles[10] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel", "", ""};
-  const int widths[10] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 10; ++c) {
-    SG_K.setCell(c, 0, sj(titles[c]));
-    SG_K.setColWidth(c, widths[c]);
-  }
+  SetCustomerListColumns(SG_K);
 }
 
 void TVELMORAN::LayoutSideGrids() {

@@ -47,6 +47,7 @@ namespace vm {
 
 class CustomerSearchPanel;
 class FilePanel;
+class IniKey;
 class TCompoString;
 class FileStream;
 class GridView;
@@ -505,6 +506,11 @@ class TVELMORAN : public QMainWindow {
   void ApplyPartsState();
   void SaveWidthSet(int set);
   void LoadWidthSet(int set);
+  // A key of SET2.INI for the later start-up steps: empty when the file could not be read at
+  // start (that was reported once), else as INI_IN reads it.
+  std::string Set2Value(const IniKey& key) const;
+  // SET2.INI could not be read at start: it is left as it is, also at close.
+  bool set2Unreadable_ = false;
   QObject* commandFilter_ = nullptr;
   // --- end window state, commands, menus and function keys (private) ---
 };

@@ -68,7 +68,7 @@ void TVELMORAN::StartParts() {
   // The wide layout places both bars above SG2, right-aligned with it; SET2.INI may ask for a
   // narrower one.
   Parts->BUNRUI_LAY0();
-  const std::string v = INI_IN("SET2.INI", "[分類幅]=");
+  const std::string v = Set2Value("[分類幅]=");
   if (v == "1")
     BUNRUI_LAY1();
   else if (v == "2")

@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
@@ -18,6 +21,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "settings/inifile.h"
 #include "settings/textfile.h"
 #include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
@@ -94,7 +98,14 @@ void TVELMORAN::SET2_YOMIKOMI() {
   move(0, 0);
   ApplyPartsState();
 
-  const auto lines = ReadLines("SET2.INI");
+  std::optional<std::vector<std::string>> lines;
+  set2Unreadable_ = false;
+  try {
+    lines = ReadLines("SET2.INI");
+  } catch (const SettingsIoError&) {
+    set2Unreadable_ = true;
+    throw;
+  }
   if (!lines) return;
   const Set2Read r = ParseSet2(*lines);
 
@@ -139,14 +150,16 @@ void TVELMORAN::SET2_YOMIKOMI() {
     if (r.hints[size_t(l)]) StaticTexts[l]->setToolTip(fromSjis(*r.hints[size_t(l)]));
   SG1View->refresh();
 
-  if (!r.malformed.empty()) {
-    std::string keys;
-    for (const std::string& k : r.malformed) keys += k + "\r\n";
-    ShowWarning(sj("SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n") + keys);
-  }
+  if (!r.malformed.empty()) ShowWarning(Set2MalformedNotice(r.malformed));
+}
+
+std::string TVELMORAN::Set2Value(const IniKey& key) const {
+  return set2Unreadable_ ? std::string() : INI_IN("SET2.INI", key);
 }
 
 bool TVELMORAN::SET2_KAKIDASI() {
+  // The start-up told the owner that the file is left as it is.
+  if (set2Unreadable_) return true;
   Set2State s;
   s.prnS = PrnSIndex();
   s.sunpou = Sunpou->isChecked();

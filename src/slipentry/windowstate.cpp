@@ -97,13 +97,20 @@ Set2Read ParseSet2(const std::vector<std::string>& lines) {
   for (int k = 0; k <= 12; ++k) functionKeys.push_back(IniKey::FromUtf8(FunctionKeyName(k)));
   for (int l = 0; l < kFunctionKeyLabels; ++l) hintKeys.push_back(IniKey::FromUtf8(HintKey(l)));
 
-  auto colour = [&r](const std::string& line, const IniKey& key, std::optional<uint32_t>& out) {
+  // A line whose value cannot be used is listed once, as it stands, however many keys it holds.
+  const std::string* listed = nullptr;
+  auto unusable = [&r, &listed](const std::string& line) {
+    if (listed == &line) return;
+    listed = &line;
+    r.malformed.push_back(line);
+  };
+  auto colour = [&unusable](const std::string& line, const IniKey& key, std::optional<uint32_t>& out) {
     const auto v = SettingValue(line, key, 20);
     if (!v) return;
     if (const auto n = StrictInt(*v))
       out = static_cast<uint32_t>(*n);
     else
-      r.malformed.push_back(key.sjis());
+      unusable(line);
   };
   for (const std::string& line : lines) {
     if (const auto v = SettingValue(line, kKind, 1)) r.prnS = *v == "1" ? 1 : *v == "2" ? 2 : *v == "3" ? 3 : 0;
@@ -133,7 +140,7 @@ Set2Read ParseSet2(const std::vector<std::string>& lines) {
       // A position that names no item of the menu is ignored: the key stays unassigned.
       const int pos = IntOrDefault(*v, 0);
       if (pos < 0 || pos >= kMainMenuItems)
-        r.malformed.push_back(key.sjis());
+        unusable(line);
       else
         r.functionKeys.emplace_back(k, pos);
     }
@@ -141,6 +148,18 @@ Set2Read ParseSet2(const std::vector<std::string>& lines) {
       if (auto v = SettingValue(line, hintKeys[size_t(l)], 5)) r.hints[size_t(l)] = std::move(v);
   }
   return r;
+}
+
+std::string Set2MalformedNotice(const std::vector<std::string>& malformed) {
+  if (malformed.empty()) return {};
+  std::string text = sj("SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n");
+  for (size_t i = 0; i < malformed.size() && i < kNoticeLines; ++i) {
+    const std::string_view shown = cutBytes(malformed[i], kNoticeLineBytes);
+    text += std::string(shown) + (shown.size() < malformed[i].size() ? sj("…") : "") + "\r\n";
+  }
+  if (malformed.size() > kNoticeLines)
+    text += sj("…ほか ") + std::to_string(malformed.size() - kNoticeLines) + sj(" 行") + "\r\n";
+  return text;
 }
 
 int StoredWindowPosition(std::string_view value, int extent) {

@@ -73,8 +73,9 @@ struct Set2State {
 // The lines of SET2.INI in their written order.
 std::vector<std::string> Set2Lines(const Set2State& s);
 
-// What a read found. A field is set when its key was present and usable; keys whose value could
-// not be used are listed in `malformed` (CP932) and keep the window's default.
+// What a read found. A field is set when its key was present and usable; the lines whose value
+// could not be used are listed in `malformed` as they stand in the file (CP932), once each, and
+// their keys keep the window's default.
 struct Set2Read {
   std::optional<int> prnS;      // 0..3
   bool sunpouOff = false;       // "[寸法]=0"
@@ -90,6 +91,13 @@ struct Set2Read {
   std::vector<std::string> malformed;
 };
 Set2Read ParseSet2(const std::vector<std::string>& lines);
+
+// The start-up notice for those lines (CP932), empty when there are none. Each line is shown as
+// it stands; a damaged file may hold millions of them, or lines of megabytes, so the notice shows
+// at most kNoticeLines, each cut to kNoticeLineBytes on a character boundary.
+inline constexpr size_t kNoticeLines = 20;
+inline constexpr size_t kNoticeLineBytes = 200;
+std::string Set2MalformedNotice(const std::vector<std::string>& malformed);
 
 // Where a stored window position lands: a non-empty value v (0 when no number) when |v| is at
 // most the extent, else 0; an empty value 0.

@@ -86,8 +86,15 @@ struct Run {
   void centred(Canvas& c, const std::string& t, double a, double b, int y) const {
     c.TextOut(Trunc(((b - a) * sx() - c.TextWidth(t)) / 2 + a * sx() + g.OffsetX), y, t);
   }
-  void right(Canvas& c, const std::string& t, double a, int y) const {
-    c.TextOut(Trunc(a * sx() - c.TextWidth(t) + g.OffsetX), y, t);
+  // Centred in a..b and kept to the column between the ruled lines at a and b.
+  void centredIn(Canvas& c, const std::string& t, double a, double b, int y) const {
+    const int clear = CellClearance(g.FrameWidth);
+    c.TextOutInCell(Trunc(((b - a) * sx() - c.TextWidth(t)) / 2 + a * sx() + g.OffsetX), y, t,
+                    X(a) + clear, X(b) - clear);
+  }
+  // Right-aligned at a and kept to its column from `left` on (units).
+  void right(Canvas& c, const std::string& t, double left, double a, int y) const {
+    c.TextOutInCell(Trunc(a * sx() - c.TextWidth(t) + g.OffsetX), y, t, X(left), X(a));
   }
   void captionStyle(Canvas& c) const {
     c.font.color = KindColor;
@@ -124,16 +131,24 @@ void DrawAmountDue(Canvas& c, Run& run, const SmallSlipView& v, const FormNo2Tot
   run.centred(c, label, 250, 700, run.Y(run.Band(c, 830, 140, sj("発行日"))));
 
   const Currency A = t.SlipNetTotal + t.SlipTaxTotal;
+  const bool exempt = v.taxKind == kTaxExempt;
+  const int small = A.raw >= 1000000000000LL ? 5 : 7;
+  const std::string note = sj("(消費税込み)");
+  // The amount and the note after it keep to the box: the amount is narrowed when both would
+  // run past its right side.
+  const CanvasFont before = c.font;
+  c.font.size = small;
+  const int noteRoom = exempt ? 0 : c.TextWidth(note) + (run.X(860) - run.X(800));
+  c.font = before;
   c.font.size = 14;
   c.font.color = kBlack;
   const std::string amount = "\\" + F3(A) + "-";
-  c.TextOut(run.X(800), run.Y(run.Band(c, 830, 140, "\\")), amount);
-  if (v.taxKind == kTaxExempt) return;
-  const int amountWidth = c.TextWidth(amount);
-  const int small = A.raw >= 1000000000000LL ? 5 : 7;
+  const int boxRight = run.X(1500) - CellClearance(c.pen.width);
+  const int amountWidth = c.TextOutInCell(run.X(800), run.Y(run.Band(c, 830, 140, "\\")), amount,
+                                          run.X(700), boxRight - noteRoom);
+  if (exempt) return;
   c.font.size = small;
   run.captionStyle(c);
-  const std::string note = sj("(消費税込み)");
   c.TextOut(Trunc(860 * run.sx() + amountWidth + run.g.OffsetX), run.Y(run.Band(c, 830, 140, note)),
             note);
   c.font.color = kBlack;
@@ -321,15 +336,20 @@ void Shrink(Canvas& c, const std::string& t, int limit) {
   while (c.TextWidth(t) > limit && c.font.size != 2) --c.font.size;
 }
 
-// Draws a shrunk text at x: one line in the band from 8 points on, else two lines at 8 points.
-// centre: a one-line text centred in that span instead (total labels).
+// Draws a shrunk text at x: one line in the band from 8 points on, else two lines at 8 points,
+// kept to its column between the ruled lines at `cell` (units). centre: a one-line text
+// centred in that column instead (total labels).
 void DrawShrunk(Canvas& c, const Run& run, int Y, int x, const std::string& t, int limit,
-                std::optional<std::pair<int, int>> centre = std::nullopt) {
+                std::pair<double, double> cell, bool centre = false) {
+  const int clear = CellClearance(run.g.FrameWidth);
+  auto line = [&](int y, const std::string& s) {
+    c.TextOutInCell(x, y, s, run.X(cell.first) + clear, run.X(cell.second) - clear);
+  };
   auto oneLine = [&] {
     if (t.empty()) return;
     const int y = run.Y(run.Band(c, Y, 120, t));
-    if (centre) run.centred(c, t, centre->first, centre->second, y);
-    else c.TextOut(x, y, t);
+    if (centre) run.centredIn(c, t, cell.first, cell.second, y);
+    else line(y, t);
   };
   if (c.font.size >= 8) return oneLine();
   c.font.size = 8;
@@ -344,8 +364,8 @@ void DrawShrunk(Canvas& c, const Run& run, int Y, int x, const std::string& t, i
     }
   }
   if (cut == 0) return oneLine();  // a size set below 8 and a text that fits at 8: one line
-  c.TextOut(x, run.Y(Y + 15), CharSpan(t, 0, cut - 1));
-  c.TextOut(x, run.Y(Y + 65), CharSpan(t, cut - 1, 100));
+  line(run.Y(Y + 15), CharSpan(t, 0, cut - 1));
+  line(run.Y(Y + 65), CharSpan(t, cut - 1, 100));
 }
 
 struct TotalLine {
@@ -410,20 +430,20 @@ bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, con
   const int limit = Trunc((W - 30) * run.sx()) - indent;
   Shrink(c, text, limit);
   const int x = Trunc(260 * run.sx() + indent + run.g.OffsetX);
-  if (gridRow) DrawShrunk(c, run, Y, x, text, limit);
-  else DrawShrunk(c, run, Y, x, text, limit, std::make_pair(2100, 2400));
+  if (gridRow) DrawShrunk(c, run, Y, x, text, limit, {250, shapeShown ? run.ShapeLeft : 1750});
+  else DrawShrunk(c, run, Y, x, text, limit, {2100, 2400}, true);
 
   if (gridRow && run.shapeColumn) {
     c.font.size = fonts.textSize;
     const std::string& shape = Cell(grid, 4, row);
     const int shapeLimit = Trunc(run.ShapeWidth - 20 * run.sx());
     Shrink(c, shape, shapeLimit);
-    DrawShrunk(c, run, Y, run.X(run.ShapeLeft + 10), shape, shapeLimit);
+    DrawShrunk(c, run, Y, run.X(run.ShapeLeft + 10), shape, shapeLimit, {run.ShapeLeft, 1750});
   }
   if (gridRow) {
     fonts.Numbers(c);
     if (const std::string& q = Cell(grid, 5, row); !q.empty())
-      run.right(c, SlipQuantityText(q), 1940, run.Y(run.Band(c, Y, 120, q)));
+      run.right(c, SlipQuantityText(q), 1770, 1940, run.Y(run.Band(c, Y, 120, q)));
     fonts.Text(c);
     const std::string& unit = Cell(grid, 6, row);
     Shrink(c, unit, Trunc(140 * run.sx()));
@@ -434,7 +454,7 @@ bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, con
   fonts.Numbers(c);
   if (gridRow)
     if (const std::string& p = Cell(grid, 7, row); !p.empty())
-      run.right(c, SlipPriceText(p), 2390, run.Y(run.Band(c, Y, 120, p)));
+      run.right(c, SlipPriceText(p), 2110, 2390, run.Y(run.Band(c, Y, 120, p)));
   const bool subtotal = gridRow && Cell(grid, 1, row) == sj("計");
   if (subtotal) {
     c.font.color = kBlue;
@@ -458,7 +478,7 @@ bool DrawRow(Canvas& c, Run& run, const SmallSlipView& v, const Cells& grid, con
   } else if (total->amount) {
     amount = TotalText(*total->amount);
   }
-  if (!amount.empty()) run.right(c, amount, 2690, run.Y(run.Band(c, Y, 120, amount)));
+  if (!amount.empty()) run.right(c, amount, 2410, 2690, run.Y(run.Band(c, Y, 120, amount)));
   return true;
 }
 
@@ -478,7 +498,7 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
     printer.SetOrientation(PrinterOrientation::Portrait);
     ApplyPrinterFile(printer, "PRINT24.INI");
     // Shown on every call, continuous printing included.
-    if (!dialogs().printerSetup(printer)) return;
+    if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return;
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.repaintGrid) hooks.repaintGrid();
     if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);

@@ -26,25 +26,27 @@ int BandTop(Canvas& c, const FullSlipRun& r, int y, int h, std::string_view text
 }
 
 // A shrunk text: one line when the size stayed at the floor or above, else two lines at the
-// floor size split before the first character that crosses the limit.
+// floor size split before the first character that crosses the limit. The lines keep to their
+// column, the device x cellLeft to cellRight.
 void DrawFitted(Canvas& c, const FullSlipRun& r, int rowTop, int x, const std::string& text,
-                int limit) {
+                int limit, int cellLeft, int cellRight) {
   const bool l24 = r.form == FullSlipForm::Lines24;
   const int floor = l24 ? 8 : 6;
   const int y0 = r.BodyOffsetY;
+  auto line = [&](int y, const std::string& t) { c.TextOutInCell(x, y, t, cellLeft, cellRight); };
   if (c.font.size >= floor) {
-    if (!text.empty()) c.TextOut(x, r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);
+    if (!text.empty()) line(r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);
     return;
   }
   c.font.size = floor;
   const size_t t = FirstOverflowChar(c, text, limit);
   if (t == 0) {
     // A configured size below the floor sent a text here that fits at the floor: one line.
-    if (!text.empty()) c.TextOut(x, r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);
+    if (!text.empty()) line(r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);
     return;
   }
-  c.TextOut(x, r.Y(rowTop + (l24 ? 15 : 7), y0), CharSpan(text, 0, t - 1));
-  c.TextOut(x, r.Y(rowTop + (l24 ? 65 : 42), y0), CharSpan(text, t - 1, 100));
+  line(r.Y(rowTop + (l24 ? 15 : 7), y0), CharSpan(text, 0, t - 1));
+  line(r.Y(rowTop + (l24 ? 65 : 42), y0), CharSpan(text, t - 1, 100));
 }
 
 bool ExemptTotals(const FullSlipRun& r, const SmallSlipView& v) {
@@ -171,8 +173,9 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
     const int top = kFirstRowTop + i * r.RowHeight();
     const RowFonts fonts;
     auto centredY = [&](const std::string& t) { return r.Y(BandTop(c, r, top, r.RowHeight(), t), y0); };
-    auto rightAligned = [&](double R, const std::string& t) {
-      c.TextOut(Trunc(R * r.sx() - c.TextWidth(t) + r.OffsetX), centredY(t), t);
+    // A number keeps to its column from L on (units).
+    auto rightAligned = [&](double L, double R, const std::string& t) {
+      c.TextOutInCell(Trunc(R * r.sx() - c.TextWidth(t) + r.OffsetX), centredY(t), t, r.X(L), r.X(R));
     };
 
     // Item name, indented by its leading full-width blanks.
@@ -193,7 +196,10 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
     }
     int limit = Trunc((width - 30) * r.sx());
     ShrinkToFit(c, name, limit);
-    DrawFitted(c, r, top, Trunc(260 * r.sx() + indent + r.OffsetX), name, limit);
+    // The shape column, when shown, begins at its dotted line.
+    const int shapeRule = Trunc(1600 * r.sx() + r.OffsetX - r.ShapeWidthPx);
+    DrawFitted(c, r, top, Trunc(260 * r.sx() + indent + r.OffsetX), name, limit,
+               r.X(250) + CellClearance(r.FrameWidth), shapeShown ? shapeRule : r.X(1600));
 
     // Shape and size.
     if (r.ShapeWidthPx > 0 && v.Sunpou) {
@@ -201,11 +207,13 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
       limit = Trunc(r.ShapeWidthPx - 20 * r.sx());
       const std::string& shape = v.cell(4, row);
       ShrinkToFit(c, shape, limit);
-      DrawFitted(c, r, top, Trunc(1610 * r.sx() + r.OffsetX - r.ShapeWidthPx), shape, limit);
+      DrawFitted(c, r, top, Trunc(1610 * r.sx() + r.OffsetX - r.ShapeWidthPx), shape, limit,
+                 shapeRule + 1, r.X(1600));
     }
 
     fonts.Numbers(c);
-    if (const std::string& q = v.cell(5, row); !q.empty()) rightAligned(1834, SlipQuantityText(q));
+    if (const std::string& q = v.cell(5, row); !q.empty())
+      rightAligned(1620, 1834, SlipQuantityText(q));
 
     // Unit, shrunk to its column and never split.
     fonts.Text(c);
@@ -220,16 +228,16 @@ FullPageSums DrawFullTableRows(Canvas& c, const FullSlipRun& r, const SmallSlipV
       const int priceCol = kind == 5 ? 8 : kind == 6 ? 0 : 7;
       if (priceCol != 0)
         if (const std::string& p = v.cell(priceCol, row); !p.empty())
-          rightAligned(2320, SlipPriceText(p));
+          rightAligned(2020, 2320, SlipPriceText(p));
       const int amountCol = kind == 5 ? 10 : kind == 6 ? 0 : 9;
       if (amountCol != 0) {
         if (const std::string& a = v.cell(amountCol, row); !a.empty()) {
           if (const std::optional<Currency> value = Currency::parse(a)) {
             sums.amount += *value;
             if (v.cell(3, row) != "1") sums.taxable += *value;
-            rightAligned(2670, FullAmountText(*value));
+            rightAligned(2370, 2670, FullAmountText(*value));
           } else {
-            rightAligned(2670, a);  // no number: shown as typed, never summed
+            rightAligned(2370, 2670, a);  // no number: shown as typed, never summed
           }
         }
       }
@@ -250,14 +258,15 @@ void DrawFullTotalsFigures(Canvas& c, const FullSlipRun& r, const SmallSlipView&
   const bool brackets = IniOn("[かっこ]=") && kind != 5;
   const TotalsTexts t = SlipTotalsTexts(v.taxKind, v.CurrentRoundingMode, A, sums.taxable, brackets);
   const int y = r.Y(3880, r.BodyOffsetY);
-  auto put = [&](double R, const std::string& s) {
-    if (!s.empty()) c.TextOut(Trunc(R * r.sx() - c.TextWidth(s) + r.OffsetX), y, s);
+  // Each figure keeps to its box from L on (units), as far from its left side as from its right.
+  auto put = [&](double L, double R, const std::string& s) {
+    if (!s.empty()) c.TextOutInCell(Trunc(R * r.sx() - c.TextWidth(s) + r.OffsetX), y, s, r.X(L), r.X(R));
   };
   if (v.taxKind != kTaxExempt) {
-    put(1760, t.net);
-    put(2210, t.tax);
+    put(1470, 1760, t.net);
+    put(1920, 2210, t.tax);
   }
-  put(2670, t.gross);
+  put(2370, 2670, t.gross);
 }
 
 FullPageSums DrawFullSlipPage(Canvas& c, FullSlipRun& r, const SmallSlipView& v) {

@@ -244,21 +244,23 @@ int CentredY(Canvas& c, const Px& p, int rowY) {
 }
 
 // Draws a fitted text at x: one line from size 8 on, else two lines at size 8 split before the
-// first character that crosses the fit width.
-void DrawFitted(Canvas& c, const Px& p, int rowY, int x, const std::string& text, int fit) {
+// first character that crosses the fit width. The lines keep to their column, the device x
+// cellLeft to cellRight.
+void DrawFitted(Canvas& c, const Px& p, int rowY, int x, const std::string& text, int fit,
+                int cellLeft, int cellRight) {
   if (c.font.size >= 8) {
-    if (!text.empty()) c.TextOut(x, CentredY(c, p, rowY), text);
+    if (!text.empty()) c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight);
     return;
   }
   c.font.size = 8;
   const size_t t = FirstOverflowChar(c, text, fit);
   if (t == 0) {
     // The whole text fits at 8 points (a starting size below 8): there is nothing to split.
-    if (!text.empty()) c.TextOut(x, CentredY(c, p, rowY), text);
+    if (!text.empty()) c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight);
     return;
   }
-  c.TextOut(x, p.Y(rowY + 15), CharSpan(text, 0, t - 1));
-  c.TextOut(x, p.Y(rowY + 65), CharSpan(text, t - 1, 100));
+  c.TextOutInCell(x, p.Y(rowY + 15), CharSpan(text, 0, t - 1), cellLeft, cellRight);
+  c.TextOutInCell(x, p.Y(rowY + 65), CharSpan(text, t - 1, 100), cellLeft, cellRight);
 }
 
 SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
@@ -289,7 +291,10 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
     }
     int fit = Trunc((nameRight - 280) * p.sx()) - indent;
     ShrinkToFit(c, name, fit);
-    DrawFitted(c, p, rowY, Trunc(260 * p.sx() + indent + r.OriginX), name, fit);
+    // The shape column, when shown, begins at its dotted line.
+    const int shapeRule = Trunc(1600 * p.sx() + r.OriginX - r.ShapeWidth);
+    DrawFitted(c, p, rowY, Trunc(260 * p.sx() + indent + r.OriginX), name, fit,
+               p.X(250) + CellClearance(r.FrameWidth), shapeShown ? shapeRule : p.X(1600));
 
     // Shape and size.
     if (r.ShapeWidth > 0 && v.Sunpou) {
@@ -297,16 +302,18 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
       fit = Trunc(r.ShapeWidth - 20 * p.sx());
       const std::string& shape = v.cell(4, row);
       ShrinkToFit(c, shape, fit);
-      DrawFitted(c, p, rowY, Trunc(1610 * p.sx() + r.OriginX - r.ShapeWidth), shape, fit);
+      DrawFitted(c, p, rowY, Trunc(1610 * p.sx() + r.OriginX - r.ShapeWidth), shape, fit,
+                 shapeRule + 1, p.X(1600));
     }
 
-    // A cell that is no number formats to nothing and leaves its place blank.
-    auto rightAligned = [&](double R, const std::string& t) {
-      if (!t.empty()) c.TextOut(p.RX(R, c.TextWidth(t)), CentredY(c, p, rowY), t);
+    // A cell that is no number formats to nothing and leaves its place blank. A number keeps to
+    // its column from L on (units).
+    auto rightAligned = [&](double L, double R, const std::string& t) {
+      if (!t.empty()) c.TextOutInCell(p.RX(R, c.TextWidth(t)), CentredY(c, p, rowY), t, p.X(L), p.X(R));
     };
 
     fonts.Numbers(c);
-    if (const std::string& q = v.cell(5, row); !q.empty()) rightAligned(1834, SlipQuantityText(q));
+    if (const std::string& q = v.cell(5, row); !q.empty()) rightAligned(1620, 1834, SlipQuantityText(q));
 
     // Unit, shrunk to its column and never split.
     fonts.Text(c);
@@ -321,7 +328,7 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
       const int priceCol = kind < 5 ? 7 : kind == 5 ? 8 : 0;
       if (priceCol != 0)
         if (const std::string& pr = v.cell(priceCol, row); !pr.empty())
-          rightAligned(2320, SlipPriceText(pr));
+          rightAligned(2020, 2320, SlipPriceText(pr));
 
       const int amountCol = kind < 5 ? 9 : kind == 5 ? 10 : 0;
       if (amountCol != 0) {
@@ -330,7 +337,7 @@ SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& 
           if (const std::optional<Currency> a = Currency::parse(cellText)) {
             sums.amount += *a;
             if (v.cell(3, row) != "1") (kind == 5 ? sums.taxableCost : sums.taxable) += *a;
-            rightAligned(2670, SlipAmountText(*a));
+            rightAligned(2370, 2670, SlipAmountText(*a));
           }
         }
       }
@@ -433,21 +440,24 @@ void DrawTotalsValues(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v,
   const Currency T = kind == 5 ? sums.taxableCost : sums.taxable;
   const bool brackets = IniOn("[かっこ]=") && (kind == 1 || kind == 2 || kind == 4);
   const TotalsTexts t = SlipTotalsTexts(v.taxKind, v.CurrentRoundingMode, A, T, brackets);
-  auto put = [&](double R, int y, const std::string& s) { c.TextOut(p.RX(R, c.TextWidth(s)), p.Y(y), s); };
+  // Each figure keeps to its box from L on (units), as far from its left side as from its right.
+  auto put = [&](double L, double R, int y, const std::string& s) {
+    c.TextOutInCell(p.RX(R, c.TextWidth(s)), p.Y(y), s, p.X(L), p.X(R));
+  };
   if (ExemptLayout(r, v)) {
-    put(2670, rowY, t.gross);
+    put(2370, 2670, rowY, t.gross);
     return;
   }
   if (five) {
-    put(2670, rowY, t.net);
+    put(2370, 2670, rowY, t.net);
     rowY += 120;
-    put(2670, rowY, t.tax);
+    put(2370, 2670, rowY, t.tax);
     rowY += 120;
-    put(2670, rowY, t.gross);
+    put(2370, 2670, rowY, t.gross);
   } else {
-    put(1760, rowY, t.net);
-    put(2210, rowY, t.tax);
-    put(2670, rowY, t.gross);
+    put(1470, 1760, rowY, t.net);
+    put(1920, 2210, rowY, t.tax);
+    put(2370, 2670, rowY, t.gross);
   }
 }
 

@@ -87,6 +87,8 @@ void ApplyFace(Canvas& c, const IniKey& key);
 double Moved(const IniKey& key, int base);
 // A caption key's text, or the built-in text when the key is empty.
 std::string IniTextOr(const IniKey& key, std::string_view utf8Builtin);
+// The pixels kept between a cell's text and a ruled line of the pen width: half the pen and one.
+inline int CellClearance(int penWidth) { return penWidth / 2 + 1; }
 // Lowers the size a point at a time while the text is wider than fit, down to 2.
 void ShrinkToFit(Canvas& c, const std::string& text, int fit);
 // The ticked kinds among the first count as digits in their order ("124").

@@ -140,6 +140,8 @@ void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view o
 
 int32_t DB_MAX_KENSAKU() {
   const auto path = ProgramFile(kMainIdx);
+  if (const FileRefusal there = RefusedDataFile(kMainIdx); there != FileRefusal::None)
+    throw CounterOpenError(RefusedFileMessage(path, there), true);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return 0;
   std::string why;
@@ -162,7 +164,14 @@ int32_t DB_MAX_KENSAKU() {
 bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou) {
   file.newNumberPending = 1;
   BANGOU_DB_CALL(file, "SEQ", "CALL", bangou);
-  const int32_t max = DB_MAX_KENSAKU();
+  int32_t max = 0;
+  try {
+    max = DB_MAX_KENSAKU();
+  } catch (const CounterOpenError& e) {
+    if (!e.refused) throw;
+    ShowWarning(e.what());
+    return true;
+  }
   if (max < StrToIntDef(bangou, 0)) return true;
   const int32_t next = NextAbove(max);
   std::string result;

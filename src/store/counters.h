@@ -28,9 +28,12 @@ struct CounterFile {
 };
 
 // Raised when set.db or main.idx exists but cannot be opened (held elsewhere, no rights); the
-// caller reports it as an unexpected error.
+// caller reports it as an unexpected error. refused: what stands in the file's place is no
+// regular file (a link, FIFO, device or folder); the message is then the file's own.
 struct CounterOpenError : std::runtime_error {
-  using std::runtime_error::runtime_error;  // CP932 message
+  explicit CounterOpenError(const std::string& message, bool refusedEntry = false)
+      : std::runtime_error(message), refused(refusedEntry) {}  // CP932 message
+  bool refused;
 };
 
 // kind "SEQ" or "KOKYAKU"; op "CALL", "REPLACE" or "NEW"; value is used by "NEW" only.
@@ -41,12 +44,15 @@ void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view o
 
 // The largest slip number of main.idx, deleted entries included; 0 when main.idx is missing or
 // empty. Beeps once for every entry whose format number is below 5. A trailing fragment shorter
-// than an entry is not an entry. Throws CounterOpenError when main.idx cannot be opened.
+// than an entry is not an entry. Throws CounterOpenError when main.idx cannot be opened (refused
+// when a link, FIFO, device or folder stands in its place).
 int32_t DB_MAX_KENSAKU();
 
 // The start-up raise: issues the next slip number into bangou and raises the counter above the
 // largest stored number. Returns false when the raise failed (the caller marks the database
-// abnormal); "Error(7073)\r\n" has then been shown.
+// abnormal); "Error(7073)\r\n" has then been shown. A main.idx refused for what stands in its
+// place is no such failure: nothing was written, and no save can write there either; its own
+// message is shown, the counter stays and true is returned.
 bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou);
 
 // Raises the customer counter above the largest code in column 0 of the customer list (rows 1 on).

@@ -125,14 +125,19 @@ bool DataFileExists(std::string_view name) {
   return std::filesystem::is_regular_file(ProgramFile(name), ec);
 }
 
+FileRefusal RefusedDataFile(std::string_view name) {
+  const FileRefusal there = EntryRefusal(ProgramFile(name));
+  const bool refused = there == FileRefusal::Link || there == FileRefusal::NotRegular || there == FileRefusal::Folder;
+  return refused ? there : FileRefusal::None;
+}
+
 std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode) {
   const std::filesystem::path path = ProgramFile(name);
   auto s = FileStream::open(path, mode);
   if (!s) {
-    // A link, FIFO or device in a data file's place: name it and say why before the caller's
-    // own coded message, which cannot tell it from any other open that failed.
-    const FileRefusal there = EntryRefusal(path);
-    if (there == FileRefusal::Link || there == FileRefusal::NotRegular)
+    // A link, FIFO, device or folder in a data file's place: name it and say why before the
+    // caller's own coded message, which cannot tell it from any other open that failed.
+    if (const FileRefusal there = RefusedDataFile(name); there != FileRefusal::None)
       ShowWarning(RefusedFileMessage(path, there));
   }
   return s;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "store/records.h"
 
@@ -66,9 +67,13 @@ SetRec NewSetRec();
 // True when the program folder holds the file (name in CP932).
 bool DataFileExists(std::string_view name);
 // A per-operation stream of a data file in the program folder (exclusive; close it at the end
-// of the operation by dropping it). nullptr when it cannot be opened; a symbolic link, FIFO or
-// device in its place is then reported first with a message naming the file.
+// of the operation by dropping it). nullptr when it cannot be opened; a symbolic link, FIFO,
+// device or folder in its place is then reported first with a message naming the file.
 std::unique_ptr<FileStream> OpenDataFile(std::string_view name, OpenMode mode);
+// What stands in the data file's place when it is refused for what it is (Link for a symbolic
+// link; NotRegular for a FIFO, device or socket; Folder), else None. An open of such a file has
+// been reported by OpenDataFile with the file's own message, and nothing was written to it.
+FileRefusal RefusedDataFile(std::string_view name);
 // Read/write, created when missing.
 std::unique_ptr<FileStream> OpenOrCreateDataFile(std::string_view name);
 

@@ -3,6 +3,7 @@
 // in which a save failed can be restored. The main window removes them at exit unless the
 // database was marked abnormal.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace vm {
@@ -13,8 +14,9 @@ inline constexpr const char* kDataFiles[] = {"main.idx",    "seikyuu1.db", "seik
 
 // Makes the copies the first time it is called in this session (later calls return true at
 // once). Copies an earlier session left are kept first (KeepEarlierUnderscoreCopies), never
-// overwritten. A copy that fails removes what it wrote, leaves *error with a coded message and
-// returns false; the next call tries again.
+// overwritten. A copy that fails removes every copy this call made, leaves *error with a coded
+// message naming the file that failed (the data file, or its copy) and returns false; the next
+// call tries again.
 bool MakeUnderscoreCopies(std::string* error = nullptr);
 
 // True when this session has made its copies.
@@ -27,6 +29,16 @@ bool UnderscoreCopiesMade();
 // and before new copies are made. False when a copy could not be renamed (it then stays as it
 // is, and no new copy may be made over it).
 bool KeepEarlierUnderscoreCopies();
+
+// The kept sets are bounded: each holds up to seven full copies of the data.
+inline constexpr size_t kKeptSessionSets = 3;
+
+// Removes the kept sets of all but the kKeptSessionSets latest sessions (by their time; the set
+// this start kept counts as the latest). Only regular files named exactly as a kept copy are
+// removed: a valid "yyyyMMddhhnnss" time, "_" and one of kDataFiles; a link, a folder or any
+// other name is left alone, and no link is followed. Run at start-up, after
+// KeepEarlierUnderscoreCopies.
+void RemoveOldSessionSets();
 
 // Removes "_main.idx" .. "_set.db" from the program folder (a missing file is no error).
 void RemoveUnderscoreCopies();

@@ -1,5 +1,6 @@
 // Every window's menus, context menus, key items and buttons, walked as a new user would try
-// them: no command appears twice in one menu or bar, and nothing offered does nothing.
+// them: no command appears twice in one menu or bar, nothing offered does nothing, every button
+// shows what it does and a disabled one looks disabled.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,11 +13,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,27 +154,74 @@ std::vector<std::string> Faults(QWidget* window) {
   return out;
 }
 
-class CommandsWalk : public testing::WithDataWindows<> {};
+// The most coloured pixel of the button as drawn: a grey caption on a grey face has none.
+int MostColour(QWidget* b) {
+  const QImage shot = b->grab().toImage();
+  int most = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      most = std::max(most, std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}));
+    }
+  return most;
+}
+
+// A blank place holder: no hint, and nothing listening to it but what listens to a bare
+// button of its kind (a tool button to its own presses).
+bool PlaceHolder(const QAbstractButton* b) {
+  QToolButton tool;
+  QPushButton push;
+  const QAbstractButton* bare = qobject_cast<const QToolButton*>(b) ? static_cast<QAbstractButton*>(&tool) : &push;
+  return b->toolTip().isEmpty() && ButtonReceivers(b) <= ButtonReceivers(bare);
+}
+
+// How the buttons of the window as it opens look: each shows a caption or a picture that says
+// what it does, and a disabled one is grey like every other disabled control, whatever colour
+// it has when live.
+std::vector<std::string> LookFaults(QWidget* window) {
+  window->show();
+  QCoreApplication::processEvents();
+  std::vector<std::string> out;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(window) || InsideQtWidget(b)) continue;
+    if (b->text().isEmpty() && b->icon().isNull() && !PlaceHolder(b))
+      out.push_back(Name(b) + " shows neither caption nor picture");
+    if (!b->isEnabled() && MostColour(b) > 24)
+      out.push_back(Name(b) + " \"" + Caption(b->text()) + "\" is disabled but not grey");
+  }
+  return out;
+}
+
+class CommandsWalk : public testing::WithDataWindows<> {
+ protected:
+  // What `check` finds in every window the program opens, by the window's class name.
+  std::map<std::string, std::vector<std::string>> walk(std::vector<std::string> (*check)(QWidget*)) {
+    std::map<std::string, std::vector<std::string>> faults;
+    TVELMORAN main;
+    faults["TVELMORAN"] = check(&main);
+    for (int i = 0; i < kDataWindowCount; ++i) {
+      const auto w = static_cast<DataWindow>(i);
+      std::unique_ptr<QDialog> d((*DataWindowFactoryOf(w))(&main));
+      if (!d) ADD_FAILURE() << DataWindowName(w);
+      else faults[DataWindowName(w)] = check(d.get());
+    }
+    // The settings dialog and the about box as their buttons open them.
+    main.RunModal = [&](QDialog& d) { faults[d.metaObject()->className()] = check(&d); };
+    main.SpeedButton1Click();
+    main.SpeedButton25Click();
+    TPREV preview;
+    faults["TPREV"] = check(&preview);
+    EXPECT_GE(faults.size(), 9u);
+    return faults;
+  }
+};
 
 TEST_F(CommandsWalk, NoWindowOffersACommandTwiceOrOneThatDoesNothing) {
-  std::map<std::string, std::vector<std::string>> faults;
-  TVELMORAN main;
-  faults["TVELMORAN"] = Faults(&main);
-  for (int i = 0; i < kDataWindowCount; ++i) {
-    const auto w = static_cast<DataWindow>(i);
-    std::unique_ptr<QDialog> d((*DataWindowFactoryOf(w))(&main));
-    ASSERT_NE(d, nullptr) << DataWindowName(w);
-    faults[DataWindowName(w)] = Faults(d.get());
-  }
-  // The settings dialog and the about box as their buttons open them.
-  main.RunModal = [&](QDialog& d) { faults[d.metaObject()->className()] = Faults(&d); };
-  main.SpeedButton1Click();
-  main.SpeedButton25Click();
-  TPREV preview;
-  faults["TPREV"] = Faults(&preview);
+  for (const auto& [window, found] : walk(&Faults)) EXPECT_EQ(found, std::vector<std::string>{}) << window;
+}
 
-  EXPECT_GE(faults.size(), 9u);
-  for (const auto& [window, found] : faults) EXPECT_EQ(found, std::vector<std::string>{}) << window;
+TEST_F(CommandsWalk, EveryButtonShowsWhatItDoesAndADisabledOneIsGrey) {
+  for (const auto& [window, found] : walk(&LookFaults)) EXPECT_EQ(found, std::vector<std::string>{}) << window;
 }
 
 }  // namespace

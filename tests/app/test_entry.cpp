@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/entry.h"
 #include "platform/filestream.h"
@@ -91,6 +92,16 @@ TEST_F(RunningCopy, FreeCounterFileIsReleasedAfterTheCheck) {
   EXPECT_EQ(CheckSingleInstance(folder_), InstanceCheck::First);
   EXPECT_NE(FileStream::open(folder_ / "set.db", OpenMode::ReadWrite), nullptr);
   EXPECT_EQ(dialogs_.beeps, 0);
+}
+
+// A program folder that cannot be opened at all ends the start with the system's reason in
+// Japanese.
+TEST_F(RunningCopy, AFolderThatCannotBeOpenedIsToldInJapanese) {
+  const fs::path gone = folder_ / "gone";
+  EXPECT_EQ(CheckSingleInstance(gone), InstanceCheck::Refused);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"[ " + gone.string() +
+                                                        " ]\r\nを開けません。(ファイルまたはフォルダがありません)\r\n"
+                                                        "プログラムを起動できません。\r\nOpen Error(884)"});
 }
 
 // Only a folder held by another copy is a second copy. set.db refused for any other reason ends

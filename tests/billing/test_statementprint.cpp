@@ -4,6 +4,7 @@
 #include "billing_fixture.h"
 #include "preview/printpreview.h"
 #include "settings/textfile.h"
+#include "support/cell_bounds.h"
 
 namespace vm {
 namespace {
@@ -203,6 +204,35 @@ TEST_F(StatementPrintTest, RowsPrintTheirCellsAndSubtotalColour) {
   EXPECT_LT(date->y1, 1490 + 42);
 }
 
+// Ten-digit amounts in the summary, in the rows, in a subtotal and on a later page: each text
+// stays between the ruled lines and off the other texts, the amounts too wide drawn narrower
+// and whole.
+TEST_F(StatementPrintTest, TenDigitAmountsKeepToTheirCells) {
+  StatementView v = View(40);
+  v.KIN = {"12345678901", "-12345678901", "9876543210", "98765432109", "9876543210", "-98765432109"};
+  for (int r = 1; r <= 40; ++r) {
+    auto& row = v.grid[static_cast<size_t>(r)];
+    row[2] = "12345678";
+    row[6] = r % 2 ? "1234567.125" : "-1234567.125";
+    row[7] = sj("ケース");
+    row[8] = r % 2 ? "3000000000.25" : "-3000000000.25";
+    row[10] = r % 2 ? "3000000000" : "-3000000000";
+  }
+  v.grid[5] = {"5", "", "", "9999999", "", "", "", sj("小計"), "", "", "-12345678901", "", "", ""};
+  ASSERT_TRUE(preview(v).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 4);
+  for (int page : {0, 2}) {
+    SCOPED_TRACE(page);
+    const DisplayList& list = pp_.GetPage(page).List();
+    for (const std::string& overrun : test::CellOverruns(list)) ADD_FAILURE() << overrun;
+    EXPECT_FALSE(test::NarrowedTexts(list).empty());
+  }
+  EXPECT_NE(find(0, "12,345,678,901"), nullptr);
+  EXPECT_NE(find(0, "\\▲98,765,432,109"), nullptr);
+  EXPECT_NE(find(0, "▲3,000,000,000"), nullptr);
+  EXPECT_NE(find(2, "▲3,000,000,000.25"), nullptr);
+}
+
 // Cells that are no number and a one-character free text line: the pages are drawn and the
 // recording ends, so the next preview starts.
 TEST_F(StatementPrintTest, OddCellsAndAOneCharacterTextLineRecordWhole) {
@@ -282,6 +312,8 @@ TEST_F(StatementPrintTest, CancelledSetUpRecordsNothing) {
   const StatementPrintOutcome out = preview(View(3));
   EXPECT_FALSE(out.setupPassed);
   EXPECT_EQ(pp_.PageCount(), 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "preview");  // the set-up of a preview
 }
 
 TEST_F(StatementPrintTest, MissingSetDbPrintsWithoutANumber) {

@@ -86,8 +86,9 @@ TEST_F(LedgerWindowTest, SpaceAndMenuMarkCustomersForContinuousPrinting) {
   EXPECT_EQ(w.SG_K.cell(9, 1), "");
   EXPECT_EQ(w.SG_K.row(), 1);
   w.SG_K.setRow(w.SG_K.rowCount() - 1);
-  QTest::keyClick(w.SG_KView, Qt::Key_Space);  // the last row marks and stays
+  QTest::keyClick(w.SG_KView, Qt::Key_Space);  // the last row stays; it holds no customer to mark
   EXPECT_EQ(w.SG_K.row(), w.SG_K.rowCount() - 1);
+  EXPECT_EQ(w.SG_K.cell(9, w.SG_K.rowCount() - 1), "");
   // The key an input method takes for itself (229) marks as Space does.
   w.SG_K.setRow(1);
   QKeyEvent ime(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, 229, 0);
@@ -97,8 +98,8 @@ TEST_F(LedgerWindowTest, SpaceAndMenuMarkCustomersForContinuousPrinting) {
   w.SG_K.setRow(w.SG_K.rowCount() - 1);
 
   ASSERT_NE(item(w.PopupMenu1, "N2"), nullptr);
-  item(w.PopupMenu1, "N2")->trigger();  // 全選択
-  for (int r = 1; r < w.SG_K.rowCount(); ++r) EXPECT_EQ(w.SG_K.cell(9, r), "1") << r;
+  item(w.PopupMenu1, "N2")->trigger();  // 全選択: every customer, no empty row
+  for (int r = 1; r < w.SG_K.rowCount(); ++r) EXPECT_EQ(w.SG_K.cell(9, r), r <= 3 ? "1" : "") << r;
   EXPECT_EQ(w.SG_KView->styleFor(2, 3).background, QColor(Qt::cyan));
   item(w.PopupMenu1, "N3")->trigger();  // 全選択解除
   for (int r = 1; r < w.SG_K.rowCount(); ++r) EXPECT_EQ(w.SG_K.cell(9, r), "") << r;
@@ -265,6 +266,60 @@ TEST_F(LedgerWindowTest, EscStopsContinuousPrintingAfterTheCurrentCustomer) {
   EXPECT_EQ(boxes_.texts().back(), "終了しました。\r\n\r\n");
   EXPECT_EQ(w.SG_K.cell(9, 3), "");
   EXPECT_EQ(w.KCODE->text(), "7");
+}
+
+// 全選択 marks the customers only: the run counts and prints those, and leaves no mark behind,
+// so the next print is the plain print of the ledger on screen.
+TEST_F(LedgerWindowTest, SelectAllRunsOverTheCustomersAndLeavesNoMark) {
+  TMOTO w(host());
+  ASSERT_GT(w.SG_K.rowCount(), 4);
+  w.SG_K.setCell(9, w.SG_K.rowCount() - 1, "1");  // a stray mark on an empty row
+  item(w.PopupMenu1, "N2")->trigger();
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"選択数[ 3 ]を連続印刷します。\r\n\r\n年間分",
+                                                       "終了しました。\r\n\r\n"}));
+  for (int r = 1; r < w.SG_K.rowCount(); ++r) EXPECT_EQ(w.SG_K.cell(9, r), "") << r;
+  boxes_.clear();
+  boxes_.answers = {MsgResult::No};
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"[ 佐藤 ]を印刷します。\r\n\r\n年間分"});
+}
+
+// After a run the window is out of continuous printing: the print question names the customer
+// whose ledger is on screen, not the list's highlighted row, and a load from the list hides it.
+TEST_F(LedgerWindowTest, PrintAfterARunNamesTheLedgerOnScreen) {
+  TMOTO w(host());
+  w.SpeedButton19Click();
+  w.SG_K.setCell(9, 2, "1");
+  w.SpeedButton6Click();
+  EXPECT_EQ(w.ContinuousMode, 0);
+  EXPECT_EQ(w.KCODE->text(), "6");
+  w.SG_K.setRow(1);  // 山田商店 highlighted, 川上工業 on screen
+  boxes_.clear();
+  boxes_.answers = {MsgResult::No};
+  w.SpeedButton6Click();
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"[ 川上工業 ]を印刷します。\r\n\r\n年間分"});
+  EXPECT_FALSE(w.SG_KView->isHidden());
+  w.SG_KDblClick();
+  EXPECT_EQ(w.KCODE->text(), "5");
+  EXPECT_TRUE(w.SG_KView->isHidden());
+
+  // A cancelled run ends the mode too.
+  w.SG_K.setCell(9, 1, "1");
+  w.SG_K.setCell(9, 3, "1");
+  QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  w.SpeedButton6Click();
+  EXPECT_EQ(w.PrintCancelled, 1);
+  EXPECT_EQ(w.ContinuousMode, 0);
+  EXPECT_EQ(w.SG_K.cell(9, 3), "1");  // not reached: kept for the next run
+}
+
+// With no ledger on screen there is nothing to print and nothing is asked.
+TEST_F(LedgerWindowTest, PrintWithoutALedgerAsksNothing) {
+  TMOTO w(host());
+  w.SG_K.setRow(1);
+  w.SpeedButton6Click();
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 // A marked customer missing from the shown year's file is passed over silently: its mark is

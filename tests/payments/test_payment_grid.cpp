@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -146,8 +147,8 @@ TEST_F(PaymentGridTest, TypingARowWithEnterWalksThroughTheEditors) {
   QTest::keyClick(w.Edit1, Qt::Key_Return);
   EXPECT_EQ(w.SG1.cell(kName, 2), sj("山田商店"));
   EXPECT_EQ(w.SG1.col(), kDate);
-  EXPECT_TRUE(w.Edit1->isReadOnly());
-  EXPECT_FALSE(w.SG_DTP->isHidden());  // the date picker beside the editor
+  EXPECT_FALSE(w.SG_DTP->isHidden());  // the date picker is the date cell's editor
+  EXPECT_TRUE(w.EditP->isHidden());
 
   w.SG_DTP->setDate(QDate(2024, 5, 10));
   emit w.SG_DTP->calendarWidget()->clicked(QDate(2024, 5, 10));
@@ -168,7 +169,8 @@ TEST_F(PaymentGridTest, TypingARowWithEnterWalksThroughTheEditors) {
   QTest::keyClick(w.BUNRUI_BOX, Qt::Key_Return);
   EXPECT_EQ(w.SG1.col(), kDue);
   EXPECT_TRUE(w.BUNRUI_BOX->isHidden());
-  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Return);  // no bill: the due date stays empty
+  EXPECT_EQ(w.SG1.cell(kDue, 2), "");
   EXPECT_EQ(w.SG1.col(), kNote);
   QTest::keyClicks(w.Edit1, "memo");
   EXPECT_EQ(w.SG1.cell(kNote, 2), "memo");
@@ -176,6 +178,87 @@ TEST_F(PaymentGridTest, TypingARowWithEnterWalksThroughTheEditors) {
   EXPECT_EQ(w.SG1.col(), kCode);
   EXPECT_EQ(w.SG1.row(), 3);
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// The payment date is typed or taken in its own cell: the picker lies on the date cell, Enter
+// takes the date it shows, and digits change that date as in any date field. A row entered
+// from the keyboard alone registers.
+TEST_F(PaymentGridTest, DatePickerOnItsCellTakesTheDateShownAndTypedDigits) {
+  TNYUKIN& w = *w_;
+  w.show();
+  w.MoveTo(kCode, 2);
+  QTest::keyClicks(w.Edit1, "5");
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  ASSERT_EQ(w.SG1.col(), kDate);
+  ASSERT_FALSE(w.SG_DTP->isHidden());
+  EXPECT_EQ(w.focusWidget(), w.SG_DTP);
+  const QRect date = w.SG1View->cellRect(kDate, 2), amount = w.SG1View->cellRect(kAmount, 2);
+  const QRect picker(w.SG1View->mapFrom(&w, w.SG_DTP->pos()), w.SG_DTP->size());
+  EXPECT_TRUE(picker.adjusted(0, 0, 1, 1).contains(date.adjusted(1, 1, 0, 0)));
+  EXPECT_FALSE(picker.intersects(amount)) << picker.right() << " " << amount.left();
+  const QLineEdit* field = w.SG_DTP->findChild<QLineEdit*>();  // the whole date shows
+  EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 4);
+
+  // An empty payment date shows today's; Enter takes it.
+  EXPECT_EQ(w.SG_DTP->date(), QDate::currentDate());
+  QTest::keyClick(w.SG_DTP, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kDate, 2), QDate::currentDate().toString("yyyy/MM/dd").toStdString());
+  EXPECT_EQ(w.SG1.col(), kAmount);
+  QTest::keyClicks(w.NumEdit1, "3000");
+  QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+  QTest::keyClicks(w.BUNRUI_BOX, "ABC");
+  QTest::keyClick(w.BUNRUI_BOX, Qt::Key_Return);
+  w.TOUROKU();
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"新規データを登録します。\r\n\r\n",
+                                                       "登録しました。\r\n\r\n"}));
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].PaymentDate, fromQDate(QDate::currentDate()));
+
+  // Digits typed into the picker: the year, then the month and day.
+  w.SG1.setCell(kDate, 3, "2024/05/10");
+  w.MoveTo(kDate, 3);
+  QTest::keyClicks(w.SG_DTP, "2023");
+  EXPECT_EQ(w.SG1.cell(kDate, 3), "2023/05/10");
+  QTest::keyClicks(w.SG_DTP, "1231");
+  QTest::keyClick(w.SG_DTP, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kDate, 3), "2023/12/31");
+  EXPECT_EQ(w.SG1.col(), kAmount);
+
+  // The next empty payment date offers that date.
+  w.MoveTo(kDate, 4);
+  EXPECT_EQ(w.SG_DTP->date(), QDate(2023, 12, 31));
+
+  // An empty due date is blank until a digit is typed, which starts from the last date.
+  w.MoveTo(kDue, 4);
+  EXPECT_EQ(w.SG_DTP->text().trimmed(), "");
+  QTest::keyClicks(w.SG_DTP, "2025");
+  QTest::keyClick(w.SG_DTP, Qt::Key_Return);
+  EXPECT_EQ(w.SG1.cell(kDue, 4), "2025/12/31");
+  EXPECT_EQ(w.SG1.col(), kNote);
+}
+
+// Left and Right step through the parts of the date and leave the cell at its ends; Up and Down
+// move rows and never step the date.
+TEST_F(PaymentGridTest, DatePickerKeysMoveLikeTheOtherEditors) {
+  TNYUKIN& w = *w_;
+  w.show();
+  w.SG1.setCell(kDate, 3, "2024/05/10");
+  w.MoveTo(kDate, 3);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Down);
+  EXPECT_EQ(w.SG1.row(), 4);
+  EXPECT_EQ(w.SG1.cell(kDate, 3), "2024/05/10");
+  QTest::keyClick(w.SG_DTP, Qt::Key_Up);
+  EXPECT_EQ(w.SG1.row(), 3);
+  EXPECT_EQ(w.SG_DTP->date(), QDate(2024, 5, 10));
+  QTest::keyClick(w.SG_DTP, Qt::Key_Left);  // the year is selected: at the start
+  EXPECT_EQ(w.SG1.col(), kName);
+  w.MoveTo(kDate, 3);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Right);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Right);
+  EXPECT_EQ(w.SG1.col(), kDate);
+  for (int i = 0; i < 12 && w.SG1.col() == kDate; ++i) QTest::keyClick(w.SG_DTP, Qt::Key_Right);
+  EXPECT_EQ(w.SG1.col(), kAmount);
+  EXPECT_EQ(w.SG1.cell(kDate, 3), "2024/05/10");
 }
 
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
@@ -274,9 +357,15 @@ TEST_F(PaymentGridTest, DeleteKeysEmptyDateAndAmountCells) {
   TNYUKIN& w = *w_;
   w.SG1.setCell(kDue, 4, "2024/06/30");
   w.MoveTo(kDue, 4);
-  QTest::keyClick(w.Edit1, Qt::Key_Delete);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Delete);
   EXPECT_EQ(w.SG1.cell(kDue, 4), "");
   EXPECT_EQ(w.SG1.col(), kDue);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Return);  // the picker shows the emptied cell: nothing to take
+  EXPECT_EQ(w.SG1.cell(kDue, 4), "");
+  w.SG1.setCell(kDate, 4, "2024/06/30");
+  w.MoveTo(kDate, 4);
+  QTest::keyClick(w.SG_DTP, Qt::Key_Backspace);
+  EXPECT_EQ(w.SG1.cell(kDate, 4), "");
 
   w.SG1.setCell(kAmount, 4, "123");
   w.MoveTo(kAmount, 4);

@@ -251,14 +251,20 @@ TEST_F(PaymentStoreTest, UnregisteredRowIsDeletedWithoutQuestion) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
-TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionWithItsCode) {
+// A damaged nyuukin.db refuses a correction and a delete with one coded message each, not the
+// reader's message followed by the refusal's.
+TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionAndTheDeleteWithOneMessage) {
   append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")).substr(0, 10));
   const std::string before = fileBytes(kNyuukinDb);
+  const std::string refused = "既存データを削除できませんでした。Error(w821)\r\n\r\n";
   fillRow("1001");
   EXPECT_EQ(reg(), RegisterResult::Failed);
-  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
-                                "入金№[ 1001 ]のデータを再登録します。\r\n\r\n", "Read Error(112)",
-                                "既存データを削除できませんでした。Error(w821)\r\n\r\n"}));
+  EXPECT_EQ(boxes_.texts(),
+            (std::vector<std::string>{"入金№[ 1001 ]のデータを再登録します。\r\n\r\n", refused}));
+  boxes_.clear();
+  EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Failed);
+  EXPECT_EQ(boxes_.texts(),
+            (std::vector<std::string>{"入金№[ 1001 ]のデータを削除します。\r\n\r\n", refused}));
   EXPECT_EQ(fileBytes(kNyuukinDb), before);
 }
 

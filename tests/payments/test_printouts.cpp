@@ -8,6 +8,7 @@
 #include "payments_fixture.h"
 #include "preview/printpreview.h"
 #include "preview/metafile.h"
+#include "support/cell_bounds.h"
 
 namespace vm::test {
 namespace {
@@ -200,6 +201,51 @@ TEST_F(LedgerPrintTest, SecondPageCarriesTheLastRowOfTheFirst) {
   EXPECT_EQ(Texts(p2, sj("単価")).size(), 1u);  // the preview build's heading
 }
 
+// Ten-digit amounts in every amount column, a negative balance, a month total and a long slip
+// number: each text stays between the ruled lines and off the other texts, the amounts too
+// wide drawn narrower and whole.
+TEST_F(LedgerPrintTest, TenDigitAmountsKeepToTheirCells) {
+  fill(4);
+  for (int r = 2; r <= 4; ++r) {
+    grid_.setCell(ledger::kDateNo, r, "  04/10\r   " + std::string("1234567890"));
+    grid_.setCell(ledger::kQty, r, "-1234567.125");
+    grid_.setCell(ledger::kUnit, r, sj("ケース"));
+    grid_.setCell(ledger::kPrice, r, "3000000000.5");
+    grid_.setCell(ledger::kDebit, r, "3000000000");
+    grid_.setCell(ledger::kCredit, r, "-2500000000");
+    grid_.setCell(ledger::kBalance, r, "-12345678901");
+  }
+  grid_.setCell(ledger::kText, 5, sj("【 4月計 】\r"));
+  grid_.setCell(ledger::kDebit, 5, "9000000000");
+  grid_.setCell(ledger::kCredit, 5, "7500000000");
+  grid_.setCell(ledger::kKey, 5, "kei");
+  record(1, 5);
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const DisplayList& page = pp_.GetPage(0).List();
+  for (const std::string& overrun : CellOverruns(page)) ADD_FAILURE() << overrun;
+  EXPECT_EQ(Texts(page, "-12,345,678,901").size(), 3u);
+  EXPECT_EQ(Texts(page, "9,000,000,000").size(), 1u);
+  EXPECT_FALSE(NarrowedTexts(page).empty());
+}
+
+TEST_F(PaymentListPrintTest, TenDigitAmountsKeepToTheirCells) {
+  fill(3);
+  grid_.setCell(payments::kAmount, 1, "-12345678901");
+  for (int r = 2; r <= 4; ++r) {
+    grid_.setCell(payments::kAmount, r, r == 3 ? "-3000000000.125" : "3000000000");
+    grid_.setCell(payments::kCode, r, "99999");
+    grid_.setCell(payments::kClass, r, sj("振込"));
+    grid_.setCell(payments::kDue, r, "2024/06/30");
+    grid_.setCell(payments::kNo, r, "12345678");
+  }
+  record();
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const DisplayList& page = pp_.GetPage(0).List();
+  for (const std::string& overrun : CellOverruns(page)) ADD_FAILURE() << overrun;
+  EXPECT_EQ(Texts(page, sj("▲12,345,678,901")).size(), 1u);
+  EXPECT_FALSE(NarrowedTexts(page).empty());
+}
+
 TEST_F(LedgerPrintTest, MonthPrintBringsInTheBalanceBeforeIt) {
   fill(4);
   grid_.setCell(ledger::kText, 4, sj("【 4月計 】\r"));
@@ -296,6 +342,7 @@ TEST_F(LedgerPrintTest, ContinuousPrintFlagAsksOnceAndIsCleared) {
   EXPECT_EQ(skip_, 0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].kind, "printer");
+  EXPECT_EQ(boxes_.boxes[0].text, "preview");  // recorded: the set-up of a preview
   record(1, 3);
   EXPECT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(pp_.PageCount(), 1);

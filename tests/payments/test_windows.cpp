@@ -130,11 +130,11 @@ TEST_F(PaymentWindowsTest, ListAndPanelStayAboveTheEditor) {
   w.SpeedButton28Click();
   ASSERT_FALSE(w.SG_KView->isHidden());
   ASSERT_FALSE(w.Panel11->isHidden());
-  for (int col : {payments::kCode, payments::kAmount, payments::kClass}) {
+  for (int col : {payments::kCode, payments::kDate, payments::kAmount, payments::kClass}) {
     w.MoveTo(col, 3);
     QWidget* editor = nullptr;
     for (QWidget* e : {static_cast<QWidget*>(w.EditP), static_cast<QWidget*>(w.NumP),
-                       static_cast<QWidget*>(w.BUNRUI_BOX)})
+                       static_cast<QWidget*>(w.BUNRUI_BOX), static_cast<QWidget*>(w.SG_DTP)})
       if (!e->isHidden()) editor = e;
     ASSERT_NE(editor, nullptr) << col;
     for (QWidget* over : {static_cast<QWidget*>(w.SG_KView), static_cast<QWidget*>(w.Panel11)}) {

@@ -117,6 +117,74 @@ TEST(CanvasMeasure, BothDevicesMeasureAlikeAndWidthFollowsTheFontSize) {
   EXPECT_EQ(r.canvas.TextWidth("\\1,000"), r.canvas.TextWidth(sj("¥1,000")));
 }
 
+// A text wider than its cell is drawn narrower until it fits, keeping the edge it has inside
+// the cell and its height; a text that fits is drawn as TextOut draws it.
+TEST(CanvasTextInCell, AWideTextIsNarrowedIntoItsCellKeepingItsInsideEdge) {
+  const std::string amount = "3,000,000,000";
+  Recorder measure;
+  measure.canvas.font.name = sj("ＭＳ Ｐゴシック");
+  measure.canvas.font.size = 10;
+  const int w = measure.canvas.TextWidth(amount);
+  enum class Kept { None, Left, Right, Middle };
+  struct Case {
+    const char* label;
+    int x, left, right;
+    Kept kept;
+  } cases[] = {
+      {"fits", 1000, 1000 - 5, 1000 + w + 5, Kept::None},
+      {"fitsExactly", 1000, 1000, 1000 + w, Kept::None},
+      {"alignedRightRunsLeft", 1000, 1100, 1000 + w, Kept::Right},
+      {"setLeftRunsRight", 1000, 990, 1000 + w / 2, Kept::Left},
+      {"centredRunsBothWays", 1000, 1050, 1000 + w - 50, Kept::Middle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recorder r;
+    r.canvas.font = measure.canvas.font;
+    r.canvas.TextOutInCell(c.x, 700, amount, c.left, c.right);
+    ASSERT_EQ(r.list.ops.size(), 1u);
+    const DrawOp& op = r.list.ops[0];
+    EXPECT_EQ(op.kind, DrawKind::TextOut);
+    EXPECT_EQ(op.text, amount);
+    EXPECT_EQ(op.y1, 700);
+    EXPECT_EQ(op.font.size, 10);
+    const int drawn = MeasureTextWidth(op.font, op.fontPixels, op.text);
+    if (c.kept == Kept::None) {
+      EXPECT_EQ(op.x1, c.x);
+      EXPECT_EQ(op.font, measure.canvas.font);
+      continue;
+    }
+    EXPECT_LT(op.font.stretch, 100);
+    EXPECT_GE(op.x1, c.left);
+    EXPECT_LE(op.x1 + drawn, c.right);
+    // Narrowed no more than a step of stretch past the fit.
+    EXPECT_GE(drawn, (c.right - c.left) * 9 / 10);
+    if (c.kept == Kept::Right) {
+      EXPECT_EQ(op.x1 + drawn, c.x + w);
+    }
+    if (c.kept == Kept::Left) {
+      EXPECT_EQ(op.x1, c.x);
+    }
+    EXPECT_EQ(MeasureTextHeight(op.font, op.fontPixels), r.canvas.TextHeight(amount));
+    // Played on a page, its ink stays within the cell and keeps the height of the normal text.
+    Recorder normal;
+    normal.canvas.font = measure.canvas.font;
+    normal.canvas.TextOut(c.x, 700, amount);
+    QImage narrowImg = White(2878, 1000), normalImg = White(2878, 1000);
+    QPainter p1(&narrowImg), p2(&normalImg);
+    PlayDisplayList(p1, r.list, QRectF(0, 0, 2878, 4066));
+    PlayDisplayList(p2, normal.list, QRectF(0, 0, 2878, 4066));
+    p1.end();
+    p2.end();
+    const QRect ink = DarkBox(narrowImg), normalInk = DarkBox(normalImg);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.left(), c.left);
+    EXPECT_LE(ink.right(), c.right);
+    EXPECT_EQ(ink.top(), normalInk.top());
+    EXPECT_EQ(ink.bottom(), normalInk.bottom());
+  }
+}
+
 TEST(PlayDisplayList, ReplaysAtAnyScaleWithTheRecordedGeometry) {
   Recorder r(360, 1000, 1400);
   r.canvas.pen.width = 10;

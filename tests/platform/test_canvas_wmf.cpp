@@ -1,6 +1,7 @@
 // The placeable metafile written from a recorded page.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -129,6 +130,39 @@ TEST(PlaceableWmf, CallsBecomeRecordsWithTheirParametersReversed) {
   const std::string line = byFunc.find(wmf::kLineTo)->second;
   EXPECT_EQ((std::array{S16(line, 0), S16(line, 2)}), (std::array<int16_t, 2>{1017, 110}));
   EXPECT_EQ(byFunc.count(wmf::kMoveTo), 1u);
+}
+
+// A text narrowed into its cell goes out in a font of a narrower average width, clipped to the
+// box it was fitted into; a text drawn after it in the same font is back to the face's width.
+TEST(PlaceableWmf, ANarrowedTextHasANarrowerFontAndIsClippedToItsBox) {
+  DisplayList page = Page(360, 2878, 4066);
+  RecordingCanvas c;
+  c.setTarget(&page);
+  c.font.name = sj("ＭＳ Ｐゴシック");
+  c.font.size = 10;
+  const std::string amount = "3,000,000,000";
+  const int w = c.TextWidth(amount);
+  c.TextOutInCell(1000, 500, amount, 1000 + w / 4, 1000 + w);
+  c.TextOut(1000, 700, amount);
+  ASSERT_LT(page.ops[0].font.stretch, 100);
+  const int narrowRight = page.ops[0].x1 + MeasureTextWidth(page.ops[0].font, page.ops[0].fontPixels, amount);
+
+  std::vector<std::string> fonts, ext;
+  for (const Record& r : Records(EncodePlaceableWmf(page, 360))) {
+    if (r.func == wmf::kCreateFontIndirect) fonts.push_back(r.params);
+    if (r.func == wmf::kExtTextOut) ext.push_back(r.params);
+  }
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(S16(fonts[0], 0), S16(fonts[1], 0));  // the same height
+  EXPECT_GT(S16(fonts[0], 2), 0);
+  EXPECT_EQ(S16(fonts[1], 2), 0);
+  ASSERT_EQ(ext.size(), 1u);
+  EXPECT_EQ(S16(ext[0], 0), 500);
+  EXPECT_EQ(S16(ext[0], 2), page.ops[0].x1);
+  EXPECT_EQ(U16(ext[0], 4), amount.size());
+  EXPECT_EQ(U16(ext[0], 6) & 0x0004, 0x0004);  // clipped
+  EXPECT_EQ((std::array{S16(ext[0], 8), S16(ext[0], 12)}), (std::array<int16_t, 2>{int16_t(page.ops[0].x1), int16_t(narrowRight)}));
+  EXPECT_EQ(ext[0].substr(16, amount.size()), amount);
 }
 
 TEST(PlaceableWmf, ObjectsAreReplacedNotPiledUp) {

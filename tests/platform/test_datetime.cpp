@@ -70,7 +70,9 @@ TEST(DateTimeSplit, DamagedValuesAreInvalidNotFatal) {
     EXPECT_FALSE(toQDate(bad).isValid()) << bad;
     EXPECT_EQ(FormatDateTime("yyyy/MM/dd", bad), "") << bad;
     EXPECT_EQ(WholeDays(bad), 0) << bad;
-    if (std::fabs(bad) > 3e6 || !std::isfinite(bad)) EXPECT_FALSE(ShownDay(bad).has_value()) << bad;
+    if (std::fabs(bad) > 3e6 || !std::isfinite(bad)) {
+      EXPECT_FALSE(ShownDay(bad).has_value()) << bad;
+    }
     int y = 1, m = 1, d = 1;
     DecodeDate(bad, y, m, d);
     EXPECT_EQ(y + m + d, 0) << bad;

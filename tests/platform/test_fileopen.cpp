@@ -6,11 +6,13 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/filestream.h"
+#include "platform/sjis.h"
 #include "platform/jpegwriter.h"
 #include "platform/wmf.h"
 #include "support/odd_entries.h"
@@ -40,7 +42,9 @@ class SpecialEntries : public ::testing::TestWithParam<SpecialEntry> {
     EXPECT_EQ(Slurp(outsideFile_), "OUTSIDE");
     EXPECT_FALSE(fs::exists(outsideFile_.parent_path() / "nothing-here"));
   }
-  std::string reason() const { return test::IsLink(GetParam()) ? "is a symbolic link" : "not a regular file"; }
+  std::string reason() const {
+    return sj(test::IsLink(GetParam()) ? "シンボリックリンクです" : "通常のファイルではありません");
+  }
 
   QTemporaryDir dir_, outside_;
   fs::path outsideFile_, path_;
@@ -71,11 +75,13 @@ TEST_P(SpecialEntries, WholeFileReadAndRefusal) {
 
 TEST_P(SpecialEntries, PageExportsWriteNothing) {
   std::string error;
-  EXPECT_FALSE(WriteWholeFile(path_, "WMF", &error));
-  EXPECT_FALSE(error.empty());
+  const HeldFolder folder = OpenFolder(path_.parent_path());
+  ASSERT_TRUE(folder);
+  EXPECT_FALSE(WriteWholeFile(folder, path_.filename(), "WMF", &error));
+  EXPECT_EQ(error, reason());
   QImage page(8, 8, QImage::Format_RGB32);
   page.fill(Qt::white);
-  EXPECT_FALSE(WriteJpegFile(page, path_, 90, &error));
+  EXPECT_FALSE(WriteJpegFile(page, folder, path_.filename(), 90, &error));
   ExpectUntouched();
 }
 
@@ -87,6 +93,40 @@ TEST_P(SpecialEntries, PictureFromAFifoOrDeviceIsNone) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialEntries, ::testing::ValuesIn(test::kSpecialEntries),
                          [](const auto& info) { return test::SpecialEntryName(info.param); });
+
+// The reasons the program's messages add are Japanese, whatever the system's language.
+struct ReasonCase {
+  FileRefusal refusal;
+  int err;
+  const char* text;
+};
+
+class Reasons : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(Reasons, AreGivenInJapanese) {
+  EXPECT_EQ(utf8(RefusalText(GetParam().refusal, GetParam().err)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Reasons,
+    ::testing::Values(ReasonCase{FileRefusal::Link, 0, "シンボリックリンクです"},
+                      ReasonCase{FileRefusal::NotRegular, 0, "通常のファイルではありません"},
+                      ReasonCase{FileRefusal::Folder, 0, "フォルダです"},
+                      ReasonCase{FileRefusal::Missing, 0, "ファイルがありません"},
+                      ReasonCase{FileRefusal::TooLarge, 0, "大きすぎます"},
+                      ReasonCase{FileRefusal::Failed, EPERM, "操作が許可されていません"},
+                      ReasonCase{FileRefusal::Failed, EACCES, "アクセスが拒否されました"},
+                      ReasonCase{FileRefusal::Failed, ENOSPC, "ディスクの空きが足りません"},
+                      ReasonCase{FileRefusal::Failed, EROFS, "読み取り専用のドライブです"},
+                      ReasonCase{FileRefusal::Failed, EIO, "入出力エラーが起きました"},
+                      ReasonCase{FileRefusal::Failed, 4095, "システムエラー 4095"}));
+
+TEST(RefusedFileMessage, AnyOtherFailureGivesTheSystemsReasonInJapanese) {
+  EXPECT_EQ(utf8(RefusedFileMessage("/data/PDF", FileRefusal::Failed, EPERM)),
+            "[ /data/PDF ]\r\nを開けません。（操作が許可されていません）\r\nOpen Error(880)");
+  EXPECT_EQ(utf8(RefusedFileMessage("/data/PDF", FileRefusal::Link)),
+            "[ /data/PDF ]\r\nはシンボリックリンクのため開けません。\r\nOpen Error(881)");
+}
 
 TEST(ReadRegularFile, ReadsUpToTheLimitAndRefusesMoreLeavingTheFile) {
   QTemporaryDir dir;

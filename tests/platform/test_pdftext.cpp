@@ -119,7 +119,7 @@ TEST_F(PrintedText, ARunOfConsecutiveCodesIsWrittenOutAndTheFileStaysWhole) {
   Print("ＭＳ ゴシック", false, {"ＡＢＣＤＥＦＧＨＩＪＫＬ"});
   const std::string before = ReadAll(pdf_);
   ASSERT_NE(before.find("<FF21>\n"), std::string::npos) << "no run in the map";
-  ASSERT_TRUE(MendToUnicode(pdf_, {{u'\uFF23', u'C'}}));
+  ASSERT_TRUE(MendToUnicode(OpenFolder(pdf_.parent_path()), pdf_.filename(), {{u'\uFF23', u'C'}}));
   const std::string after = ReadAll(pdf_);
   EXPECT_GT(after.size(), before.size());
   ExpectCrossReferencesHold(after);
@@ -128,9 +128,27 @@ TEST_F(PrintedText, ARunOfConsecutiveCodesIsWrittenOutAndTheFileStaysWhole) {
   EXPECT_EQ(text->trimmed(), QString::fromUtf8("ＡＢCＤＥＦＧＨＩＪＫＬ"));
 }
 
+// An amount narrowed into its cell is still the same characters to text extraction.
+TEST_F(PrintedText, ATextNarrowedIntoItsCellExtractsAsDrawn) {
+  printer_.BeginDoc();
+  Canvas& c = printer_.canvas();
+  c.font.name = sj("ＭＳ Ｐゴシック");
+  c.font.size = 10;
+  const std::string amount = sj("▲3,000,000,000");
+  const int w = c.TextWidth(amount);
+  c.TextOutInCell(1000, 500, amount, 1000 + w / 3, 1000 + w);
+  c.TextOutInCell(1000, 800, sj("個月日"), 1000, 1040);
+  printer_.EndDoc();
+  const auto text = test::PdfText(pdf_);
+  if (!text) GTEST_SKIP() << "pdftotext not available";
+  const QStringList lines = text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("▲3,000,000,000"))) << text->toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("個月日"))) << text->toStdString();
+}
+
 TEST_F(PrintedText, AFileThatIsNoPdfIsLeftAsItWas) {
   std::ofstream(pdf_, std::ios::binary) << "beginbfrange\n<0001> <zz> <3042>\nendbfrange\n";
-  EXPECT_FALSE(MendToUnicode(pdf_, {{u'\u3042', u'\u3044'}}));
+  EXPECT_FALSE(MendToUnicode(OpenFolder(pdf_.parent_path()), pdf_.filename(), {{u'\u3042', u'\u3044'}}));
   EXPECT_EQ(ReadAll(pdf_), "beginbfrange\n<0001> <zz> <3042>\nendbfrange\n");
 }
 

@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -17,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
+#include "support/modal_dialogs.h"
 #include "support/poppler.h"
 
 namespace vm {
@@ -136,8 +144,9 @@ TEST(PdfJobFiles, NamesCarryDateTimeAndDocumentAndNeverRepeat) {
   const fs::path wanted = fs::path(dir.path().toStdString()) / "a.pdf";
   std::ofstream(wanted) << "earlier job";
   EXPECT_EQ(FreeFileName(wanted).filename(), "a (2).pdf");
-  EXPECT_EQ(CreateNewFile(wanted).filename(), "a (2).pdf");
-  EXPECT_EQ(CreateNewFile(wanted).filename(), "a (3).pdf");
+  const HeldFolder held = OpenFolder(wanted.parent_path());
+  EXPECT_EQ(CreateNewFile(held, "a.pdf"), "a (2).pdf");
+  EXPECT_EQ(CreateNewFile(held, "a.pdf"), "a (3).pdf");
   std::ifstream in(wanted);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier job");
 }
@@ -228,6 +237,141 @@ TEST_F(PdfPrinterTest, TheFileTheDialogShowsIsWrittenAndAPickedOneServesOneJob) 
   EXPECT_EQ(printer.LastJobFile().parent_path(), Folder());
   EXPECT_EQ(test::PdfPageCount(picked), 2);
   EXPECT_EQ(Jobs().size(), 2u);
+}
+
+// PDF/ is the program's own folder: anything else at its name is refused with the message naming
+// it, before any file is made, whether the set-up dialog showed a file or not.
+struct JobFolderCase {
+  const char* name;
+  std::function<bool(const fs::path& at, const fs::path& outside)> make;
+  const char* code;
+};
+
+class RefusedJobFolder : public PdfPrinterTest, public ::testing::WithParamInterface<JobFolderCase> {};
+
+TEST_P(RefusedJobFolder, IsToldByNameAndNothingIsWritten) {
+  QTemporaryDir outsideDir;
+  const fs::path outside = outsideDir.path().toStdString();
+  ASSERT_TRUE(GetParam().make(Folder(), outside));
+  for (const bool dialogShown : {false, true}) {
+    SCOPED_TRACE(dialogShown ? "after the set-up dialog" : "continuous printing");
+    if (dialogShown) DialogAccepted(printer.ProposedJobFile(), printer.ProposedJobFile());
+    try {
+      printer.BeginDoc();
+      ADD_FAILURE() << "the job began";
+    } catch (const EPrinterError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("[ " + Folder().string() + " ]\r\n", 0), 0u) << text;
+      EXPECT_NE(text.find(GetParam().code), std::string::npos) << text;
+    }
+    EXPECT_FALSE(printer.Printing());
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(printer.LastJobFile().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RefusedJobFolder,
+    ::testing::Values(
+        JobFolderCase{"LinkToAFolderOutside",
+                      [](const fs::path& at, const fs::path& outside) {
+                        std::error_code ec;
+                        fs::create_directory_symlink(outside, at, ec);
+                        return !ec;
+                      },
+                      "Open Error(881)"},
+        JobFolderCase{"LinkToNothing",
+                      [](const fs::path& at, const fs::path& outside) {
+                        std::error_code ec;
+                        fs::create_directory_symlink(outside / "gone", at, ec);
+                        return !ec;
+                      },
+                      "Open Error(881)"},
+        JobFolderCase{"Fifo", [](const fs::path& at, const fs::path&) { return ::mkfifo(at.c_str(), 0600) == 0; },
+                      "Open Error(882)"},
+        JobFolderCase{"File",
+                      [](const fs::path& at, const fs::path&) { return bool(std::ofstream(at) << "x"); },
+                      "Open Error(880)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A job holds PDF/ from its start: a link put in the folder's place meanwhile leads nothing of the
+// job elsewhere, neither the mended file of a job that ends nor the removal of one that fails.
+TEST_F(PdfPrinterTest, AFolderSwappedForALinkDuringTheJobRedirectsNothing) {
+  QTemporaryDir outsideDir;
+  const fs::path outside = outsideDir.path().toStdString();
+  const fs::path held = fs::path(dir.path().toStdString()) / "PDF.held";
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failed job" : "finished job");
+    fs::remove(Folder());
+    fs::remove_all(held);
+    printer.BeginDoc();
+    Canvas& c = printer.canvas();
+    c.font.name = sj("ＭＳ ゴシック");
+    c.TextOut(100, 100, sj("～￥"));  // a text whose map is mended after the job
+    const std::vector<fs::path> made = Jobs();
+    ASSERT_EQ(made.size(), 1u);
+    // What a redirected job would overwrite or remove: a file of the same name where the link leads.
+    const fs::path decoy = outside / made[0].filename();
+    std::ofstream(decoy) << "OUTSIDE";
+    fs::rename(Folder(), held);
+    fs::create_directory_symlink(outside, Folder());
+
+    if (fails)
+      printer.Abort();
+    else
+      printer.EndDoc();
+    std::ifstream in(decoy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "OUTSIDE");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    const fs::path job = held / made[0].filename();
+    if (fails) {
+      EXPECT_FALSE(fs::exists(job));
+    } else {
+      EXPECT_EQ(test::PdfPageCount(job), 1);
+      const auto text = test::PdfText(job);
+      if (text) {
+        EXPECT_EQ(text->trimmed(), QString::fromUtf8("～￥"));
+      }
+    }
+    fs::remove(decoy);
+  }
+}
+
+// The set-up of a print job names the file it will write, on a 印刷 button; the set-up of a
+// preview names none and reads OK, and leaves the next job a file of its own.
+TEST_F(PdfPrinterTest, APreviewSetUpNamesNoFileAndReadsOK) {
+  struct Case {
+    PrinterSetupFor purpose;
+    bool namesFile;
+    QString button;
+  } cases[] = {{PrinterSetupFor::Preview, false, QStringLiteral("OK")},
+               {PrinterSetupFor::Printing, true, test::Caption(QPrintDialog::tr("&Print"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button.toStdString());
+    bool namesFile = false;
+    QString button;
+    bool accepted = false;
+    EXPECT_TRUE(test::WhenModal(
+        [&](QWidget* dialog) {
+          for (const QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(dialog) && e->text().contains(QStringLiteral(".pdf"))) namesFile = true;
+          auto* box = dialog->findChild<QDialogButtonBox*>();
+          ASSERT_NE(box, nullptr);
+          QPushButton* ok = box->button(QDialogButtonBox::Ok);
+          ASSERT_NE(ok, nullptr);
+          button = test::Caption(ok->text());
+          ok->click();
+        },
+        [&] { accepted = RunPrinterSetupDialog(printer, c.purpose); }));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(namesFile, c.namesFile);
+    EXPECT_EQ(button.toStdString(), c.button.toStdString());
+    EXPECT_TRUE(printer.IsPdfPrinter());
+    EXPECT_TRUE(Jobs().empty());
+  }
+  PrintJob(1);
+  ASSERT_EQ(Jobs().size(), 1u);
+  EXPECT_EQ(printer.LastJobFile().parent_path(), Folder());
 }
 
 TEST_F(PdfPrinterTest, AFailedJobLeavesNoFile) {

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <jpeglib.h>
 
@@ -317,6 +318,47 @@ TEST_F(PageRenderTest, JpegExportIsThePhysicalPageAtNinetySixPixelsPerInch) {
   EXPECT_NEAR(box.top(), (71 + kTop) * s, 2);
   EXPECT_NEAR(box.right(), (49 + kRight) * s, 2);
   EXPECT_NEAR(box.bottom(), (71 + kBottom) * s, 2);
+}
+
+// MetaFile is the program's own folder: a link in its place is refused with the message naming
+// it, and nothing is written where it leads.
+TEST_F(PageRenderTest, ALinkedExportFolderIsToldByNameAndNothingIsWrittenOutside) {
+  QTemporaryDir outsideDir;
+  const std::filesystem::path outside = outsideDir.path().toStdString();
+  Record(2, "x");
+  std::filesystem::create_directory_symlink(outside, MetaFileFolder());
+  const std::function<int()> exports[] = {[&] { return Display2(pp, "x"); },
+                                          [&] { return Display3(pp, "x", 96); }};
+  for (const auto& run : exports) {
+    try {
+      run();
+      ADD_FAILURE() << "the export wrote";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "[ " + MetaFileFolder().string() + " ]\r\n" +
+                                           sj("はシンボリックリンクのため開けません。") + "\r\nOpen Error(881)");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+// The export holds the folder from its first page: a link put in its place midway leads no page
+// elsewhere.
+TEST_F(PageRenderTest, AFolderSwappedForALinkDuringTheExportRedirectsNothing) {
+  QTemporaryDir outsideDir;
+  const std::filesystem::path outside = outsideDir.path().toStdString();
+  const std::filesystem::path held = root / "MetaFile.held";
+  Record(3, "x");
+  int shown = 0;
+  EXPECT_EQ(Display2(pp, "mail",
+                     [&](const TMetafileEx&) {
+                       if (++shown != 2) return;
+                       std::filesystem::rename(MetaFileFolder(), held);
+                       std::filesystem::create_directory_symlink(outside, MetaFileFolder());
+                     }),
+            3);
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_TRUE(std::filesystem::exists(held / ("mail-" + std::to_string(n) + ".WMF"))) << n;
 }
 
 TEST_F(PageRenderTest, AFolderThatCannotBeCreatedStopsTheExportWithAnError) {

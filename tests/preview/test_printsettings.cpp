@@ -456,89 +456,81 @@ TEST_F(SurvivingBackup, AcceptedRestoreCopiesTheBackupAndReloads) {
   EXPECT_TRUE(Has("MADO.INI"));  // only a successful registration removes the older files
 }
 
-// A write that fails never claims success and never loses the earlier file. Once the crash
-// marker exists, a failure after the file was started brings the restore question for PRINT.INI;
-// a saved alternative is never restored from PRINT.BAK.
+// A write that fails never claims success and never loses the earlier file. The file is written
+// whole through a temporary file, so whatever step fails (no room, no right to create or to
+// replace) PRINT.INI and PRINT.BAK stay as they were: the error box names the file and the reason,
+// and there is no restore question, which would only clear the entries being registered.
 struct FailedWriteCase {
   const char* name;
   const char* file;
   bool earlierFile;  // the file existed before (so the registration made PRINT.BAK)
   bool leftOverBak;  // a PRINT.BAK from an earlier failure, made after the marker step
   ReplaceFault fault;
-  std::vector<MsgResult> answers;
-  RegistrationOutcome want;
-  bool question;     // the restore question was asked
   bool bakAfter;
 };
 
 class FailedWrite : public PrintSettingsTest,
                     public ::testing::WithParamInterface<FailedWriteCase> {};
 
-TEST_P(FailedWrite, KeepsTheEarlierFileAndClaimsNoSuccess) {
+TEST_P(FailedWrite, KeepsTheEarlierFileAndShowsOnlyTheErrorBox) {
   const FailedWriteCase& c = GetParam();
   const std::string old = sj("[設定名]=old\r\n");
   if (c.earlierFile) Put(c.file, old);
   Put("KEIJO.PRN", "");
   if (std::string(c.file) == "PRINT.INI") MakeCrashMarker();
   if (c.leftOverBak) Put("PRINT.BAK", sj("[設定名]=bak\r\n"));
+  const std::string bak = Has("PRINT.BAK") ? Get("PRINT.BAK") : "";
   dialogs_.beeps = 0;
-  dialogs_.answers.assign(c.answers.begin(), c.answers.end());
-  bool titles = false;
-  std::vector<std::string> reloaded;
+  dialogs_.answers = {MsgResult::Yes, MsgResult::Yes};
+  bool hooked = false;
   RegistrationHooks h;
-  h.titlesRegistered = [&] { titles = true; };
-  h.reloadRestored = [&](const std::string& n) { reloaded.push_back(n); };
-  // The failure is a passing one: it is over once the file was closed.
-  h.saveCategoryList = [] { SetReplaceFaultForTest(ReplaceFault::None); };
+  h.titlesRegistered = [&] { hooked = true; };
+  h.convertButtonRegistered = [&] { hooked = true; };
+  h.saveCategoryList = [&] { hooked = true; };
+  h.reloadRestored = [&](const std::string&) { hooked = true; };
 
   SetReplaceFaultForTest(c.fault);
+  std::string reason;  // what the system says for this failure
+  EXPECT_FALSE(WriteLinesPath(ProgramFile(c.file), {"x"}, &reason));
   const RegistrationOutcome r = SET_TOUROKU(ProgramFile(c.file), Filled(), h);
   SetReplaceFaultForTest(ReplaceFault::None);
 
-  EXPECT_EQ(r, c.want);
+  EXPECT_EQ(r, RegistrationOutcome::WriteFailed);
   EXPECT_EQ(Has(c.file), c.earlierFile);
-  if (c.earlierFile) { EXPECT_EQ(Get(c.file), old); }  // the restore copies the same old bytes
-  EXPECT_FALSE(titles);
-  EXPECT_TRUE(Has("KEIJO.PRN"));  // only a registration that succeeded deletes the older files
+  if (c.earlierFile) { EXPECT_EQ(Get(c.file), old); }
   EXPECT_EQ(Has("PRINT.BAK"), c.bakAfter);
+  if (c.bakAfter) { EXPECT_EQ(Get("PRINT.BAK"), bak); }
+  EXPECT_FALSE(hooked);
+  EXPECT_TRUE(Has("KEIJO.PRN"));  // only a registration that succeeded deletes the older files
   EXPECT_EQ(OtherEntries("") - 1 - int(Has(c.file)) - int(Has("PRINT.BAK")), 0)
       << "no temporary file left behind";
-  const auto texts = dialogs_.texts();
-  const bool asked =
-      std::find(texts.begin(), texts.end(),
-                "設定ファイルの登録に失敗した可能性があります。\r\n前回の設定を復旧します。\r\n\r\n"
-                "但し、現在の入力中の設定はクリアされます。\r\n復旧を実行する") != texts.end();
-  EXPECT_EQ(asked, c.question);
-  for (const auto& t : texts) EXPECT_NE(t, "登録しました。");
-  if (c.want == RegistrationOutcome::WriteFailed) {
-    ASSERT_EQ(dialogs_.boxes.size(), 1u);
-    EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Warning);
-  }
-  if (c.want == RegistrationOutcome::Restored) {
-    EXPECT_EQ(texts.back(), "読込みました。");
-    EXPECT_EQ(reloaded, std::vector<std::string>{c.file});
-  } else {
-    EXPECT_TRUE(reloaded.empty());
-  }
+  ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+  EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(dialogs_.boxes[0].buttons, MsgButtons::Ok);
+  const std::string text = dialogs_.texts()[0];
+  EXPECT_NE(text.find(utf8(PathToSjis(ProgramFile(c.file)))), std::string::npos) << text;
+  ASSERT_FALSE(reason.empty());
+  EXPECT_NE(text.find(utf8(reason)), std::string::npos) << text;
+  // Beside the file's name, the reason is told in Japanese.
+  std::string why = utf8(reason);
+  const std::string path = utf8(PathToSjis(ProgramFile(c.file)));
+  for (size_t at; (at = why.find(path)) != std::string::npos;) why.erase(at, path.size());
+  EXPECT_TRUE(std::none_of(why.begin(), why.end(),
+                           [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+      << utf8(reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedWrite,
     ::testing::Values(
-        FailedWriteCase{"part_way_question_declined", "PRINT.INI", true, false, ReplaceFault::Write,
-                        {MsgResult::No}, RegistrationOutcome::RestoreDeclined, true, true},
-        FailedWriteCase{"part_way_question_restores", "PRINT.INI", true, false, ReplaceFault::Write,
-                        {MsgResult::Yes}, RegistrationOutcome::Restored, true, true},
-        FailedWriteCase{"rename_refused_question", "PRINT.INI", true, false, ReplaceFault::Rename,
-                        {MsgResult::Yes}, RegistrationOutcome::Restored, true, true},
-        FailedWriteCase{"cannot_create_error_box_only", "PRINT.INI", true, false,
-                        ReplaceFault::CreateTemp, {}, RegistrationOutcome::WriteFailed, false, true},
-        FailedWriteCase{"first_registration_no_backup", "PRINT.INI", false, false,
-                        ReplaceFault::Write, {}, RegistrationOutcome::WriteFailed, false, false},
-        FailedWriteCase{"alternative_never_restored", "2_PRINT2.INI", true, true,
-                        ReplaceFault::Write, {}, RegistrationOutcome::WriteFailed, false, true},
-        FailedWriteCase{"alternative_without_backup", "3_PRINT2.INI", false, false,
-                        ReplaceFault::Sync, {}, RegistrationOutcome::WriteFailed, false, false}),
+        FailedWriteCase{"disk_full", "PRINT.INI", true, false, ReplaceFault::Write, true},
+        FailedWriteCase{"sync_fails", "PRINT.INI", true, false, ReplaceFault::Sync, true},
+        FailedWriteCase{"cannot_replace", "PRINT.INI", true, false, ReplaceFault::Rename, true},
+        FailedWriteCase{"cannot_create", "PRINT.INI", true, false, ReplaceFault::CreateTemp, true},
+        FailedWriteCase{"left_over_backup_stays", "PRINT.INI", true, true, ReplaceFault::Write, true},
+        FailedWriteCase{"first_registration_no_backup", "PRINT.INI", false, false, ReplaceFault::Write, false},
+        FailedWriteCase{"alternative_never_restored", "2_PRINT2.INI", true, true, ReplaceFault::Write, true},
+        FailedWriteCase{"alternative_without_backup", "3_PRINT2.INI", false, false, ReplaceFault::Sync, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A first registration of the defaults gives exactly these lines (flags off, so absent).

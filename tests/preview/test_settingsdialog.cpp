@@ -324,6 +324,26 @@ TEST_F(SetHanyouTest, CategoryEditorSavesTheListItLeaves) {
   EXPECT_TRUE(dlg.BUMON_MEMO->isHidden());
 }
 
+// 設定 → 登録 → Yes on a full disk: the earlier PRINT.INI is whole, so the error box is the only
+// message; the entries being registered stay in the dialog for the next try.
+TEST_F(SetHanyouTest, RegistrationThatCannotBeWrittenShowsOnlyTheErrorBox) {
+  PutIni("PRINT.INI", {"[社名]=旧社名"});
+  const std::string before = Get("PRINT.INI");
+  TSetHanyou dlg(host_);
+  dlg.K_NAME->setTextSjis(sj("新社名"));
+  dialogs_.answers = {MsgResult::Yes, MsgResult::Yes};
+  SetReplaceFaultForTest(ReplaceFault::Write);
+  dlg.SpeedButton16Click();
+  SetReplaceFaultForTest(ReplaceFault::None);
+
+  ASSERT_EQ(dialogs_.boxes.size(), 2u) << ::testing::PrintToString(dialogs_.texts());
+  EXPECT_EQ(dialogs_.boxes[1].icon, MsgIcon::Warning);
+  EXPECT_NE(dialogs_.texts()[1].find(T(PathToSjis(dir_ / "PRINT.INI"))), std::string::npos) << dialogs_.texts()[1];
+  EXPECT_EQ(Get("PRINT.INI"), before);
+  EXPECT_EQ(Get("PRINT.BAK"), before);  // kept for the next registration, which removes it first
+  EXPECT_EQ(T(dlg.K_NAME->textSjis()), "新社名");
+}
+
 TEST_F(SetHanyouTest, RegistrationSavesTheOpenListAndReturnsToTheDepartments) {
   TSetHanyou dlg(host_);
   dlg.FormActivate();

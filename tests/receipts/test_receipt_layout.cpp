@@ -7,6 +7,7 @@
 #include "receipt_fixture.h"
 #include "receipts/receiptlayout.h"
 #include "settings/inifile.h"
+#include "support/cell_bounds.h"
 
 namespace vm::test {
 namespace {
@@ -415,6 +416,35 @@ TEST_F(StubReceiptTest, SmallReceiptPrinterGeometryAndFitting) {
   ASSERT_NE(stubNet, nullptr);
   EXPECT_EQ(stubNet->x1, 300 - MeasureTextWidth(stubNet->font, stubNet->fontPixels, c.NetText));
   EXPECT_EQ(TextOpsU(l, "非課税").size(), 2u);
+}
+
+// Ten-digit totals on both receipt layouts, taxed and exempt: every text keeps off the others
+// (the breakdown's amounts off their labels) and inside the frames and the stub.
+TEST_F(StubReceiptTest, TenDigitAmountsKeepToTheirPlaces) {
+  struct Case {
+    const char* name;
+    bool small, exempt;
+  } cases[] = {{"stub", false, false}, {"stubExempt", false, true},
+               {"small", true, false}, {"smallExempt", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlipReceiptEnv env = SlipEnv();
+    env.source.SlipAmountTotal = Currency::fromYen(9876543210);
+    env.source.SlipTaxableTotal = Currency::fromYen(8978675646);
+    env.source.HIKAZEI = c.exempt;
+    Answer("お品代");
+    const ReceiptOutcome out = c.small ? PP_PRINT_RYOSYUU_S(pp_, env) : PP_PRINT_RYOSYUU(pp_, env);
+    ASSERT_TRUE(out.setupPassed);
+    ASSERT_GE(pp_.PageCount(), 1);
+    const DisplayList& l = pp_.GetPage(0).List();
+    for (const std::string& overrun : CellOverruns(l)) ADD_FAILURE() << overrun;
+    for (const TextBox& t : TextBoxes(l)) {
+      EXPECT_GE(t.left, 0) << t.text;
+      if (t.text == "非課税") {
+        EXPECT_EQ(t.stretch, 100);  // a word is moved, not narrowed
+      }
+    }
+  }
 }
 
 // Renders one receipt of each layout to PNG for a look (only when VM_SLIP_PNG names a folder prefix).

@@ -8,6 +8,7 @@
 #include "reports/paylist.h"
 #include "reports/yearly.h"
 #include "reports_fixture.h"
+#include "support/cell_bounds.h"
 
 namespace vm::test {
 namespace {
@@ -36,6 +37,19 @@ class ListPrintTest : public ReportsTest {
     c.today = D(2024, 5, 2);
     for (int i = 0; i < 12; ++i) c.main.heads[static_cast<size_t>(i)] = "H" + std::to_string(i);
     return c;
+  }
+  // A payment grid of n rows: the total row, then payments numbered 1.. dated 2024/04/05.
+  StringGrid Payments(int n) {
+    StringGrid g(kPayCols, 2);
+    LayoutPaymentGrid(g);
+    g.setFixedRows(2);
+    g.setRowCount(n + 1);
+    g.setCell(kPKind, 1, sj("【　総　合　計　】"));
+    for (int r = 2; r <= n; ++r) {
+      g.setCell(kPNo, r, std::to_string(r - 1));
+      g.setCell(kPDate, r, "2024/04/05");
+    }
+    return g;
   }
   // A sales grid with n data rows numbered 1..n, slip number 1000 + i.
   StringGrid Sales(int n) {
@@ -172,17 +186,9 @@ TEST_F(ListPrintTest, ProductTotalsPrintout) {
 }
 
 TEST_F(ListPrintTest, PaymentListPrintoutPortraitPages) {
-  StringGrid g(kPayCols, 2);
-  LayoutPaymentGrid(g);
-  g.setFixedRows(2);
-  g.setRowCount(45);
-  g.setCell(kPKind, 1, sj("【　総　合　計　】"));
+  StringGrid g = Payments(44);
   g.setCell(kPAmount, 1, "-1500");
-  for (int r = 2; r < 45; ++r) {
-    g.setCell(kPNo, r, std::to_string(r - 1));
-    g.setCell(kPDate, r, "2024/04/05");
-    g.setCell(kPName, r, sj("客") + std::to_string(r));
-  }
+  for (int r = 2; r < 45; ++r) g.setCell(kPName, r, sj("客") + std::to_string(r));
   ASSERT_TRUE(PrintPaymentList(g, Ctx(), &pp));
   EXPECT_EQ(pp.PageCount(), 2);
   EXPECT_TRUE(FindText(pp, 0, "入 金 一 覧 表"));
@@ -355,6 +361,99 @@ TEST_F(YearPrintTest, PrintoutStopsAt999Pages) {
   ASSERT_TRUE(PrintYearTable(grid, sj("4月"), 1, &pp));
   EXPECT_EQ(pp.PageCount(), 999);
 }
+
+// Every printout of the two windows with nine- and ten-digit amounts: each text stays between
+// its ruled lines and off the other texts, the amounts too wide for their columns drawn
+// narrower and whole.
+enum class Listing { Sales, Staff, Products, Payments, Year };
+
+class TenDigitListTest : public YearPrintTest, public ::testing::WithParamInterface<Listing> {
+ protected:
+  // Sales lines of ten-digit amounts, a negative one among them, under a total row of more.
+  StringGrid TenDigitSales(bool staffRows) {
+    StringGrid g = Sales(4);
+    auto amounts = [&](int r, const char* sign) {
+      const std::string s = sign;
+      g.setCell(kSQty, r, s + "1234567.125");
+      g.setCell(kSUnit, r, sj("個"));
+      g.setCell(kSPrice, r, s + "3000000000");
+      g.setCell(kSCost, r, s + "2500000000");
+      g.setCell(kSAmount, r, s + "3000000000");
+      g.setCell(kSCostAmount, r, s + "2500000000");
+      g.setCell(kSProfit, r, s + "500000000");
+      g.setCell(kSRatio, r, "83.3");
+      g.setCell(kSCode, r, "99999");
+      g.setCell(kSName, r, sj("株式会社テスト商事"));
+      g.setCell(kSTaxClass, r, sj("外税"));
+      g.setCell(kSStaff, r, sj("担当一"));
+    };
+    for (int r = 2; r < 6; ++r) amounts(r, r == 3 ? "-" : "");
+    for (int col : {kSAmount, kSCostAmount}) g.setCell(col, 1, "9876543210");
+    g.setCell(kSProfit, 1, "-1234567890");
+    if (staffRows) {
+      g.setCell(kSSlip, 2, "");
+      g.setCell(kSStaff, 1, sj("< 総合計 >"));
+      g.setFixedRows(3);
+    }
+    return g;
+  }
+  StringGrid TenDigitPayments() {
+    StringGrid g = Payments(4);
+    g.setCell(kPAmount, 1, "-12345678901");
+    for (int r = 2; r < 5; ++r) {
+      g.setCell(kPCode, r, "99999");
+      g.setCell(kPName, r, sj("株式会社テスト商事"));
+      g.setCell(kPKind, r, sj("x\r振込"));
+      g.setCell(kPAmount, r, r == 3 ? "-3000000000.125" : "3000000000");
+      g.setCell(kPDue, r, "2024/06/30");
+      g.setCell(kPNumber, r, "12345678");
+      g.setCell(kPNote, r, sj("備考"));
+    }
+    return g;
+  }
+  // The total row and customers of nine- and ten-digit figures in every printed month.
+  void TenDigitYear() {
+    for (int r = 1; r <= 3; ++r) {
+      if (r > 1) Customer(r, 99999 - r, "0");
+      for (int c = 4; c <= 52; ++c) grid.setCell(c, r, r == 1 ? "1241726894" : "366375164");
+      grid.setCell(TaxCol(1), r, r == 1 ? "124172689" : "36637516");
+      grid.setCell(BalanceCol(2), r, "-1241726894");
+    }
+  }
+  bool Print() {
+    switch (GetParam()) {
+      case Listing::Sales: return PrintSalesList(TenDigitSales(false), Ctx(), &pp);
+      case Listing::Staff: return PrintSalesList(TenDigitSales(true), Ctx(), &pp);
+      case Listing::Products: return PrintProductTotals(TenDigitSales(false), Ctx(), &pp);
+      case Listing::Payments: return PrintPaymentList(TenDigitPayments(), Ctx(), &pp);
+      case Listing::Year:
+        TenDigitYear();
+        return PrintYearTable(grid, sj("4月"), 1, &pp, D(2024, 5, 2));
+    }
+    return false;
+  }
+};
+
+TEST_P(TenDigitListTest, EveryTextKeepsToItsCell) {
+  ASSERT_TRUE(Print());
+  ASSERT_EQ(pp.PageCount(), 1);
+  const DisplayList& page = pp.GetPage(0).List();
+  for (const std::string& overrun : CellOverruns(page)) ADD_FAILURE() << overrun;
+  EXPECT_FALSE(NarrowedTexts(page).empty());
+  const char* whole = GetParam() == Listing::Year ? "1,241,726,894"
+                      : GetParam() == Listing::Payments ? "▲12,345,678,901" : "▲3,000,000,000";
+  EXPECT_TRUE(FindText(pp, 0, whole)) << whole;
+}
+
+std::string ListingName(const ::testing::TestParamInfo<Listing>& i) {
+  static const char* const names[] = {"Sales", "Staff", "Products", "Payments", "Year"};
+  return names[static_cast<int>(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Printouts, TenDigitListTest,
+                         ::testing::Values(Listing::Sales, Listing::Staff, Listing::Products,
+                                           Listing::Payments, Listing::Year),
+                         ListingName);
 
 }  // namespace
 }  // namespace vm::test

@@ -125,6 +125,9 @@ TEST_F(WindowsTest, SalesOfOneCustomerThenProductsAndPreview) {
 
   w.SpeedButton15Click();
   EXPECT_EQ(previews, 1);
+  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(dialogs_.boxes.back().kind, "printer");
+  EXPECT_EQ(dialogs_.boxes.back().text, "preview");  // a set-up that names no output file
   EXPECT_EQ(senderDuring, "SYUUKEI2");
   EXPECT_EQ(ReadPreviewSenderKey(), "ROOT");
   EXPECT_EQ(w.PP1().PageCount(), 1);
@@ -239,6 +242,41 @@ TEST_F(YearWindowTest, PrintMonthPanelIsOpaque) {
   ASSERT_TRUE(w.SG1View->geometry().contains(inside));
   const QImage shot = w.grab().toImage();
   EXPECT_EQ(shot.pixelColor(inside), w.Panel1->palette().color(QPalette::Window));
+}
+
+// The tool bar's live commands have navy captions; the disabled 更新 greys as disabled controls do.
+TEST_F(YearWindowTest, LiveCommandsAreNavyTheDisabledOneGrey) {
+  TSYUUKEI w(host);
+  w.show();
+  auto bluest = [](QWidget* b) {
+    const QImage shot = b->grab().toImage();
+    int most = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        most = std::max(most, c.blue() - std::max(c.red(), c.green()));
+      }
+    return most;
+  };
+  ASSERT_FALSE(w.SpeedButton19->isEnabled());
+  EXPECT_GT(bluest(w.SpeedButton13), 60);
+  EXPECT_LT(bluest(w.SpeedButton19), 20);
+}
+
+// Every opening of the print-month panel, for printing or preview, shows it in one place.
+TEST_F(YearWindowTest, PrintMonthPanelOpensWhereItOpenedFirst) {
+  TSYUUKEI w(host);
+  w.SpeedButton13Click();
+  const QRect first = w.Panel1->geometry();
+  EXPECT_EQ(first.topLeft(), QPoint(664, 88));
+  w.SetItemIndex(0);
+  w.SpeedButton14Click();
+  ASSERT_TRUE(w.Panel1->isHidden());
+  for (void (TSYUUKEI::*open)() : {&TSYUUKEI::SpeedButton13Click, &TSYUUKEI::SpeedButton16Click}) {
+    (w.*open)();
+    EXPECT_EQ(w.Panel1->geometry(), first);
+    w.SpeedButton14Click();
+  }
 }
 
 TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {

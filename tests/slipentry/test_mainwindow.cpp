@@ -20,6 +20,7 @@
 #include <set>
 
 #include "controls/sanumedit.h"
+#include "files/filepanel.h"
 #include "platform/filestream.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -185,14 +186,75 @@ TEST_F(MainWindowTest, CopiesOfAnAbnormalSessionAreKeptUnderTheirDate) {
   EXPECT_EQ(ReadAll(folder_ / "20240610093016_set.db"), "earlier _set.db");
 }
 
-TEST_F(MainWindowTest, UnopenableIndexIsReportedAndRefusesSaves) {
-  fs::create_directory(folder_ / "main.idx");  // exists but is no file
-  TVELMORAN w;
-  EXPECT_EQ(w.DatabaseAbnormal, 1);
-  EXPECT_EQ(dialogs_.boxes.size(), 1u);
-  // The rest of start-up still ran.
-  EXPECT_EQ(w.SG1.cell(0, 30), "30");
-  EXPECT_EQ(w.SG_K.cell(2, 0), sj("顧客名"));
+// Every abnormal end leaves a full set of copies: the start keeps the one just left and the two
+// latest before it, and removes the older ones once the new set is safe under its date.
+TEST_F(MainWindowTest, StartKeepsTheCopiesOfTheThreeLatestAbnormalSessions) {
+  for (const char* stamp : {"20240101080000", "20240201080000", "20240301080000", "20240401080000"})
+    for (const char* name : kDataFiles) WriteAll(folder_ / (std::string(stamp) + "_" + name), stamp);
+  WriteAll(folder_ / "_main.idx", "left by the last session");
+  const QDateTime made(QDate(2024, 6, 10), QTime(9, 30, 15));
+  QFile f(QString::fromStdString((folder_ / "_main.idx").string()));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(made, QFileDevice::FileModificationTime));
+  f.close();
+  { TVELMORAN w; }
+  std::set<std::string> want = {"set.db", "20240610093015_main.idx"};
+  for (const char* stamp : {"20240301080000", "20240401080000"})
+    for (const char* name : kDataFiles) want.insert(std::string(stamp) + "_" + name);
+  EXPECT_EQ(FilesIn(folder_), want);
+  EXPECT_EQ(ReadAll(folder_ / "20240610093015_main.idx"), "left by the last session");
+}
+
+// A link, FIFO or folder in main.idx's place: nothing was ever written, so the database is not in
+// doubt and no restore is advised. The start-up and every save show the file's own message only.
+TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
+  const fs::path p = folder_ / "main.idx";
+  const fs::path outside = folder_ / "elsewhere" / "main.idx";
+  fs::create_directory(outside.parent_path());
+  const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::LinkToOutside, test::SpecialEntry::DanglingLink,
+                                                       test::SpecialEntry::Fifo, std::nullopt};
+  test::OpenWatchdog watchdog;
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "folder");
+    fs::remove_all(p);
+    WriteAll(outside, std::string(17, '\0'));
+    if (entry)
+      ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
+    else
+      fs::create_directory(p);
+    const std::string own = utf8(PathToSjis(p)) + " ]\r\n" +
+                            (entry && test::IsLink(*entry) ? "はシンボリックリンクのため開けません。\r\nOpen Error(881)"
+                                                           : "は通常のファイルではない（FIFO・デバイス・フォルダ等）ため開けません。\r\nOpen Error(882)");
+    dialogs_.clear();
+    ResetUnderscoreCopies();
+    {
+      TVELMORAN w;
+      EXPECT_EQ(w.DatabaseAbnormal, 0);
+      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+      EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
+      EXPECT_EQ(w.SG1.cell(0, 30), "30");  // the rest of start-up ran
+      EXPECT_EQ(w.Bangou->text(), "1001");
+      for (int save = 0; save < 2; ++save) {
+        dialogs_.clear();
+        w.NAME1->setText(QStringLiteral("山田商店"));
+        w.KCODE->setText("1200");
+        w.SG1.setCell(2, 1, sj("ボルト"));
+        w.SG1.setCell(5, 1, "1");
+        w.SG1.setCell(7, 1, "100");
+        EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Failed);
+        ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+        EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
+        EXPECT_EQ(w.DatabaseAbnormal, 0);
+      }
+    }
+    // Nothing was written: no record file, no session copy, and nothing kept at exit.
+    EXPECT_EQ(FilesIn(folder_), (std::set<std::string>{"elsewhere", "main.idx", "set.db"}));
+    if (entry)
+      EXPECT_TRUE(test::StillSpecial(*entry, p));
+    else
+      EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_EQ(ReadAll(outside), std::string(17, '\0'));
+  }
 }
 
 // Settings files that used to hang or exhaust the start-up: a FIFO, a link to an endless source,
@@ -234,6 +296,45 @@ TEST_F(MainWindowTest, StartsPastSettingsFilesThatCannotBeRead) {
   }
 }
 
+// SET2.INI is read by three steps of the start-up: one that cannot be read is reported once, the
+// later steps take their defaults, and the close leaves the file as the message promised.
+TEST_F(MainWindowTest, UnreadableWindowSettingsAreReportedOnceAndLeftAsTheyAre) {
+  const fs::path p = folder_ / "SET2.INI";
+  const fs::path outside = folder_ / "elsewhere" / "SET2.INI";
+  fs::create_directory(outside.parent_path());
+  const std::string outsideBytes = sj("[分類幅]=1\r\n[DATA_PATH]=") + PathToSjis(outside.parent_path()) + "\r\n";
+  const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::Fifo, test::SpecialEntry::LinkToOutside,
+                                                       std::nullopt};
+  test::OpenWatchdog watchdog;
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "too large");
+    fs::remove(p);
+    WriteAll(outside, outsideBytes);
+    if (entry) {
+      ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
+    } else {
+      WriteAll(p, outsideBytes);
+      fs::resize_file(p, kTextFileLimit + 1);
+    }
+    dialogs_.clear();
+    {
+      TVELMORAN w;
+      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+      EXPECT_NE(dialogs_.texts()[0].find(utf8(PathToSjis(p))), std::string::npos);
+      EXPECT_EQ(w.FilePanel1->folder(), ProgramFolder());
+      EXPECT_EQ(w.Panel1->pos(), QPoint(5, 92));  // the file panel's step ran to its end
+      EXPECT_EQ(w.BUHIN_Bar->width(), 997);
+      w.close();
+    }
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    if (entry)
+      EXPECT_TRUE(test::StillSpecial(*entry, p));
+    else
+      EXPECT_EQ(fs::file_size(p), kTextFileLimit + 1);
+    EXPECT_EQ(ReadAll(outside), outsideBytes);
+  }
+}
+
 TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   TVELMORAN w;
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("VELMORAN販売管理2007"));
@@ -257,6 +358,23 @@ TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   EXPECT_EQ(w.StatusPanels[2]->text(), "Rev.1.2.6");
   EXPECT_EQ(w.StatusPanels[5]->text(), QString::fromUtf8("VELMORAN販売管理2007"));
   EXPECT_EQ(w.Label7->y(), 79);
+}
+
+// A copied program folder still holds the original's browse folder in SET2.INI: the folder line
+// carries it, but the window never shows it, neither at start nor after a folder change.
+TEST_F(MainWindowTest, FolderLineCarriesTheBrowseFolderButIsNeverShown) {
+  QTemporaryDir original;
+  const fs::path elsewhere = fs::path(original.path().toStdString());
+  WriteAll(folder_ / "SET2.INI", sj("[DATA_PATH]=") + PathToSjis(elsewhere) + "\r\n");
+  TVELMORAN w;
+  w.show();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_EQ(w.FilePanel1->folder(), elsewhere);
+  EXPECT_EQ(w.Path->text(), QStringLiteral("DataPath = ") + fromSjis(PathToSjis(elsewhere)));
+  EXPECT_FALSE(w.Path->isVisibleTo(&w));
+  ASSERT_TRUE(w.FilePanel1->setFolder(folder_));
+  EXPECT_EQ(w.Path->text(), QStringLiteral("DataPath = ") + fromSjis(PathToSjis(folder_)));
+  EXPECT_FALSE(w.Path->isVisibleTo(&w));
 }
 
 // The views and editors point into the window's grids: they must go while the window is still

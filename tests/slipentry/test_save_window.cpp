@@ -282,8 +282,10 @@ TEST_F(SlipWindowIoTest, RecordFileThatIsNoFileOfTheFolder) {
        "は通常のファイルではない（FIFO・デバイス・フォルダ等）ため開けません。\r\nOpen Error(882)"},
       {"seikyuu1.db", test::SpecialEntry::LinkToOutside, false, link},
       {"seikyuu2.db", test::SpecialEntry::DanglingLink, true, link},
-      // The start-up already finds main.idx refused and says so; the save is then refused.
-      {"main.idx", test::SpecialEntry::LinkToOutside, true, ": is a symbolic link"},
+      // The session copies come first: the copy of a linked file names the file, not the copy.
+      {"seikyuu2.db", test::SpecialEntry::LinkToOutside, true, link},
+      // The start-up already finds main.idx refused and says so; the save says so again.
+      {"main.idx", test::SpecialEntry::LinkToOutside, true, link},
   };
   test::OpenWatchdog watchdog;
   for (const Case& c : cases) {
@@ -314,9 +316,14 @@ TEST_F(SlipWindowIoTest, RecordFileThatIsNoFileOfTheFolder) {
     ASSERT_FALSE(texts.empty());
     const std::string path = utf8(PathToSjis(p));
     EXPECT_NE(texts[0].find(path), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find(path + (c.reason[0] == ':' ? "" : " ]\r\n") + c.reason), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(path + " ]\r\n" + c.reason), std::string::npos) << texts[0];
     if (!c.save) {
       EXPECT_EQ(texts.back(), "Error(107)\r\n");
+    } else {
+      // Nothing was written: the file's own message is all there is to say.
+      for (const std::string& t : texts) EXPECT_EQ(t, texts[0]);
+      for (const char* name : kDataFiles)
+        EXPECT_FALSE(std::filesystem::exists(ProgramFile(std::string("_") + name))) << name;
     }
     EXPECT_TRUE(test::StillSpecial(c.entry, p));
     std::ifstream in(outside, std::ios::binary);

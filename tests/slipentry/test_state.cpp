@@ -18,6 +18,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "program_folder_shared.h"
+#include "settings/textfile.h"
 #include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
 #include "store/sessioncopies.h"
@@ -188,12 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(w.FocusColor, 65535u);
                        EXPECT_EQ(w.SG1.colWidth(2), 305);  // the start-up went on
                      },
-                     "SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n[色]=\r\n"},
+                     "SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n[色]=yellow\r\n"},
         Set2LineCase{"KeyPositionOutsideMenu", "[F3]=25",
                      [](TVELMORAN& w) {
                        for (const auto& item : w.MainMenuItems) EXPECT_NE(item.shortcut.key, int(Qt::Key_F3));
                      },
-                     "SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n[F3]=\r\n"},
+                     "SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n[F3]=25\r\n"},
         Set2LineCase{"TopWithinTheWindow", "[Top]=30", [](TVELMORAN& w) { EXPECT_EQ(w.y(), 30); }, nullptr},
         Set2LineCase{"TopBeyondTheWindow", "[Top]=9999", [](TVELMORAN& w) { EXPECT_EQ(w.y(), 0); }, nullptr},
         Set2LineCase{"LostDataFolder", "[DATA_PATH]=/no/such/folder",
@@ -215,6 +216,35 @@ TEST(Set2Parse, EveryLineIsTestedAndTheLastOneWins) {
   EXPECT_TRUE(r.pinOff);
   EXPECT_EQ(r.kakeritu, "1.234");  // cut to 5 bytes
   EXPECT_TRUE(r.malformed.empty());
+}
+
+// The owner sees what the file holds, not the bare keys: each unusable line as it stands, once.
+TEST(Set2Parse, UnusableLinesAreListedAsTheyStand) {
+  const std::vector<std::string> lines = {sj("[色]=abc"), sj("[丸め]=1"), "[F3]=99", sj(" [縞]=1e3 ; old"),
+                                          sj("[固定]=x[固定Font]=y"), sj("[色]=65535")};
+  const Set2Read r = ParseSet2(lines);
+  EXPECT_EQ(r.malformed, (std::vector<std::string>{lines[0], lines[2], lines[3], lines[4]}));
+  EXPECT_EQ(r.FocusColor, 65535u);  // a later usable line still wins
+  EXPECT_EQ(utf8(Set2MalformedNotice(r.malformed)),
+            "SET2.INI の次の設定は読み取れないため、既定値を使用します。(Error=5021)\r\n"
+            "[色]=abc\r\n[F3]=99\r\n [縞]=1e3 ; old\r\n[固定]=x[固定Font]=y\r\n");
+  EXPECT_EQ(Set2MalformedNotice({}), "");
+}
+
+// A damaged file of millions of such lines, or of lines of megabytes, still gives a box that fits.
+TEST(Set2Parse, NoticeOfADamagedFileStaysShort) {
+  std::vector<std::string> lines(kNoticeLines + 5, sj("[色]=x"));
+  lines[0] = sj("[色]=") + std::string(kNoticeLineBytes, 'a');
+  lines[1] = sj("[色]=") + std::string(kNoticeLineBytes - 6, 'b') + sj("漢字");  // cut inside 漢
+  const Set2Read r = ParseSet2(lines);
+  ASSERT_EQ(r.malformed.size(), lines.size());
+  const std::string notice = Set2MalformedNotice(r.malformed);
+  const std::vector<std::string> shown = SplitLines(notice);
+  ASSERT_EQ(shown.size(), 1 + kNoticeLines + 1);
+  EXPECT_EQ(shown[1], lines[0].substr(0, kNoticeLineBytes) + sj("…"));
+  EXPECT_EQ(shown[2], lines[1].substr(0, kNoticeLineBytes - 1) + sj("…"));  // whole characters only
+  EXPECT_EQ(shown[3], sj("[色]=x"));
+  EXPECT_EQ(utf8(shown.back()), "…ほか 5 行");
 }
 
 TEST(SeikyuuParse, HonorificAndTaxKind) {

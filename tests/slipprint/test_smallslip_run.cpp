@@ -1,5 +1,6 @@
 // The print run of the small slips: row walk across kinds and sheets, A4 and A5, cut and punch
 // lines, the printer settings file, a cancelled set-up and failing jobs.
+#include <QTemporaryDir>
 #include <map>
 
 #include "settings/textfile.h"
@@ -225,6 +226,22 @@ TEST_F(SlipPrintTest, OnThePdfPrinterAnA5SlipIsAnA5Sheet) {
   EXPECT_NEAR(size->second, 419.5, 1);
   EXPECT_EQ(Read("PRINT7.INI"), "[ORIENT]=1\r\n[PRINTER]=-1\r\n[PAPER]=" +
                                     std::to_string(Printer::instance().GetPaperSizeIndex()) + "\r\n");
+}
+
+// Printing on the PDF printer while PDF/ is a link to a folder elsewhere: one box names the
+// folder, and no slip is written where the link leads.
+TEST_F(SlipPrintTest, OnThePdfPrinterALinkedJobFolderIsToldAndNothingIsWritten) {
+  Printer::instance().setVirtualGeometry(std::nullopt);
+  if (!Printer::instance().IsPdfPrinter()) GTEST_SKIP() << "this machine has print queues";
+  Printer::instance().SetOutputFile({});
+  QTemporaryDir outsideDir;
+  const std::filesystem::path outside = outsideDir.path().toStdString();
+  std::filesystem::create_directory_symlink(outside, dir_ / kPdfJobFolder);
+  const SmallSlipOutcome out = PRINTA4(MakeView(3));
+  EXPECT_TRUE(out.failed);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"[ " + (dir_ / kPdfJobFolder).string() +
+                                                        " ]\r\nはシンボリックリンクのため開けません。\r\nOpen Error(881)"});
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
 }
 
 TEST_F(SlipPrintTest, PrinterFileRewrittenWithThreeLines) {
