@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bulkalloc.h"
 #include "platform/inparts.h"
@@ -238,45 +239,58 @@ void WriteRowTexts(Row& t, std::span<const std::string_view> texts, Store& store
   Pack(PlaceRow(t, size, store, cursor, spare, tally), size, texts);
 }
 
+// The writer of one part of a run of rows: a cursor borrowed from the store, one the part
+// starts on large blocks when it is long (some bytes a cell), and the tally of its rows, both
+// given back when the part ends, a fill that throws included.
+template <class Store>
+struct PartWriter {
+  PartWriter(Store& s, size_t rows, size_t cols)
+      : store(s), cursor(s.borrow(std::clamp<size_t>(rows * cols * 8, Store::kFirstBlock, Store::kLargestBlock))) {}
+  PartWriter(const PartWriter&) = delete;
+  PartWriter& operator=(const PartWriter&) = delete;
+  ~PartWriter() {
+    store.add(tally);
+    store.giveBack(cursor);
+  }
+  Store& store;
+  typename Store::Cursor cursor;
+  typename Store::Tally tally;
+};
+
+// The rows [begin, end) of first and count in a grid of `rows` rows.
+std::pair<int, int> RowsOf(int first, int count, int rows) {
+  return {std::max(first, 0),
+          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows))};
+}
+
 }  // namespace
 
 void StringGrid::buildRows(int first, int count, const std::function<void(int, RowBuilder&)>& build) {
-  const int begin = std::max(first, 0);
-  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
+  const auto [begin, end] = RowsOf(first, count, rows_);
   if (begin >= end) return;
   const auto cols = static_cast<size_t>(cols_);
   InParts(static_cast<size_t>(end - begin), 20000, [&](size_t from, size_t to) {
-    TextStore::Cursor cursor =
-        store_->borrow(std::clamp<size_t>((to - from) * cols * 8, TextStore::kFirstBlock, TextStore::kLargestBlock));
+    PartWriter<TextStore> part(*store_, to - from, cols);
     RowBuilder b;
-    TextStore::Tally tally;
-    try {
-      for (size_t i = from; i < to; ++i) {
-        const int r = begin + static_cast<int>(i);
-        b.bytes_.clear();
-        b.ends_.clear();
-        build(r, b);
-        while (b.ends_.size() < cols) b.endCell();
-        const uint32_t bytes = b.ends_[cols - 1];
-        RowTexts& t = rowTexts_[static_cast<size_t>(r)];
-        if (bytes == 0) {
-          DropRow(t, tally);
-          continue;
-        }
-        const uint64_t size = RowSize(cols, bytes);
-        char* p = PlaceRow(t, size, *store_, cursor, false, tally);
-        const unsigned width = WidthOf(size);
-        const auto header = static_cast<uint32_t>(width * cols);
-        for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + b.ends_[c]);
-        std::memcpy(p + header, b.bytes_.data(), bytes);
+    for (size_t i = from; i < to; ++i) {
+      const int r = begin + static_cast<int>(i);
+      b.bytes_.clear();
+      b.ends_.clear();
+      build(r, b);
+      while (b.ends_.size() < cols) b.endCell();
+      const uint32_t bytes = b.ends_[cols - 1];
+      RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+      if (bytes == 0) {
+        DropRow(t, part.tally);
+        continue;
       }
-    } catch (...) {
-      store_->add(tally);
-      store_->giveBack(cursor);
-      throw;
+      const uint64_t size = RowSize(cols, bytes);
+      char* p = PlaceRow(t, size, *store_, part.cursor, false, part.tally);
+      const unsigned width = WidthOf(size);
+      const auto header = static_cast<uint32_t>(width * cols);
+      for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + b.ends_[c]);
+      std::memcpy(p + header, b.bytes_.data(), bytes);
     }
-    store_->add(tally);
-    store_->giveBack(cursor);
   });
   compactIfSparse();
   changed();
@@ -523,39 +537,26 @@ void StringGrid::fillRowsInParts(int first, int count,
 
 void StringGrid::fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
                              size_t fewest) {
-  const int begin = std::max(first, 0);
-  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
+  const auto [begin, end] = RowsOf(first, count, rows_);
   if (begin >= end) return;
   InParts(static_cast<size_t>(end - begin), fewest, [&](size_t from, size_t to) {
-    // Each part hands out texts of its own to fill and takes its pieces through a cursor of its
-    // own; the rows are the part's alone.
-    // A long run starts on large blocks (some bytes a cell), so it takes few of them.
-    TextStore::Cursor cursor = store_->borrow(std::clamp<size_t>((to - from) * static_cast<size_t>(cols_) * 8,
-                                                                 TextStore::kFirstBlock, TextStore::kLargestBlock));
+    // Each part hands out texts of its own to fill; the rows are the part's alone.
+    PartWriter<TextStore> part(*store_, to - from, static_cast<size_t>(cols_));
     std::vector<std::string> cells(static_cast<size_t>(cols_));
     std::vector<std::string_view> texts(cells.size());
-    TextStore::Tally tally;
-    try {
-      for (size_t i = from; i < to; ++i) {
-        const int r = begin + static_cast<int>(i);
-        RowTexts& t = rowTexts_[static_cast<size_t>(r)];
-        for (int c = 0; c < cols_; ++c) {
-          if (t.data)
-            cells[static_cast<size_t>(c)].assign(text(t, c));
-          else
-            cells[static_cast<size_t>(c)].clear();
-        }
-        fill(r, std::span<std::string>(cells));
-        for (size_t c = 0; c < cells.size(); ++c) texts[c] = cells[c];
-        WriteRowTexts(t, texts, *store_, cursor, false, tally);
+    for (size_t i = from; i < to; ++i) {
+      const int r = begin + static_cast<int>(i);
+      RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+      for (int c = 0; c < cols_; ++c) {
+        if (t.data)
+          cells[static_cast<size_t>(c)].assign(text(t, c));
+        else
+          cells[static_cast<size_t>(c)].clear();
       }
-    } catch (...) {
-      store_->add(tally);
-      store_->giveBack(cursor);
-      throw;
+      fill(r, std::span<std::string>(cells));
+      for (size_t c = 0; c < cells.size(); ++c) texts[c] = cells[c];
+      WriteRowTexts(t, texts, *store_, part.cursor, false, part.tally);
     }
-    store_->add(tally);
-    store_->giveBack(cursor);
   });
   compactIfSparse();
   changed();
