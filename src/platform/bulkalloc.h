@@ -1,8 +1,8 @@
-// Storage for the large arrays of the lists: the cells of a grid of hundreds of thousands of
-// rows, the lines of a period. A block of 2 MiB or more is mapped on its own and asked to be
-// backed by huge pages, so filling it costs one page fault per 2 MiB instead of one per 4 KiB
-// (on a virtual machine a fault can cost tens of microseconds); smaller blocks come from the
-// heap.
+// Storage for the large arrays of the lists: the texts of a grid of hundreds of thousands of
+// rows, the lines of a period. A block of 64 KiB or more is mapped on its own and unmapped when
+// freed, so a list's memory goes back to the system as soon as the list is gone, whatever else
+// the heap holds; its pages are made ready when it is mapped, for a caller that fills it.
+// Smaller blocks come from the heap.
 #pragma once
 #include <cstddef>
 #include <new>
@@ -11,13 +11,9 @@
 namespace vm {
 
 void* BulkAllocate(std::size_t bytes);
+// The bytes a block asked for with `bytes` holds: a mapped block fills its last page.
+std::size_t BulkSize(std::size_t bytes);
 void BulkFree(void* p, std::size_t bytes) noexcept;
-// Writes a zero into every page of [p, p + bytes) from a few threads at once, for a caller about
-// to fill the whole range. A page never used before is cleared (and, on a virtual machine, backed
-// by the host) in the thread that first writes it, which for a few hundred MiB takes a single
-// thread most of a second; several cores do it several times faster. Ranges under 64 MiB are
-// left to the caller.
-void PrefaultInParallel(void* p, std::size_t bytes);
 
 template <class T>
 struct BulkAllocator {

@@ -1,45 +1,427 @@
 #include "platform/stringgrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <numeric>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
 
+#include "platform/bulkalloc.h"
 #include "platform/inparts.h"
 
 namespace vm {
 
 namespace {
-const std::string kEmpty;
+
+constexpr char kNoText[] = "";
+
+std::string Joined(std::string_view a, std::string_view b) {
+  std::string s;
+  s.reserve(a.size() + b.size());
+  s.append(a);
+  s.append(b);
+  return s;
 }
 
-StringGrid::StringGrid(int cols, int rows) : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)) {
+// Layout of a row's texts: the end offsets are `width` bytes each, the fewest of 1, 2 or 4 that
+// hold the row's size; the width is read back from the size alone.
+unsigned WidthOf(uint64_t size) { return size <= 0xFF ? 1 : size <= 0xFFFF ? 2 : 4; }
+
+// The size of a row of `cols` cells holding `bytes` bytes of text.
+uint64_t RowSize(size_t cols, uint64_t bytes) {
+  if (cols + bytes <= 0xFF) return cols + bytes;
+  if (2 * cols + bytes <= 0xFFFF) return 2 * cols + bytes;
+  return 4 * cols + bytes;
+}
+
+uint32_t EndAt(const char* data, unsigned width, size_t col) {
+  if (width == 1) return static_cast<unsigned char>(data[col]);
+  if (width == 2) {
+    uint16_t v;
+    std::memcpy(&v, data + 2 * col, 2);
+    return v;
+  }
+  uint32_t v;
+  std::memcpy(&v, data + 4 * col, 4);
+  return v;
+}
+
+void PutEnd(char* data, unsigned width, size_t col, uint32_t v) {
+  if (width == 1) {
+    data[col] = static_cast<char>(v);
+  } else if (width == 2) {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(data + 2 * col, &w, 2);
+  } else {
+    std::memcpy(data + 4 * col, &v, 4);
+  }
+}
+
+// Copies a cell's text; most are a few bytes, copied without a call.
+void CopyText(char* dst, const char* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  } else {
+    std::memcpy(dst, src, n);
+  }
+}
+
+// Writes the texts into dst as a row of `size` bytes.
+void Pack(char* dst, uint64_t size, std::span<const std::string_view> texts) {
+  const unsigned width = WidthOf(size);
+  size_t at = width * texts.size();
+  for (size_t c = 0; c < texts.size(); ++c) {
+    CopyText(dst + at, texts[c].data(), texts[c].size());
+    at += texts[c].size();
+    PutEnd(dst, width, c, static_cast<uint32_t>(at));
+  }
+}
+
+}  // namespace
+
+std::string operator+(CellText a, CellText b) { return Joined(a, b); }
+std::string operator+(CellText a, const std::string& b) { return Joined(a, b); }
+std::string operator+(const std::string& a, CellText b) { return Joined(a, b); }
+std::string operator+(std::string&& a, CellText b) { return std::move(a.append(b)); }
+std::string operator+(CellText a, const char* b) { return Joined(a, b); }
+std::string operator+(const char* a, CellText b) { return Joined(a, b); }
+std::string operator+(CellText a, char b) { return Joined(a, std::string_view(&b, 1)); }
+std::string operator+(char a, CellText b) { return Joined(std::string_view(&a, 1), b); }
+
+// The rows' texts: pieces taken from blocks that are given back only all together. A row that
+// is rewritten larger than its room, cleared or dropped leaves its old piece unused until the
+// grid copies its rows to a new store (compactIfSparse).
+class StringGrid::TextStore {
+ public:
+  // Where a writer takes its pieces from: the grid's own, or one for each part of a fill run
+  // on several threads.
+  static constexpr size_t kFirstBlock = 256;
+  // Blocks are made ready whole when taken, so the largest is small enough that the unused end
+  // of each writer's last one costs little.
+  static constexpr size_t kLargestBlock = size_t{1} << 20;
+  struct Cursor {
+    char* at = nullptr;
+    size_t left = 0;
+    size_t next = kFirstBlock;
+  };
+
+  TextStore() = default;
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+  ~TextStore() {
+    for (const Block& b : blocks_) BulkFree(b.p, b.size);
+  }
+
+  char* take(Cursor& c, size_t n) {
+    if (n > c.left) {
+      // Blocks grow with the writer's use of them, so a small grid holds little and a large one
+      // few blocks.
+      const size_t size = BulkSize(std::max(n, c.next));
+      c.next = std::min(c.next * 2, kLargestBlock);
+      std::lock_guard<std::mutex> hold(lock_);
+      blocks_.reserve(blocks_.size() + 1);
+      char* p = static_cast<char*>(BulkAllocate(size));
+      blocks_.push_back({p, size});
+      held_ += size;
+      c.at = p;
+      c.left = size;
+    }
+    char* p = c.at;
+    c.at += n;
+    c.left -= n;
+    return p;
+  }
+  char* take(size_t n) { return take(own_, n); }
+  Cursor& own() { return own_; }
+  // The cursors of a run on several threads are borrowed and given back, so the room left in
+  // one run's blocks serves the next run (the lists are written in a few runs).
+  Cursor borrow(size_t firstBlock) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!spare_.empty()) {
+      const Cursor c = spare_.back();
+      spare_.pop_back();
+      return c;
+    }
+    Cursor c;
+    c.next = firstBlock;
+    return c;
+  }
+  void giveBack(const Cursor& c) noexcept {
+    std::lock_guard<std::mutex> hold(lock_);
+    try {
+      if (c.left > 0) spare_.push_back(c);
+    } catch (...) {
+    }
+  }
+
+  size_t held() const { return held_; }
+  // Bytes of the pieces rows hold, and of those given up since the store was made, counted by
+  // the grid.
+  std::atomic<int64_t> used{0}, givenUp{0};
+  struct Tally {
+    int64_t used = 0, givenUp = 0;
+  };
+  void add(const Tally& t) {
+    used += t.used;
+    givenUp += t.givenUp;
+  }
+
+ private:
+  struct Block {
+    char* p;
+    size_t size;
+  };
+  std::mutex lock_;
+  std::vector<Block> blocks_;
+  std::vector<Cursor> spare_;
+  size_t held_ = 0;
+  Cursor own_;
+};
+
+namespace {
+
+// Where row t's texts of `size` bytes go: its own piece when they fit its room, else a new
+// piece (with room to grow when `spare` is set, for rows written cell by cell), counted in `tally`.
+template <class Row, class Store, class Cursor, class Tally>
+char* PlaceRow(Row& t, uint64_t size, Store& store, Cursor& cursor, bool spare, Tally& tally) {
+  if (size > std::numeric_limits<uint32_t>::max() / 2) throw std::length_error("grid row too long");
+  if (!(t.data && size <= t.room)) {
+    const uint64_t room = spare && t.data ? size + size / 2 : size;
+    char* p = store.take(cursor, static_cast<size_t>(room));
+    tally.used += static_cast<int64_t>(room) - static_cast<int64_t>(t.room);
+    tally.givenUp += t.room;
+    t.data = p;
+    t.room = static_cast<uint32_t>(room);
+  }
+  t.size = static_cast<uint32_t>(size);
+  return t.data;
+}
+
+// Row t gives up its piece and reads empty.
+template <class Row, class Tally>
+void DropRow(Row& t, Tally& tally) {
+  tally.used -= t.room;
+  tally.givenUp += t.room;
+  t = Row{};
+}
+
+// Row t's texts become `texts` (which may lie in the row's own piece); texts that all are empty
+// leave the row without a piece.
+template <class Row, class Store, class Cursor, class Tally>
+void WriteRowTexts(Row& t, std::span<const std::string_view> texts, Store& store, Cursor& cursor, bool spare,
+                   Tally& tally) {
+  uint64_t bytes = 0;
+  for (std::string_view s : texts) bytes += s.size();
+  if (bytes == 0) {
+    DropRow(t, tally);
+    return;
+  }
+  const uint64_t size = RowSize(texts.size(), bytes);
+  const char* from = t.data;
+  const char* to = t.data + t.room;
+  if (t.data && size <= t.room && std::any_of(texts.begin(), texts.end(), [&](std::string_view s) {
+        return !s.empty() && s.data() >= from && s.data() < to;
+      })) {
+    std::string packed(static_cast<size_t>(size), '\0');
+    Pack(packed.data(), size, texts);
+    std::memcpy(PlaceRow(t, size, store, cursor, spare, tally), packed.data(), packed.size());
+    return;
+  }
+  Pack(PlaceRow(t, size, store, cursor, spare, tally), size, texts);
+}
+
+// The writer of one part of a run of rows: a cursor borrowed from the store, one the part
+// starts on large blocks when it is long (some bytes a cell), and the tally of its rows, both
+// given back when the part ends, a fill that throws included.
+template <class Store>
+struct PartWriter {
+  PartWriter(Store& s, size_t rows, size_t cols)
+      : store(s), cursor(s.borrow(std::clamp<size_t>(rows * cols * 8, Store::kFirstBlock, Store::kLargestBlock))) {}
+  PartWriter(const PartWriter&) = delete;
+  PartWriter& operator=(const PartWriter&) = delete;
+  ~PartWriter() {
+    store.add(tally);
+    store.giveBack(cursor);
+  }
+  Store& store;
+  typename Store::Cursor cursor;
+  typename Store::Tally tally;
+};
+
+// The rows [begin, end) of first and count in a grid of `rows` rows.
+std::pair<int, int> RowsOf(int first, int count, int rows) {
+  return {std::max(first, 0),
+          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows))};
+}
+
+}  // namespace
+
+void StringGrid::buildRows(int first, int count, const std::function<void(int, RowBuilder&)>& build) {
+  const auto [begin, end] = RowsOf(first, count, rows_);
+  if (begin >= end) return;
+  const auto cols = static_cast<size_t>(cols_);
+  InParts(static_cast<size_t>(end - begin), 20000, [&](size_t from, size_t to) {
+    PartWriter<TextStore> part(*store_, to - from, cols);
+    RowBuilder b;
+    for (size_t i = from; i < to; ++i) {
+      const int r = begin + static_cast<int>(i);
+      b.bytes_.clear();
+      b.ends_.clear();
+      build(r, b);
+      while (b.ends_.size() < cols) b.endCell();
+      const uint32_t bytes = b.ends_[cols - 1];
+      RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+      if (bytes == 0) {
+        DropRow(t, part.tally);
+        continue;
+      }
+      const uint64_t size = RowSize(cols, bytes);
+      char* p = PlaceRow(t, size, *store_, part.cursor, false, part.tally);
+      const unsigned width = WidthOf(size);
+      const auto header = static_cast<uint32_t>(width * cols);
+      for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + b.ends_[c]);
+      std::memcpy(p + header, b.bytes_.data(), bytes);
+    }
+  });
+  compactIfSparse();
+  changed();
+}
+
+StringGrid::StringGrid(int cols, int rows)
+    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), store_(std::make_unique<TextStore>()) {
   fixedCols_ = std::min(fixedCols_, cols_ - 1);
   fixedRows_ = std::min(fixedRows_, rows_ - 1);
   row_ = fixedRows_;
   col_ = fixedCols_;
   topRow_ = fixedRows_;
-  cells_.resize(static_cast<size_t>(cols_) * rows_);
-  slot_.resize(static_cast<size_t>(rows_));
-  std::iota(slot_.begin(), slot_.end(), 0u);
+  rowTexts_.resize(static_cast<size_t>(rows_));
   colWidths_.assign(cols_, kDefaultSize);
-  rowHeights_.assign(rows_, kDefaultSize);
+}
+
+StringGrid::StringGrid(const StringGrid& other)
+    : onChanged(other.onChanged),
+      cols_(other.cols_),
+      rows_(other.rows_),
+      fixedCols_(other.fixedCols_),
+      fixedRows_(other.fixedRows_),
+      row_(other.row_),
+      col_(other.col_),
+      topRow_(other.topRow_),
+      defaultColWidth_(other.defaultColWidth_),
+      defaultRowHeight_(other.defaultRowHeight_),
+      colWidths_(other.colWidths_),
+      rowHeights_(other.rowHeights_) {
+  copyTextsFrom(other);
+}
+
+StringGrid::StringGrid(StringGrid&& other) : StringGrid(1, 1) { *this = std::move(other); }
+
+StringGrid& StringGrid::operator=(const StringGrid& other) {
+  if (this == &other) return *this;
+  StringGrid copy(other);
+  return *this = std::move(copy);
+}
+
+StringGrid& StringGrid::operator=(StringGrid&& other) {
+  if (this == &other) return *this;
+  // The grid given up keeps its counts, every cell empty.
+  BulkVector<RowTexts> emptyRows(other.rowTexts_.size());
+  onChanged = std::move(other.onChanged);
+  cols_ = other.cols_;
+  rows_ = other.rows_;
+  fixedCols_ = other.fixedCols_;
+  fixedRows_ = other.fixedRows_;
+  row_ = other.row_;
+  col_ = other.col_;
+  topRow_ = other.topRow_;
+  defaultColWidth_ = other.defaultColWidth_;
+  defaultRowHeight_ = other.defaultRowHeight_;
+  colWidths_ = other.colWidths_;
+  rowHeights_ = other.rowHeights_;
+  rowTexts_ = std::exchange(other.rowTexts_, std::move(emptyRows));
+  std::swap(store_, other.store_);
+  return *this;
+}
+
+StringGrid::~StringGrid() = default;
+
+void StringGrid::copyTextsFrom(const StringGrid& other) {
+  // Into a store of its own first: `other` may be this grid, its texts read until the copy ends.
+  auto store = std::make_unique<TextStore>();
+  BulkVector<RowTexts> rows(other.rowTexts_.size());
+  int64_t used = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const RowTexts& from = other.rowTexts_[r];
+    if (!from.data) continue;
+    RowTexts& to = rows[r];
+    to.data = store->take(from.size);
+    std::memcpy(to.data, from.data, from.size);
+    to.size = to.room = from.size;
+    used += from.size;
+  }
+  store->used = used;
+  rowTexts_ = std::move(rows);
+  store_ = std::move(store);
+}
+
+void StringGrid::compactIfSparse() {
+  // Room given up is taken back once it outweighs the room in use (and is worth a copy): the
+  // copy costs about what was written since the last one, and the old store's memory goes back
+  // to the system.
+  constexpr size_t kWorthIt = size_t{64} << 10;
+  if (store_->givenUp > store_->used + static_cast<int64_t>(kWorthIt)) copyTextsFrom(*this);
 }
 
 void StringGrid::changed() {
   if (onChanged) onChanged();
 }
 
+std::string_view StringGrid::text(const RowTexts& t, int col) const {
+  if (!t.data) return std::string_view(kNoText, 0);
+  const unsigned width = WidthOf(t.size);
+  const uint32_t begin = col == 0 ? width * static_cast<uint32_t>(cols_) : EndAt(t.data, width, static_cast<size_t>(col - 1));
+  const uint32_t end = EndAt(t.data, width, static_cast<size_t>(col));
+  return std::string_view(t.data + begin, end - begin);
+}
+
+void StringGrid::writeRow(int r, std::span<const std::string_view> texts) {
+  TextStore::Tally tally;
+  WriteRowTexts(rowTexts_[static_cast<size_t>(r)], texts, *store_, store_->own(), true, tally);
+  store_->add(tally);
+}
+
+void StringGrid::dropRow(int r) {
+  TextStore::Tally tally;
+  DropRow(rowTexts_[static_cast<size_t>(r)], tally);
+  store_->add(tally);
+}
+
 void StringGrid::setColCount(int n) {
   n = std::max(n, 1);
   if (n == cols_) return;
-  decltype(cells_) next(static_cast<size_t>(n) * rows_);
-  int keep = std::min(n, cols_);
-  for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < keep; ++c) next[static_cast<size_t>(r) * n + c] = std::move(rowData(r)[c]);
-  cells_ = std::move(next);
-  slot_.resize(static_cast<size_t>(rows_));
-  std::iota(slot_.begin(), slot_.end(), 0u);
+  // Every row is laid out again for the new count, into a new store.
+  auto store = std::make_unique<TextStore>();
+  BulkVector<RowTexts> rows(rowTexts_.size());
+  std::vector<std::string_view> texts(static_cast<size_t>(n));
+  const int keep = std::min(n, cols_);
+  TextStore::Tally tally;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (!rowTexts_[r].data) continue;
+    for (int c = 0; c < n; ++c) texts[static_cast<size_t>(c)] = c < keep ? text(rowTexts_[r], c) : std::string_view();
+    WriteRowTexts(rows[r], texts, *store, store->own(), false, tally);
+  }
+  store->add(tally);
+  rowTexts_ = std::move(rows);
+  store_ = std::move(store);
   cols_ = n;
   colWidths_.resize(n, kDefaultSize);
   fixedCols_ = std::min(fixedCols_, cols_ - 1);
@@ -50,51 +432,21 @@ void StringGrid::setColCount(int n) {
 void StringGrid::setRowCount(int n) {
   n = std::max(n, 1);
   if (n == rows_) return;
-  const size_t want = static_cast<size_t>(cols_) * n;
-  if (n < rows_) {
-    // Rows given up stay behind as empty texts that keep their room: a list rebuilt to its
-    // former length (the lists are, after every save) then allocates nothing for its cells.
-    for (int r = n; r < rows_; ++r)
-      for (int c = 0; c < cols_; ++c) rowData(r)[c].clear();
-    // The rows that remain go back to the first storage rows, in order, so the next list is
-    // written and read through its rows in storage order (when they are fewer than the rows
-    // just emptied, so this costs no more than emptying them).
-    if (n <= rows_ - n) restoreStorageOrder(n);
-  } else if (cells_.size() < want) {
-    // Some rows of room beyond those asked for: a list that adds rows after its fill (total
-    // rows above the lines) then grows in place instead of moving every cell. A list that grows
-    // row by row gets half as much again each time, so its cells move a few times, not hundreds.
-    if (cells_.capacity() < want) {
-      cells_.reserve(std::max(want + want / 32 + static_cast<size_t>(cols_) * 64,
-                              cells_.capacity() + cells_.capacity() / 2));
-      // The new cells are written next, every one of them: their pages are made ready by a few
-      // cores at once first.
-      PrefaultInParallel(cells_.data() + cells_.size(), (want - cells_.size()) * sizeof(std::string));
-    }
-    cells_.resize(want);
-    for (size_t s = slot_.size(); s < static_cast<size_t>(n); ++s) slot_.push_back(static_cast<uint32_t>(s));
+  for (int r = n; r < rows_; ++r) dropRow(r);
+  rowTexts_.resize(static_cast<size_t>(n));
+  if (!rowHeights_.empty()) rowHeights_.resize(n, kDefaultSize);
+  // A list cut back to a page gives back the room of its rows (rows deleted one by one do not
+  // make it move every time).
+  if (rowTexts_.capacity() > 2 * rowTexts_.size() + 1024) {
+    rowTexts_.shrink_to_fit();
+    rowHeights_.shrink_to_fit();
   }
   rows_ = n;
-  rowHeights_.resize(n, kDefaultSize);
   fixedRows_ = std::min(fixedRows_, rows_ - 1);
   row_ = std::clamp(row_, fixedRows_, rows_ - 1);
   topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
+  compactIfSparse();
   changed();
-}
-
-void StringGrid::restoreStorageOrder(int n) {
-  bool inOrder = true;
-  for (int r = 0; r < n && inOrder; ++r) inOrder = slot_[static_cast<size_t>(r)] == static_cast<uint32_t>(r);
-  if (inOrder) return;
-  std::vector<std::string> kept;
-  kept.reserve(static_cast<size_t>(n) * cols_);
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < cols_; ++c) {
-      kept.push_back(std::move(rowData(r)[c]));
-      rowData(r)[c].clear();
-    }
-  std::iota(slot_.begin(), slot_.end(), 0u);
-  std::move(kept.begin(), kept.end(), cells_.begin());
 }
 
 void StringGrid::setFixedCols(int n) {
@@ -110,47 +462,58 @@ void StringGrid::setFixedRows(int n) {
   changed();
 }
 
-const std::string& StringGrid::cell(int col, int row) const {
-  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return kEmpty;
-  return rowData(row)[col];
+CellText StringGrid::cell(int col, int row) const {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return CellText(std::string_view(kNoText, 0));
+  return CellText(text(rowTexts_[static_cast<size_t>(row)], col));
 }
 
 void StringGrid::setCell(int col, int row, std::string text) {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-  rowData(row)[col] = std::move(text);
+  const RowTexts& t = rowTexts_[static_cast<size_t>(row)];
+  if (t.data || !text.empty()) {
+    std::vector<std::string_view> texts(static_cast<size_t>(cols_));
+    for (int c = 0; c < cols_; ++c) texts[static_cast<size_t>(c)] = c == col ? std::string_view(text) : this->text(t, c);
+    writeRow(row, texts);
+    compactIfSparse();
+  }
   changed();
 }
 
 std::vector<std::string> StringGrid::rowCells(int row) const {
   if (row < 0 || row >= rows_) return {};
-  const std::string* first = rowData(row);
-  return std::vector<std::string>(first, first + cols_);
+  std::vector<std::string> cells(static_cast<size_t>(cols_));
+  const RowTexts& t = rowTexts_[static_cast<size_t>(row)];
+  if (t.data)
+    for (int c = 0; c < cols_; ++c) cells[static_cast<size_t>(c)] = text(t, c);
+  return cells;
 }
 
 void StringGrid::setRowCells(int row, const std::vector<std::string>& cells) {
   if (row < 0 || row >= rows_) return;
-  for (int c = 0; c < cols_; ++c) rowData(row)[c] = c < static_cast<int>(cells.size()) ? cells[c] : std::string();
+  std::vector<std::string_view> texts(static_cast<size_t>(cols_));
+  for (int c = 0; c < cols_ && c < static_cast<int>(cells.size()); ++c) texts[static_cast<size_t>(c)] = cells[static_cast<size_t>(c)];
+  writeRow(row, texts);
+  compactIfSparse();
   changed();
 }
 
 void StringGrid::clearRow(int row) {
   if (row < 0 || row >= rows_) return;
-  // The texts keep their room, so a list written again into the row allocates nothing.
-  for (int c = 0; c < cols_; ++c) rowData(row)[c].clear();
+  dropRow(row);
+  compactIfSparse();
   changed();
 }
 
 void StringGrid::moveRow(int from, int to) {
   if (from < 0 || from >= rows_ || to < 0 || to >= rows_ || from == to) return;
-  const auto slot = slot_.begin();
-  if (from < to)
-    std::rotate(slot + from, slot + from + 1, slot + to + 1);
-  else
-    std::rotate(slot + to, slot + from, slot + from + 1);
-  if (from < to)
-    std::rotate(rowHeights_.begin() + from, rowHeights_.begin() + from + 1, rowHeights_.begin() + to + 1);
-  else
-    std::rotate(rowHeights_.begin() + to, rowHeights_.begin() + from, rowHeights_.begin() + from + 1);
+  auto rotate = [&](auto& v) {
+    if (from < to)
+      std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+    else
+      std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+  };
+  rotate(rowTexts_);
+  if (!rowHeights_.empty()) rotate(rowHeights_);
   // The cursor stays on the row it was on, wherever that row went.
   if (row_ == from)
     row_ = to;
@@ -174,19 +537,32 @@ void StringGrid::fillRowsInParts(int first, int count,
 
 void StringGrid::fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
                              size_t fewest) {
-  const int begin = std::max(first, 0);
-  const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + std::max(count, 0), rows_));
+  const auto [begin, end] = RowsOf(first, count, rows_);
   if (begin >= end) return;
   InParts(static_cast<size_t>(end - begin), fewest, [&](size_t from, size_t to) {
+    // Each part hands out texts of its own to fill; the rows are the part's alone.
+    PartWriter<TextStore> part(*store_, to - from, static_cast<size_t>(cols_));
+    std::vector<std::string> cells(static_cast<size_t>(cols_));
+    std::vector<std::string_view> texts(cells.size());
     for (size_t i = from; i < to; ++i) {
       const int r = begin + static_cast<int>(i);
-      fill(r, std::span<std::string>(rowData(r), static_cast<size_t>(cols_)));
+      RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+      for (int c = 0; c < cols_; ++c) {
+        if (t.data)
+          cells[static_cast<size_t>(c)].assign(text(t, c));
+        else
+          cells[static_cast<size_t>(c)].clear();
+      }
+      fill(r, std::span<std::string>(cells));
+      for (size_t c = 0; c < cells.size(); ++c) texts[c] = cells[c];
+      WriteRowTexts(t, texts, *store_, part.cursor, false, part.tally);
     }
   });
+  compactIfSparse();
   changed();
 }
 
-bool StringGrid::permuteRows(int first, const std::vector<int>& from) {
+bool StringGrid::permuteRows(int first, std::span<const int> from) {
   const int64_t n = static_cast<int64_t>(from.size());
   if (first < 0 || first + n > rows_) return false;
   std::vector<bool> seen(from.size(), false);
@@ -195,9 +571,21 @@ bool StringGrid::permuteRows(int first, const std::vector<int>& from) {
     seen[r - first] = true;
   }
   if (n == 0) return true;
-  std::vector<uint32_t> moved(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) moved[static_cast<size_t>(i)] = slot_[static_cast<size_t>(from[static_cast<size_t>(i)])];
-  std::copy(moved.begin(), moved.end(), slot_.begin() + first);
+  // Each cycle of the permutation is followed once, so no copy of the rows is made (a sort of
+  // a long list that leaves it in order moves nothing).
+  for (int64_t i = 0; i < n; ++i) {
+    if (from[static_cast<size_t>(i)] - first == i || !seen[static_cast<size_t>(i)]) continue;
+    const RowTexts held = rowTexts_[static_cast<size_t>(first + i)];
+    int64_t j = i;
+    for (;;) {
+      seen[static_cast<size_t>(j)] = false;
+      const int64_t next = from[static_cast<size_t>(j)] - first;
+      if (next == i) break;
+      rowTexts_[static_cast<size_t>(first + j)] = rowTexts_[static_cast<size_t>(first + next)];
+      j = next;
+    }
+    rowTexts_[static_cast<size_t>(first + j)] = held;
+  }
   changed();
   return true;
 }
@@ -237,13 +625,15 @@ void StringGrid::setColWidth(int c, int w) {
 }
 
 int StringGrid::rowHeight(int r) const {
-  if (r < 0 || r >= rows_ || rowHeights_[r] == kDefaultSize) return defaultRowHeight_;
+  if (r < 0 || r >= rows_ || rowHeights_.empty() || rowHeights_[r] == kDefaultSize) return defaultRowHeight_;
   return rowHeights_[r];
 }
 
 void StringGrid::setRowHeight(int r, int h) {
   if (r < 0 || r >= rows_) return;
   h = std::max(h, 0);
+  // Rows take heights of their own only once one is set.
+  if (rowHeights_.empty()) rowHeights_.assign(static_cast<size_t>(rows_), kDefaultSize);
   if (rowHeights_[r] == h) return;
   rowHeights_[r] = h;
   changed();
@@ -258,7 +648,7 @@ void StringGrid::setDefaultColWidth(int w) {
 
 void StringGrid::setDefaultRowHeight(int h) {
   defaultRowHeight_ = std::max(h, 0);
-  std::fill(rowHeights_.begin(), rowHeights_.end(), kDefaultSize);
+  rowHeights_ = {};
   changed();
 }
 

@@ -1,20 +1,55 @@
 // The headless string grid: cells of CP932 text addressed (column, row) as the system's
 // Cells[ACol, ARow], fixed rows and columns, cursor, widths and heights. Windows own one per
 // grid and show it through GridView; painting never changes a cell.
+// A row's texts are held one after another in one piece of the grid's text store, so a cell
+// costs its bytes and one end offset: a list of half a million rows of twenty cells takes
+// little more room than its texts.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bulkalloc.h"
 
 namespace vm {
 
+// A cell's text as the grid holds it: its bytes seen in place, good until the grid next
+// changes (a std::string copy keeps it longer). It reads and compares as a std::string_view and
+// becomes a std::string wherever one is wanted.
+class CellText : public std::string_view {
+ public:
+  constexpr CellText() = default;
+  constexpr explicit CellText(std::string_view text) : std::string_view(text) {}
+  operator std::string() const { return std::string(data(), size()); }
+  std::string str() const { return std::string(data(), size()); }
+  // A part of the text, seen in place like the whole.
+  constexpr CellText substr(size_type pos = 0, size_type n = npos) const {
+    return CellText(std::string_view::substr(pos, n));
+  }
+};
+
+// Cells joined with other texts, as the std::string cells of before were.
+std::string operator+(CellText a, CellText b);
+std::string operator+(CellText a, const std::string& b);
+std::string operator+(const std::string& a, CellText b);
+std::string operator+(std::string&& a, CellText b);
+std::string operator+(CellText a, const char* b);
+std::string operator+(const char* a, CellText b);
+std::string operator+(CellText a, char b);
+std::string operator+(char a, CellText b);
+
 class StringGrid {
  public:
   StringGrid(int cols = 5, int rows = 5);
+  StringGrid(const StringGrid& other);
+  StringGrid(StringGrid&& other);  // other keeps its counts, every cell empty
+  StringGrid& operator=(const StringGrid& other);
+  StringGrid& operator=(StringGrid&& other);
+  ~StringGrid();
 
   int colCount() const { return cols_; }
   int rowCount() const { return rows_; }
@@ -28,7 +63,7 @@ class StringGrid {
   void setFixedRows(int n);
 
   // Out-of-range reads give the empty text; out-of-range writes are ignored.
-  const std::string& cell(int col, int row) const;
+  CellText cell(int col, int row) const;
   void setCell(int col, int row, std::string text);
   std::vector<std::string> rowCells(int row) const;  // colCount() texts; none out of range
   void setRowCells(int row, const std::vector<std::string>& cells);  // missing cells emptied
@@ -36,16 +71,39 @@ class StringGrid {
   // As the system's MoveRow: rows between shift by one; the row keeps its height, and the
   // cursor stays on the row it was on. Out-of-range indices are ignored.
   void moveRow(int from, int to);
-  // Bulk changes that tell the view once. fillRows hands fill(row, cells) the colCount() cells
-  // of each of `count` rows from `first` on (rows outside the grid are left out).
+  // Bulk changes that tell the view once. fillRows hands fill(row, cells) the colCount() texts
+  // of each of `count` rows from `first` on (rows outside the grid are left out), to change as
+  // it likes; the row then holds what they hold.
   void fillRows(int first, int count, const std::function<void(int, std::span<std::string>)>& fill);
   // fillRows for a fill that writes each row from that row alone: long runs of rows are written
   // in parts at once, fill being called from several threads.
   void fillRowsInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill);
+  // The texts of a row made in column order for buildRows: each cell is what was appended to
+  // text() since the cell before it ended; add(t) is a cell of its own. Cells not reached are
+  // empty, cells past the last column are left out.
+  class RowBuilder {
+   public:
+    std::string& text() { return bytes_; }
+    void endCell() { ends_.push_back(static_cast<uint32_t>(bytes_.size())); }
+    void add(std::string_view t) {
+      bytes_.append(t);
+      endCell();
+    }
+
+   private:
+    friend class StringGrid;
+    std::string bytes_;
+    std::vector<uint32_t> ends_;
+  };
+  // Writes `count` rows from `first` whole, each from its texts alone as build(row, builder)
+  // gives them, a long run in parts at once (build being called from several threads); tells
+  // the view once. Where a list is written, its texts go straight into their rows.
+  void buildRows(int first, int count, const std::function<void(int, RowBuilder&)>& build);
   // Row first + i takes the cells row from[i] had. `from` must name each of the rows first ..
   // first + from.size() - 1 once; otherwise nothing changes and false is returned. Heights and
   // the cursor stay where they are, as with setRowCells.
-  bool permuteRows(int first, const std::vector<int>& from);
+  bool permuteRows(int first, std::span<const int> from);
+  bool permuteRows(int first, const std::vector<int>& from) { return permuteRows(first, std::span<const int>(from)); }
 
   int row() const { return row_; }
   int col() const { return col_; }
@@ -71,26 +129,37 @@ class StringGrid {
   std::function<void()> onChanged;
 
  private:
+  class TextStore;
+  // A row's texts: colCount() end offsets (from the start of data) of `width` bytes each, then
+  // the texts one after another. The width is the fewest bytes of 1, 2 or 4 that hold the size,
+  // so most rows of a list spend a byte on each cell. No data: every cell of the row is empty.
+  struct RowTexts {
+    char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t room = 0;  // bytes the data can take without moving
+  };
   void changed();
   // The rows of fillRows, in parts at once from `fewest` rows on (one part below that).
   void fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
                    size_t fewest);
-  // Rows 0 .. n-1 into storage rows 0 .. n-1; every storage row beyond n must be empty.
-  void restoreStorageOrder(int n);
+  // Row r's texts become `texts` (colCount() of them), in place where they fit.
+  void writeRow(int r, std::span<const std::string_view> texts);
+  // Gives up row r's texts; the row reads empty.
+  void dropRow(int r);
+  // Copies every row's texts to a new store when the store holds much more than its rows use
+  // (after rows were cleared, shortened or rewritten), giving the old store's memory back.
+  void compactIfSparse();
+  void copyTextsFrom(const StringGrid& other);
+  std::string_view text(const RowTexts& t, int col) const;
   int cols_, rows_;
   int fixedCols_ = 1, fixedRows_ = 1;
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
-  std::string* rowData(int r) { return cells_.data() + static_cast<size_t>(slot_[static_cast<size_t>(r)]) * cols_; }
-  const std::string* rowData(int r) const {
-    return cells_.data() + static_cast<size_t>(slot_[static_cast<size_t>(r)]) * cols_;
-  }
-  // Rows of cols_ texts in storage; row r of the grid is storage row slot_[r], so moving rows
-  // (sorts, inserted rows) moves their numbers, not their texts. slot_ names every storage row
-  // once; those from rows_ on are empty rows kept for regrowth.
-  std::vector<std::string, BulkAllocator<std::string>> cells_;
-  std::vector<uint32_t> slot_;
-  std::vector<int> colWidths_, rowHeights_;  // kDefaultSize: the default
+  // Per grid row, in row order: moving rows (sorts, inserted rows) moves these, not the texts.
+  BulkVector<RowTexts> rowTexts_;
+  std::unique_ptr<TextStore> store_;
+  std::vector<int> colWidths_;
+  BulkVector<int> rowHeights_;  // kDefaultSize: the default; none until a row is given a height
   static constexpr int kDefaultSize = -2;
 };
 

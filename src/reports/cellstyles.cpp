@@ -230,7 +230,7 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
   // What STR_COMMA refuses: a text that is no number (read without formatting it; a short
   // plain decimal, as the lists write their amounts, is one at sight).
   auto bad = [&](int col, int row) {
-    const std::string& t = g.cell(col, row);
+    const CellText t = g.cell(col, row);
     if (t.empty() || PlainDecimal(t)) return false;
     double v = 0;
     return !TryStrToFloat(t, v);

@@ -47,12 +47,24 @@ void Arrange(StringGrid& grid, int firstRow, std::vector<int> order, const std::
   order.insert(order.end(), empties.begin(), empties.end());
   grid.permuteRows(firstRow, order);
   if (!renumber) return;
-  grid.fillRowsInParts(firstRow, sorted, [&](int r, std::span<std::string> cells) {
-    // Rows a list wrote in their order hold their numbers already.
-    char digits[16];
+  auto numberOf = [&](int r, char (&digits)[16]) {
     const auto end = std::to_chars(digits, digits + sizeof digits, r - firstRow + 1).ptr;
-    const std::string_view number(digits, static_cast<size_t>(end - digits));
-    if (cells[0] != number) cells[0].assign(number);
+    return std::string_view(digits, static_cast<size_t>(end - digits));
+  };
+  // Rows a list wrote in their order hold their numbers already: the rows are only read then.
+  const std::vector<char> misnumbered = InPartsResults<char>(static_cast<size_t>(sorted), 20000, [&](size_t from, size_t to) {
+    char digits[16];
+    for (size_t i = from; i < to; ++i) {
+      const int r = firstRow + static_cast<int>(i);
+      if (grid.cell(0, r) != numberOf(r, digits)) return char{1};
+    }
+    return char{0};
+  });
+  if (std::find(misnumbered.begin(), misnumbered.end(), char{1}) == misnumbered.end()) return;
+  grid.buildRows(firstRow, sorted, [&](int r, StringGrid::RowBuilder& b) {
+    char digits[16];
+    b.add(numberOf(r, digits));
+    for (int c = 1; c < grid.colCount(); ++c) b.add(grid.cell(c, r));
   });
 }
 
@@ -190,6 +202,8 @@ void SortRowsByKeys(StringGrid& grid, int firstRow, const std::function<std::str
 
   std::vector<int> rows, empties;
   BulkVector<uint32_t> at;  // the index of each row that holds text
+  rows.reserve(n);
+  at.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     if (empty[i]) {
       empties.push_back(begin + static_cast<int>(i));

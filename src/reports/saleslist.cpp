@@ -55,6 +55,52 @@ struct ListedLine {
   bool exempt;
 };
 
+// The listed lines in file order, in batches each holding its lines' texts: the rows are
+// written a batch at a time and each batch is given back once its rows are written, so the
+// lines and the rows made of them are not all held at once.
+class ListedLines {
+ public:
+  static constexpr size_t kBatch = size_t{1} << 16;
+  size_t size() const { return count_; }
+  size_t batches() const { return batches_.size(); }
+  const ListedLine& operator[](size_t i) const { return batches_[i / kBatch].lines[i % kBatch]; }
+  // Line i's text between two of its offsets.
+  std::string_view text(size_t i, uint32_t from, uint32_t to) const {
+    return std::string_view(batches_[i / kBatch].texts.data() + from, to - from);
+  }
+  // Adds the line with its item, shape, unit and rate texts.
+  void add(ListedLine x, std::string_view item, std::string_view shape, std::string_view unit,
+           std::string_view rate) {
+    if (batches_.empty() || batches_.back().lines.size() == kBatch) {
+      batches_.emplace_back();
+      batches_.back().lines.reserve(kBatch);
+      batches_.back().texts.reserve(kBatch * 32);
+    }
+    Batch& b = batches_.back();
+    auto keep = [&](std::string_view t) {
+      b.texts.insert(b.texts.end(), t.begin(), t.end());
+      return static_cast<uint32_t>(b.texts.size());
+    };
+    x.item = static_cast<uint32_t>(b.texts.size());
+    x.shape = keep(item);
+    x.unit = keep(shape);
+    x.rate = keep(unit);
+    x.end = keep(rate);
+    b.lines.push_back(x);
+    ++count_;
+  }
+  // Gives back a batch: its lines are read no more.
+  void release(size_t batch) { batches_[batch] = Batch{}; }
+
+ private:
+  struct Batch {
+    BulkVector<ListedLine> lines;
+    BulkVector<char> texts;
+  };
+  std::vector<Batch> batches_;
+  size_t count_ = 0;
+};
+
 // What the list takes of a line's slip header.
 struct ListHeader {
   bool found = false;  // a header was read at the number's index entry
@@ -123,6 +169,17 @@ class DateTexts {
     }
     return *dayText_;
   }
+  // The text of() gives, read without changing the texts kept: for rows written on several
+  // threads at once once every day has been met.
+  std::string seen(DateTime d) const {
+    if (std::isfinite(d) && std::fabs(d) <= 1e9) {
+      const double whole = std::trunc(d);
+      int64_t day = static_cast<int64_t>(whole);
+      if (std::llround(std::fabs(d - whole) * 86400000.0) >= 86400000) ++day;
+      if (const auto it = days_.find(day); it != days_.end()) return it->second;
+    }
+    return FormatDateTime("yyyy/MM/dd", d);
+  }
 
  private:
   bool valid_ = false;
@@ -153,8 +210,7 @@ void SortByKey(BulkVector<Pair>& v) {
 // on numbers: the date text "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which
 // compare as their texts padded to seven digits do while they have at most seven. Empty when a
 // key is of another shape; the caller then collates the key texts.
-BulkVector<uint32_t> OrderOfKeys(const BulkVector<ListedLine>& lines, const BulkVector<int>& groups,
-                                 DateTexts& dates) {
+BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>& groups, DateTexts& dates) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
   struct Key {
@@ -258,32 +314,17 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     const bool oneCustomer = !customer.empty() && customer != kTantou;
     const int32_t code = oneCustomer ? StrToIntDef(customer, 0) : 0;
     const bool codeIsNumber = oneCustomer && std::to_string(code) == customer;
-    BulkVector<ListedLine> lines;
-    BulkVector<char> texts;
+    ListedLines lines;
     const int64_t size = s2->size();
-    // Room for as many lines and texts as the file can hold (up to a bound), taken once: growing
-    // by doubling would write twice the memory, each time into pages never used before. Room
-    // never written costs no memory.
-    const auto room = static_cast<size_t>(std::clamp<int64_t>(size, 0, int64_t{256} << 20));
-    lines.reserve(room / kSmallestSeqRec);
-    texts.reserve(room);
-    auto keep = [&](std::string_view t) {
-      texts.insert(texts.end(), t.begin(), t.end());
-      return static_cast<uint32_t>(texts.size());
-    };
     const bool walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
       if (l.Deleted || l.Quantity.raw == 0) return true;
       if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return true;
       if (oneCustomer && (!codeIsNumber || l.K_CODE != code)) return true;
       if (progress && size > 0)
         progress(static_cast<int>(std::lround(double(s2->position()) / double(size) * 100)));
-      ListedLine x{l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount,
-                   static_cast<uint32_t>(texts.size()), 0, 0, 0, 0, t[SeqRecText::ExemptMark] == "1"};
-      x.shape = keep(t[SeqRecText::ItemName]);
-      x.unit = keep(t[SeqRecText::Shape]);
-      x.rate = keep(t[SeqRecText::Unit]);
-      x.end = keep(t[SeqRecText::RateText]);
-      lines.push_back(x);
+      lines.add({l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount, 0, 0, 0, 0, 0,
+                 t[SeqRecText::ExemptMark] == "1"},
+                t[SeqRecText::ItemName], t[SeqRecText::Shape], t[SeqRecText::Unit], t[SeqRecText::RateText]);
       return true;
     });
     // A line that could not be read has shown its reader's message: the lines before it are
@@ -293,8 +334,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // The headers: the first live index entry of each listed number, then one walk of
     // seikyuu1.db that keeps the headers at those offsets.
     BulkVector<int32_t> numbers;  // sorted, distinct
-    for (const ListedLine& l : lines)
-      if (numbers.empty() || numbers.back() != l.number) numbers.push_back(l.number);
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (numbers.empty() || numbers.back() != lines[i].number) numbers.push_back(lines[i].number);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     auto numberIndex = [&](int32_t n) {
@@ -304,6 +345,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     BulkVector<ListHeader> headers(numbers.size());
     BulkVector<std::pair<int64_t, size_t>> wantedAt;  // (header offset, number index)
     if (!numbers.empty() && slipIndex) {
+      wantedAt.reserve(numbers.size());
       std::vector<bool> placed(numbers.size(), false);
       const bool indexRead = WalkSlipIndex(*slipIndex, [&](const SlipIndexEntry& e) {
         if (e.FormatVersion < kOldestGoodFormat) Beep();
@@ -422,68 +464,84 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     if (2 + static_cast<int>(n) > grid.rowCount()) grid.setRowCount(2 + static_cast<int>(n));
     const std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"),
                       ikkatu = sj("一括");
-    // Row 2 + j shows the line order[j]. Each row is written from the line and its header
-    // alone, so the rows are written in parts at once.
-    BulkVector<std::span<std::string>> rows(n);
-    grid.fillRows(2, static_cast<int>(n), [&](int r, std::span<std::string> cells) { rows[static_cast<size_t>(r - 2)] = cells; });
-    auto writeRow = [&](size_t j, DateTexts& dates) {
-      std::span<std::string> cells = rows[j];
-      const size_t i = order[j];
+    // Row 2 + i is written from line i and its header alone (numbered by its place in the
+    // list), a batch of lines at a time, each in parts at once; every day's text is known by
+    // now. The rows then move into the list's order.
+    BulkVector<uint32_t> place(n);
+    for (size_t j = 0; j < n; ++j) place[order[j]] = static_cast<uint32_t>(j);
+    auto writeRow = [&](int r, StringGrid::RowBuilder& b) {
+      const size_t i = static_cast<size_t>(r - 2);
+      const size_t j = place[i];
       const ListedLine& p = lines[i];
-      auto text = [&](uint32_t a, uint32_t b) { return std::string_view(texts.data() + a, b - a); };
-      const std::string& date = dates.of(p.date);
-      cells[kSNo] = std::to_string(j + 1);
-      cells[kSDate] = date;
-      cells[kSSlip] = std::to_string(p.number);
-      cells[kSItem] = text(p.item, p.shape);
-      cells[kSShape] = text(p.shape, p.unit);
-      cells[kSQty] = p.qty.toPlainText();
-      cells[kSUnit] = text(p.unit, p.rate);
-      cells[kSPrice] = p.price.raw != 0 ? p.price.toPlainText() : std::string();
-      cells[kSCost] = p.price.raw != 0 ? p.unitCost.toPlainText() : std::string();
-      cells[kSAmount] = p.amount.raw != 0 ? p.amount.toPlainText() : std::string();
-      cells[kSCostAmount] = p.cost.toPlainText();
-      cells[kSRatio] = text(p.rate, p.end);
-      std::string& key = cells[kSOrderKey];
-      key.assign(date);
-      AppendPadded(key, p.number, 7);
-      AppendPadded(key, static_cast<int64_t>(2 + i), 7);
-      for (int c : {kSProfit, kSCode, kSName, kSTaxClass, kSStaff, kSSales})
-        cells[static_cast<size_t>(c)].clear();
-
+      auto text = [&](uint32_t a, uint32_t e) { return lines.text(i, a, e); };
+      auto number = [&](int64_t v) {
+        AppendPadded(b.text(), v, 0);
+        b.endCell();
+      };
+      auto money = [&](Currency c) { b.add(c.toPlainText()); };
       const ListHeader* hd = headerAt[i];
-      if (!hd) return;
-      cells[kSStaff] = hd->Tanto;
-      if (!hd->live) return;
-      cells[kSCode] = std::to_string(hd->K_CODE);
-      cells[kSName] = hd->NAME1;
-      if (addsHeader[i]) {
-        cells[kSProfit] = (hd->NetAmount - hd->CostTotal).toPlainText();
-        cells[kSSales] = hd->NetAmount.toPlainText();
+      const bool live = hd && hd->live;
+      // Profit, ratio and sales of the line, from its header's kind of tax.
+      std::string profitText, ratioText(text(p.rate, p.end)), salesText;
+      if (live && addsHeader[i]) {
+        profitText = (hd->NetAmount - hd->CostTotal).toPlainText();
+        salesText = hd->NetAmount.toPlainText();
+      }
+      if (live && hd->TaxKind == 1) {
+        const int64_t base = IncludedBase(p.amount);
+        const std::string baseText = std::to_string(base);
+        ratioText = profit ? WARIZAN((Currency::fromYen(base) - p.cost).toPlainText(), baseText)
+                           : WARIZAN(IntText(p.cost), baseText);
+      } else if (live) {
+        profitText = (p.amount - p.cost).toPlainText();
+        salesText = p.amount.toPlainText();
+        ratioText = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
+                           : WARIZAN(IntText(p.cost), IntText(p.amount));
       }
       const std::string* cls = nullptr;
-      if (hd->TaxKind == 0) cls = &sotozei;
-      else if (hd->TaxKind == 1) cls = &utizei;
-      else if (hd->TaxKind == 2) cls = &hizei;
-      if (p.exempt) cls = &hizei;
-      if (hd->IKKATU != 0) cls = &ikkatu;
-      if (cls) cells[kSTaxClass] = *cls;
-      if (hd->TaxKind == 1) {
-        const int64_t b = IncludedBase(p.amount);
-        const std::string base = std::to_string(b);
-        cells[kSRatio] = profit ? WARIZAN((Currency::fromYen(b) - p.cost).toPlainText(), base)
-                                : WARIZAN(IntText(p.cost), base);
-      } else {
-        cells[kSProfit] = (p.amount - p.cost).toPlainText();
-        cells[kSSales] = p.amount.toPlainText();
-        cells[kSRatio] = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
-                                : WARIZAN(IntText(p.cost), IntText(p.amount));
+      if (live) {
+        if (hd->TaxKind == 0) cls = &sotozei;
+        else if (hd->TaxKind == 1) cls = &utizei;
+        else if (hd->TaxKind == 2) cls = &hizei;
+        if (p.exempt) cls = &hizei;
+        if (hd->IKKATU != 0) cls = &ikkatu;
       }
+      const std::string date = keyDates.seen(p.date);
+      number(static_cast<int64_t>(j + 1));                                      // kSNo
+      b.add(date);                                                              // kSDate
+      number(p.number);                                                         // kSSlip
+      b.add(text(p.item, p.shape));                                             // kSItem
+      b.add(text(p.shape, p.unit));                                             // kSShape
+      money(p.qty);                                                             // kSQty
+      b.add(text(p.unit, p.rate));                                              // kSUnit
+      if (p.price.raw != 0) money(p.price); else b.endCell();                   // kSPrice
+      if (p.price.raw != 0) money(p.unitCost); else b.endCell();                // kSCost
+      if (p.amount.raw != 0) money(p.amount); else b.endCell();                 // kSAmount
+      money(p.cost);                                                            // kSCostAmount
+      b.add(profitText);                                                        // kSProfit
+      b.add(ratioText);                                                         // kSRatio
+      if (live) number(hd->K_CODE); else b.endCell();                           // kSCode
+      b.add(live ? std::string_view(hd->NAME1) : std::string_view());           // kSName
+      b.add(cls ? std::string_view(*cls) : std::string_view());                 // kSTaxClass
+      b.add(hd ? std::string_view(hd->Tanto) : std::string_view());             // kSStaff
+      b.text().append(date);                                                    // kSOrderKey
+      AppendPadded(b.text(), p.number, 7);
+      AppendPadded(b.text(), static_cast<int64_t>(2 + i), 7);
+      b.endCell();
+      b.add(salesText);                                                         // kSSales
     };
-    InParts(n, 20000, [&](size_t begin, size_t end) {
-      DateTexts dates;
-      for (size_t j = begin; j < end; ++j) writeRow(j, dates);
-    });
+    for (size_t batch = 0; batch < lines.batches(); ++batch) {
+      const size_t firstLine = batch * ListedLines::kBatch;
+      grid.buildRows(static_cast<int>(2 + firstLine), static_cast<int>(std::min(ListedLines::kBatch, n - firstLine)),
+                     writeRow);
+      lines.release(batch);
+    }
+    place = {};
+    if (n > 0) {
+      BulkVector<int> rowOf(n);
+      for (size_t j = 0; j < n; ++j) rowOf[j] = static_cast<int>(2 + order[j]);
+      grid.permuteRows(2, rowOf);
+    }
     for (const ListHeader* hd : headerAt) {
       if (hd && hd->live && hd->TaxKind == 1) {
         run.taxIncluded = true;
@@ -523,7 +581,7 @@ void SortTan(StringGrid& grid) {
   std::unordered_map<std::string_view, size_t> groupIds;
   std::vector<size_t> groupAt;
   for (int r = first; r < grid.rowCount(); ++r) {
-    const std::string& staff = grid.cell(kSStaff, r);
+    const CellText staff = grid.cell(kSStaff, r);
     // A list built for these totals holds each staff member's lines together.
     if (r > first && staff == grid.cell(kSStaff, r - 1)) {
       groupAt.push_back(groupAt.back());
@@ -545,7 +603,7 @@ void SortSalesByItem(StringGrid& grid) {
   std::vector<std::string> keys;
   std::vector<size_t> keyAt;
   for (int r = first; r < grid.rowCount(); ++r) {
-    const std::string &item = grid.cell(kSItem, r), &staff = grid.cell(kSStaff, r);
+    const CellText item = grid.cell(kSItem, r), staff = grid.cell(kSStaff, r);
     auto [it, fresh] = pairIds.try_emplace({item, staff}, keys.size());
     if (fresh) keys.push_back(item + ZeroPad(item, 200) + staff);
     keyAt.push_back(it->second);
@@ -582,7 +640,7 @@ void TAN_KEI(StringGrid& grid) {
   bool runNumbered = false, inRun = false;
   for (int r = 2; r < grid.rowCount(); ++r) {
     const bool numbered = !grid.cell(kSSlip, r).empty();
-    const std::string& staff = grid.cell(kSStaff, r);
+    const CellText staff = grid.cell(kSStaff, r);
     if (inRun && numbered == runNumbered && staff == runStaff) continue;
     inRun = true;
     runNumbered = numbered;
@@ -644,7 +702,7 @@ void TAN_KEI(StringGrid& grid) {
     int lastRow = -1;
     for (size_t i = begin; i < end; ++i) {
       const int r = firstLine + static_cast<int>(i);
-      const std::string& staff = grid.cell(kSStaff, r);
+      const CellText staff = grid.cell(kSStaff, r);
       int row = noStaffRow;
       if (!staff.empty()) {
         if (lastRow < 0 || staff != lastName) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/tohalfwidth.h"
+#include "platform/bulkalloc.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
@@ -142,7 +143,7 @@ bool NewerFirst(const ListKey& a, const ListKey& b) {
 // descending, one key in listing order. The pairs come in listing order, and a stable radix sort
 // on each key's distance from the largest keeps that order: a few linear passes over the pairs
 // instead of a comparison sort's n log n.
-void SortNewestFirst(std::vector<std::pair<int64_t, size_t>>& v) {
+void SortNewestFirst(BulkVector<std::pair<int64_t, size_t>>& v) {
   if (v.size() < 2) return;
   int64_t top = v[0].first, bottom = v[0].first;
   for (const auto& p : v) {
@@ -150,7 +151,7 @@ void SortNewestFirst(std::vector<std::pair<int64_t, size_t>>& v) {
     bottom = std::min(bottom, p.first);
   }
   const auto span = static_cast<uint64_t>(top - bottom);
-  std::vector<std::pair<int64_t, size_t>> moved(v.size());
+  BulkVector<std::pair<int64_t, size_t>> moved(v.size());
   std::vector<size_t> at(size_t{1} << 16);
   for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += 16) {
     const auto digit = [&](const std::pair<int64_t, size_t>& p) {
@@ -216,7 +217,7 @@ class OffsetTable {
   }
 
  private:
-  std::vector<std::pair<int64_t, size_t>> items_;
+  BulkVector<std::pair<int64_t, size_t>> items_;
   size_t next_ = 0;
 };
 
@@ -291,15 +292,15 @@ struct SalesEntry {
 };
 
 struct SalesRows {
-  std::vector<SalesEntry> entries;
-  std::string texts;
+  BulkVector<SalesEntry> entries;
+  BulkVector<char> texts;
   uint32_t keep(std::string_view t) {
     const size_t at = texts.size();
     if (at + t.size() > UINT32_MAX) throw std::runtime_error("list too large");
-    texts.append(t);
+    texts.insert(texts.end(), t.begin(), t.end());
     return static_cast<uint32_t>(at);
   }
-  std::string_view text(uint32_t at, uint32_t size) const { return std::string_view(texts).substr(at, size); }
+  std::string_view text(uint32_t at, uint32_t size) const { return std::string_view(texts.data() + at, size); }
 };
 
 void TakeSalesRow(int32_t number, DateTime slipDate, Currency gross, std::string_view name,
@@ -353,20 +354,32 @@ void SalesMoneyText(Currency c, std::string& out) {
   out = MoneyCellText(c);
 }
 
-// Columns 1 to 7 of a sales-list row.
-void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* key,
-                 std::span<std::string> cells) {
-  cells[kSggDate] = *e.date;
-  char buf[16];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, e.number);
-  cells[kSggNumber].assign(buf, end);
-  cells[kSggName] = rows.text(e.name, e.nameSize);
-  cells[kSggAddress] = rows.text(e.address, e.addressSize);
-  SalesMoneyText(e.gross, cells[kSggAmount]);
-  cells[kSggOldNumber] = rows.text(e.oldNumber, e.oldNumberSize);
-  if (key) cells[kSggKey] = *key;
-  else SalesKey(e, cells[kSggKey]);
-  for (size_t c = kSggKey + 1; c < cells.size(); ++c) cells[c].clear();
+// A sales-list row: its number in column 0 (none when `number` is 0), then columns 1 to 7.
+void BuildSalesRow(int number, const SalesEntry& e, const SalesRows& rows, const std::string* key,
+                   StringGrid::RowBuilder& b) {
+  auto digits = [&](int64_t v) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    b.text().append(buf, end);
+  };
+  if (number > 0) digits(number);
+  b.endCell();
+  b.add(*e.date);
+  digits(e.number);
+  b.endCell();
+  b.add(rows.text(e.name, e.nameSize));
+  b.add(rows.text(e.address, e.addressSize));
+  std::string amount;
+  SalesMoneyText(e.gross, amount);
+  b.add(amount);
+  b.add(rows.text(e.oldNumber, e.oldNumberSize));
+  if (key) {
+    b.add(*key);
+  } else if (e.dated) {
+    b.text().append(*e.date);
+    AppendPad7(b.text(), e.number);
+    b.endCell();
+  }
 }
 
 }  // namespace
@@ -375,7 +388,7 @@ void PutSalesRow(const SalesEntry& e, const SalesRows& rows, const std::string* 
 struct SalesListRows {
   SalesRows list;
   DateCells dates;                    // the date cells the entries point to
-  std::vector<size_t> order;          // the entries in list order
+  BulkVector<size_t> order;          // the entries in list order
   std::vector<std::string> keyTexts;  // per entry, when some key does not order as integers
   bool failed = false;
 };
@@ -386,7 +399,7 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
   if (!DataFileExists(kMainIdx) || !DataFileExists(kSeikyuu1Db)) return nullptr;
   SalesListRowsPtr read(new SalesListRows);
   SalesRows& list = read->list;
-  std::vector<SalesEntry>& rows = list.entries;
+  BulkVector<SalesEntry>& rows = list.entries;
   bool& failed = read->failed;
   DateCells& dates = read->dates;
   try {
@@ -472,14 +485,14 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
   }
   // Only the keys move while sorting; each row's cells are made once, in their grid row. The
   // key texts are needed only when some key does not order as integers.
-  std::vector<size_t>& order = read->order;
+  BulkVector<size_t>& order = read->order;
   order.resize(rows.size());
   bool allPlain = true;
   for (const SalesEntry& e : rows) allPlain = allPlain && PlainSalesKey(e);
   std::vector<std::string>& keyTexts = read->keyTexts;
   if (allPlain) {
     // (key, listing order) pairs: newest first, one key in listing order.
-    std::vector<std::pair<int64_t, size_t>> plain(rows.size());
+    BulkVector<std::pair<int64_t, size_t>> plain(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) plain[i] = {rows[i].ymd * (kPad7Limit + 1) + rows[i].number, i};
     if (!failed) SortNewestFirst(plain);
     for (size_t i = 0; i < plain.size(); ++i) order[i] = plain[i].second;
@@ -505,8 +518,8 @@ ListBuild FillSalesList(SalesListRows& read, StringGrid& SGG, const TextWidth& t
   // The rows are written over, not emptied first: every cell of a listed row is set and the
   // rows below the list are emptied, which leaves the same grid for less work.
   const SalesRows& list = read.list;
-  const std::vector<SalesEntry>& rows = list.entries;
-  const std::vector<size_t>& order = read.order;
+  const BulkVector<SalesEntry>& rows = list.entries;
+  const BulkVector<size_t>& order = read.order;
   const std::vector<std::string>& keyTexts = read.keyTexts;
   const bool failed = read.failed;
   // The rows of a failed build stay in listing order, unnumbered.
@@ -516,19 +529,19 @@ ListBuild FillSalesList(SalesListRows& read, StringGrid& SGG, const TextWidth& t
   // width, so the longest number is the widest without measuring every row.
   int longestRow = 0;
   size_t longest = 0;
-  SGG.fillRows(1, count, [&](int r, std::span<std::string> cells) {
-    const size_t i = order[static_cast<size_t>(r - 1)];
-    PutSalesRow(rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], cells);
-    if (!failed) PutRowNumber(r, cells[kSggNo]);
-    else cells[kSggNo].clear();
-    if (cells[kSggNumber].size() > longest) {
-      longest = cells[kSggNumber].size();
-      longestRow = r;
+  for (int j = 0; j < count; ++j) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rows[order[static_cast<size_t>(j)]].number);
+    if (static_cast<size_t>(end - buf) > longest) {
+      longest = static_cast<size_t>(end - buf);
+      longestRow = j + 1;
     }
+  }
+  SGG.buildRows(1, count, [&](int r, StringGrid::RowBuilder& b) {
+    const size_t i = order[static_cast<size_t>(r - 1)];
+    BuildSalesRow(failed ? 0 : r, rows[i], list, keyTexts.empty() ? nullptr : &keyTexts[i], b);
   });
-  SGG.fillRows(count + 1, SGG.rowCount() - count - 1, [](int, std::span<std::string> cells) {
-    for (std::string& c : cells) c.clear();
-  });
+  SGG.buildRows(count + 1, SGG.rowCount() - count - 1, [](int, StringGrid::RowBuilder&) {});
   const int widestNumber = longestRow > 0 ? textWidth(SGG.cell(kSggNumber, longestRow)) : 0;
   if (failed) return ListBuild::Failed;
   NumberRows(SGG, count + 1);

@@ -1,0 +1,16 @@
+// The anonymous memory this process holds in RAM (RssAnon of /proc/self/status), in bytes: what
+// a test of memory given back reads before and after (-1 when it cannot be read).
+#pragma once
+#include <fstream>
+#include <string>
+
+namespace vm::test {
+
+inline long long AnonymousBytesHeld() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stoll(line.substr(8)) * 1024;
+  return -1;
+}
+
+}  // namespace vm::test
