@@ -19,6 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "support/modal_dialogs.h"
+#include "support/through_qt.h"
 
 namespace vm {
 namespace {
@@ -172,7 +173,10 @@ TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
   } button;
   button.target = &command;
   QEvent ev(QEvent::User);
-  EXPECT_FALSE(GuardedNotify(&button, &ev));
+  {
+    test::ThrowingThroughQt throwing;
+    EXPECT_FALSE(GuardedNotify(&button, &ev));
+  }
   EXPECT_EQ(d.texts(), std::vector<std::string>{"Error(7073)"});
   // The command still works afterwards.
   int ok = 0;
@@ -214,8 +218,11 @@ TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
     return GuardedNotify(edit, &key);
   };
 
-  EXPECT_FALSE(click());
-  EXPECT_FALSE(enter());
+  {
+    test::ThrowingThroughQt throwing;
+    EXPECT_FALSE(click());
+    EXPECT_FALSE(enter());
+  }
   EXPECT_EQ(d.texts(), (std::vector<std::string>{"Error(7073)", "Read Error(112)"}));
   EXPECT_FALSE(button->isDown());
 
