@@ -159,6 +159,7 @@ TEST(ErrorGuard, ExceptionFromEventShowsBoxAndGoesOn) {
 }
 
 TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
+  test::ThrowingThroughQt throwing;  // also the guards' counts of the objects made here
   ScriptedDialogs d;
   // A command whose slot fails, triggered from an event handler as a click would.
   QAction command;
@@ -173,10 +174,7 @@ TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
   } button;
   button.target = &command;
   QEvent ev(QEvent::User);
-  {
-    test::ThrowingThroughQt throwing;
-    EXPECT_FALSE(GuardedNotify(&button, &ev));
-  }
+  EXPECT_FALSE(GuardedNotify(&button, &ev));
   EXPECT_EQ(d.texts(), std::vector<std::string>{"Error(7073)"});
   // The command still works afterwards.
   int ok = 0;
@@ -189,6 +187,7 @@ TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
 // The windows' buttons and edits: a slot that throws from a mouse click or from Return leaves
 // through the widgets' own handlers to the guard, and the widget works again afterwards.
 TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
+  test::ThrowingThroughQt throwing;  // also the guards' counts of the objects made here
   ScriptedDialogs d;
   QWidget window;
   auto* button = new QToolButton(&window);
@@ -218,11 +217,8 @@ TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
     return GuardedNotify(edit, &key);
   };
 
-  {
-    test::ThrowingThroughQt throwing;
-    EXPECT_FALSE(click());
-    EXPECT_FALSE(enter());
-  }
+  EXPECT_FALSE(click());
+  EXPECT_FALSE(enter());
   EXPECT_EQ(d.texts(), (std::vector<std::string>{"Error(7073)", "Read Error(112)"}));
   EXPECT_FALSE(button->isDown());
 
