@@ -1,6 +1,7 @@
 #include "platform/gridview.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -54,9 +55,19 @@ void paintCell(QPainter* p, const QRect& r, const CellStyle& s, const QFont& bas
 
 }  // namespace
 
-void DeleteChildWidgets(QWidget* window) {
-  // The window watches no child any more: its filter would meet children half taken down.
-  for (QObject* o : window->findChildren<QObject*>()) o->removeEventFilter(window);
+void DeleteChildWidgets(QWidget* window, std::initializer_list<QObject*> helpers) {
+  // Nothing of the window watches a child any more: a filter would meet children half taken down.
+  const QList<QObject*> below = window->findChildren<QObject*>();
+  QList<QObject*> watchers{window};
+  for (QObject* o : below)
+    if (!o->isWidgetType()) watchers.append(o);
+  for (QObject* h : helpers)
+    if (h) watchers.append(h);
+  for (QObject* w : watchers) {
+    for (QObject* o : below) o->removeEventFilter(w);
+    // A filter on the whole program would meet the window itself half taken down.
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(w);
+  }
   QList<QPointer<QWidget>> children;
   for (QWidget* c : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) children.append(c);
   // A child may take others down with it: each is deleted only while it still stands.

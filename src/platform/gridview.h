@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QTableView>
 #include <functional>
+#include <initializer_list>
 
 #include "platform/stringgrid.h"
 
@@ -38,11 +39,13 @@ struct CellStyle {
 // would show a smaller number than the cell holds.
 QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width);
 
-// Deletes the window's child widgets, the window no longer watching their events. A window whose
-// grids are members of it calls this at the end of its destructor: its views read those grids
-// (and may be asked their size while they are taken down), and the base class would delete the
-// children only after the members are gone.
-void DeleteChildWidgets(QWidget* window);
+// Deletes the window's child widgets. First the window, the objects below it that are no widgets
+// (the event filters of its panels) and the helpers given (objects of their own that watch its
+// widgets) stop watching its widgets and the whole program: a filter would meet widgets, or the
+// window itself, half taken down. A window whose grids are members of it calls this at the end
+// of its destructor: its views read those grids (and may be asked their size while they are
+// taken down), and the base class would delete the children only after the members are gone.
+void DeleteChildWidgets(QWidget* window, std::initializer_list<QObject*> helpers = {});
 
 // Called before each cell is painted with (column, row) of the grid and the default style.
 using CellStyler = std::function<void(int col, int row, CellStyle& style)>;

@@ -149,7 +149,9 @@ void DrawPostalLabel(Canvas& c, const Tenths& t, const PostalLabelEnv& env,
   // 14. the amount from the right, one character a box, the yen sign (0x5C) before it
   Font(c, "ＭＳ ゴシック", 12);
   {
-    const auto chars = Chars("\\" + env.SlipAmountTotal.toPlainText());
+    // The characters are views into the text: it is held for as long as they are drawn.
+    const std::string amount = "\\" + env.SlipAmountTotal.toPlainText();
+    const auto chars = Chars(amount);
     int x = X(1450);
     for (size_t i = chars.size(); i-- > 0;) {
       c.TextOut(x, YY(280), chars[i]);
@@ -160,7 +162,8 @@ void DrawPostalLabel(Canvas& c, const Tenths& t, const PostalLabelEnv& env,
   c.TextOut(X(810), YY(430), sj("○"));
   // 16. postal account number, 11 boxes in three groups
   {
-    const auto chars = Chars(Y("[口座番号]="));
+    const std::string account = Y("[口座番号]=");
+    const auto chars = Chars(account);
     int x = X(840);
     for (size_t k = 0; k < chars.size() && k < 11; ++k) {
       if (k == 6) x = X(1315);

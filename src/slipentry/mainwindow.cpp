@@ -101,8 +101,9 @@ TVELMORAN::~TVELMORAN() {
   // Only the copies this session made, and only when nothing went wrong that they could undo.
   if (DatabaseAbnormal == 0 && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
   if (VELMORAN == this) VELMORAN = nullptr;
-  // The views and editors point into the grids and the state of this object.
-  DeleteChildWidgets(this);
+  // The views and editors point into the grids and the state of this object; the parts
+  // catalogue watches the slip and parts grids.
+  DeleteChildWidgets(this, {Parts.get()});
 }
 
 void TVELMORAN::BuildToolbar() {

@@ -19,6 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "support/modal_dialogs.h"
+#include "support/through_qt.h"
 
 namespace vm {
 namespace {
@@ -158,6 +159,7 @@ TEST(ErrorGuard, ExceptionFromEventShowsBoxAndGoesOn) {
 }
 
 TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
+  test::ThrowingThroughQt throwing;  // also the guards' counts of the objects made here
   ScriptedDialogs d;
   // A command whose slot fails, triggered from an event handler as a click would.
   QAction command;
@@ -185,6 +187,7 @@ TEST(ErrorGuard, ExceptionFromSlotShowsBox) {
 // The windows' buttons and edits: a slot that throws from a mouse click or from Return leaves
 // through the widgets' own handlers to the guard, and the widget works again afterwards.
 TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
+  test::ThrowingThroughQt throwing;  // also the guards' counts of the objects made here
   ScriptedDialogs d;
   QWidget window;
   auto* button = new QToolButton(&window);

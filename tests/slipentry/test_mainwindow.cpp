@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "controls/sanumedit.h"
 #include "files/filepanel.h"
 #include "platform/filestream.h"
+#include "parts/partspanel.h"
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
@@ -460,6 +462,30 @@ TEST_F(MainWindowTest, ChildViewsGoBeforeTheGridsTheyShow) {
   delete w;
   EXPECT_GE(gone, 8);
   EXPECT_EQ(whileWhole, gone);
+}
+
+// The parts catalogue watches the slip and parts grids: once the window takes its widgets down it
+// watches none of them (it asked the slip grid, half taken down, for its viewport). Here the
+// slip grid is gone and the parts grid beside it still whole: a catalogue still watching would
+// colour its bar for the parts grid's focus.
+TEST_F(MainWindowTest, PartsCatalogueWatchesNothingTakenDown) {
+  auto* w = new TVELMORAN;
+  w->show();
+  w->SpeedButton23Click();
+  ASSERT_TRUE(w->SG2View->isVisible());
+  PartsCatalogue& parts = *w->Parts;
+  QPointer<GridView> partsView = w->SG2View;
+  std::optional<uint32_t> barAfterFocus;
+  QObject::connect(w->SG1View, &QObject::destroyed, [&] {
+    if (!partsView) return;
+    parts.CategoryBarInUse = 1;
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(partsView, &in);
+    barAfterFocus = parts.CategoryBarInUse;
+  });
+  delete w;
+  ASSERT_TRUE(barAfterFocus.has_value());
+  EXPECT_EQ(*barAfterFocus, 1u);
 }
 
 // Every toolbar button, the about box last, lies inside the window.
