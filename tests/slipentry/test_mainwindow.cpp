@@ -394,6 +394,32 @@ TEST_F(MainWindowTest, UnreadableWindowSettingsAreReportedOnceAndLeftAsTheyAre) 
   }
 }
 
+// Every state file the start finds too large gets the box that promises to leave it as it is, and
+// the close keeps that promise: it writes nothing over the file and says nothing more.
+TEST_F(MainWindowTest, StateFilesTooLargeAtStartAreLeftAsTheyAreAtClose) {
+  const char* files[] = {"SEIKYUU.INI", "KEISYOU.LST", "Tanto.LST", "DIR.LST", "SET2.INI"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const fs::path p = folder_ / file;
+    const std::string head = sj("[納品書]=1\r\n項目\r\n");
+    WriteAll(p, head);
+    fs::resize_file(p, kTextFileLimit + 1);
+    const std::string before = ReadAll(p);
+    dialogs_.clear();
+    {
+      TVELMORAN w;
+      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+      const std::string text = dialogs_.texts()[0];
+      EXPECT_NE(text.find(utf8(PathToSjis(p))), std::string::npos) << text;
+      EXPECT_NE(text.find("ファイルはそのまま残します。\r\nRead Error(883)"), std::string::npos) << text;
+      w.close();
+    }
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    EXPECT_TRUE(ReadAll(p) == before) << "the file's bytes changed";
+    fs::remove(p);
+  }
+}
+
 TEST_F(MainWindowTest, GridsAndCaptionsAsDesigned) {
   TVELMORAN w;
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("VELMORAN販売管理2007"));
