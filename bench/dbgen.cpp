@@ -101,14 +101,14 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
 
   GenStats st;
 
-  // Customers, codes 1001 on; some registered twice (the first version flagged).
+  // Customers, codes firstCustomerCode on; some registered twice (the first version flagged).
   std::vector<Customer> customers;
   {
     BufferedFile db(dir / "kokyaku.db"), idx(dir / "kokyaku.idx");
     for (int i = 0; i < o.customers; ++i) {
       const auto& [sur, reading] = pick(w.surnames);
       Customer c;
-      c.code = 1001 + i;
+      c.code = o.firstCustomerCode + i;
       c.name = sur + pick(w.suffixes);
       c.furi = reading;
       c.zip = std::to_string(between(100, 999)) + "-" + std::to_string(between(1000, 9999));
@@ -256,7 +256,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
   {
     SetRec set;
     set.NextSlipNo = st.largestSlipNo + 1;
-    set.NextCustomerCode = 1001 + o.customers;
+    set.NextCustomerCode = o.firstCustomerCode + o.customers;
     set.FiscalYearStart = EncodeDate(2023, 4, 1);
     set.NextPaymentNo = 1001 + o.payments;
     std::ofstream out(dir / "set.db", std::ios::binary | std::ios::trunc);

@@ -14,6 +14,7 @@ struct GenOptions {
   uint32_t seed = 20240601;
   int slips = 100000;
   int customers = 2000;
+  int32_t firstCustomerCode = 1001;  // codes run on from here
   int payments = 50000;
   double rewrittenShare = 0.05;  // of slips, customers and payments stored twice
 };

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -60,11 +61,58 @@ std::string SetDbProblem(const std::filesystem::path& setDb) {
   return sj("を開けません。") + "(" + why + ")";
 }
 
+// Texts of Qt's standard dialogs that its Japanese translations lack (most are newer wordings of
+// texts they have), worded as those translations word the same things.
+struct MissingQtText {
+  const char* context;
+  const char* source;
+  const char* japanese;
+};
+constexpr MissingQtText kMissingQtTexts[] = {
+    // The type column of the file dialog.
+    {"QAbstractFileIconProvider", "Drive", "ドライブ"},
+    {"QAbstractFileIconProvider", "Folder", "フォルダ"},
+    {"QAbstractFileIconProvider", "File", "ファイル"},
+    {"QAbstractFileIconProvider", "Shortcut", "ショートカット"},
+    {"QAbstractFileIconProvider", "Alias", "エイリアス"},
+    {"QAbstractFileIconProvider", "Unknown", "不明"},
+    // The print dialog's options and its printer properties.
+    {"QPrintSettingsOutput", "Pages", "ページ指定"},
+    {"QPrintSettingsOutput", "Double Sided Printing", "両面印刷"},
+    {"QPrintSettingsOutput", "Off", "なし"},
+    {"QPrintSettingsOutput", "Long side binding", "長辺綴じ"},
+    {"QPrintSettingsOutput", "Short side binding", "短辺綴じ"},
+    {"QPrintSettingsOutput",
+     "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated "
+     "by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+     "印刷するページをカンマで区切って指定します。範囲は2つの番号をハイフンでつないで指定します。"
+     "例: 3,5-7,9 は 3、5、6、7、9 ページを印刷します。"},
+    {"QPrintPropertiesWidget", "Advanced", "詳細設定"},
+    {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+     "一部のオプションが競合しています。修正してください。"},
+};
+
+// Asked after Qt's translations (installed before them): answers only what they leave open.
+class MissingQtTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (!context || !source) return {};
+    for (const MissingQtText& t : kMissingQtTexts)
+      if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+        return QString::fromUtf8(t.japanese);
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
 }  // namespace
 
 bool UseJapaneseQtTexts() {
   const QLocale japanese(QLocale::Japanese, QLocale::Japan);
   QLocale::setDefault(japanese);
+  QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

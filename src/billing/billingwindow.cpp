@@ -391,13 +391,7 @@ void TSEQ::FormCreate() {
   const StringGrid* list = ctx_.customerList;
   SG_K.setColCount(list ? std::max(list->colCount(), 10) : 10);
   SG_K.setRowCount(std::max(list ? list->rowCount() : 0, 25));
-  const char* kcap[8] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
-  for (int c = 0; c < 8; ++c) SG_K.setCell(c, 0, sj(kcap[c]));
-  const int kw[10] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 10; ++c) {
-    if (kw[c] < 0) SG_KView->setColumnHidden(c - 1, true);
-    else SG_K.setColWidth(c, kw[c]);
-  }
+  SetCustomerListColumns(SG_K);
   SG_K.setDefaultRowHeight(20);
   if (list)
     for (int r = 1; r < list->rowCount(); ++r) SG_K.setRowCells(r, list->rowCells(r));

@@ -556,7 +556,7 @@ StatementPrintOutcome RunStatementPrint(Printer& printer, TPrintPreview* pp, Dat
   if (hooks.repaintGrid) hooks.repaintGrid();
   printer.SetOrientation(PrinterOrientation::Portrait);
   printer.SetDocumentName(sj("請求明細書"));
-  if (!dialogs().printerSetup(printer)) return out;
+  if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return out;
   out.setupPassed = true;
   if (hooks.processEvents) hooks.processEvents();
   if (hooks.repaintGrid) hooks.repaintGrid();

@@ -47,19 +47,24 @@ std::string IkkatuItemText(int item) {
   return item >= 0 && item < 2 ? sj(kIkkatuItems[item]) : std::string();
 }
 
+void SetCustomerListColumns(StringGrid& SG_K) {
+  const char* titles[kKMark] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
+  // "99999" is 30 pixels wide in the windows' font and a cell keeps 2 pixels clear on each
+  // side: the code column takes 6 pixels of the name column beside it.
+  const int widths[kKMark] = {36, 27, 239, 120, 60, 260, 125, 85};
+  for (int c = 0; c < SG_K.colCount(); ++c) {
+    if (c < kKMark) SG_K.setCell(c, 0, sj(titles[c]));
+    SG_K.setColWidth(c, c < kKMark ? widths[c] : StringGrid::kHiddenWidth);
+  }
+}
+
 void LayoutCustomerListGrid(StringGrid& SG_K) {
   SG_K.setColCount(kCustomerListColumns);
   SG_K.setRowCount(kCustomerListRows);
   SG_K.setFixedRows(1);
   SG_K.setFixedCols(1);
   SG_K.setDefaultRowHeight(20);
-  const char* titles[kCustomerListColumns] = {"code", "IDX", "顧客名", "顧客名２", "〒",
-                                              "住所", "住所２", "tel", "", ""};
-  const int widths[kCustomerListColumns] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < kCustomerListColumns; ++c) {
-    SG_K.setCell(c, 0, sj(titles[c]));
-    SG_K.setColWidth(c, widths[c]);
-  }
+  SetCustomerListColumns(SG_K);
 }
 
 void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix) {

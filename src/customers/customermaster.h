@@ -65,6 +65,10 @@ struct CustomerMaster {
   std::function<std::string(std::string_view op)> customerCounter;
 };
 
+// The titles of columns 0 to 7 and the widths of every column of a customer list, the same in
+// every window that shows one; columns 8 on are hidden. The code column holds a five-digit code
+// whole in the windows' font.
+void SetCustomerListColumns(StringGrid& SG_K);
 // Title row and widths of SG_K as the window creation sets them (24 rows, 10 columns).
 void LayoutCustomerListGrid(StringGrid& SG_K);
 

@@ -224,7 +224,7 @@ void FilePanel::build() {
   FileListBox1 = new QListWidget(p);
   FileListBox1->setObjectName("FileListBox1");
   // The top strip is left to the window's step buttons.
-  FileListBox1->setGeometry(kStepsLeft, kStepsTop + 30, 568, 510);
+  FileListBox1->setGeometry(kStepsLeft, kStepsTop + 30, kStepsWidth, 510);
   FileListBox1->setStyleSheet("QListWidget { background: #FFFFE1; }");
   FileListBox1->setToolTip(Q("WｸﾘｯｸかEnterで読み込みます。右クリックでサブメニュー。"));
   FileListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,9 +249,10 @@ void FilePanel::build() {
   SpeedButton21 = button("SpeedButton21", "閉じる(ﾌｧｲﾙ)", 84, 526, 100);
 
   auto* quick = new QLabel(Q("[ クイックフォルダチェンジ ]"), p);
-  // As wide as its caption and ending over the list's right edge, so no word is cut.
+  // As wide as its caption and ending over the list's right edge, so no word is cut, but clear
+  // of the step buttons' strip, which lies above the panel.
   quick->adjustSize();
-  quick->move(std::min(852, 852 + 145 - quick->width()), 2);
+  quick->move(std::max(kStepsLeft + kStepsWidth + 4, std::min(852, 852 + 145 - quick->width())), 2);
   if (DG1View) {
     DG1View->setParent(p);
     DG1View->setGeometry(852, 20, 145, 527);

@@ -65,8 +65,9 @@ class FilePanel : public QObject {
   FilePanel(QFrame* panel, StringGrid& DG1, GridView* dg1View);
   ~FilePanel() override;
 
-  // Where the window's step buttons (Panel10) stand over the file list, in panel coordinates.
-  static constexpr int kStepsLeft = 276, kStepsTop = 6;
+  // Where the window's step buttons (Panel10) stand over the file list, in panel coordinates;
+  // the strip is as wide as the list.
+  static constexpr int kStepsLeft = 276, kStepsTop = 6, kStepsWidth = 568;
 
   QFrame* Panel1;
   QComboBox* DriveComboBox1;

@@ -236,7 +236,7 @@ void PrintLedger(Printer& printer, TPrintPreview* pp, const LedgerPrintInput& in
   printer.SetDocumentName(sj("売掛元帳"));
   printer.ApplySettings();
   if (flags.ShowPrinterSetup == 1 || flags.ContinuousPrintSkipSetup == 1) {
-    if (!dialogs().printerSetup(printer)) {
+    if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) {
       flags.PrintCancelled = 1;
       return;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "customers/customermaster.h"
 #include "payments/paymentstore.h"
-#include "platform/sjis.h"
 
 namespace vm::payments {
 
@@ -88,10 +88,7 @@ GridMove BoxMove(EditorKey key, int col, int row, int rowCount, int fixedRows, b
 void CopyCustomerList(StringGrid& SG_K, const StringGrid& main) {
   SG_K.setColCount(main.colCount());
   SG_K.setRowCount(std::max(29, main.rowCount()));
-  static const char* kHeads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
-  static const int kWidths[] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 8; ++c) SG_K.setCell(c, 0, sj(kHeads[c]));
-  for (int c = 0; c < SG_K.colCount() && c < 10; ++c) SG_K.setColWidth(c, kWidths[c]);
+  SetCustomerListColumns(SG_K);
   for (int r = 1; r < main.rowCount(); ++r) SG_K.setRowCells(r, main.rowCells(r));
 }
 

@@ -271,7 +271,7 @@ void PrintPaymentList(Printer& printer, TPrintPreview* pp, const PaymentListInpu
                       const PaymentListColumns& columns, uint8_t& PrintCancelled) {
   printer.SetOrientation(PrinterOrientation::Portrait);
   printer.SetDocumentName(sj("入金一覧表"));
-  if (!dialogs().printerSetup(printer)) {
+  if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) {
     PrintCancelled = 1;
     return;
   }

@@ -3,10 +3,18 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 
 #include "platform/fontmap.h"
 #include "platform/printer.h"
@@ -57,6 +65,60 @@ uint32_t toBgr(const QColor& c) {
 
 QColor fromBgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
+// Each line of a message shows whole. A text wider than a set share of the screen is wrapped by
+// Qt at any character, also inside a Japanese word ("表示しま" / "す。"): the text label is given
+// the width of its widest line, as far as the box may grow on this screen (Qt's own limit, less
+// the icon and the margins).
+void KeepLinesWhole(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label) return;
+  const QFontMetrics fm(label->font());
+  int widest = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+  const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+  constexpr int kIconAndMargins = 120;
+  label->setMinimumWidth(std::min(widest + 4, boxLimit - kIconAndMargins));
+}
+
+// The file dialog's columns: sizes and dates in Japanese (Qt writes them in the system's locale,
+// whatever the program's), each column as wide as what it shows in the folder read.
+class FileColumns : public QIdentityProxyModel {
+ public:
+  enum { kName, kSize, kType, kDate };
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kDate) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    if (files->isDir(source)) return QString();
+    return QLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+  }
+};
+
+void ShowFileColumnsWhole(QFileDialog& dlg) {
+  auto* columns = new FileColumns(&dlg);
+  dlg.setProxyModel(columns);
+  auto* files = qobject_cast<QFileSystemModel*>(columns->sourceModel());
+  auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!files || !details) return;
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [&dlg, details] {
+    for (int c : {FileColumns::kSize, FileColumns::kType, FileColumns::kDate})
+      details->resizeColumnToContents(c);
+    // The dialog grows, within the screen, until the columns fit beside each other and a
+    // scroll bar.
+    const int missing = details->header()->length() + details->verticalScrollBar()->sizeHint().width() +
+                        2 * details->frameWidth() - details->width();
+    const QScreen* screen = dlg.screen();
+    if (missing > 0 && screen)
+      dlg.resize(std::min(dlg.width() + missing + 2, screen->availableGeometry().width()), dlg.height());
+  });
+}
+
 class QtDialogs final : public Dialogs {
  public:
   MsgResult message(const std::string& text, MsgIcon icon, MsgButtons buttons,
@@ -65,6 +127,7 @@ class QtDialogs final : public Dialogs {
     box.setWindowTitle(toQ(caption.empty() ? ProductTitle() : caption));
     box.setText(ScreenText(text));
     box.setTextFormat(Qt::PlainText);
+    KeepLinesWhole(box);
     switch (icon) {
       case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
       case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -121,7 +184,9 @@ class QtDialogs final : public Dialogs {
   }
 
   std::optional<uint32_t> chooseColor(uint32_t initial) override {
-    QColor c = QColorDialog::getColor(fromBgr(initial), QApplication::activeWindow());
+    // Qt's own dialogs, not the desktop's: their texts are the program's Japanese.
+    QColor c = QColorDialog::getColor(fromBgr(initial), QApplication::activeWindow(), QString(),
+                                      QColorDialog::DontUseNativeDialog);
     if (!c.isValid()) return std::nullopt;
     return toBgr(c);
   }
@@ -131,7 +196,8 @@ class QtDialogs final : public Dialogs {
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
     bool ok = false;
-    QFont r = QFontDialog::getFont(&ok, f, QApplication::activeWindow());
+    QFont r = QFontDialog::getFont(&ok, f, QApplication::activeWindow(), QString(),
+                                   QFontDialog::DontUseNativeDialog);
     if (!ok) return std::nullopt;
     FontChoice out = initial;
     // An unchanged family keeps the name the settings hold (it maps to this family).
@@ -142,7 +208,9 @@ class QtDialogs final : public Dialogs {
     return out;
   }
 
-  bool printerSetup(Printer& printer) override { return RunPrinterSetupDialog(printer); }
+  bool printerSetup(Printer& printer, PrinterSetupFor purpose) override {
+    return RunPrinterSetupDialog(printer, purpose);
+  }
 
   void beep() override { QApplication::beep(); }
 
@@ -151,6 +219,8 @@ class QtDialogs final : public Dialogs {
                                            QFileDialog::AcceptMode mode,
                                            const QString& fallbackFilter) {
     QFileDialog dlg(QApplication::activeWindow(), toQ(req.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    ShowFileColumnsWhole(dlg);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                     : QFileDialog::ExistingFile);

@@ -37,6 +37,14 @@ struct FileDialogRequest {
 
 class Printer;  // platform/printer.h
 
+// What a printer set-up is for. A print job writes what the dialog shows (for the PDF printer,
+// the file it names); a preview takes only the printer, paper and orientation and writes nothing.
+enum class PrinterSetupFor { Printing, Preview };
+// The set-up of a build that records a preview (preview true) or prints.
+inline PrinterSetupFor SetupFor(bool preview) {
+  return preview ? PrinterSetupFor::Preview : PrinterSetupFor::Printing;
+}
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -51,7 +59,7 @@ class Dialogs {
   virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;  // 0x00BBGGRR
   virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
   // Printer set-up on the given printer object; false when cancelled.
-  virtual bool printerSetup(Printer& printer) = 0;
+  virtual bool printerSetup(Printer& printer, PrinterSetupFor purpose) = 0;
   virtual void beep() = 0;
 };
 

@@ -1,11 +1,16 @@
 #include "platform/printer.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -421,10 +426,11 @@ Canvas& Printer::canvas() {
 
 QPrinter& Printer::qprinter() { return *printer_; }
 
-void Printer::AdoptDialogChoice(const std::filesystem::path& proposal) {
+void Printer::AdoptDialogChoice(const std::filesystem::path& proposal, PrinterSetupFor purpose) {
   const QStringList names = SortedQueueNames();
   if (printer_->outputFormat() == QPrinter::PdfFormat) {
     index_ = -1;
+    if (purpose == PrinterSetupFor::Preview) return;
     dialogFile_ = printer_->outputFileName().toStdString();
     dialogFilePicked_ = !dialogFile_.empty() && dialogFile_ != proposal;
     if (dialogFile_.empty()) dialogFile_ = proposal;
@@ -437,8 +443,50 @@ void Printer::AdoptDialogChoice(const std::filesystem::path& proposal) {
                      : PrinterOrientation::Portrait;
 }
 
-bool RunPrinterSetupDialog(Printer& printer) {
+namespace {
+
+// The set-up dialog of a preview: the printer and its properties (paper, orientation) with OK.
+// The output file, the copies and the page range belong to a print job and stay out of sight;
+// the file field is kept disabled too, so that closing the dialog checks no file.
+class PreviewSetupDialog : public QPrintDialog {
+ public:
+  explicit PreviewSetupDialog(QPrinter* printer) : QPrintDialog(printer) {
+    setWindowTitle(QStringLiteral("プリンタの設定"));
+    if (auto* box = findChild<QDialogButtonBox*>())
+      if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    // Choosing the PDF printer enables the file field again.
+    if (auto* printers = findChild<QComboBox*>(QStringLiteral("printers")))
+      connect(printers, &QComboBox::currentIndexChanged, this, [this] { hidePrintJobFields(); });
+  }
+  void setVisible(bool visible) override {
+    QPrintDialog::setVisible(visible);  // shows the output file again
+    if (visible) hidePrintJobFields();
+  }
+
+ private:
+  void hidePrintJobFields() {
+    for (const char* name : {"lOutput", "filename", "fileBrowser"}) {
+      if (auto* w = findChild<QWidget*>(QLatin1String(name))) {
+        w->setEnabled(false);
+        w->hide();
+      }
+    }
+    const QString options = QPrintDialog::tr("&Options >>");
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->text() == options) b->hide();
+  }
+};
+
+}  // namespace
+
+bool RunPrinterSetupDialog(Printer& printer, PrinterSetupFor purpose) {
   if (printer.isVirtual()) return true;  // the tests' printer has nothing to choose
+  if (purpose == PrinterSetupFor::Preview) {
+    PreviewSetupDialog dlg(&printer.qprinter());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    printer.AdoptDialogChoice({}, PrinterSetupFor::Preview);
+    return true;
+  }
   // The PDF printer's dialog shows the new file the job will write. Its folder must exist for
   // the dialog to accept the name; the file does not yet, so no question asks to overwrite it.
   std::filesystem::path proposal;
@@ -448,6 +496,11 @@ bool RunPrinterSetupDialog(Printer& printer) {
     printer.qprinter().setOutputFileName(PathText(proposal));
   }
   QPrintDialog dlg(&printer.qprinter());
+  // The file field as wide as the name it shows, as far as the screen allows.
+  auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (file && !proposal.empty() && dlg.screen())
+    file->setMinimumWidth(std::min(file->fontMetrics().horizontalAdvance(file->text()) + 12,
+                                   dlg.screen()->availableGeometry().width() / 2));
   if (dlg.exec() != QDialog::Accepted) return false;
   printer.AdoptDialogChoice(proposal);
   return true;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/dialogs.h"
 #include "platform/fileopen.h"
 #include "platform/pdftext.h"
 
@@ -31,8 +32,10 @@ namespace vm {
 
 class Printer;
 
-// The printer set-up dialog on the given printer; false when cancelled.
-bool RunPrinterSetupDialog(Printer& printer);
+// The printer set-up dialog on the given printer; false when cancelled. For a print job with the
+// PDF printer it names the file the job will write; for a preview it offers the printer and its
+// properties (paper, orientation) with OK, and names no file.
+bool RunPrinterSetupDialog(Printer& printer, PrinterSetupFor purpose);
 
 // A failed print job (the output cannot be opened, a page cannot be started).
 class EPrinterError : public std::runtime_error {
@@ -193,10 +196,11 @@ class Printer {
 
   // The Qt printer behind the object (the set-up dialog works on it).
   QPrinter& qprinter();
-  // Reads back the printer, paper and orientation the set-up dialog left on qprinter(), and the
-  // output file of a PDF printer: the next job writes the file shown (proposal) or the one the
-  // user picked in its place.
-  void AdoptDialogChoice(const std::filesystem::path& proposal = {});
+  // Reads back the printer, paper and orientation the set-up dialog left on qprinter(), and for a
+  // print job the output file of a PDF printer: the next job writes the file shown (proposal) or
+  // the one the user picked in its place. A preview's set-up leaves the next job's file alone.
+  void AdoptDialogChoice(const std::filesystem::path& proposal = {},
+                         PrinterSetupFor purpose = PrinterSetupFor::Printing);
 
  private:
   void rebuild();

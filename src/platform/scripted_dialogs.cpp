@@ -83,8 +83,9 @@ std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice& initial)
   return take(fonts, std::optional<FontChoice>());
 }
 
-bool ScriptedDialogs::printerSetup(Printer& /*printer*/) {
-  boxes.push_back({{}, MsgIcon::None, MsgButtons::OkCancel, {}, "printer"});
+bool ScriptedDialogs::printerSetup(Printer& /*printer*/, PrinterSetupFor purpose) {
+  boxes.push_back({purpose == PrinterSetupFor::Preview ? "preview" : "", MsgIcon::None,
+                   MsgButtons::OkCancel, {}, "printer"});
   return take(printerSetups, true);
 }
 

@@ -9,7 +9,8 @@
 namespace vm {
 
 struct RecordedBox {
-  std::string text;     // CP932: the message, the input prompt, a file filter, a font name
+  std::string text;     // CP932: the message, the input prompt, a file filter, a font name;
+                        // "preview" for the printer set-up of a preview
   MsgIcon icon;
   MsgButtons buttons;
   std::string caption;  // as passed (empty: the application title); a file dialog's title
@@ -43,7 +44,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::filesystem::path> openPicture(const FileDialogRequest& req) override;
   std::optional<uint32_t> chooseColor(uint32_t initial) override;
   std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
-  bool printerSetup(Printer& printer) override;
+  bool printerSetup(Printer& printer, PrinterSetupFor purpose) override;
   void beep() override;
 
  private:

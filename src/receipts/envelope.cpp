@@ -223,7 +223,7 @@ bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
       pp, env,
       [&](Printer& printer, EnvelopePage& page) {
         printer.SetOrientation(PrinterOrientation::Landscape);
-        if (!dialogs().printerSetup(printer)) return false;
+        if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return false;
         Call(env.repaintGrid);
         const PrinterGeometry g = printer.Geometry();
         page.kx = static_cast<float>(g.printableWidth / 4066.0);
@@ -246,7 +246,7 @@ bool RunLong(TPrintPreview* pp, EnvelopeEnv& env) {
         printer.ApplySettings();
         // The dialog always opens in landscape.
         printer.SetOrientation(PrinterOrientation::Landscape);
-        if (!dialogs().printerSetup(printer)) return false;
+        if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return false;
         if (pp) printer.ApplySettings();
         Call(env.repaintGrid);
         page.t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());

@@ -186,7 +186,7 @@ bool YUBIN_PRN(PostalLabelEnv& env) {
       printer.SetOrientation(PrinterOrientation::Landscape);
     printer.ApplySettings();
     printer.SetOrientation(PrinterOrientation::Landscape);
-    if (!dialogs().printerSetup(printer)) return false;
+    if (!dialogs().printerSetup(printer, PrinterSetupFor::Printing)) return false;
     if (env.repaintGrid) env.repaintGrid();
     const Tenths t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());
     std::string error;

@@ -79,7 +79,7 @@ ReceiptOutcome RunReceipt(Printer& printer, const ReceiptIssue& in) {
       printer.SetOrientation(PrinterOrientation::Portrait);
     }
     if (!in.skipSetup) {
-      if (!dialogs().printerSetup(printer)) return out;
+      if (!dialogs().printerSetup(printer, SetupFor(preview))) return out;
       if (in.processEventsAfterSetup) Call(in.processEvents);
       Call(in.repaintGrid);
     }

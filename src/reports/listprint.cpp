@@ -48,10 +48,10 @@ Look ReadLook() {
 }
 
 // Set-up of every layout: orientation, the dialog, colour.
-bool SetUp(Printer& p, PrinterOrientation o, const char* document) {
+bool SetUp(Printer& p, PrinterOrientation o, const char* document, bool preview) {
   p.SetOrientation(o);
   p.SetDocumentName(sj(document));
-  if (!dialogs().printerSetup(p)) return false;
+  if (!dialogs().printerSetup(p, SetupFor(preview))) return false;
   if (p.AvailableSettings() & Printer::kSettingColor) p.SetColor(true);
   p.ApplySettings();
   return true;
@@ -218,7 +218,7 @@ void LandscapeFrame(Drawer& d, const Look& look, const ListPrintContext& ctx, co
 
 bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
   Printer& p = Printer::instance();
-  if (!SetUp(p, PrinterOrientation::Landscape, "売上一覧表")) return false;
+  if (!SetUp(p, PrinterOrientation::Landscape, "売上一覧表", pp != nullptr)) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
@@ -322,7 +322,7 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
 
 bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrintPreview* pp) {
   Printer& p = Printer::instance();
-  if (!SetUp(p, PrinterOrientation::Landscape, "商品別売上集計表")) return false;
+  if (!SetUp(p, PrinterOrientation::Landscape, "商品別売上集計表", pp != nullptr)) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;
@@ -424,7 +424,7 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
   p.SetOrientation(PrinterOrientation::Landscape);
   p.SetDocumentName(sj("年間集計表"));
   p.ApplySettings();
-  if (!dialogs().printerSetup(p)) return false;
+  if (!dialogs().printerSetup(p, SetupFor(pp != nullptr))) return false;
   Units u;
   u.sx = static_cast<float>(p.PageWidth()) / 4066.0f;
   u.sy = static_cast<float>(p.PageHeight()) / 2878.0f;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "controls/tohalfwidth.h"
+#include "customers/customermaster.h"
 #include "payments/datawindow_shared.h"
 #include "platform/dialogs.h"
 #include "platform/gridview.h"
@@ -225,13 +226,7 @@ void TSYUUKEI2::FormCreate() {
     SG_K.setRowCount(std::max(k.rowCount(), 29));
     for (int r = 1; r < k.rowCount(); ++r) SG_K.setRowCells(r, k.rowCells(r));
   }
-  static const char* heads[] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel"};
-  static constexpr int widths[] = {30, 27, 245, 120, 60, 260, 125, 85};
-  for (int c = 0; c < 8; ++c) {
-    SG_K.setCell(c, 0, sj(heads[c]));
-    SG_K.setColWidth(c, widths[c]);
-  }
-  for (int c = 8; c < SG_K.colCount(); ++c) SG_K.setColWidth(c, -1);
+  SetCustomerListColumns(SG_K);
   const DateTime now = Now();
   SetPeriod(now, now);
   if (auto p = ReadListPeriod()) SetPeriod(p->first, p->second);

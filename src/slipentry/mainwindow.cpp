@@ -457,7 +457,8 @@ void TVELMORAN::BuildGrids() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameShape(QFrame::StyledPanel);
   Panel1->setAutoFillBackground(true);
-  Panel1->setGeometry(5, 92, 1004, 560);
+  // To the window's right edge: the check box 見積依頼書 above the grid reaches it.
+  Panel1->setGeometry(5, 92, 1019, 560);
   Panel1->hide();
   DG1View = MakeGridView(DG1, Panel1, "DG1");
   Panel10 = new QFrame(p);
@@ -689,12 +690,7 @@ void TVELMORAN::LayoutCustomerList() {
   SG_K.setRowCount(24);
   SG_K.setColCount(10);
   SG_K.setDefaultRowHeight(20);
-  const char* titles[10] = {"code", "IDX", "顧客名", "顧客名２", "〒", "住所", "住所２", "tel", "", ""};
-  const int widths[10] = {30, 27, 245, 120, 60, 260, 125, 85, -1, -1};
-  for (int c = 0; c < 10; ++c) {
-    SG_K.setCell(c, 0, sj(titles[c]));
-    SG_K.setColWidth(c, widths[c]);
-  }
+  SetCustomerListColumns(SG_K);
 }
 
 void TVELMORAN::LayoutSideGrids() {

@@ -349,7 +349,9 @@ bool TVELMORAN::CustomerEvent(QObject* o, QEvent* e) {
         return true;
       }
       if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->text() == ".") return false;
-      return !k->text().isEmpty();
+      // Typed characters are refused; keys that type nothing (Tab, Shift+Tab) act as anywhere.
+      const QString typed = k->text();
+      return !typed.isEmpty() && typed.front().isPrint();
     }
     return false;
   }

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "settings/inifile.h"
+#include "customers/customersearch.h"
 #include "files/filepanel.h"
 #include "slipentry/mainwindow.h"
 #include "files/siblingimport.h"
@@ -57,7 +58,8 @@ void BuildFileSteps(TVELMORAN& w) {
   QFrame* p = w.Panel10;
   p->setFrameShape(QFrame::StyledPanel);
   p->setAutoFillBackground(true);
-  p->setGeometry(w.Panel1->x() + FilePanel::kStepsLeft, w.Panel1->y() + FilePanel::kStepsTop, 568, 26);
+  p->setGeometry(w.Panel1->x() + FilePanel::kStepsLeft, w.Panel1->y() + FilePanel::kStepsTop,
+                 FilePanel::kStepsWidth, 26);
   struct Step {
     const char* name;
     const char* caption;
@@ -86,6 +88,8 @@ void ShowFilePanel(TVELMORAN& w, bool show) {
   w.Panel1->setVisible(show);
   w.Panel10->setVisible(show);
   if (show) {
+    // The 50音 panel reaches above the file panel's top: it closes rather than stick out.
+    w.SearchPanel->hide();
     w.Panel1->raise();
     w.Panel10->raise();
   }

@@ -498,7 +498,7 @@ SmallSlipOutcome RunFormNo2(Printer& printer, TPrintPreview* pp, const SmallSlip
     printer.SetOrientation(PrinterOrientation::Portrait);
     ApplyPrinterFile(printer, "PRINT24.INI");
     // Shown on every call, continuous printing included.
-    if (!dialogs().printerSetup(printer)) return;
+    if (!dialogs().printerSetup(printer, SetupFor(pp != nullptr))) return;
     if (hooks.processEvents) hooks.processEvents();
     if (hooks.repaintGrid) hooks.repaintGrid();
     if (printer.AvailableSettings() & Printer::kSettingColor) printer.SetColor(true);

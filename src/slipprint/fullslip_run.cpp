@@ -81,7 +81,7 @@ SmallSlipOutcome RunFullSlips(FullSlipForm form, Printer& printer, TPrintPreview
     ApplyPrinterFile(printer, "PRINT24.INI");
 
     if (!skipSetup) {
-      if (!dialogs().printerSetup(printer)) return;
+      if (!dialogs().printerSetup(printer, SetupFor(previewBuild))) return;
       if (hooks.repaintGrid) hooks.repaintGrid();
       if (previewBuild && form == FullSlipForm::Lines24 && hooks.busyCursor) hooks.busyCursor();
     }

@@ -160,7 +160,7 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
     else ApplyPrinterFile(printer, file);
 
     if (!skipSetup) {
-      if (!dialogs().printerSetup(printer)) return;
+      if (!dialogs().printerSetup(printer, SetupFor(previewBuild))) return;
       const bool letThrough = previewBuild && form == SmallSlipForm::SevenLine && a5Mode;
       if (letThrough && hooks.processEvents) hooks.processEvents();
       if (hooks.repaintGrid) hooks.repaintGrid();

@@ -1,7 +1,7 @@
 // The texts the grids' column widths were made for fit their columns in the windows' font: a
 // date, a five-digit code, a telephone number and nine digits with commas, each with the room
 // its drawing keeps free (a number ends 4 pixels left of the cell's right edge, a text starts
-// 2 or 4 pixels in; a centred code needs none).
+// 2 or 4 pixels in; a centred code keeps 2 pixels clear on either side).
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -58,24 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FittingText{"TVELMORAN", "SG1", 9, "999,999,999"},   // 金額
                       FittingText{"TVELMORAN", "SG1", 5, "999,999"},       // 数量
                       FittingText{"TVELMORAN", "SG1", 5, "999.999"},
-                      FittingText{"TVELMORAN", "SG_K", 0, "99999", 0},      // code, centred
+                      FittingText{"TVELMORAN", "SG_K", 0, "99999"},      // code, centred
                       FittingText{"TVELMORAN", "SG_K", 7, "090-1234-5678"}, // tel
                       FittingText{"TVELMORAN", "SGR", 1, "2024/12/31"},     // 請求日
                       FittingText{"TVELMORAN", "SGR", 9, "999,999,999"},
                       FittingText{"TVELMORAN", "SGG", 1, "2024/12/31"},
                       FittingText{"TSEQ", "SG0", 1, "2024/12/31"},          // 日付
                       FittingText{"TSEQ", "SG0", 10, "999,999,999"},
-                      FittingText{"TSEQ", "SG_K", 0, "99999", 0},
+                      FittingText{"TSEQ", "SG_K", 0, "99999"},
                       FittingText{"TSEQ", "SG_K", 7, "090-1234-5678"},
                       FittingText{"TNYUKIN", "SG1", 3, "2024/12/31"},       // 入金日
                       FittingText{"TNYUKIN", "SG1", 4, "999,999,999"},
-                      FittingText{"TNYUKIN", "SG_K", 0, "99999", 0},
-                      FittingText{"TMOTO", "SG_K", 0, "99999", 0},
+                      FittingText{"TNYUKIN", "SG_K", 0, "99999"},
+                      FittingText{"TMOTO", "SG_K", 0, "99999"},
                       FittingText{"TMOTO", "SG1", 5, "999,999,999"},
                       FittingText{"TSYUUKEI2", "SG1", 1, "2024/12/31"},
-                      FittingText{"TSYUUKEI2", "SG_K", 0, "99999", 0},
+                      FittingText{"TSYUUKEI2", "SG_K", 0, "99999"},
                       FittingText{"TSYUUKEI2", "SG_K", 7, "090-1234-5678"},
-                      FittingText{"TSYUUKEI", "SG1", 1, "99999", 0},
+                      FittingText{"TSYUUKEI", "SG1", 1, "99999"},
                       FittingText{"TSYUUKEI", "SG1", 5, "999,999,999"}));
 
 }  // namespace

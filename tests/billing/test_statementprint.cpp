@@ -312,6 +312,8 @@ TEST_F(StatementPrintTest, CancelledSetUpRecordsNothing) {
   const StatementPrintOutcome out = preview(View(3));
   EXPECT_FALSE(out.setupPassed);
   EXPECT_EQ(pp_.PageCount(), 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "preview");  // the set-up of a preview
 }
 
 TEST_F(StatementPrintTest, MissingSetDbPrintsWithoutANumber) {

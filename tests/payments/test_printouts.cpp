@@ -342,6 +342,7 @@ TEST_F(LedgerPrintTest, ContinuousPrintFlagAsksOnceAndIsCleared) {
   EXPECT_EQ(skip_, 0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].kind, "printer");
+  EXPECT_EQ(boxes_.boxes[0].text, "preview");  // recorded: the set-up of a preview
   record(1, 3);
   EXPECT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(pp_.PageCount(), 1);

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QObject>
+#include <QScreen>
 #include <QToolButton>
 #include <QWidget>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 #include "platform/errorguard.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "support/modal_dialogs.h"
 
 namespace vm {
 namespace {
@@ -222,6 +225,25 @@ TEST(ErrorGuard, ExceptionFromAWidgetSlotShowsBoxAndTheWidgetGoesOn) {
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(returns, 2);
   EXPECT_EQ(d.boxes.size(), 2u);
+}
+
+// Qt wraps a message wider than a share of the screen at any character, also inside a Japanese
+// word: each line of the file panel's notice shows whole, and the box stays on the screen.
+TEST(QtMessageBox, EachLineShowsWhole) {
+  const std::string notice =
+      sj("これは「VELMORAN見積書」・「VELMORAN請求書」のデータを表示します。\r\n"
+         "「VELMORAN販売管理2007」のデータは「一覧」ボタンで表示して下さい。");
+  bool shown = test::WhenModal(
+      [](QWidget* box) {
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics fm(label->font());
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+          EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+      },
+      [&] { ShowInfo(notice); });
+  EXPECT_TRUE(shown);
 }
 
 TEST(ErrorGuard, RunGuardedReportsOnlyFailures) {

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -20,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
+#include "support/modal_dialogs.h"
 #include "support/poppler.h"
 
 namespace vm {
@@ -330,6 +335,43 @@ TEST_F(PdfPrinterTest, AFolderSwappedForALinkDuringTheJobRedirectsNothing) {
     }
     fs::remove(decoy);
   }
+}
+
+// The set-up of a print job names the file it will write, on a 印刷 button; the set-up of a
+// preview names none and reads OK, and leaves the next job a file of its own.
+TEST_F(PdfPrinterTest, APreviewSetUpNamesNoFileAndReadsOK) {
+  struct Case {
+    PrinterSetupFor purpose;
+    bool namesFile;
+    QString button;
+  } cases[] = {{PrinterSetupFor::Preview, false, QStringLiteral("OK")},
+               {PrinterSetupFor::Printing, true, test::Caption(QPrintDialog::tr("&Print"))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button.toStdString());
+    bool namesFile = false;
+    QString button;
+    bool accepted = false;
+    EXPECT_TRUE(test::WhenModal(
+        [&](QWidget* dialog) {
+          for (const QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(dialog) && e->text().contains(QStringLiteral(".pdf"))) namesFile = true;
+          auto* box = dialog->findChild<QDialogButtonBox*>();
+          ASSERT_NE(box, nullptr);
+          QPushButton* ok = box->button(QDialogButtonBox::Ok);
+          ASSERT_NE(ok, nullptr);
+          button = test::Caption(ok->text());
+          ok->click();
+        },
+        [&] { accepted = RunPrinterSetupDialog(printer, c.purpose); }));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(namesFile, c.namesFile);
+    EXPECT_EQ(button.toStdString(), c.button.toStdString());
+    EXPECT_TRUE(printer.IsPdfPrinter());
+    EXPECT_TRUE(Jobs().empty());
+  }
+  PrintJob(1);
+  ASSERT_EQ(Jobs().size(), 1u);
+  EXPECT_EQ(printer.LastJobFile().parent_path(), Folder());
 }
 
 TEST_F(PdfPrinterTest, AFailedJobLeavesNoFile) {

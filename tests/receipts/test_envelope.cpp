@@ -107,6 +107,8 @@ TEST_F(EnvelopeTest, CancelledSetupRecordsNothingAndOpensNoPreview) {
   EnvelopePreview(pp_, env, mode);
   EXPECT_EQ(previewsShown_, 0);
   EXPECT_EQ(pp_.PageCount(), 0);
+  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(dialogs_.boxes.back().text, "preview");  // the set-up of a preview
   EXPECT_EQ(PrintNotDone, 1);
   int shownWith = -1;
   SetPreviewRunnerForTest([&] { shownWith = mode; });

@@ -125,6 +125,9 @@ TEST_F(WindowsTest, SalesOfOneCustomerThenProductsAndPreview) {
 
   w.SpeedButton15Click();
   EXPECT_EQ(previews, 1);
+  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(dialogs_.boxes.back().kind, "printer");
+  EXPECT_EQ(dialogs_.boxes.back().text, "preview");  // a set-up that names no output file
   EXPECT_EQ(senderDuring, "SYUUKEI2");
   EXPECT_EQ(ReadPreviewSenderKey(), "ROOT");
   EXPECT_EQ(w.PP1().PageCount(), 1);

@@ -321,6 +321,14 @@ TEST_P(SetupOutcome, PrintNotDoneFollowsTheSetupDialog) {
     w_->INSATU();
   EXPECT_EQ(PrintNotDone, c.printNotDone);
   EXPECT_EQ(previews_, c.previews);
+  // The set-up of a preview names no output file; a print job's names the one it writes.
+  int setups = 0;
+  for (const RecordedBox& b : dialogs_.boxes) {
+    if (b.kind != "printer") continue;
+    ++setups;
+    EXPECT_EQ(b.text, c.preview ? "preview" : "");
+  }
+  EXPECT_EQ(setups, 1);
   // Only an accepted printer job reaches the printer.
   EXPECT_EQ(fs::exists(folder_ / "out.pdf"), !c.preview && c.accept);
 }
