@@ -205,76 +205,31 @@ TEST_F(MainWindowTest, StartKeepsTheCopiesOfTheThreeLatestAbnormalSessions) {
   EXPECT_EQ(ReadAll(folder_ / "20240610093015_main.idx"), "left by the last session");
 }
 
-// A link, FIFO or folder in main.idx's place: nothing was ever written, so the database is not in
-// doubt and no restore is advised. The start-up and every save show the file's own message only.
-TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
-  const fs::path p = folder_ / "main.idx";
-  const fs::path outside = folder_ / "elsewhere" / "main.idx";
-  fs::create_directory(outside.parent_path());
-  const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::LinkToOutside, test::SpecialEntry::DanglingLink,
-                                                       test::SpecialEntry::Fifo, std::nullopt};
-  test::OpenWatchdog watchdog;
-  for (const auto& entry : entries) {
-    SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "folder");
-    fs::remove_all(p);
-    WriteAll(outside, std::string(17, '\0'));
-    if (entry)
-      ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
-    else
-      fs::create_directory(p);
-    const std::string own = utf8(PathToSjis(p)) + " ]\r\n" +
-                            (entry && test::IsLink(*entry) ? "はシンボリックリンクのため開けません。\r\nOpen Error(881)"
-                                                           : "は通常のファイルではない（FIFO・デバイス・フォルダ等）ため開けません。\r\nOpen Error(882)");
-    dialogs_.clear();
-    ResetUnderscoreCopies();
-    {
-      TVELMORAN w;
-      EXPECT_EQ(w.DatabaseAbnormal, 0);
-      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
-      EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
-      EXPECT_EQ(w.SG1.cell(0, 30), "30");  // the rest of start-up ran
-      EXPECT_EQ(w.Bangou->text(), "1001");
-      for (int save = 0; save < 2; ++save) {
-        dialogs_.clear();
-        w.NAME1->setText(QStringLiteral("山田商店"));
-        w.KCODE->setText("1200");
-        w.SG1.setCell(2, 1, sj("ボルト"));
-        w.SG1.setCell(5, 1, "1");
-        w.SG1.setCell(7, 1, "100");
-        EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Failed);
-        ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
-        EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
-        EXPECT_EQ(w.DatabaseAbnormal, 0);
-      }
-    }
-    // Nothing was written: no record file, no session copy, and nothing kept at exit.
-    EXPECT_EQ(FilesIn(folder_), (std::set<std::string>{"elsewhere", "main.idx", "set.db"}));
-    if (entry)
-      EXPECT_TRUE(test::StillSpecial(*entry, p));
-    else
-      EXPECT_TRUE(fs::is_directory(p));
-    EXPECT_EQ(ReadAll(outside), std::string(17, '\0'));
-  }
-}
+// A link, FIFO or folder in the place of main.idx or set.db: nothing was ever written, so the
+// database is not in doubt and no restore is advised. The start-up and every save show the file's
+// own message only, and nothing is written anywhere. Without its counter file no number is issued.
+struct RefusedFileCase {
+  const char* name;
+  const char* file;
+  std::string outsideBytes;  // what the link leads to
+  const char* bangou;        // the number shown after start-up
+  std::set<std::string> left;
+};
 
-// The same for the counter file: a link, FIFO or folder in set.db's place is neither opened nor
-// replaced. The start-up shows its own message once and issues no number; every save shows that
-// message only, with no restore advice, and nothing is written anywhere.
-TEST_F(MainWindowTest, CounterFileThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
-  const fs::path p = folder_ / "set.db";
-  const fs::path outside = folder_ / "elsewhere" / "set.db";
+class RefusedDataFileTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(RefusedDataFileTest, GetsItsOwnMessageAndNoRestoreAdvice) {
+  const RefusedFileCase& c = GetParam();
+  const fs::path p = folder_ / c.file;
+  const fs::path outside = folder_ / "elsewhere" / c.file;
   fs::create_directory(outside.parent_path());
-  SetRec counters;
-  counters.NextSlipNo = 5000;
-  counters.FiscalYearStart = 39000;
-  const std::string outsideBytes = Encode(counters);
   const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::LinkToOutside, test::SpecialEntry::DanglingLink,
                                                        test::SpecialEntry::Fifo, std::nullopt};
   test::OpenWatchdog watchdog;
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "folder");
     fs::remove_all(p);
-    WriteAll(outside, outsideBytes);
+    WriteAll(outside, c.outsideBytes);
     if (entry)
       ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
     else
@@ -291,7 +246,7 @@ TEST_F(MainWindowTest, CounterFileThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvic
       EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
       EXPECT_EQ(w.SG1.cell(0, 30), "30");  // the rest of start-up ran
       EXPECT_EQ(w.SG_K.cell(2, 0), sj("顧客名"));
-      EXPECT_EQ(w.Bangou->text(), "");  // no counter, no number
+      EXPECT_EQ(w.Bangou->text(), c.bangou);
       for (int save = 0; save < 2; ++save) {
         dialogs_.clear();
         w.NAME1->setText(QStringLiteral("山田商店"));
@@ -305,16 +260,29 @@ TEST_F(MainWindowTest, CounterFileThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvic
         EXPECT_EQ(w.DatabaseAbnormal, 0);
       }
     }
-    // Nothing was written: no record file, no session copy, nothing kept at exit.
-    EXPECT_EQ(FilesIn(folder_), (std::set<std::string>{"elsewhere", "set.db"}));
+    // Nothing was written: no record file, no session copy, and nothing kept at exit.
+    EXPECT_EQ(FilesIn(folder_), c.left);
     if (entry)
       EXPECT_TRUE(test::StillSpecial(*entry, p));
     else
       EXPECT_TRUE(fs::is_directory(p));
-    EXPECT_EQ(ReadAll(outside), outsideBytes);
-    EXPECT_EQ(FilesIn(outside.parent_path()), std::set<std::string>{"set.db"});
+    EXPECT_EQ(ReadAll(outside), c.outsideBytes);
+    EXPECT_EQ(FilesIn(outside.parent_path()), std::set<std::string>{c.file});
   }
 }
+
+SetRec CountersOutside() {
+  SetRec counters;
+  counters.NextSlipNo = 5000;
+  counters.FiscalYearStart = 39000;
+  return counters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedDataFileTest,
+    ::testing::Values(RefusedFileCase{"index", "main.idx", std::string(17, '\0'), "1001", {"elsewhere", "main.idx", "set.db"}},
+                      RefusedFileCase{"counters", "set.db", Encode(CountersOutside()), "", {"elsewhere", "set.db"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Settings files that used to hang or exhaust the start-up: a FIFO, a link to an endless source,
 // a file beyond the limit. The window comes up, a box names the file and says why, and the file
