@@ -376,18 +376,7 @@ class Builder {
 }  // namespace
 
 Currency BulkTax(Currency taxable, uint8_t roundingMode) {
-  const long double yen = static_cast<long double>(taxable.raw) / Currency::kScale;
-  switch (roundingMode) {
-    case kRoundUp:
-      return Currency::fromYen(Ceil_New(yen));
-    case kRoundHalf:
-      return Currency::fromYen(Roundoff(yen * 0.05L));
-    default: {
-      // The product is taken as its decimal text before the fraction is dropped.
-      const long double t = Round15(yen * 0.05L);
-      return Currency::fromYen(static_cast<int64_t>(t));
-    }
-  }
+  return Currency::fromYen(AddedTaxYen(taxable, roundingMode));
 }
 
 std::string Pad7(int64_t n) {

@@ -262,14 +262,7 @@ std::array<std::pair<DateTime, DateTime>, 13> ClosingPeriods(uint8_t simebi, con
   return p;
 }
 
-int64_t BulkTax(Currency taxableSum, uint8_t roundingMode) {
-  const long double yen = static_cast<long double>(taxableSum.raw) / Currency::kScale;
-  switch (roundingMode) {
-    case kRoundUp: return Ceil_New(yen);
-    case kRoundHalf: return Roundoff(yen * 0.05L);
-    default: return static_cast<int64_t>(std::trunc(Round15(yen * 0.05L)));
-  }
-}
+int64_t BulkTax(Currency taxableSum, uint8_t roundingMode) { return AddedTaxYen(taxableSum, roundingMode); }
 
 void IKKATU_ZEI(StringGrid& sg1, const LedgerCustomer& c, const YearBounds& y) {
   auto heads = OpenExtract(kSlipHeadersTmp);

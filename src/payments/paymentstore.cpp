@@ -35,7 +35,8 @@ std::optional<int32_t> RowNumber(const StringGrid& g, int row) {
 std::optional<int32_t> BANGOU_CALL(DataStore& store) {
   SetRec rec;
   FileStream* s = store.setDb();
-  if (!Set_READ_Rec(s, rec)) {
+  // A counter that cannot be read refuses the number with this one coded message.
+  if (!TryReadSetRec(s, rec)) {
     ShowInfo(NumberError());
     return std::nullopt;
   }

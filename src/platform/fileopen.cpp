@@ -278,6 +278,10 @@ std::string RefusalText(FileRefusal refusal, int err) {
   return err != 0 ? SystemErrorText(err) : sj("開けません");
 }
 
+std::string FileErrorText(const std::filesystem::path& path, std::string_view what, const std::string& reason) {
+  return PathToSjis(path) + sj(what) + sj("（") + reason + sj("）");
+}
+
 std::string SystemErrorText(int err) {
   const char* text = nullptr;
   switch (err) {

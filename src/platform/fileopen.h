@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class QImage;
 
@@ -108,6 +109,10 @@ std::FILE* OpenFileForWriting(const HeldFolder& dir, const std::filesystem::path
 std::string RefusalText(FileRefusal refusal, int err = 0);
 // The system's error number told in Japanese (CP932); one the table does not know by its number.
 std::string SystemErrorText(int err);
+
+// A file that could not be created, read or written, told in Japanese (CP932): its path, what
+// failed (a UTF-8 text such as " を作成できません") and the reason in brackets.
+std::string FileErrorText(const std::filesystem::path& path, std::string_view what, const std::string& reason);
 
 // The coded message (CP932) for a file refused because of what it is: a link, a FIFO, a device
 // or socket, or a file too large to be sound. It names the file; any other failure is the

@@ -25,6 +25,25 @@ namespace vm {
 
 namespace {
 
+// A step of the job the printer refused, told in Japanese.
+std::string PrinterRefused(const std::string& printer, const char* what) {
+  return sj("プリンタ ") + printer + sj(what);
+}
+
+// The file of a job that did not start, with what stands in its way as far as can be seen: Qt
+// says nothing of why it could not open the file.
+std::string JobFileNotMade(const std::filesystem::path& file, const HeldFolder& folder) {
+  std::string reason;
+  if (!folder)
+    reason = folder.refusal() == FileRefusal::Missing ? SystemErrorText(ENOENT)
+                                                      : RefusalText(folder.refusal(), folder.err());
+  else if (::access(::access(file.c_str(), F_OK) == 0 ? file.c_str() : file.parent_path().c_str(), W_OK) != 0)
+    reason = SystemErrorText(errno);
+  else
+    reason = sj("開けません");
+  return FileErrorText(file, " を作成できません", reason);
+}
+
 // The sizes the PDF printer (and the virtual one) offer, in this order.
 std::vector<QPageSize> PdfPaperSizes() {
   return {QPageSize(QPageSize::A4),     QPageSize(QPageSize::A5),
@@ -322,7 +341,7 @@ QString Printer::openJobFile() {
 }
 
 void Printer::BeginDoc(const std::string& title) {
-  if (painter_) throw EPrinterError("Printing in progress");
+  if (painter_) throw EPrinterError(sj("印刷中です。"));
   if (!title.empty()) documentName_ = title;
   const PrinterGeometry g = Geometry();
   savedLayout_ = printer_->pageLayout();
@@ -348,9 +367,11 @@ void Printer::BeginDoc(const std::string& title) {
   printer_->setFullPage(true);
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(printer_.get())) {
+    const std::string why = jobFile_.empty() ? PrinterRefused(PrinterName(), " で印刷を開始できません。")
+                                             : JobFileNotMade(jobFile_, jobFolder_);
     dropJobFile();
     finishJob();
-    throw EPrinterError("Cannot start printing: " + PrinterName());
+    throw EPrinterError(why);
   }
   painter_ = std::move(painter);
   canvas_.setDevice(painter_.get(), g.dpiX, g.dpiY);
@@ -363,14 +384,14 @@ void Printer::BeginDoc(const std::string& title) {
 }
 
 void Printer::NewPage() {
-  if (!painter_) throw EPrinterError("Printer is not currently printing");
+  if (!painter_) throw EPrinterError(sj("印刷中ではありません。"));
   const QTransform t = painter_->transform();
-  if (!printer_->newPage()) throw EPrinterError("Cannot start a new page: " + PrinterName());
+  if (!printer_->newPage()) throw EPrinterError(PrinterRefused(PrinterName(), " で次のページを始められません。"));
   painter_->setTransform(t);
 }
 
 void Printer::EndDoc() {
-  if (!painter_) throw EPrinterError("Printer is not currently printing");
+  if (!painter_) throw EPrinterError(sj("印刷中ではありません。"));
   const bool ok = painter_->end();
   if (ok && !jobFile_.empty()) {
     // Text copied or searched in the file gives the characters drawn (see platform/pdftext.h);
@@ -378,9 +399,14 @@ void Printer::EndDoc() {
     MendToUnicode(jobFolder_, jobFile_.filename(), textLog_.Corrections());
     lastJobFile_ = jobFile_;
   }
-  if (!ok) dropJobFile();
+  std::string failed;
+  if (!ok) {
+    failed = jobFile_.empty() ? PrinterRefused(PrinterName(), " で印刷を終えられません。")
+                              : PathToSjis(jobFile_) + sj(" に印刷を書き終えられません。");
+    dropJobFile();
+  }
   finishJob();
-  if (!ok) throw EPrinterError("Cannot finish printing: " + PrinterName());
+  if (!ok) throw EPrinterError(failed);
 }
 
 void Printer::Abort() {

@@ -73,8 +73,8 @@ std::string ReadPreviewSenderKey() {
 void WritePreviewSender(PreviewSenderCode code) {
   std::string error;
   const std::string line = std::string(kPrevSenderKey) + std::string(PreviewSenderText(code));
-  if (!WriteLines(kPrevSenderIni, {line}, &error))
-    throw SettingsIoError("Cannot create file \"" + std::string(kPrevSenderIni) + "\". " + error);
+  // The write's own error names the file and the reason.
+  if (!WriteLines(kPrevSenderIni, {line}, &error)) throw SettingsIoError(error);
 }
 
 ResolvedSender ResolvePreviewSender() {

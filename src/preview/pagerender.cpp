@@ -30,7 +30,7 @@ std::filesystem::path ExportName(const std::string& sjisName, int pageNo, const 
 
 [[noreturn]] void CannotWrite(const HeldFolder& dir, const std::filesystem::path& name,
                               const std::string& error) {
-  throw EFileError("Cannot create file \"" + PathToSjis(dir.path() / name) + "\". " + error);
+  throw EFileError(FileErrorText(dir.path() / name, " を作成できません", error));
 }
 
 }  // namespace

@@ -427,10 +427,8 @@ RegistrationOutcome SET_TOUROKU(const fs::path& path, const PrintSettings& s,
                                 const RegistrationHooks& hooks) {
   const std::string name = PathToSjis(path.filename());
   const bool printIni = name == kPrintIni;
-  auto errorBox = [&](const std::string& error) {
-    ShowExceptionBox(std::make_exception_ptr(
-        SettingsIoError("Cannot create file \"" + PathToSjis(path) + "\". " + error)));
-  };
+  // The write's own error names the file and the reason.
+  auto errorBox = [&](const std::string& error) { ShowExceptionBox(std::make_exception_ptr(SettingsIoError(error))); };
 
   // The whole file goes through a temporary file and a rename, so a write that fails at any
   // step (no room, no right to create or replace) leaves the earlier file whole: there is nothing

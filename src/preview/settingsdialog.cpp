@@ -723,9 +723,8 @@ bool TSetHanyou::BUMON_KAKIDASI() {
   const std::vector<std::string> lines = memoLines();
   std::string error;
   if (!WriteCategoryList(cat, lines, &error)) {
-    ShowExceptionBox(std::make_exception_ptr(SettingsIoError(
-        "Cannot create file \"" + PathToSjis(ProgramFile(CategoryListFileName(cat))) + "\". " +
-        error)));
+    // The write's own error names the file and the reason.
+    ShowExceptionBox(std::make_exception_ptr(SettingsIoError(error)));
     return false;
   }
   if (cat == kDepartmentList)

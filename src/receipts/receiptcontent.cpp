@@ -19,17 +19,8 @@ Currency WholeYen(long double yen) {
 ReceiptAmounts ComputeReceiptAmounts(ReceiptTaxKind kind, Currency A, Currency T,
                                      uint8_t roundingMode) {
   ReceiptAmounts out;
-  const long double t = static_cast<long double>(T.raw) / Currency::kScale;
-  bool known = true;
-  long double tax = 0;
-  switch (roundingMode) {
-    case kRoundTruncate: tax = std::trunc(Round15(t * 0.05L)); break;
-    case kRoundUp: tax = Ceil_New(t); break;
-    case kRoundHalf: tax = Roundoff(t * 0.05L); break;
-    default: known = false; break;
-  }
-  if (known) {
-    const Currency tx = WholeYen(tax);
+  if (roundingMode <= kRoundHalf) {
+    const Currency tx = Currency::fromYen(AddedTaxYen(T, roundingMode));
     out.TaxText = FormatN("%0.n", tx);
     out.TotalText = FormatN("%0.n", A + tx);
     out.NetText = FormatN("%0.n", A);

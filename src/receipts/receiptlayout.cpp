@@ -393,7 +393,7 @@ std::vector<int> PitchSpreadOffsets(const Canvas& c, std::string_view text, int 
   const size_t n = chars.size();
   if (n < 2) return {};
   const int wide = c.TextWidth(sj("御"));
-  const int pitch = Roundoff(static_cast<long double>(width - wide) / static_cast<long double>(n - 1));
+  const int pitch = static_cast<int>(Roundoff(static_cast<long double>(width - wide) / static_cast<long double>(n - 1)));
   if (!(wide < pitch)) return {};
   std::vector<int> out;
   for (size_t k = 0; k < n; ++k) out.push_back(static_cast<int>(k) * pitch);

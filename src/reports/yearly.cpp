@@ -91,10 +91,17 @@ double GetDouble(const char* p) {
   return d;
 }
 
+// The extract is written whole or not at all; the error names the file and the reason.
 void WriteExtract(const char* name, const std::string& bytes) {
-  auto out = FileStream::open(ProgramFile(name), OpenMode::Create);
-  if (!out || (!bytes.empty() && !out->write(bytes.data(), bytes.size())))
-    throw std::runtime_error(std::string("cannot write ") + name);
+  std::string error;
+  if (!WriteFileReplacing(ProgramFile(name), bytes, &error)) throw std::runtime_error(error);
+}
+
+// A source the walk cannot open stops the run; a file refused for what it is has been reported.
+std::unique_ptr<FileStream> OpenSource(std::string_view name) {
+  auto s = OpenDataFile(name, OpenMode::ReadOnly);
+  if (!s) throw std::runtime_error(PathToSjis(ProgramFile(name)) + sj(" を開けません。"));
+  return s;
 }
 
 bool InYear(const YearPeriods& y, DateTime d) {
@@ -108,8 +115,7 @@ void TEMP_DB(const YearPeriods& y) {
   std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
   std::filesystem::remove(ProgramFile(kYearPaymentExtract), ec);
   if (DataFileExists(kSeikyuu1Db)) {
-    auto s = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
-    if (!s) throw std::runtime_error("cannot open seikyuu1.db");
+    auto s = OpenSource(kSeikyuu1Db);
     std::string out;
     WalkRecords<DataRec>(*s, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& h) {
       if (h.Deleted || !InYear(y, h.SlipDate)) return true;
@@ -123,8 +129,7 @@ void TEMP_DB(const YearPeriods& y) {
     WriteExtract(kYearSlipExtract, out);
   }
   if (DataFileExists(kNyuukinDb)) {
-    auto s = OpenDataFile(kNyuukinDb, OpenMode::ReadOnly);
-    if (!s) throw std::runtime_error("cannot open nyuukin.db");
+    auto s = OpenSource(kNyuukinDb);
     std::string out;
     WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
       if (p.Deleted || !InYear(y, p.PaymentDate)) return true;

@@ -23,7 +23,7 @@ constexpr const char* kCannotReplace = " を置き換えられません";
 constexpr const char* kCannotCreate = " を作成できません";
 
 std::string SysError(const char* what, const std::filesystem::path& p, const std::string& reason) {
-  return PathToSjis(p) + sj(what) + sj("（") + reason + sj("）");
+  return FileErrorText(p, what, reason);
 }
 
 std::string SysError(const char* what, const std::filesystem::path& p, int err) {

@@ -109,19 +109,6 @@ bool addMoney(int64_t& sumRaw, int64_t yen) {
   return true;
 }
 
-// n ÷ d rounded to a whole number by rounding mode (d > 0): 0 toward zero, 1 away from zero,
-// 2 half away from zero.
-int64_t divRound(int64_t n, int64_t d, uint8_t mode) {
-  int64_t q = n / d;
-  int64_t r = n % d;
-  if (r == 0) return q;
-  int64_t away = n < 0 ? -1 : 1;
-  int64_t absR = r < 0 ? -r : r;
-  if (mode == kRoundUp) return q + away;
-  if (mode == kRoundHalf && absR >= d - absR) return q + away;
-  return q;
-}
-
 }  // namespace
 
 // --- ExactDecimal ------------------------------------------------------------------------
@@ -403,8 +390,7 @@ std::string WARIZAN(std::string_view a, std::string_view b) {
 
 Currency ZEIKIN2(Currency base, uint8_t roundingMode) {
   if (roundingMode > kRoundHalf) return Currency{};
-  // base × 5 ÷ 100 in whole yen: raw ÷ (20 × 10000).
-  return Currency::fromYen(divRound(base.raw, 20 * Currency::kScale, roundingMode));
+  return Currency::fromYen(AddedTaxYen(base, roundingMode));
 }
 
 std::string ZEIKIN(Currency base, uint8_t roundingMode) {

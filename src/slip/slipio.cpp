@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
 #include "platform/numfmt.h"
+#include "platform/paths.h"
 #include "platform/sjis.h"
 #include "settings/gridhelpers.h"
 #include "store/counters.h"
@@ -298,6 +299,14 @@ SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
   if (ss.DatabaseAbnormal == 1) {
     Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
     return SaveResult::Refused;
+  }
+  // A counter file refused for what stands in its place issues no number and takes no write:
+  // its own message is all there is to say, and the database is not in doubt.
+  if (!ss.store.setDb()) {
+    if (const FileRefusal there = RefusedDataFile(kSetDb); there != FileRefusal::None) {
+      ShowWarning(RefusedFileMessage(ProgramFile(kSetDb), there));
+      return SaveResult::Failed;
+    }
   }
   const std::string bangou = slip.bangou();
   if (!bangou.empty() && bangou[0] == '-') return SaveResult::Refused;

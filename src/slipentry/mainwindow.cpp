@@ -759,7 +759,7 @@ void TVELMORAN::BUNRUI_LAY2() {
 bool TVELMORAN::BUHIN_KAKIDASI() { return !Parts || Parts->BUHIN_KAKIDASI(); }
 
 void TVELMORAN::COMBO_YOMIKOMI(QComboBox* box, std::string_view fileName) {
-  const auto lines = ReadLines(fileName);
+  const auto lines = ReadStateLines(fileName);
   if (!lines) return;
   box->clear();
   box->setEditText(QString());
@@ -768,6 +768,7 @@ void TVELMORAN::COMBO_YOMIKOMI(QComboBox* box, std::string_view fileName) {
 }
 
 bool TVELMORAN::COMBO_KAKIDASI(QComboBox* box, std::string_view fileName) {
+  if (LeftAsItIs(fileName)) return true;
   std::vector<std::string> lines;
   for (int i = 0; i < box->count(); ++i) lines.push_back(toSjis(box->itemText(i)));
   return WriteLines(fileName, lines);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -509,8 +511,13 @@ class TVELMORAN : public QMainWindow {
   // A key of SET2.INI for the later start-up steps: empty when the file could not be read at
   // start (that was reported once), else as INI_IN reads it.
   std::string Set2Value(const IniKey& key) const;
-  // SET2.INI could not be read at start: it is left as it is, also at close.
-  bool set2Unreadable_ = false;
+  // The state files read at start (CP932 names) through ReadAtStart: one that cannot be read is
+  // remembered before its error goes on to its box, which says the file is left as it is.
+  void ReadAtStart(std::string_view fileName, const std::function<void()>& read);
+  std::optional<std::vector<std::string>> ReadStateLines(std::string_view fileName);
+  // True for such a file: the close writes nothing over what it holds.
+  bool LeftAsItIs(std::string_view fileName) const;
+  std::set<std::string, std::less<>> leftAsTheyAre_;
   QObject* commandFilter_ = nullptr;
   // --- end window state, commands, menus and function keys (private) ---
 };

@@ -120,10 +120,10 @@ void TVELMORAN::FileListRead() {
 }
 
 void TVELMORAN::DIR_READ() {
-  if (FilePanel1) FilePanel1->DIR_READ();
+  if (FilePanel1) ReadAtStart("DIR.LST", [this] { FilePanel1->DIR_READ(); });
 }
 
-bool TVELMORAN::DIR_HOZON() { return FilePanel1 ? FilePanel1->DIR_HOZON() : true; }
+bool TVELMORAN::DIR_HOZON() { return FilePanel1 && !LeftAsItIs("DIR.LST") ? FilePanel1->DIR_HOZON() : true; }
 
 // ---------------------------------------------------------------- showing the panel
 

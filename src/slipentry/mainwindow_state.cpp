@@ -98,14 +98,7 @@ void TVELMORAN::SET2_YOMIKOMI() {
   move(0, 0);
   ApplyPartsState();
 
-  std::optional<std::vector<std::string>> lines;
-  set2Unreadable_ = false;
-  try {
-    lines = ReadLines("SET2.INI");
-  } catch (const SettingsIoError&) {
-    set2Unreadable_ = true;
-    throw;
-  }
+  const auto lines = ReadStateLines("SET2.INI");
   if (!lines) return;
   const Set2Read r = ParseSet2(*lines);
 
@@ -154,12 +147,30 @@ void TVELMORAN::SET2_YOMIKOMI() {
 }
 
 std::string TVELMORAN::Set2Value(const IniKey& key) const {
-  return set2Unreadable_ ? std::string() : INI_IN("SET2.INI", key);
+  return LeftAsItIs("SET2.INI") ? std::string() : INI_IN("SET2.INI", key);
 }
+
+void TVELMORAN::ReadAtStart(std::string_view fileName, const std::function<void()>& read) {
+  leftAsTheyAre_.erase(std::string(fileName));
+  try {
+    read();
+  } catch (const SettingsIoError&) {
+    leftAsTheyAre_.emplace(fileName);
+    throw;
+  }
+}
+
+std::optional<std::vector<std::string>> TVELMORAN::ReadStateLines(std::string_view fileName) {
+  std::optional<std::vector<std::string>> lines;
+  ReadAtStart(fileName, [&] { lines = ReadLines(fileName); });
+  return lines;
+}
+
+bool TVELMORAN::LeftAsItIs(std::string_view fileName) const { return leftAsTheyAre_.contains(fileName); }
 
 bool TVELMORAN::SET2_KAKIDASI() {
   // The start-up told the owner that the file is left as it is.
-  if (set2Unreadable_) return true;
+  if (LeftAsItIs("SET2.INI")) return true;
   Set2State s;
   s.prnS = PrnSIndex();
   s.sunpou = Sunpou->isChecked();
@@ -197,7 +208,7 @@ bool TVELMORAN::SET2_KAKIDASI() {
 // ---------------------------------------------------------------- SEIKYUU.INI
 
 void TVELMORAN::SEIKYUU_YOMIKOMI() {
-  const auto lines = ReadLines("SEIKYUU.INI");
+  const auto lines = ReadStateLines("SEIKYUU.INI");
   if (!lines) return;
   const SeikyuuRead r = ParseSeikyuu(*lines);
   const std::pair<bool, QCheckBox*> boxes[] = {{r.NOUHIN, NOUHIN}, {r.SEIKYUU, SEIKYUU}, {r.JURYOU, JURYOU},
@@ -211,6 +222,7 @@ void TVELMORAN::SEIKYUU_YOMIKOMI() {
 }
 
 bool TVELMORAN::SEIKYUU_KAKIDASI() {
+  if (LeftAsItIs("SEIKYUU.INI")) return true;
   SeikyuuState s;
   s.NOUHIN = NOUHIN->isChecked();
   s.SEIKYUU = SEIKYUU->isChecked();

@@ -27,10 +27,13 @@ std::string OpenFailure(const std::filesystem::path& p, const std::string& why) 
 
 // Opens set.db into the held stream of the data store (which creates it with the initial
 // counters when missing). Returns false when the creation failed; the message has then been
-// shown and no half-made set.db is left behind.
+// shown and no half-made set.db is left behind. A link, FIFO, device or folder in its place is
+// neither opened nor replaced: CounterOpenError (refused) carries the file's own message.
 bool EnsureOpen(CounterFile& file) {
   if (file.store.setDb()) return true;
   const auto path = ProgramFile(kSetDb);
+  if (const FileRefusal there = RefusedDataFile(kSetDb); there != FileRefusal::None)
+    throw CounterOpenError(RefusedFileMessage(path, there), true);
   std::error_code ec;
   const bool existed = std::filesystem::exists(path, ec);
   bool created = false;
@@ -163,9 +166,9 @@ int32_t DB_MAX_KENSAKU() {
 
 bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou) {
   file.newNumberPending = 1;
-  BANGOU_DB_CALL(file, "SEQ", "CALL", bangou);
   int32_t max = 0;
   try {
+    BANGOU_DB_CALL(file, "SEQ", "CALL", bangou);
     max = DB_MAX_KENSAKU();
   } catch (const CounterOpenError& e) {
     if (!e.refused) throw;
@@ -185,8 +188,14 @@ bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou) {
 }
 
 bool KCODE_CHK(CounterFile& file, const StringGrid& customerList) {
-  if (!EnsureOpen(file)) {
-    ShowInfo(sj("顧客コードの設定ができませんでした。"));
+  try {
+    if (!EnsureOpen(file)) {
+      ShowInfo(sj("顧客コードの設定ができませんでした。"));
+      return true;
+    }
+  } catch (const CounterOpenError& e) {
+    // The start-up raise, run just before, has shown a refused file's own message.
+    if (!e.refused) throw;
     return true;
   }
   int32_t next = 0;

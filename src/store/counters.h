@@ -38,7 +38,8 @@ struct CounterOpenError : std::runtime_error {
 
 // kind "SEQ" or "KOKYAKU"; op "CALL", "REPLACE" or "NEW"; value is used by "NEW" only.
 // result receives the answer as text and is left unchanged when the slip limit refuses.
-// Any other kind does nothing. Throws CounterOpenError when set.db cannot be opened or created.
+// Any other kind does nothing. Throws CounterOpenError when set.db cannot be opened or created
+// (refused, with nothing shown yet, when a link, FIFO, device or folder stands in its place).
 void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view op,
                     std::string& result, int32_t value = 0);
 
@@ -50,13 +51,15 @@ int32_t DB_MAX_KENSAKU();
 
 // The start-up raise: issues the next slip number into bangou and raises the counter above the
 // largest stored number. Returns false when the raise failed (the caller marks the database
-// abnormal); "Error(7073)\r\n" has then been shown. A main.idx refused for what stands in its
-// place is no such failure: nothing was written, and no save can write there either; its own
-// message is shown, the counter stays and true is returned.
+// abnormal); "Error(7073)\r\n" has then been shown. A set.db or main.idx refused for what stands
+// in its place is no such failure: nothing was written, and no save can write there either; the
+// file's own message is shown once, the counter stays (no number is issued when it is set.db)
+// and true is returned.
 bool RaiseSlipCounterAtStartup(CounterFile& file, std::string& bangou);
 
 // Raises the customer counter above the largest code in column 0 of the customer list (rows 1 on).
-// Returns true when it failed ("顧客コードの設定ができませんでした。" has been shown).
+// Returns true when it failed ("顧客コードの設定ができませんでした。" has been shown; nothing more
+// for a set.db refused for what stands in its place, which the start-up raise has reported).
 bool KCODE_CHK(CounterFile& file, const StringGrid& customerList);
 
 // Reads the four-byte counter at offset off; false when it cannot be read.

@@ -371,8 +371,10 @@ bool NEWKIN_READ_Rec(FileStream& s, NewkinRec& rec) {
   return false;
 }
 
+bool TryReadSetRec(FileStream* s, SetRec& rec) { return s && s->seek(0) && ReadFieldByField(*s, rec); }
+
 bool Set_READ_Rec(FileStream* s, SetRec& rec) {
-  if (s && s->seek(0) && ReadFieldByField(*s, rec)) return true;
+  if (TryReadSetRec(s, rec)) return true;
   ShowWarning(sj("Read Error(122)"));
   return false;
 }

@@ -134,6 +134,8 @@ bool KOKYAKU_ReadRec(FileStream& s, KyakuRec& rec);
 bool NEWKIN_READ_Rec(FileStream& s, NewkinRec& rec);
 // Seeks to 0 and reads the 24 bytes of set.db. A closed stream (nullptr) fails the same way.
 bool Set_READ_Rec(FileStream* s, SetRec& rec);
+// The same without the reader's message, for a caller whose refusal is the one coded message.
+bool TryReadSetRec(FileStream* s, SetRec& rec);
 // From offset 0, the first header carrying the number, live or deleted; false at the end of the
 // file or when a header cannot be read (the walk stops there after the reader's message).
 bool UKE_KENSAKU(FileStream& s, int32_t number, DataRec& rec);

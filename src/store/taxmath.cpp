@@ -8,14 +8,29 @@ namespace vm {
 
 namespace {
 
-int32_t ClampToInt32(long double v) {
+int64_t ClampToInt64(long double v) {
   if (!(v == v)) return 0;  // NaN
-  if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+  // 2^63 is exact in a long double; every value below it converts.
+  constexpr long double kLimit = 9223372036854775808.0L;
+  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
 }
+
+// n / d rounded by the mode (1 away from zero, 2 half away from zero, else toward zero).
+int64_t DivRound(int64_t n, int64_t d, uint8_t mode) {
+  const int64_t q = n / d;
+  const int64_t r = n % d;
+  if (r == 0) return q;
+  const int64_t away = n < 0 ? -1 : 1;
+  const int64_t absR = r < 0 ? -r : r;
+  if (mode == kRoundUp) return q + away;
+  if (mode == kRoundHalf && absR >= d - absR) return q + away;
+  return q;
+}
+
+// 5 % of a stored amount in whole yen: raw ÷ (20 × 10000).
+constexpr int64_t kTaxDivisor = 20 * Currency::kScale;
 
 long double Yen(Currency c) { return static_cast<long double>(c.raw) / Currency::kScale; }
 
@@ -36,14 +51,16 @@ long double Round15(long double x) {
   return back;
 }
 
-int32_t Roundoff(long double x) {
+int64_t Roundoff(long double x) {
   x = Round15(x);
-  return ClampToInt32(x >= 0 ? std::trunc(x + 0.5L) : std::trunc(x - 0.5L));
+  return ClampToInt64(x >= 0 ? std::trunc(x + 0.5L) : std::trunc(x - 0.5L));
 }
 
-int32_t Ceil_New(long double x) {
-  long double t = Round15(x * 0.05L);
-  return ClampToInt32(x >= 0 ? std::ceil(t) : std::floor(t));
+int64_t Ceil_New(Currency x) { return DivRound(x.raw, kTaxDivisor, kRoundUp); }
+
+int64_t AddedTaxYen(Currency taxable, uint8_t roundingMode) {
+  const uint8_t mode = roundingMode == kRoundUp || roundingMode == kRoundHalf ? roundingMode : kRoundTruncate;
+  return DivRound(taxable.raw, kTaxDivisor, mode);
 }
 
 SlipMoney ComputeSlipMoney(uint8_t taxKind, uint8_t roundingMode, Currency amountTotal,
@@ -66,14 +83,8 @@ SlipMoney ComputeSlipMoney(uint8_t taxKind, uint8_t roundingMode, Currency amoun
       m.gross = amountTotal;
       break;
     default: {  // tax added (a damaged kind byte is read as tax added, as the loader does)
-      long double tax;
-      switch (roundingMode) {
-        case kRoundUp: tax = Ceil_New(t); break;
-        case kRoundHalf: tax = Roundoff(t * 0.05L); break;
-        default: tax = std::trunc(Round15(t * 0.05L)); break;
-      }
       m.net = amountTotal;
-      m.tax = FromWholeYen(tax);
+      m.tax = Currency::fromYen(AddedTaxYen(taxableTotal, roundingMode));
       m.gross = amountTotal + m.tax;
       break;
     }

@@ -11,13 +11,18 @@ enum RoundingMode : uint8_t { kRoundTruncate = 0, kRoundUp = 1, kRoundHalf = 2 }
 // TaxKind: 0 tax added (外税), 1 tax included (内税), 2 exempt (非課税).
 enum TaxKind : uint8_t { kTaxAdded = 0, kTaxIncluded = 1, kTaxExempt = 2 };
 
-// X rounded half away from zero to a 32-bit integer.
+// `Roundoff`: X rounded half away from zero to a whole number (a measure such as a pitch).
 // X is first taken at 15 significant digits, so a product that comes out a hair below .5 in
-// binary (1010 × 0.05) rounds as the .5 it stands for. Results beyond 32 bits are clamped.
-int32_t Roundoff(long double x);
-// The 5 % tax of X rounded away from zero (ceiling for X >= 0, floor below).
-// The product is taken at 15 significant digits before the ceiling, so 1000 gives 50, not 51.
-int32_t Ceil_New(long double x);
+// binary (1010 × 0.05) rounds as the .5 it stands for. Only a result beyond 64 bits is clamped.
+// Money is rounded on its stored integer by the forms below, exact for every amount.
+int64_t Roundoff(long double x);
+// `Ceil_New`: the 5 % tax of the stored amount X in whole yen, rounded away from zero (ceiling
+// for X >= 0, floor below): 1000 gives 50, 1001 gives 51.
+int64_t Ceil_New(Currency x);
+// The 5 % tax of a stored taxable amount in whole yen by the rounding mode: 1 is `Ceil_New`(T),
+// 2 `Roundoff`(T × 0.05), 0 and any other value cut toward zero. Worked on the stored integer,
+// so every amount a Currency holds gets its exact tax (no 32-bit limit, no binary hair).
+int64_t AddedTaxYen(Currency taxable, uint8_t roundingMode);
 
 // x converted to its general decimal text of 15 significant digits and back: the step that
 // makes a binary hair below a whole number count as that number before a cut.

@@ -289,13 +289,17 @@ TEST_F(PaymentStoreTest, DeletedDatabaseStartsTheCounterAgain) {
   EXPECT_EQ(payments()[0].PaymentNo, 1001);
 }
 
-TEST_F(PaymentStoreTest, UnreadableCounterGivesNoNumber) {
+// The counter that cannot be read refuses the number with its one coded message, not the
+// reader's Read Error(122) before it.
+TEST_F(PaymentStoreTest, UnreadableCounterGivesNoNumberWithOneMessage) {
   putFile(kSetDb, std::string(10, '\0'));  // shorter than a counter record
   fillRow();
   EXPECT_EQ(reg(), RegisterResult::Failed);
-  EXPECT_EQ(boxes_.texts().back(), "請求№を取得できませんでした。Error(w821)\r\n\r\n");
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"新規データを登録します。\r\n\r\n",
+                                                      "請求№を取得できませんでした。Error(w821)\r\n\r\n"}));
   EXPECT_EQ(grid_.cell(kNo, 2), "");
   EXPECT_TRUE(payments().empty());
+  EXPECT_EQ(fileBytes(kSetDb), std::string(10, '\0'));
 }
 
 }  // namespace

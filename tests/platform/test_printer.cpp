@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
+#include "support/japanese_text.h"
 #include "support/modal_dialogs.h"
 #include "support/poppler.h"
 
@@ -126,11 +127,29 @@ TEST_F(VirtualPrinterTest, JobWritesOnePdfPagePerPageOfTheSheetSize) {
   EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]"))) << out.toStdString();
 }
 
+// The job's own file that cannot be made: the error names it and says why, in Japanese.
 TEST_F(VirtualPrinterTest, OutputThatCannotBeOpenedFailsTheJobCleanly) {
-  printer.SetOutputFile(std::filesystem::path(dir.path().toStdString()) / "missing" / "job.pdf");
-  EXPECT_THROW(printer.BeginDoc(), EPrinterError);
-  EXPECT_FALSE(printer.Printing());
-  printer.SetOutputFile(std::filesystem::path(dir.path().toStdString()) / "job.pdf");
+  const std::filesystem::path here = dir.path().toStdString();
+  std::filesystem::create_directory(here / "folder.pdf");
+  const struct {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {{here / "missing" / "job.pdf", "（ファイルまたはフォルダがありません）"}, {here / "folder.pdf", "（"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    printer.SetOutputFile(c.file);
+    try {
+      printer.BeginDoc();
+      ADD_FAILURE() << "the job began";
+    } catch (const EPrinterError& e) {
+      const std::string text = utf8(e.what());
+      const std::string path = utf8(PathToSjis(c.file));
+      EXPECT_EQ(text.rfind(path + " を作成できません" + c.reason, 0), 0u) << text;
+      EXPECT_TRUE(test::JapaneseBeside(text, {path})) << text;
+    }
+    EXPECT_FALSE(printer.Printing());
+  }
+  printer.SetOutputFile(here / "job.pdf");
   EXPECT_NO_THROW(printer.BeginDoc());
   printer.EndDoc();
 }

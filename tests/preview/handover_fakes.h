@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
 #include "preview/handover.h"
 #include "preview/metafile.h"
 #include "preview/printpreview.h"
@@ -49,14 +50,14 @@ class FakeSender : public PreviewSender {
     return std::make_unique<TMetafileEx>(96, 96, w_, h_);
   }
   void Display2(const std::string& name, const PageShown& shown) override {
-    if (failExport) throw EFileError("Cannot create file \"x-1.WMF\".");
+    if (failExport) throw EFileError(sj("x-1.WMF を作成できません（ディスクの空きが足りません）"));
     wmfNames.push_back(name);
     TMetafileEx page(96, 96, 50, 50);
     for (int i = 0; i < pages_; ++i)
       if (shown) shown(page);
   }
   void Display3(const std::string& name) override {
-    if (failExport) throw EFileError("Cannot create file \"x-1.jpg\".");
+    if (failExport) throw EFileError(sj("x-1.jpg を作成できません（ディスクの空きが足りません）"));
     jpegNames.push_back(name);
   }
   void Print() override { ++prints; }

@@ -2,6 +2,8 @@
 #include <filesystem>
 
 #include "handover_fakes.h"
+#include "platform/sjis.h"
+#include "support/japanese_text.h"
 
 namespace vm {
 namespace {
@@ -96,7 +98,16 @@ TEST_F(HandOverTest, AFailedWriteThrowsAndKeepsTheEarlierFile) {
   WriteRaw("PREV_SENDER.INI", "[]=ROOT\r\n");
   for (ReplaceFault f : {ReplaceFault::CreateTemp, ReplaceFault::Write, ReplaceFault::Rename}) {
     SetReplaceFaultForTest(f);
-    EXPECT_THROW(WritePreviewSender(PreviewSenderCode::SEQ), SettingsIoError);
+    try {
+      WritePreviewSender(PreviewSenderCode::SEQ);
+      ADD_FAILURE() << "the write succeeded";
+    } catch (const SettingsIoError& e) {
+      // The file's name and the reason, in Japanese.
+      const std::string text = utf8(e.what());
+      const std::string path = utf8(PathToSjis(ProgramFile("PREV_SENDER.INI")));
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+      EXPECT_TRUE(test::JapaneseBeside(text, {path})) << text;
+    }
     SetReplaceFaultForTest(ReplaceFault::None);
     EXPECT_EQ(ReadRaw("PREV_SENDER.INI"), "[]=ROOT\r\n");
   }

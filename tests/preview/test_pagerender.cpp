@@ -19,6 +19,7 @@
 #include "platform/sjis.h"
 #include "platform/wmf.h"
 #include "preview/pagerender.h"
+#include "support/japanese_text.h"
 
 namespace vm {
 namespace {
@@ -359,6 +360,29 @@ TEST_F(PageRenderTest, AFolderSwappedForALinkDuringTheExportRedirectsNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(outside));
   for (int n = 1; n <= 3; ++n)
     EXPECT_TRUE(std::filesystem::exists(held / ("mail-" + std::to_string(n) + ".WMF"))) << n;
+}
+
+// A page that cannot be written stops the export with a box naming the page's file and the
+// reason, in Japanese.
+TEST_F(PageRenderTest, APageThatCannotBeWrittenIsToldByItsFileInJapanese) {
+  Record(2, "x");
+  const struct {
+    const char* file;
+    std::function<int()> run;
+  } exports[] = {{"x-2.WMF", [&] { return Display2(pp, "x"); }}, {"x-2.jpg", [&] { return Display3(pp, "x", 96); }}};
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.file);
+    std::filesystem::create_directories(MetaFileFolder() / e.file);  // a folder in the page's place
+    try {
+      e.run();
+      ADD_FAILURE() << "the export wrote every page";
+    } catch (const EFileError& err) {
+      const std::string text = utf8(err.what());
+      const std::string path = utf8(PathToSjis(MetaFileFolder() / e.file));
+      EXPECT_EQ(text.rfind(path + " を作成できません（", 0), 0u) << text;
+      EXPECT_TRUE(test::JapaneseBeside(text, {path})) << text;
+    }
+  }
 }
 
 TEST_F(PageRenderTest, AFolderThatCannotBeCreatedStopsTheExportWithAnError) {

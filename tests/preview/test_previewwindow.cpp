@@ -510,7 +510,7 @@ TEST_F(ExportTest, AFailedWriteShowsTheErrorAndNeverTheCompletion) {
     (w.*button)->click();
     const std::vector<std::string> texts = d.texts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("Cannot create file"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find("を作成できません"), std::string::npos) << texts.back();
     for (const std::string& t : texts) EXPECT_NE(t, "終了しました。");
     EXPECT_EQ(w.result(), 0);
     EXPECT_FALSE(w.Image2->pixmap().isNull());  // the page is shown again under the box

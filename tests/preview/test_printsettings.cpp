@@ -12,6 +12,7 @@
 #include "platform/sjis.h"
 #include "settings/settings_fixture.h"
 #include "settings/textfile.h"
+#include "support/japanese_text.h"
 
 namespace vm {
 namespace {
@@ -511,13 +512,8 @@ TEST_P(FailedWrite, KeepsTheEarlierFileAndShowsOnlyTheErrorBox) {
   EXPECT_NE(text.find(utf8(PathToSjis(ProgramFile(c.file)))), std::string::npos) << text;
   ASSERT_FALSE(reason.empty());
   EXPECT_NE(text.find(utf8(reason)), std::string::npos) << text;
-  // Beside the file's name, the reason is told in Japanese.
-  std::string why = utf8(reason);
-  const std::string path = utf8(PathToSjis(ProgramFile(c.file)));
-  for (size_t at; (at = why.find(path)) != std::string::npos;) why.erase(at, path.size());
-  EXPECT_TRUE(std::none_of(why.begin(), why.end(),
-                           [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
-      << utf8(reason);
+  // Beside the file's name, the box speaks Japanese.
+  EXPECT_TRUE(test::JapaneseBeside(text, {utf8(PathToSjis(ProgramFile(c.file)))})) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,6 +28,7 @@
 #include "settings/settings_fixture.h"
 #include "settings/textfile.h"
 #include "store/records.h"
+#include "support/japanese_text.h"
 
 namespace vm {
 namespace {
@@ -326,6 +327,25 @@ TEST_F(SetHanyouTest, CategoryEditorSavesTheListItLeaves) {
 
 // 設定 → 登録 → Yes on a full disk: the earlier PRINT.INI is whole, so the error box is the only
 // message; the entries being registered stay in the dialog for the next try.
+// A category list that cannot be written: the error box names the list and the reason, in
+// Japanese, and the list stays open for another try.
+TEST_F(SetHanyouTest, CategoryListThatCannotBeWrittenIsToldInJapanese) {
+  TSetHanyou dlg(host_);
+  dlg.FormActivate();
+  ASSERT_EQ(host_.category, 0);
+  dlg.BUMON_MEMO->setPlainText(QString::fromUtf8("木材"));
+  dialogs_.clear();
+  SetReplaceFaultForTest(ReplaceFault::Write);
+  dlg.BUMONClick(12);
+  SetReplaceFaultForTest(ReplaceFault::None);
+  ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+  const std::string text = dialogs_.texts()[0];
+  const std::string path = T(PathToSjis(dir_ / "BUMON0.LST"));
+  EXPECT_EQ(text.rfind(path + " に書き込めません（", 0), 0u) << text;
+  EXPECT_TRUE(test::JapaneseBeside(text, {path})) << text;
+  EXPECT_EQ(host_.category, 0);
+}
+
 TEST_F(SetHanyouTest, RegistrationThatCannotBeWrittenShowsOnlyTheErrorBox) {
   PutIni("PRINT.INI", {"[社名]=旧社名"});
   const std::string before = Get("PRINT.INI");
@@ -339,6 +359,7 @@ TEST_F(SetHanyouTest, RegistrationThatCannotBeWrittenShowsOnlyTheErrorBox) {
   ASSERT_EQ(dialogs_.boxes.size(), 2u) << ::testing::PrintToString(dialogs_.texts());
   EXPECT_EQ(dialogs_.boxes[1].icon, MsgIcon::Warning);
   EXPECT_NE(dialogs_.texts()[1].find(T(PathToSjis(dir_ / "PRINT.INI"))), std::string::npos) << dialogs_.texts()[1];
+  EXPECT_TRUE(test::JapaneseBeside(dialogs_.texts()[1], {T(PathToSjis(dir_ / "PRINT.INI"))})) << dialogs_.texts()[1];
   EXPECT_EQ(Get("PRINT.INI"), before);
   EXPECT_EQ(Get("PRINT.BAK"), before);  // kept for the next registration, which removes it first
   EXPECT_EQ(T(dlg.K_NAME->textSjis()), "新社名");

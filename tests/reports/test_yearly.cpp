@@ -4,6 +4,7 @@
 #include "reports/yearly.h"
 #include "reports_fixture.h"
 #include "settings/textfile.h"
+#include "support/japanese_text.h"
 
 namespace vm::test {
 namespace {
@@ -245,6 +246,28 @@ TEST_F(YearlyTest, MissingFiles) {
   EXPECT_EQ(Run(), YearRun::Done);
   EXPECT_EQ(Month(2, 2), "||40|60");
   EXPECT_FALSE(std::filesystem::exists(dir_ / kYearSlipExtract));
+}
+
+// An extract that cannot be made stops the run with the error naming the file and the reason, in
+// Japanese.
+TEST_F(YearlyTest, AnExtractThatCannotBeMadeIsToldByItsFileInJapanese) {
+  AddCustomer(1);
+  Header(1, 1, D(2024, 4, 10), "1050", "50");
+  AddPayment(1, 1, D(2024, 4, 30), "1050");
+  for (const char* extract : {kYearSlipExtract, kYearPaymentExtract}) {
+    SCOPED_TRACE(extract);
+    std::filesystem::create_directories(dir_ / extract / "kept");  // a folder the start cannot remove
+    try {
+      Run();
+      ADD_FAILURE() << "the run went on";
+    } catch (const std::runtime_error& e) {
+      const std::string text = utf8(e.what());
+      const std::string path = utf8(PathToSjis(dir_ / extract));
+      EXPECT_EQ(text.rfind(path + " ", 0), 0u) << text;
+      EXPECT_TRUE(test::JapaneseBeside(text, {path})) << text;
+    }
+    std::filesystem::remove_all(dir_ / extract);
+  }
 }
 
 TEST_F(YearlyTest, PastYearUsesThatYearsDates) {

@@ -216,7 +216,7 @@ TEST(TaxHelpers, AgreeWithTheSharedRoundingHelpers) {
   for (int64_t base : {0, 1, 19, 20, 21, 29, 30, 31, 999, 1000, 1009, 1010, 1019, 123456789,
                        -1, -10, -1009, -1010, -123456789}) {
     SCOPED_TRACE(base);
-    EXPECT_EQ(yen(ZEIKIN2(Currency::fromYen(base), kRoundUp)), Ceil_New(base));
+    EXPECT_EQ(yen(ZEIKIN2(Currency::fromYen(base), kRoundUp)), Ceil_New(Currency::fromYen(base)));
     EXPECT_EQ(yen(ZEIKIN2(Currency::fromYen(base), kRoundHalf)),
               Roundoff(static_cast<long double>(base) * 0.05L));
   }

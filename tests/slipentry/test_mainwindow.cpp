@@ -275,11 +275,23 @@ TEST_F(MainWindowTest, StartKeepsTheCopiesOfTheThreeLatestAbnormalSessions) {
   EXPECT_EQ(ReadAll(folder_ / "20240610093015_main.idx"), "left by the last session");
 }
 
-// A link, FIFO or folder in main.idx's place: nothing was ever written, so the database is not in
-// doubt and no restore is advised. The start-up and every save show the file's own message only.
-TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
-  const fs::path p = folder_ / "main.idx";
-  const fs::path outside = folder_ / "elsewhere" / "main.idx";
+// A link, FIFO or folder in the place of main.idx or set.db: nothing was ever written, so the
+// database is not in doubt and no restore is advised. The start-up and every save show the file's
+// own message only, and nothing is written anywhere. Without its counter file no number is issued.
+struct RefusedFileCase {
+  const char* name;
+  const char* file;
+  std::string outsideBytes;  // what the link leads to
+  const char* bangou;        // the number shown after start-up
+  std::set<std::string> left;
+};
+
+class RefusedDataFileTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(RefusedDataFileTest, GetsItsOwnMessageAndNoRestoreAdvice) {
+  const RefusedFileCase& c = GetParam();
+  const fs::path p = folder_ / c.file;
+  const fs::path outside = folder_ / "elsewhere" / c.file;
   fs::create_directory(outside.parent_path());
   const std::optional<test::SpecialEntry> entries[] = {test::SpecialEntry::LinkToOutside, test::SpecialEntry::DanglingLink,
                                                        test::SpecialEntry::Fifo, std::nullopt};
@@ -287,7 +299,7 @@ TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry ? test::SpecialEntryName(*entry) : "folder");
     fs::remove_all(p);
-    WriteAll(outside, std::string(17, '\0'));
+    WriteAll(outside, c.outsideBytes);
     if (entry)
       ASSERT_TRUE(test::MakeSpecialEntry(*entry, p, outside));
     else
@@ -303,7 +315,8 @@ TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
       ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
       EXPECT_NE(dialogs_.texts()[0].find(own), std::string::npos) << dialogs_.texts()[0];
       EXPECT_EQ(w.SG1.cell(0, 30), "30");  // the rest of start-up ran
-      EXPECT_EQ(w.Bangou->text(), "1001");
+      EXPECT_EQ(w.SG_K.cell(2, 0), sj("顧客名"));
+      EXPECT_EQ(w.Bangou->text(), c.bangou);
       for (int save = 0; save < 2; ++save) {
         dialogs_.clear();
         w.NAME1->setText(QStringLiteral("山田商店"));
@@ -318,14 +331,28 @@ TEST_F(MainWindowTest, IndexThatIsNoFileGetsItsOwnMessageAndNoRestoreAdvice) {
       }
     }
     // Nothing was written: no record file, no session copy, and nothing kept at exit.
-    EXPECT_EQ(FilesIn(folder_), (std::set<std::string>{"elsewhere", "main.idx", "set.db"}));
+    EXPECT_EQ(FilesIn(folder_), c.left);
     if (entry)
       EXPECT_TRUE(test::StillSpecial(*entry, p));
     else
       EXPECT_TRUE(fs::is_directory(p));
-    EXPECT_EQ(ReadAll(outside), std::string(17, '\0'));
+    EXPECT_EQ(ReadAll(outside), c.outsideBytes);
+    EXPECT_EQ(FilesIn(outside.parent_path()), std::set<std::string>{c.file});
   }
 }
+
+SetRec CountersOutside() {
+  SetRec counters;
+  counters.NextSlipNo = 5000;
+  counters.FiscalYearStart = 39000;
+  return counters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedDataFileTest,
+    ::testing::Values(RefusedFileCase{"index", "main.idx", std::string(17, '\0'), "1001", {"elsewhere", "main.idx", "set.db"}},
+                      RefusedFileCase{"counters", "set.db", Encode(CountersOutside()), "", {"elsewhere", "set.db"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Settings files that used to hang or exhaust the start-up: a FIFO, a link to an endless source,
 // a file beyond the limit. The window comes up, a box names the file and says why, and the file
@@ -402,6 +429,32 @@ TEST_F(MainWindowTest, UnreadableWindowSettingsAreReportedOnceAndLeftAsTheyAre) 
     else
       EXPECT_EQ(fs::file_size(p), kTextFileLimit + 1);
     EXPECT_EQ(ReadAll(outside), outsideBytes);
+  }
+}
+
+// Every state file the start finds too large gets the box that promises to leave it as it is, and
+// the close keeps that promise: it writes nothing over the file and says nothing more.
+TEST_F(MainWindowTest, StateFilesTooLargeAtStartAreLeftAsTheyAreAtClose) {
+  const char* files[] = {"SEIKYUU.INI", "KEISYOU.LST", "Tanto.LST", "DIR.LST", "SET2.INI"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const fs::path p = folder_ / file;
+    const std::string head = sj("[納品書]=1\r\n項目\r\n");
+    WriteAll(p, head);
+    fs::resize_file(p, kTextFileLimit + 1);
+    const std::string before = ReadAll(p);
+    dialogs_.clear();
+    {
+      TVELMORAN w;
+      ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+      const std::string text = dialogs_.texts()[0];
+      EXPECT_NE(text.find(utf8(PathToSjis(p))), std::string::npos) << text;
+      EXPECT_NE(text.find("ファイルはそのまま残します。\r\nRead Error(883)"), std::string::npos) << text;
+      w.close();
+    }
+    EXPECT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    EXPECT_TRUE(ReadAll(p) == before) << "the file's bytes changed";
+    fs::remove(p);
   }
 }
 

@@ -63,22 +63,72 @@ TEST(SlipMoney, FractionalTotalsAreStoredAsTheyAre) {
 }
 
 TEST(Rounding, RoundoffHalfAwayFromZero) {
-  struct { long double x; int32_t r; } cases[] = {
+  struct { long double x; int64_t r; } cases[] = {
       {0, 0}, {2.5L, 3}, {2.4L, 2}, {-2.5L, -3}, {-2.4L, -2}, {50.5L, 51}, {148.5L, 149},
       // a binary hair below .5 stands for .5
       {2.4999999999999999999L, 3}, {-0.4999999999999999999L, -1},
-      {1e12L, INT32_MAX}, {-1e12L, INT32_MIN}};
+      // no 32-bit limit
+      {2147483647.5L, 2147483648LL}, {-2147483648.5L, -2147483649LL},
+      {1e12L, 1000000000000LL}, {-1e12L, -1000000000000LL}};
   for (auto c : cases) EXPECT_EQ(Roundoff(c.x), c.r) << static_cast<double>(c.x);
 }
 
 TEST(Rounding, CeilNewIsTheTaxRoundedAwayFromZero) {
-  struct { long double x; int32_t r; } cases[] = {
-      {1000, 50}, {1001, 51}, {1019, 51}, {1020, 51}, {1999, 100}, {0, 0}, {-1, -1},
-      {-1000, -50}, {-1001, -51}, {0.5L, 1},
-      // a hair above a whole tax is that tax, not one more
-      {1000.0000000000000001L, 50}};
-  for (auto c : cases) EXPECT_EQ(Ceil_New(c.x), c.r) << static_cast<double>(c.x);
+  struct { Currency x; int64_t r; } cases[] = {
+      {Currency::fromYen(1000), 50}, {Currency::fromYen(1001), 51}, {Currency::fromYen(1019), 51},
+      {Currency::fromYen(1020), 51}, {Currency::fromYen(1999), 100}, {Currency::fromYen(0), 0},
+      {Currency::fromYen(-1), -1}, {Currency::fromYen(-1000), -50}, {Currency::fromYen(-1001), -51},
+      {Currency::fromRaw(5000), 1},
+      // the smallest stored fraction above a whole tax is one yen more
+      {Currency::fromRaw(10000001), 51}};
+  for (auto c : cases) EXPECT_EQ(Ceil_New(c.x), c.r) << c.x.raw;
 }
+
+// Tax of taxable totals at the 32-bit edge of the tax (42,949,672,940 yen) and far above it, up to
+// the largest amount a Currency holds: every rounding mode gives the exact 5 %, never the
+// 2,147,483,647 of a clamped 32-bit result.
+struct LargeTaxCase {
+  const char* name;
+  Currency taxable;
+  int64_t truncated, up, half;
+};
+
+class LargeTax : public ::testing::TestWithParam<LargeTaxCase> {};
+
+TEST_P(LargeTax, IsExactInEveryMode) {
+  const LargeTaxCase& c = GetParam();
+  EXPECT_EQ(AddedTaxYen(c.taxable, kRoundTruncate), c.truncated);
+  EXPECT_EQ(AddedTaxYen(c.taxable, kRoundUp), c.up);
+  EXPECT_EQ(Ceil_New(c.taxable), c.up);
+  EXPECT_EQ(AddedTaxYen(c.taxable, kRoundHalf), c.half);
+  // The stored slip header takes the same tax, where its total with the tax is still an amount.
+  if (c.taxable.raw <= INT64_MIN / 2 || c.taxable.raw >= INT64_MAX / 2) return;
+  const int64_t modes[] = {c.truncated, c.up, c.half};
+  for (uint8_t mode : {kRoundTruncate, kRoundUp, kRoundHalf}) {
+    const SlipMoney m = ComputeSlipMoney(kTaxAdded, mode, c.taxable, c.taxable);
+    EXPECT_EQ(m.tax, Currency::fromYen(modes[mode])) << int(mode);
+    EXPECT_EQ(m.gross, c.taxable + Currency::fromYen(modes[mode])) << int(mode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, LargeTax,
+    ::testing::Values(
+        LargeTaxCase{"int32_edge", Currency::fromYen(42949672940), 2147483647, 2147483647, 2147483647},
+        LargeTaxCase{"just_above_edge", Currency::fromYen(42949672941), 2147483647, 2147483648, 2147483647},
+        LargeTaxCase{"half_above_edge", Currency::fromYen(42949672950), 2147483647, 2147483648, 2147483648},
+        LargeTaxCase{"fifty_billion", Currency::fromYen(50000000019), 2500000000, 2500000001, 2500000001},
+        LargeTaxCase{"negative_beyond_edge", Currency::fromYen(-42949672990), -2147483649, -2147483650,
+                     -2147483650},
+        // 200,000,000,009.9999 yen: its tax 10,000,000,000.499995 lies below the half, beyond the
+        // fifteen significant digits a floating product is taken at
+        LargeTaxCase{"fraction_beyond_15_digits", Currency::fromRaw(2000000000099999), 10000000000,
+                     10000000001, 10000000000},
+        LargeTaxCase{"largest_amount", Currency::fromRaw(INT64_MAX), 46116860184273, 46116860184274,
+                     46116860184274},
+        LargeTaxCase{"smallest_amount", Currency::fromRaw(INT64_MIN), -46116860184273, -46116860184274,
+                     -46116860184274}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rounding, Round15TakesFifteenSignificantDigits) {
   EXPECT_EQ(Round15(99.95L), 99.95L);
