@@ -74,7 +74,9 @@ struct Main {
     vm::reports::ReportsHost h;
     h.store = &store;
     h.customerList = &customers;
-    for (int c = 0; c < 12; ++c) h.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
+    // Literals: GCC 12 takes "H" + std::to_string(c) for an overlapping copy (-Wrestrict).
+    static const char* const kHeads[12] = {"H0", "H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11"};
+    for (size_t c = 0; c < 12; ++c) h.headings.heads[c] = kHeads[c];
     return h;
   }
   vm::WindowHost windowHost() { return vm::WindowHost{store, customers, skipSetup}; }

@@ -55,7 +55,7 @@ TEST_P(GeneratedMonthTest, BusiestMonthHoldsItsSlips) {
     w.SEQ_KEISAN(std::to_string(st.busiestCustomer));
     std::set<std::string> slips;
     for (int r = 1; r < w.SG0.rowCount(); ++r)
-      if (const std::string& no = w.SG0.cell(billing::kColSlipNo, r); !no.empty()) slips.insert(no);
+      if (const std::string no = w.SG0.cell(billing::kColSlipNo, r); !no.empty()) slips.insert(no);
     EXPECT_EQ(static_cast<int32_t>(slips.size()), st.busiestMonthSlips)
         << "customer " << st.busiestCustomer << " month " << st.busiestMonth;
     w.close();
