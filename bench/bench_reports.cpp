@@ -1,10 +1,13 @@
-// The lists, yearly, payment, ledger and billing windows on the generated database. Each
-// measurement times what a click runs in the window itself: the routine, the grid it fills and
-// the view following that grid (the events the click leaves are processed), with the ratio to a
-// plain sequential read of the files the routine walks. The three lists of the lists window
-// over the whole database are held to 500 ms, whatever they read.
+// The lists, yearly, payment, ledger and billing windows on the generated database, each click
+// measured again in a window that has answered it before (the first click of a program is
+// measured in a new process, bench_firstclick.cpp). Each measurement times what a click runs in
+// the window itself: the routine, the grid it fills and the view following that grid, up to its
+// paint (the events the click leaves are processed), with the ratio to a plain sequential read
+// of the files the routine walks. The three lists of the lists window over the whole database
+// are held to 500 ms, whatever they read.
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "benchutil.h"
 #include "billing/billingwindow.h"
+#include "painted.h"
 #include "payments/ledgerwindow.h"
 #include "payments/paymentwindow.h"
 #include "platform/datetime.h"
@@ -23,25 +27,38 @@
 #include "reports/listswindow.h"
 #include "store/datastore.h"
 
+namespace vm::bench {
+
+int StatementRows(const vm::TSEQ& w) {
+  int n = 0;
+  for (int r = 1; r < w.SG0.rowCount(); ++r)
+    if (!w.SG0.cell(vm::billing::kColItem, r).empty() || !w.SG0.cell(vm::billing::kColAmount, r).empty()) ++n;
+  return n;
+}
+
+}  // namespace vm::bench
+
 namespace {
 
 using namespace vm::bench;
 
-// Every date the generator writes lies in these two fiscal years.
-const vm::DateTime kFirstDay = vm::EncodeDate(2023, 4, 1);
-const vm::DateTime kLastDay = vm::EncodeDate(2025, 4, 30);
-
-// The click's handler has returned: let the view follow the grid and paint.
-void Settle() { QCoreApplication::processEvents(); }
+// The window has been shown: let it paint and settle before the clicks.
+void Settle(QWidget& window) {
+  UntilPainted(&window, [] {});
+  Idle();
+}
 
 // A click measured as the window answers it once it has answered it before: its grids hold the
-// room of the list, as when the user lists again (another period, another mode). The first
-// click of a window is measured apart where it matters.
-void MeasureClick(benchmark::State& state, const std::vector<std::string>& files, const std::function<void()>& click,
-                  const std::function<void()>& untimed = {}) {
-  click();
+// room of the list, as when the user lists again (another period, another mode). Each run ends
+// when view (the grid the click fills) has been painted.
+void MeasureClick(benchmark::State& state, const std::vector<std::string>& files, vm::GridView* view,
+                  const std::function<void()>& click, const std::function<void()>& untimed = {}) {
+  bool painted = true;
+  auto run = [&] { painted = UntilPainted(view->viewport(), click) && painted; };
+  run();
   if (untimed) untimed();
-  Measure(state, files, click, untimed);
+  Measure(state, files, run, untimed);
+  if (!painted) state.SkipWithError("the grid was never painted");
 }
 
 // What the main window lends the windows: its held streams and its customer list.
@@ -57,7 +74,9 @@ struct Main {
     vm::reports::ReportsHost h;
     h.store = &store;
     h.customerList = &customers;
-    for (int c = 0; c < 12; ++c) h.headings.heads[static_cast<size_t>(c)] = "H" + std::to_string(c);
+    // Literals: GCC 12 takes "H" + std::to_string(c) for an overlapping copy (-Wrestrict).
+    static const char* const kHeads[12] = {"H0", "H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11"};
+    for (size_t c = 0; c < 12; ++c) h.headings.heads[c] = kHeads[c];
     return h;
   }
   vm::WindowHost windowHost() { return vm::WindowHost{store, customers, skipSetup}; }
@@ -70,7 +89,7 @@ struct ListsWindow {
   ListsWindow() {
     w.SetPeriod(kFirstDay, kLastDay);
     w.show();
-    Settle();
+    Settle(w);
   }
   int rows() const { return w.SG1.rowCount(); }
 };
@@ -80,58 +99,29 @@ const std::vector<std::string> kSalesFiles = {"seikyuu2.db", "main.idx", "seikyu
 // 売上一覧: every line of the period joined to its slip header, sorted by date.
 void BM_PeriodSalesList(benchmark::State& state) {
   ListsWindow l;
-  MeasureClick(state, kSalesFiles, [&] {
-    l.w.URI_BTNClick();
-    Settle();
-  });
+  MeasureClick(state, kSalesFiles, l.w.SG1View, [&] { l.w.URI_BTN->click(); });
   state.counters["rows"] = l.rows();
-}
-
-// 売上一覧 as the first click of a new window, whose grid has never held a list; the window is
-// made and thrown away outside the measurement.
-void BM_PeriodSalesListFirst(benchmark::State& state) {
-  std::unique_ptr<ListsWindow> l = std::make_unique<ListsWindow>();
-  int rows = 0;
-  Measure(
-      state, kSalesFiles,
-      [&] {
-        l->w.URI_BTNClick();
-        Settle();
-        rows = l->rows();
-      },
-      [&] { l = std::make_unique<ListsWindow>(); });
-  state.counters["rows"] = rows;
 }
 
 // 担当者集計: the same list grouped by staff under the staff rows.
 void BM_StaffTotals(benchmark::State& state) {
   ListsWindow l;
-  MeasureClick(state, kSalesFiles, [&] {
-    l.w.TAN_BTNClick();
-    Settle();
-  });
+  MeasureClick(state, kSalesFiles, l.w.SG1View, [&] { l.w.TAN_BTN->click(); });
   state.counters["rows"] = l.rows();
 }
 
 // 商品集計: the product rows condensed from the sales list on screen (which reads no file).
 void BM_ProductTotals(benchmark::State& state) {
   ListsWindow l;
-  l.w.URI_BTNClick();
-  Settle();
-  MeasureClick(state, {}, [&] {
-    l.w.HIN_BTNClick();
-    Settle();
-  });
+  UntilPainted(l.w.SG1View->viewport(), [&] { l.w.URI_BTN->click(); });
+  MeasureClick(state, {}, l.w.SGHView, [&] { l.w.HIN_BTN->click(); });
   state.counters["rows"] = l.w.SGH.rowCount();
 }
 
 // 入金一覧（顧客）of the lists window for every customer.
 void BM_ListsPaymentList(benchmark::State& state) {
   ListsWindow l;
-  MeasureClick(state, {"nyuukin.db"}, [&] {
-    l.w.NEW_BTNClick();
-    Settle();
-  });
+  MeasureClick(state, {"nyuukin.db"}, l.w.SG1View, [&] { l.w.NEW_BTN->click(); });
   state.counters["rows"] = l.rows();
 }
 
@@ -143,36 +133,17 @@ struct PaymentWindow {
     w.DTP1->setDate(vm::toQDate(kFirstDay));
     w.DTP2->setDate(vm::toQDate(kLastDay));
     w.show();
-    Settle();
+    Settle(w);
   }
 };
 
 void MeasurePaymentClick(benchmark::State& state, void (vm::TNYUKIN::*click)()) {
   PaymentWindow p;
-  MeasureClick(state, {"nyuukin.db"}, [&] {
-    (p.w.*click)();
-    Settle();
-  });
+  MeasureClick(state, {"nyuukin.db"}, p.w.SG1View, [&] { (p.w.*click)(); });
   state.counters["rows"] = p.w.SG1.rowCount();
 }
 
 void BM_PaymentList(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::ReadList); }
-
-// 集計 as the first click of a new window, whose grid grows row by row from its first rows; the
-// window is made and thrown away outside the measurement.
-void BM_PaymentTotalsFirst(benchmark::State& state) {
-  auto p = std::make_unique<PaymentWindow>();
-  int rows = 0;
-  Measure(
-      state, {"nyuukin.db"},
-      [&] {
-        p->w.SpeedButton16Click();
-        Settle();
-        rows = p->w.SG1.rowCount();
-      },
-      [&] { p = std::make_unique<PaymentWindow>(); });
-  state.counters["rows"] = rows;
-}
 void BM_PaymentTotals(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::SpeedButton16Click); }
 
 // The ledger of the customer with the most slips, as its first pick in the window: the year's
@@ -182,15 +153,13 @@ void BM_LedgerBusiest(benchmark::State& state) {
   Main main;
   vm::TMOTO w{main.windowHost()};
   w.show();
-  Settle();
+  Settle(w);
   vm::ledger::DeleteExtracts();
+  bool found = true;
   MeasureClick(
-      state, {"seikyuu1.db", "seikyuu2.db", "nyuukin.db"},
-      [&] {
-        if (!w.DATA_YOMIKOMI(gStats.busiestCustomer)) state.SkipWithError("customer not found");
-        Settle();
-      },
-      [] { vm::ledger::DeleteExtracts(); });
+      state, {"seikyuu1.db", "seikyuu2.db", "nyuukin.db"}, w.SG1View,
+      [&] { found = w.DATA_YOMIKOMI(gStats.busiestCustomer) && found; }, [] { vm::ledger::DeleteExtracts(); });
+  if (!found) state.SkipWithError("customer not found");
   state.counters["rows"] = w.SG1.rowCount();
 }
 
@@ -199,31 +168,31 @@ void BM_LedgerAgain(benchmark::State& state) {
   Main main;
   vm::TMOTO w{main.windowHost()};
   w.show();
-  Settle();
+  Settle(w);
   w.DATA_YOMIKOMI(gStats.busiestCustomer);
-  MeasureClick(state, {vm::ledger::kSlipHeadersTmp, vm::ledger::kSlipLinesTmp, vm::ledger::kPaymentsTmp}, [&] {
-    if (!w.DATA_YOMIKOMI(gStats.busiestCustomer)) state.SkipWithError("customer not found");
-    Settle();
-  });
+  bool found = true;
+  MeasureClick(state, {vm::ledger::kSlipHeadersTmp, vm::ledger::kSlipLinesTmp, vm::ledger::kPaymentsTmp}, w.SG1View,
+               [&] { found = w.DATA_YOMIKOMI(gStats.busiestCustomer) && found; });
+  if (!found) state.SkipWithError("customer not found");
   state.counters["rows"] = w.SG1.rowCount();
   vm::ledger::DeleteExtracts();
 }
 
-// One statement: the busiest customer's last month of the first fiscal year.
+// One statement: the busiest customer's busiest month of the first fiscal year (its month
+// button, then the customer picked).
 void BM_Statement(benchmark::State& state) {
   Main main;
   vm::BillingContext ctx;
   ctx.store = &main.store;
   ctx.customerList = &main.customers;
   vm::TSEQ w{ctx};
-  w.SelectedMonth = 3;
   w.show();
-  Settle();
-  MeasureClick(state, {"main.idx", "nyuukin.db"}, [&] {
-    w.SEQ_KEISAN(std::to_string(gStats.busiestCustomer));
-    Settle();
-  });
-  state.counters["rows"] = w.SG0.rowCount();
+  Settle(w);
+  w.SP[static_cast<size_t>(gStats.busiestMonth - 1)]->click();
+  MeasureClick(state, {"main.idx", "nyuukin.db"}, w.SG0View,
+               [&] { w.SEQ_KEISAN(std::to_string(gStats.busiestCustomer)); });
+  state.counters["rows"] = StatementRows(w);
+  if (StatementRows(w) == 0) state.SkipWithError("the statement holds no line");
 }
 
 // F5 集計 of the yearly window: the first fiscal year's table of every customer.
@@ -231,22 +200,17 @@ void BM_YearlyTable(benchmark::State& state) {
   Main main;
   vm::reports::TSYUUKEI w{main.reportsHost()};
   w.show();
-  Settle();
-  MeasureClick(state, {"seikyuu1.db", "nyuukin.db", "kokyaku.db"}, [&] {
-    w.SpeedButton2Click();
-    Settle();
-  });
+  Settle(w);
+  MeasureClick(state, {"seikyuu1.db", "nyuukin.db", "kokyaku.db"}, w.SG1View, [&] { w.SpeedButton2->click(); });
   state.counters["rows"] = w.SG1.rowCount();
 }
 
 VM_BENCH(BM_PeriodSalesList);
-VM_BENCH(BM_PeriodSalesListFirst);
 VM_BENCH(BM_StaffTotals);
 VM_BENCH(BM_ProductTotals);
 VM_BENCH(BM_ListsPaymentList);
 VM_BENCH(BM_PaymentList);
 VM_BENCH(BM_PaymentTotals);
-VM_BENCH(BM_PaymentTotalsFirst);
 VM_BENCH(BM_LedgerBusiest);
 VM_BENCH(BM_LedgerAgain);
 VM_BENCH(BM_Statement);

@@ -1,8 +1,10 @@
 // The store on a generated database: start-up, saving and loading a slip, registering a customer
-// and correcting a payment (each with its syncs), and the walks of the lists and searches. Every walk reports its time as a ratio to a plain sequential read of the
-// files it reads, measured in the same run ("x_seq"); the targets are x_seq <= 3 for a walk and
-// under 100 ms for start-up, a save, a load and the sales list's builds (its walk and then the
-// grid's 800,000 cells, which no read contains; its walk is measured apart).
+// and correcting a payment (each with its syncs), and the walks of the lists and searches. Every
+// walk reports its time as a ratio to a plain sequential read of the files it reads, measured in
+// the same run ("x_seq"); the targets are x_seq <= 3 for a walk and 100 ms for start-up, a save,
+// a load and the sales list's rebuild (its walk and then the grid's 800,000 cells, which no read
+// contains; its walk is measured apart). The program's first clicks run in processes of their
+// own (bench_firstclick.cpp): main() hands a --first-click run over before any database is made.
 //
 //   velmoran_bench [--slips=N] [--payments=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -183,22 +185,6 @@ void BM_SalesList(benchmark::State& state) {
   state.counters["rows"] = sgg.rowCount();
 }
 
-// The first build of a session, into a grid that has never held the list.
-void BM_SalesListFirst(benchmark::State& state) {
-  Session s;
-  int rows = 0;
-  std::optional<vm::StringGrid> sgg;
-  Measure(
-      state, {"main.idx", "seikyuu1.db"},
-      [&] {
-        sgg.emplace(8, vm::kSalesListRows);
-        if (vm::BuildSalesList(s.store, *sgg, Width) != vm::ListBuild::Built) state.SkipWithError("build failed");
-        rows = sgg->rowCount();
-      },
-      [&] { sgg.reset(); });
-  state.counters["rows"] = rows;
-}
-
 void BM_CustomerHistory(benchmark::State& state) {
   Session s;
   int rows = 0;
@@ -260,7 +246,6 @@ VM_BENCH(BM_StartupLargestSlipNo);
 VM_BENCH(BM_LoadSlip);
 VM_BENCH(BM_SalesListWalk);
 VM_BENCH(BM_SalesList);
-VM_BENCH(BM_SalesListFirst);
 VM_BENCH(BM_CustomerHistory);
 VM_BENCH(BM_ItemNameSearch);
 VM_BENCH(BM_SlipNameSearch);
@@ -278,6 +263,8 @@ VM_BENCH(BM_CorrectPayment);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--first-click=", 14) == 0) return vm::bench::RunFirstClick(argc, argv);
   vm::bench::GenOptions opt;
   std::string keep;
   std::vector<char*> rest;
@@ -305,6 +292,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : gStats.fileBytes)
     std::fprintf(stderr, "  %-12s %10lld bytes\n", name.c_str(), static_cast<long long>(bytes));
   std::fprintf(stderr, "  history customer %d with %d slips\n", gStats.busiestCustomer, gStats.busiestCustomerSlips);
+  std::fprintf(stderr, "  statement customer %d month %d with %d slips\n", gStats.busiestCustomer, gStats.busiestMonth,
+               gStats.busiestMonthSlips);
   vm::SetProgramFolder(dir);
   vm::ScriptedDialogs boxes;  // answers Yes to the overwrite question; no box shows
 

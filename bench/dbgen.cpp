@@ -1,6 +1,7 @@
 #include "dbgen.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fstream>
 #include <random>
@@ -81,6 +82,7 @@ class BufferedFile {
 
 struct Customer {
   int32_t code;
+  int simebi;
   std::string name, furi, zip, add1, add2, tel;
 };
 
@@ -126,6 +128,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
       r.KEISYOU = sj("様");
       r.Tel = c.tel;
       r.SIMEBI = static_cast<uint8_t>(chance(0.5) ? 31 : between(5, 25));
+      c.simebi = r.SIMEBI;
       r.KZAN = Currency::fromYen(between(0, 500000));
       r.RoundingMode = static_cast<uint8_t>(between(0, 2));
       const int versions = chance(o.rewrittenShare) ? 2 : 1;
@@ -143,6 +146,9 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
   // will be rewritten is stored first as the version that gets flagged, and again a few slips
   // later as the live one.
   std::vector<int> slipsOf(customers.size(), 0);
+  // Slips per customer in each statement month of the first fiscal year (April on): a slip
+  // after the closing day belongs to the next month's statement.
+  std::vector<std::array<int32_t, 12>> monthSlipsOf(customers.size(), std::array<int32_t, 12>{});
   {
     BufferedFile s1(dir / "seikyuu1.db"), s2(dir / "seikyuu2.db"), idx(dir / "main.idx");
     const DateTime first = EncodeDate(2023, 4, 1);
@@ -217,6 +223,10 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
         h.Tel = c.tel;
         h.FURI = c.furi;
         ++slipsOf[ci];
+        int y = 0, m = 0, d = 0;
+        DecodeDate(h.SlipDate, y, m, d);
+        const int month = (y - 2023) * 12 + m - 4 + (c.simebi != 31 && d > c.simebi ? 1 : 0);
+        if (month >= 0 && month < 12) ++monthSlipsOf[ci][static_cast<size_t>(month)];
       }
       h.KEISYOU = sj("様");
       h.Tanto = pick(w.staff);
@@ -232,6 +242,10 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
   const auto busiest = std::max_element(slipsOf.begin(), slipsOf.end()) - slipsOf.begin();
   st.busiestCustomer = customers[static_cast<size_t>(busiest)].code;
   st.busiestCustomerSlips = slipsOf[static_cast<size_t>(busiest)];
+  const auto& months = monthSlipsOf[static_cast<size_t>(busiest)];
+  const auto most = std::max_element(months.begin(), months.end());
+  st.busiestMonth = static_cast<int>((most - months.begin() + 3) % 12) + 1;
+  st.busiestMonthSlips = *most;
 
   // Payments, with no index; some stored twice.
   {

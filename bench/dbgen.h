@@ -26,6 +26,10 @@ struct GenStats {
   int64_t lineRecords = 0;
   int32_t busiestCustomer = 0;  // the code with the most slips (for the history)
   int32_t busiestCustomerSlips = 0;
+  // The month (1 .. 12) of the first fiscal year whose statement holds the most of that
+  // customer's slips, by the customer's closing day, and how many it holds.
+  int busiestMonth = 0;
+  int32_t busiestMonthSlips = 0;
   int32_t lastSlipNo = 0;       // stored last: the worst case for a walk from the start
   int32_t lastCustomerCode = 0;  // the same for customers and payments
   int32_t lastPaymentNo = 0;

@@ -1,0 +1,306 @@
+// The first click of a program just started, as its user waits for it: each run is a new
+// process (this program started again with --first-click=NAME on the database of the run), so
+// no earlier list has warmed its memory. The process starts as the program does (the main
+// window shown), opens the window through the main window's button, sets it up as the user
+// would, and times the click from the button to the grid painted on the (offscreen) screen.
+// Beside the time: the CPU time and page faults of the click (what the load of other processes
+// does not change), the process's peak memory (VmHWM) after the click, and what it holds once
+// the window has closed against what it held before it opened (VmRSS).
+#include <QApplication>
+#include <QDateEdit>
+#include <QProcess>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/datawindows_app.h"
+#include "app/entry.h"
+#include "benchutil.h"
+#include "billing/billingwindow.h"
+#include "painted.h"
+#include "payments/ledgerwindow.h"
+#include "payments/paymentwindow.h"
+#include "platform/gridview.h"
+#include "platform/scripted_dialogs.h"
+#include "preview/previewwindow.h"
+#include "receipts/receiptcommands.h"
+#include "reports/listswindow.h"
+#include "reports/yearlywindow.h"
+#include "slipentry/mainwindow.h"
+
+namespace vm::bench {
+
+namespace {
+
+// What the child was told on its command line.
+struct ChildArgs {
+  std::string which;
+  std::string folder;
+  int32_t customer = 0;  // the busiest customer
+  int month = 0;         // its busiest statement month
+  bool cold = false;
+};
+
+// The figures of one first click; memory in kB.
+struct Figures {
+  double ms = 0, cpuMs = 0;
+  int64_t faults = 0, startKb = 0, beforeKb = 0, peakKb = 0, afterKb = 0;
+  int rows = 0;
+};
+
+// The program started in this process, and the click measured in it.
+class FirstClick {
+ public:
+  explicit FirstClick(const ChildArgs& a) : args_(a) {}
+
+  const ChildArgs& args() const { return args_; }
+  TVELMORAN& main() { return *main_; }
+  Figures& figures() { return f_; }
+
+  // The program's start: the main window (and the hidden preview window) as the entry makes
+  // them, shown and painted.
+  bool start() {
+    RegisterReceiptCommands();
+    RegisterDataWindows();
+    UseJapaneseQtTexts();
+    main_ = std::make_unique<TVELMORAN>();
+    preview_ = std::make_unique<TPREV>();
+    if (!UntilPainted(main_.get(), [&] { main_->show(); })) return false;
+    Idle();
+    f_.startKb = ProcStatusKb("VmRSS:");
+    return true;
+  }
+
+  // Times act from the click to the painted viewport of view; rows counts the list after.
+  bool click(GridView* view, const std::function<void()>& act, const std::function<int()>& rows) {
+    if (args_.cold) DropCache(kDataFiles);
+    const int64_t faults = MinorFaults();
+    const double cpu = CpuSeconds();
+    const auto t0 = Clock::now();
+    const bool painted = UntilPainted(view->viewport(), act);
+    f_.ms = Seconds(Clock::now() - t0) * 1e3;
+    f_.cpuMs = (CpuSeconds() - cpu) * 1e3;
+    f_.faults = MinorFaults() - faults;
+    f_.peakKb = ProcStatusKb("VmHWM:");
+    f_.rows = rows();
+    if (!painted) std::fprintf(stderr, "first click %s: the grid was never painted\n", args_.which.c_str());
+    return painted;
+  }
+
+  // Opens window W with the main window's button, as the program does (the window made, shown
+  // and released when it closes), and runs use in it once it is painted; then the user closes
+  // it. The memory before the button and after the window is gone go into the figures.
+  template <class W>
+  bool inWindow(QToolButton* opener, const std::function<bool(W&)>& use) {
+    bool ok = false;
+    main_->RunModal = [&](QDialog& d) {
+      if (UntilPainted(&d, [&] { d.show(); })) {
+        Idle();
+        ok = use(static_cast<W&>(d));
+      }
+      d.close();
+    };
+    f_.beforeKb = ProcStatusKb("VmRSS:");
+    opener->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Idle();
+    f_.afterKb = ProcStatusKb("VmRSS:");
+    return ok;
+  }
+
+ private:
+  ChildArgs args_;
+  std::unique_ptr<TVELMORAN> main_;
+  std::unique_ptr<TPREV> preview_;
+  Figures f_;
+};
+
+const std::vector<std::string> kSalesFiles = {"seikyuu2.db", "main.idx", "seikyuu1.db"};
+
+// One first click: what the process does once started, and the files the parent reads
+// sequentially before it for comparison.
+struct FirstCase {
+  const char* which;
+  std::vector<std::string> files;
+  std::function<bool(FirstClick&)> run;
+};
+
+// The lists window over both fiscal years: the click of one of its mode buttons.
+FirstCase ListsClick(const char* which, std::vector<std::string> files, QToolButton* reports::TSYUUKEI2::*button) {
+  return {which, std::move(files), [button](FirstClick& c) {
+            return c.inWindow<reports::TSYUUKEI2>(c.main().SpeedButton19, [&](reports::TSYUUKEI2& w) {
+              w.SetPeriod(kFirstDay, kLastDay);
+              return c.click(w.SG1View, [&] { (w.*button)->click(); }, [&] { return w.SG1.rowCount(); });
+            });
+          }};
+}
+
+// The payment window over both fiscal years.
+FirstCase PaymentClick(const char* which, void (TNYUKIN::*act)()) {
+  return {which, {"nyuukin.db"}, [act](FirstClick& c) {
+            return c.inWindow<TNYUKIN>(c.main().SpeedButton29, [&](TNYUKIN& w) {
+              w.DTP1->setDate(toQDate(kFirstDay));
+              w.DTP2->setDate(toQDate(kLastDay));
+              return c.click(w.SG1View, [&] { (w.*act)(); }, [&] { return w.SG1.rowCount(); });
+            });
+          }};
+}
+
+const std::vector<FirstCase>& Cases() {
+  static const std::vector<FirstCase> cases = {
+      // 一覧 of the main window: the slip list built at its first showing.
+      {"SalesList", {"main.idx", "seikyuu1.db"},
+       [](FirstClick& c) {
+         TVELMORAN& m = c.main();
+         c.figures().beforeKb = ProcStatusKb("VmRSS:");
+         const bool ok = c.click(m.SGGView, [&] { m.SpeedButton45->click(); }, [&] { return m.SGG.rowCount(); });
+         Idle();
+         c.figures().afterKb = ProcStatusKb("VmRSS:");  // the list stays for the session
+         return ok;
+       }},
+      ListsClick("PeriodSalesList", kSalesFiles, &reports::TSYUUKEI2::URI_BTN),
+      ListsClick("StaffTotals", kSalesFiles, &reports::TSYUUKEI2::TAN_BTN),
+      ListsClick("ListsPaymentList", {"nyuukin.db"}, &reports::TSYUUKEI2::NEW_BTN),
+      PaymentClick("PaymentList", &TNYUKIN::ReadList),
+      PaymentClick("PaymentTotals", &TNYUKIN::SpeedButton16Click),
+      // The ledger of the busiest customer, picked first in the window.
+      {"Ledger", {"seikyuu1.db", "seikyuu2.db", "nyuukin.db"},
+       [](FirstClick& c) {
+         return c.inWindow<TMOTO>(c.main().SpeedButton14, [&](TMOTO& w) {
+           bool found = false;
+           const bool ok = c.click(
+               w.SG1View, [&] { found = w.DATA_YOMIKOMI(c.args().customer); }, [&] { return w.SG1.rowCount(); });
+           return ok && found;
+         });
+       }},
+      // The statement of the busiest customer's busiest month: the month button, then the
+      // customer picked.
+      {"Statement", {"main.idx", "nyuukin.db"},
+       [](FirstClick& c) {
+         return c.inWindow<TSEQ>(c.main().SpeedButton111, [&](TSEQ& w) {
+           w.SP[static_cast<size_t>(c.args().month - 1)]->click();
+           const bool ok = c.click(
+               w.SG0View, [&] { w.SEQ_KEISAN(std::to_string(c.args().customer)); }, [&] { return StatementRows(w); });
+           return ok && c.figures().rows > 0;
+         });
+       }},
+      // F5 集計 of the yearly window: the first fiscal year's table of every customer.
+      {"YearlyTable", {"seikyuu1.db", "nyuukin.db", "kokyaku.db"},
+       [](FirstClick& c) {
+         return c.inWindow<reports::TSYUUKEI>(c.main().SpeedButton13, [&](reports::TSYUUKEI& w) {
+           return c.click(w.SG1View, [&] { w.SpeedButton2->click(); }, [&] { return w.SG1.rowCount(); });
+         });
+       }},
+  };
+  return cases;
+}
+
+const FirstCase* CaseNamed(const std::string& which) {
+  for (const FirstCase& c : Cases())
+    if (which == c.which) return &c;
+  return nullptr;
+}
+
+// Runs the child for one measurement and reads its figures ("key=value" after "first-click").
+bool RunChild(const FirstCase& c, std::map<std::string, double>& got) {
+  QProcess p;
+  QStringList args = {QString::fromStdString(std::string("--first-click=") + c.which),
+                      QString::fromStdString("--folder=" + ProgramFolder().string()),
+                      QString::fromStdString("--customer=" + std::to_string(gStats.busiestCustomer)),
+                      QString::fromStdString("--month=" + std::to_string(gStats.busiestMonth))};
+  if (gCold) args << QStringLiteral("--cold");
+  p.start(QCoreApplication::applicationFilePath(), args);
+  const bool finished = p.waitForFinished(-1);
+  // What the child said, but for the offscreen platform's notes on every start.
+  for (const QByteArray& line : p.readAllStandardError().split('\n'))
+    if (!line.isEmpty() && !line.contains("propagateSizeHints") && !line.contains("XDG_RUNTIME_DIR"))
+      std::fprintf(stderr, "%s\n", line.constData());
+  if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+  const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
+  if (words.value(0) != QStringLiteral("first-click")) return false;
+  for (const QString& w : words.mid(1)) {
+    const qsizetype eq = w.indexOf('=');
+    if (eq > 0) got[w.left(eq).toStdString()] = w.mid(eq + 1).toDouble();
+  }
+  return got.count("ms") != 0;
+}
+
+// One new process per iteration; the time is the click's, the memory the process's.
+void MeasureFirst(benchmark::State& state, const char* which) {
+  const FirstCase* c = CaseNamed(which);
+  RunSums sums;
+  double peakKb = 0, keptKb = 0, rows = 0;
+  for (auto _ : state) {
+    if (!c->files.empty()) sums.seq += SequentialSeconds(c->files);
+    std::map<std::string, double> got;
+    if (!RunChild(*c, got)) {
+      state.SkipWithError("the first-click process failed");
+      return;
+    }
+    state.SetIterationTime(got["ms"] / 1e3);
+    sums.seconds += got["ms"] / 1e3;
+    sums.cpu += got["cpu_ms"] / 1e3;
+    sums.faults += static_cast<int64_t>(got["faults"]);
+    peakKb = std::max(peakKb, got["peak_kb"]);
+    keptKb += got["after_kb"] - got["before_kb"];
+    rows = got["rows"];
+  }
+  sums.report(state, c->files);
+  state.counters["peak_MB"] = peakKb / 1024;
+  state.counters["kept_MB"] = keptKb / 1024 / static_cast<double>(state.iterations());
+  state.counters["rows"] = rows;
+}
+
+#define VM_FIRST(name)                                                \
+  void BM_First##name(benchmark::State& state) { MeasureFirst(state, #name); } \
+  BENCHMARK(BM_First##name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+
+VM_FIRST(SalesList);
+VM_FIRST(PeriodSalesList);
+VM_FIRST(StaffTotals);
+VM_FIRST(ListsPaymentList);
+VM_FIRST(PaymentList);
+VM_FIRST(PaymentTotals);
+VM_FIRST(Ledger);
+VM_FIRST(Statement);
+VM_FIRST(YearlyTable);
+
+}  // namespace
+
+int RunFirstClick(int argc, char** argv) {
+  ChildArgs a;
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    auto value = [&](const char* key) -> const char* {
+      const size_t n = std::strlen(key);
+      return s.compare(0, n, key) == 0 ? argv[i] + n : nullptr;
+    };
+    if (const char* v = value("--first-click=")) a.which = v;
+    else if (const char* v = value("--folder=")) a.folder = v;
+    else if (const char* v = value("--customer=")) a.customer = std::atoi(v);
+    else if (const char* v = value("--month=")) a.month = std::atoi(v);
+    else if (s == "--cold") gCold = a.cold = true;
+  }
+  const FirstCase* c = CaseNamed(a.which);
+  if (!c || a.folder.empty() || a.month < 1 || a.month > 12) {
+    std::fprintf(stderr, "first click: unknown measurement or missing arguments\n");
+    return 2;
+  }
+  SetProgramFolder(a.folder);
+  ScriptedDialogs boxes;  // no box waits for a user; any shown is told below
+  FirstClick run(a);
+  const bool ok = run.start() && c->run(run);
+  for (const std::string& t : boxes.texts()) std::fprintf(stderr, "first click %s: box: %s\n", a.which.c_str(), t.c_str());
+  if (!ok) return 1;
+  const Figures& f = run.figures();
+  std::printf("first-click ms=%.3f cpu_ms=%.3f faults=%lld rows=%d start_kb=%lld before_kb=%lld peak_kb=%lld after_kb=%lld\n",
+              f.ms, f.cpuMs, static_cast<long long>(f.faults), f.rows, static_cast<long long>(f.startKb),
+              static_cast<long long>(f.beforeKb), static_cast<long long>(f.peakKb), static_cast<long long>(f.afterKb));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace vm::bench
