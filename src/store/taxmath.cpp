@@ -59,7 +59,9 @@ int64_t Roundoff(long double x) {
 int64_t Ceil_New(Currency x) { return DivRound(x.raw, kTaxDivisor, kRoundUp); }
 
 int64_t AddedTaxYen(Currency taxable, uint8_t roundingMode) {
-  const uint8_t mode = roundingMode == kRoundUp || roundingMode == kRoundHalf ? roundingMode : kRoundTruncate;
+  const uint8_t mode = roundingMode == kRoundUp || roundingMode == kRoundHalf
+                           ? roundingMode
+                           : static_cast<uint8_t>(kRoundTruncate);
   return DivRound(taxable.raw, kTaxDivisor, mode);
 }
 
