@@ -1,8 +1,9 @@
 // Storage for the large arrays of the lists: the texts of a grid of hundreds of thousands of
 // rows, the lines of a period. A block of 64 KiB or more is mapped on its own and unmapped when
 // freed, so a list's memory goes back to the system as soon as the list is gone, whatever else
-// the heap holds; its pages are made ready when it is mapped, for a caller that fills it.
-// Smaller blocks come from the heap.
+// the heap holds; its pages are made ready when it is mapped, for a caller that fills it. Only
+// the last freed block of each of a few sizes, 12 MiB in all, stays mapped for the next block of
+// its size. Smaller blocks come from the heap.
 #pragma once
 #include <cstddef>
 #include <new>

@@ -199,6 +199,7 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
 // through this table: no lookup per record.
 class OffsetTable {
  public:
+  void reserve(size_t n) { items_.reserve(n); }
   void want(int64_t offset, size_t slot) { items_.emplace_back(offset, slot); }
   void seal() {
     if (!std::is_sorted(items_.begin(), items_.end())) std::sort(items_.begin(), items_.end());
@@ -409,6 +410,7 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
     // A row for every live entry, in index order; the headers are read into them in one pass
     // over seikyuu1.db, taking only the fields the list shows straight from the read buffer.
     OffsetTable wanted;
+    wanted.reserve(f.entries.size());
     size_t live = 0;
     for (const SlipIndexEntry& e : f.entries)
       if (e.Deleted == 0) wanted.want(e.HeaderOffset, live++);

@@ -26,5 +26,28 @@ TEST(BulkAllocate, AFreedLargeBlockGoesBackToTheSystem) {
   BulkFree(small, 100);
 }
 
+// A list made again, or in batches, asks for blocks of the sizes it just freed: it gets back the
+// pages it wrote, not fresh ones the system must clear and map, yet the blocks kept so stay few.
+TEST(BulkAllocate, AFreedBlockServesTheNextOfItsSizeAndFewAreKept) {
+  constexpr std::size_t kSize = (std::size_t{3} << 20) + 100;
+  char* p = static_cast<char*>(BulkAllocate(kSize));
+  std::memset(p, 0x5a, kSize);
+  BulkFree(p, kSize);
+  char* again = static_cast<char*>(BulkAllocate(kSize));
+  EXPECT_EQ(again[0], 0x5a);
+  EXPECT_EQ(again[kSize - 1], 0x5a);
+  BulkFree(again, kSize);
+
+  const long long before = AnonymousBytesHeld();
+  constexpr int kBlocks = 16;
+  void* blocks[kBlocks];
+  for (void*& b : blocks) {
+    b = BulkAllocate(kSize);
+    std::memset(b, 1, kSize);
+  }
+  for (void* b : blocks) BulkFree(b, kSize);
+  EXPECT_LT(AnonymousBytesHeld() - before, 16ll << 20);
+}
+
 }  // namespace
 }  // namespace vm::test
