@@ -184,6 +184,10 @@ TEST_F(StandardDialogs, FileColumnsAreJapaneseAndWhole) {
         if (m->index(r, 0, root).data().toString() == name) return m->index(r, column, root).data().toString();
       return QString();
     };
+    // The folder is read on another thread: its rows come when they come.
+    EXPECT_TRUE(test::WaitFor([&] {
+      return !cell(QStringLiteral("PDF"), 2).isEmpty() && !cell(QStringLiteral("seikyuu1.db"), 3).isEmpty();
+    }));
     EXPECT_EQ(cell(QStringLiteral("PDF"), 2).toStdString(), "フォルダ");
     EXPECT_EQ(cell(QStringLiteral("seikyuu1.db"), 1).toStdString(), "4 バイト");
     const QString date = cell(QStringLiteral("seikyuu1.db"), 3);

@@ -36,11 +36,12 @@ inline bool WhenModal(const std::function<void(QWidget*)>& inspect, const std::f
   return seen;
 }
 
-// Processes events until done() holds, at most two seconds (a folder read on another thread).
+// Processes events until done() holds (a folder read on another thread); the bound only stops
+// a run that would never end, so it is generous for a machine under load.
 inline bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 2000) {
+  while (!done() && t.elapsed() < 30000) {
     QApplication::processEvents();
     QThread::msleep(5);
   }
