@@ -12,6 +12,7 @@ namespace {
 // A large array freed is given back to the system at once, not kept for the next list: an idle
 // program holds only what it uses.
 TEST(BulkAllocate, AFreedLargeBlockGoesBackToTheSystem) {
+  SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
   constexpr std::size_t kSize = std::size_t{96} << 20;
   const long long before = AnonymousBytesHeld();
   ASSERT_GT(before, 0);

@@ -222,6 +222,7 @@ TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) {
 // A list of 200,000 rows of 19 short cells, as the lists window holds: its memory is little more
 // than its texts, and goes back to the system when the list is cut back to a page or thrown away.
 TEST(GridMemory, ALongListCostsLittleMoreThanItsTextsAndGivesItBack) {
+  SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
   constexpr int kRows = 200000, kCols = 19;
   constexpr size_t kTextBytes = size_t{kRows} * kCols * 8;
   auto fillList = [&](StringGrid& g) {

@@ -20,6 +20,7 @@ class ListMemoryTest : public ReportWindowsTest {
 };
 
 TEST_F(ListMemoryTest, ClosingTheListsWindowGivesBackItsSalesList) {
+  SKIP_MEMORY_FIGURES_UNDER_SANITIZER();
   bench::GenOptions o;
   o.slips = 40000;
   o.customers = 500;
