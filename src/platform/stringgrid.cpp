@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/bulkalloc.h"
@@ -17,6 +18,22 @@ namespace vm {
 namespace {
 
 constexpr char kNoText[] = "";
+
+// The data of a deferred row, and of one a reader is making: no row's texts lie here.
+char gDeferred = 0;
+char gMaking = 0;
+
+// Rows are made by readers on several threads: the data is read as the reader that made the row
+// left it, its size and texts with it.
+template <class Row>
+char* DataOf(const Row& t) {
+  return std::atomic_ref<char*>(const_cast<char*&>(t.data)).load(std::memory_order_acquire);
+}
+template <class Row>
+bool IsDeferred(const Row& t) {
+  const char* d = DataOf(t);
+  return d == &gDeferred || d == &gMaking;
+}
 
 std::string Joined(std::string_view a, std::string_view b) {
   std::string s;
@@ -187,6 +204,13 @@ class StringGrid::TextStore {
   Cursor own_;
 };
 
+struct StringGrid::Deferral {
+  std::shared_ptr<const RowMaker> make;
+  std::atomic<int64_t> left{0};  // rows still to be made
+  // The rows made ahead of the last reader: where they ended and how many they were.
+  std::atomic<size_t> aheadEnd{0}, aheadSpan{0};
+};
+
 namespace {
 
 // Where row t's texts of `size` bytes go: its own piece when they fit its room, else a new
@@ -257,6 +281,24 @@ struct PartWriter {
   typename Store::Tally tally;
 };
 
+// Row t's texts become the `cols` cells a builder made (its texts `bytes`, each cell ending at
+// its entry of `ends`); a row of no text is left without a piece.
+template <class Row, class Store, class Cursor, class Tally>
+void PlaceBuilt(Row& t, const std::string& bytes, const std::vector<uint32_t>& ends, size_t cols, Store& store,
+                Cursor& cursor, Tally& tally) {
+  const uint32_t n = ends[cols - 1];
+  if (n == 0) {
+    DropRow(t, tally);
+    return;
+  }
+  const uint64_t size = RowSize(cols, n);
+  char* p = PlaceRow(t, size, store, cursor, false, tally);
+  const unsigned width = WidthOf(size);
+  const auto header = static_cast<uint32_t>(width * cols);
+  for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + ends[c]);
+  std::memcpy(p + header, bytes.data(), n);
+}
+
 // The rows [begin, end) of first and count in a grid of `rows` rows.
 std::pair<int, int> RowsOf(int first, int count, int rows) {
   return {std::max(first, 0),
@@ -278,22 +320,110 @@ void StringGrid::buildRows(int first, int count, const std::function<void(int, R
       b.ends_.clear();
       build(r, b);
       while (b.ends_.size() < cols) b.endCell();
-      const uint32_t bytes = b.ends_[cols - 1];
       RowTexts& t = rowTexts_[static_cast<size_t>(r)];
-      if (bytes == 0) {
-        DropRow(t, part.tally);
-        continue;
-      }
-      const uint64_t size = RowSize(cols, bytes);
-      char* p = PlaceRow(t, size, *store_, part.cursor, false, part.tally);
-      const unsigned width = WidthOf(size);
-      const auto header = static_cast<uint32_t>(width * cols);
-      for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + b.ends_[c]);
-      std::memcpy(p + header, b.bytes_.data(), bytes);
+      undefer(t);
+      PlaceBuilt(t, b.bytes_, b.ends_, cols, *store_, part.cursor, part.tally);
     }
   });
   compactIfSparse();
   changed();
+}
+
+void StringGrid::deferRows(int first, std::span<const uint32_t> keys, std::shared_ptr<const RowMaker> make) {
+  const auto [begin, end] =
+      RowsOf(first, static_cast<int>(std::min<size_t>(keys.size(), std::numeric_limits<int>::max())), rows_);
+  if (begin >= end || !make) return;
+  if (!deferral_ || deferral_->make != make) {
+    // One maker at a time: the rows the last one has still to make are made now.
+    if (deferral_ && deferral_->left > 0)
+      makeRange(rowTexts_.data(), rowTexts_.data() + rowTexts_.size(), 20000);
+    deferral_ = std::make_unique<Deferral>();
+    deferral_->make = std::move(make);
+  }
+  TextStore::Tally tally;
+  for (int r = begin; r < end; ++r) {
+    RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+    undefer(t);
+    DropRow(t, tally);
+    t.data = &gDeferred;
+    t.size = keys[static_cast<size_t>(r - first)];
+  }
+  deferral_->left += end - begin;
+  store_->add(tally);
+  compactIfSparse();
+  changed();
+}
+
+bool StringGrid::rowDeferred(int r) const {
+  return r >= 0 && r < rows_ && IsDeferred(rowTexts_[static_cast<size_t>(r)]);
+}
+
+const StringGrid::RowTexts& StringGrid::made(const RowTexts& t) const {
+  if (!IsDeferred(t)) return t;
+  // Whoever reads a row reads the rows after it next (a screenful, a scan of the list, a sort):
+  // those are made with it, in parts at once, more of them while the reads go on down the list.
+  constexpr size_t kFewAhead = 2048, kMostAhead = size_t{1} << 16;
+  const RowTexts* rows = rowTexts_.data();
+  const size_t n = rowTexts_.size();
+  if (&t >= rows && &t < rows + n) {
+    Deferral& d = *deferral_;
+    const auto r = static_cast<size_t>(&t - rows);
+    const size_t span = r == d.aheadEnd.load(std::memory_order_relaxed)
+                            ? std::clamp(d.aheadSpan.load(std::memory_order_relaxed) * 2, kFewAhead, kMostAhead)
+                            : kFewAhead;
+    const size_t end = std::min(r + span, n);
+    d.aheadSpan.store(span, std::memory_order_relaxed);
+    d.aheadEnd.store(end, std::memory_order_relaxed);
+    try {
+      makeRange(rows + r, rows + end, kFewAhead);
+    } catch (...) {
+      // A row that could not be made is made when it is read; the failure is its reader's.
+    }
+  }
+  makeRange(&t, &t + 1, 1);
+  // Another reader may be making it still.
+  while (DataOf(t) == &gMaking) std::this_thread::yield();
+  return t;
+}
+
+void StringGrid::makeRange(const RowTexts* begin, const RowTexts* end, size_t fewest) const {
+  Deferral& d = *deferral_;
+  const auto cols = static_cast<size_t>(cols_);
+  InParts(static_cast<size_t>(end - begin), fewest, [&](size_t from, size_t to) {
+    PartWriter<TextStore> part(*store_, to - from, cols);
+    RowBuilder b;
+    int64_t madeHere = 0;
+    for (size_t i = from; i < to; ++i) {
+      // A row is made by the reader that claims it; the others wait for it.
+      auto& row = const_cast<RowTexts&>(begin[i]);
+      std::atomic_ref<char*> data(row.data);
+      char* deferred = &gDeferred;
+      if (!data.compare_exchange_strong(deferred, &gMaking, std::memory_order_acq_rel)) continue;
+      RowTexts fresh;
+      try {
+        b.bytes_.clear();
+        b.ends_.clear();
+        (*d.make)(row.size, b);
+        while (b.ends_.size() < cols) b.endCell();
+        PlaceBuilt(fresh, b.bytes_, b.ends_, cols, *store_, part.cursor, part.tally);
+      } catch (...) {
+        data.store(&gDeferred, std::memory_order_release);
+        d.left -= madeHere;
+        throw;
+      }
+      row.size = fresh.size;
+      row.room = fresh.room;
+      data.store(fresh.data, std::memory_order_release);
+      ++madeHere;
+    }
+    d.left -= madeHere;
+  });
+}
+
+void StringGrid::undefer(RowTexts& t) {
+  if (!IsDeferred(t)) return;
+  t = RowTexts{};
+  --deferral_->left;
 }
 
 StringGrid::StringGrid(int cols, int rows)
@@ -321,6 +451,11 @@ StringGrid::StringGrid(const StringGrid& other)
       colWidths_(other.colWidths_),
       rowHeights_(other.rowHeights_) {
   copyTextsFrom(other);
+  if (other.deferral_ && other.deferral_->left > 0) {
+    deferral_ = std::make_unique<Deferral>();
+    deferral_->make = other.deferral_->make;
+    deferral_->left = other.deferral_->left.load();
+  }
 }
 
 StringGrid::StringGrid(StringGrid&& other) : StringGrid(1, 1) { *this = std::move(other); }
@@ -349,6 +484,7 @@ StringGrid& StringGrid::operator=(StringGrid&& other) {
   rowHeights_ = other.rowHeights_;
   rowTexts_ = std::exchange(other.rowTexts_, std::move(emptyRows));
   std::swap(store_, other.store_);
+  deferral_ = std::move(other.deferral_);
   return *this;
 }
 
@@ -363,6 +499,10 @@ void StringGrid::copyTextsFrom(const StringGrid& other) {
     const RowTexts& from = other.rowTexts_[r];
     if (!from.data) continue;
     RowTexts& to = rows[r];
+    if (IsDeferred(from)) {
+      to = from;  // made by the same maker when read
+      continue;
+    }
     to.data = store->take(from.size);
     std::memcpy(to.data, from.data, from.size);
     to.size = to.room = from.size;
@@ -382,10 +522,13 @@ void StringGrid::compactIfSparse() {
 }
 
 void StringGrid::changed() {
+  // The maker and what it reads go once every row it was given is made, written or dropped.
+  if (deferral_ && deferral_->left == 0) deferral_.reset();
   if (onChanged) onChanged();
 }
 
-std::string_view StringGrid::text(const RowTexts& t, int col) const {
+std::string_view StringGrid::text(const RowTexts& row, int col) const {
+  const RowTexts& t = made(row);
   if (!t.data) return std::string_view(kNoText, 0);
   const unsigned width = WidthOf(t.size);
   const uint32_t begin = col == 0 ? width * static_cast<uint32_t>(cols_) : EndAt(t.data, width, static_cast<size_t>(col - 1));
@@ -394,12 +537,15 @@ std::string_view StringGrid::text(const RowTexts& t, int col) const {
 }
 
 void StringGrid::writeRow(int r, std::span<const std::string_view> texts) {
+  // Texts read from the row itself have made it already.
+  undefer(rowTexts_[static_cast<size_t>(r)]);
   TextStore::Tally tally;
   WriteRowTexts(rowTexts_[static_cast<size_t>(r)], texts, *store_, store_->own(), true, tally);
   store_->add(tally);
 }
 
 void StringGrid::dropRow(int r) {
+  undefer(rowTexts_[static_cast<size_t>(r)]);
   TextStore::Tally tally;
   DropRow(rowTexts_[static_cast<size_t>(r)], tally);
   store_->add(tally);
@@ -408,6 +554,9 @@ void StringGrid::dropRow(int r) {
 void StringGrid::setColCount(int n) {
   n = std::max(n, 1);
   if (n == cols_) return;
+  // New columns are empty: rows still to be made are made for the count they were given to.
+  if (n > cols_ && deferral_ && deferral_->left > 0)
+    makeRange(rowTexts_.data(), rowTexts_.data() + rowTexts_.size(), 20000);
   // Every row is laid out again for the new count, into a new store.
   auto store = std::make_unique<TextStore>();
   BulkVector<RowTexts> rows(rowTexts_.size());
@@ -416,6 +565,10 @@ void StringGrid::setColCount(int n) {
   TextStore::Tally tally;
   for (size_t r = 0; r < rows.size(); ++r) {
     if (!rowTexts_[r].data) continue;
+    if (IsDeferred(rowTexts_[r])) {
+      rows[r] = rowTexts_[r];  // made for the new count when read
+      continue;
+    }
     for (int c = 0; c < n; ++c) texts[static_cast<size_t>(c)] = c < keep ? text(rowTexts_[r], c) : std::string_view();
     WriteRowTexts(rows[r], texts, *store, store->own(), false, tally);
   }

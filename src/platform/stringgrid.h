@@ -99,6 +99,15 @@ class StringGrid {
   // gives them, a long run in parts at once (build being called from several threads); tells
   // the view once. Where a list is written, its texts go straight into their rows.
   void buildRows(int first, int count, const std::function<void(int, RowBuilder&)>& build);
+  // Rows whose texts are made only when first read (shown, sorted, printed, copied): row
+  // first + i is made by make(keys[i], builder) as buildRows' build would write it, so a long
+  // list costs its source's arrays and a screenful of texts until more is read. make must only
+  // read: rows are made from several threads at once. A row written, cleared or dropped before it
+  // is read is never made. Rows outside the grid are left out.
+  using RowMaker = std::function<void(uint32_t key, RowBuilder&)>;
+  void deferRows(int first, std::span<const uint32_t> keys, std::shared_ptr<const RowMaker> make);
+  // True while row r's texts are still to be made by deferRows' maker.
+  bool rowDeferred(int r) const;
   // Row first + i takes the cells row from[i] had. `from` must name each of the rows first ..
   // first + from.size() - 1 once; otherwise nothing changes and false is returned. Heights and
   // the cursor stay where they are, as with setRowCells.
@@ -130,9 +139,11 @@ class StringGrid {
 
  private:
   class TextStore;
+  struct Deferral;
   // A row's texts: colCount() end offsets (from the start of data) of `width` bytes each, then
   // the texts one after another. The width is the fewest bytes of 1, 2 or 4 that hold the size,
   // so most rows of a list spend a byte on each cell. No data: every cell of the row is empty.
+  // A deferred row's data is the mark of deferred rows and its size the key of its maker.
   struct RowTexts {
     char* data = nullptr;
     uint32_t size = 0;
@@ -151,6 +162,12 @@ class StringGrid {
   void compactIfSparse();
   void copyTextsFrom(const StringGrid& other);
   std::string_view text(const RowTexts& t, int col) const;
+  // The row itself once its texts are made (made now when still deferred).
+  const RowTexts& made(const RowTexts& t) const;
+  // The deferred rows of [begin, end) made, in parts at once from `fewest` rows on.
+  void makeRange(const RowTexts* begin, const RowTexts* end, size_t fewest) const;
+  // Row t, deferred, is deferred no more: it reads empty until written.
+  void undefer(RowTexts& t);
   int cols_, rows_;
   int fixedCols_ = 1, fixedRows_ = 1;
   int row_ = 1, col_ = 1, topRow_ = 1;
@@ -158,6 +175,7 @@ class StringGrid {
   // Per grid row, in row order: moving rows (sorts, inserted rows) moves these, not the texts.
   BulkVector<RowTexts> rowTexts_;
   std::unique_ptr<TextStore> store_;
+  std::unique_ptr<Deferral> deferral_;  // none while no row was deferred
   std::vector<int> colWidths_;
   BulkVector<int> rowHeights_;  // kDefaultSize: the default; none until a row is given a height
   static constexpr int kDefaultSize = -2;

@@ -242,13 +242,15 @@ bool EmptyListNonNumbers(StringGrid& g, std::string_view listMode, bool products
   }
   if (!products && listMode != sj("売上")) return false;
   // The rows are read in parts at once for a cell that is no number (the lists write numbers,
-  // so this finds few); those rows are then put right one by one.
+  // so this finds few); those rows are then put right one by one. Rows the list has still to
+  // make will hold the numbers it makes them from.
   const int rows = g.rowCount();
   const auto parts = InPartsResults<std::vector<int>>(static_cast<size_t>(std::max(rows - 1, 0)), 20000,
                                                       [&](size_t begin, size_t end) {
     std::vector<int> found;
     for (size_t i = begin; i < end; ++i) {
       const int r = 1 + static_cast<int>(i);
+      if (g.rowDeferred(r)) continue;
       for (int c : {kSQty, kSPrice, kSCost, kSAmount, kSCostAmount, kSProfit})
         if (bad(c, r)) {
           found.push_back(r);

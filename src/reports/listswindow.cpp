@@ -305,9 +305,9 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   }
   TaxIncludedInList = run.taxIncluded;
   if (customer == kTantou) {
-    SortTan(SG1);
+    if (!run.inListOrder) SortTan(SG1);
     TAN_KEI(SG1);
-  } else {
+  } else if (!run.inListOrder) {
     SortSalesByDate(SG1);
   }
   EmptyListNonNumbers(SG1, ListMode, false);

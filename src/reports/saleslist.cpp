@@ -55,14 +55,12 @@ struct ListedLine {
   bool exempt;
 };
 
-// The listed lines in file order, in batches each holding its lines' texts: the rows are
-// written a batch at a time and each batch is given back once its rows are written, so the
-// lines and the rows made of them are not all held at once.
+// The listed lines in file order, in batches each holding its lines' texts, so that a long
+// list grows without moving what it holds.
 class ListedLines {
  public:
   static constexpr size_t kBatch = size_t{1} << 16;
   size_t size() const { return count_; }
-  size_t batches() const { return batches_.size(); }
   const ListedLine& operator[](size_t i) const { return batches_[i / kBatch].lines[i % kBatch]; }
   // Line i's text between two of its offsets.
   std::string_view text(size_t i, uint32_t from, uint32_t to) const {
@@ -89,9 +87,6 @@ class ListedLines {
     b.lines.push_back(x);
     ++count_;
   }
-  // Gives back a batch: its lines are read no more.
-  void release(size_t batch) { batches_[batch] = Batch{}; }
-
  private:
   struct Batch {
     BulkVector<ListedLine> lines;
@@ -238,6 +233,81 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>
   return order;
 }
 
+// What the rows of a sales list are made from, when they are read: the lines as the walk read
+// them, the header of each, and each line's place in the list.
+struct SalesRows {
+  ListedLines lines;
+  BulkVector<ListHeader> headers;       // one per listed number
+  BulkVector<const ListHeader*> headerAt;  // per line; none when its header was not found
+  std::vector<bool> addsHeader;         // the line that adds its slip's header totals
+  BulkVector<uint32_t> place;           // per line, its row less 2
+  DateTexts dates;                      // every listed day's text, met during the walk
+  bool profit = false;
+  std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"), ikkatu = sj("一括");
+
+  // The cells of line i's row, in column order.
+  void row(size_t i, StringGrid::RowBuilder& b) const {
+    const size_t j = place[i];
+    const ListedLine& p = lines[i];
+    auto text = [&](uint32_t a, uint32_t e) { return lines.text(i, a, e); };
+    auto number = [&](int64_t v) {
+      AppendPadded(b.text(), v, 0);
+      b.endCell();
+    };
+    auto money = [&](Currency c) { b.add(c.toPlainText()); };
+    const ListHeader* hd = headerAt[i];
+    const bool live = hd && hd->live;
+    // Profit, ratio and sales of the line, from its header's kind of tax.
+    std::string profitText, ratioText(text(p.rate, p.end)), salesText;
+    if (live && addsHeader[i]) {
+      profitText = (hd->NetAmount - hd->CostTotal).toPlainText();
+      salesText = hd->NetAmount.toPlainText();
+    }
+    if (live && hd->TaxKind == 1) {
+      const int64_t base = IncludedBase(p.amount);
+      const std::string baseText = std::to_string(base);
+      ratioText = profit ? WARIZAN((Currency::fromYen(base) - p.cost).toPlainText(), baseText)
+                         : WARIZAN(IntText(p.cost), baseText);
+    } else if (live) {
+      profitText = (p.amount - p.cost).toPlainText();
+      salesText = p.amount.toPlainText();
+      ratioText = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
+                         : WARIZAN(IntText(p.cost), IntText(p.amount));
+    }
+    const std::string* cls = nullptr;
+    if (live) {
+      if (hd->TaxKind == 0) cls = &sotozei;
+      else if (hd->TaxKind == 1) cls = &utizei;
+      else if (hd->TaxKind == 2) cls = &hizei;
+      if (p.exempt) cls = &hizei;
+      if (hd->IKKATU != 0) cls = &ikkatu;
+    }
+    const std::string date = dates.seen(p.date);
+    number(static_cast<int64_t>(j + 1));                                      // kSNo
+    b.add(date);                                                              // kSDate
+    number(p.number);                                                         // kSSlip
+    b.add(text(p.item, p.shape));                                             // kSItem
+    b.add(text(p.shape, p.unit));                                             // kSShape
+    money(p.qty);                                                             // kSQty
+    b.add(text(p.unit, p.rate));                                              // kSUnit
+    if (p.price.raw != 0) money(p.price); else b.endCell();                   // kSPrice
+    if (p.price.raw != 0) money(p.unitCost); else b.endCell();                // kSCost
+    if (p.amount.raw != 0) money(p.amount); else b.endCell();                 // kSAmount
+    money(p.cost);                                                            // kSCostAmount
+    b.add(profitText);                                                        // kSProfit
+    b.add(ratioText);                                                         // kSRatio
+    if (live) number(hd->K_CODE); else b.endCell();                           // kSCode
+    b.add(live ? std::string_view(hd->NAME1) : std::string_view());           // kSName
+    b.add(cls ? std::string_view(*cls) : std::string_view());                 // kSTaxClass
+    b.add(hd ? std::string_view(hd->Tanto) : std::string_view());             // kSStaff
+    b.text().append(date);                                                    // kSOrderKey
+    AppendPadded(b.text(), p.number, 7);
+    AppendPadded(b.text(), static_cast<int64_t>(2 + i), 7);
+    b.endCell();
+    b.add(salesText);                                                         // kSSales
+  }
+};
+
 }  // namespace
 
 std::string RatioHeading() { return ProfitRatio() ? sj("利益率") : sj("原価率"); }
@@ -307,6 +377,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
 
   Currency sumNet, sumCost;
   const bool profit = ProfitRatio();
+  size_t linesListed = 0;
   if (s2) {
     // The lines of the period, read in one walk; their rows are written once they are all read,
     // so the grid grows once.
@@ -314,7 +385,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     const bool oneCustomer = !customer.empty() && customer != kTantou;
     const int32_t code = oneCustomer ? StrToIntDef(customer, 0) : 0;
     const bool codeIsNumber = oneCustomer && std::to_string(code) == customer;
-    ListedLines lines;
+    auto made = std::make_shared<SalesRows>();
+    ListedLines& lines = made->lines;
     const int64_t size = s2->size();
     const bool walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
       if (l.Deleted || l.Quantity.raw == 0) return true;
@@ -342,7 +414,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       auto it = std::lower_bound(numbers.begin(), numbers.end(), n);
       return (it != numbers.end() && *it == n) ? it - numbers.begin() : -1;
     };
-    BulkVector<ListHeader> headers(numbers.size());
+    BulkVector<ListHeader>& headers = made->headers;
+    headers.resize(numbers.size());
     BulkVector<std::pair<int64_t, size_t>> wantedAt;  // (header offset, number index)
     if (!numbers.empty() && slipIndex) {
       wantedAt.reserve(numbers.size());
@@ -382,7 +455,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
 
     // The header of each line, looked up once for each run of lines of one number.
     const size_t n = lines.size();
-    BulkVector<const ListHeader*> headerAt(n);
+    BulkVector<const ListHeader*>& headerAt = made->headerAt;
+    headerAt.resize(n);
     for (size_t i = 0; i < n; ++i) {
       if (i > 0 && lines[i - 1].number == lines[i].number) {
         headerAt[i] = headerAt[i - 1];
@@ -394,7 +468,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
 
     // In file order: each slip's header totals are added at its first listed line (again when
     // its lines come apart).
-    std::vector<bool> addsHeader(n, false);
+    std::vector<bool>& addsHeader = made->addsHeader;
+    addsHeader.assign(n, false);
     {
       int32_t lastAdded = 0;
       bool anyAdded = false;
@@ -412,7 +487,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
-    DateTexts keyDates;
+    DateTexts& keyDates = made->dates;
     auto orderKey = [&](size_t i, std::string& key) {
       key.assign(keyDates.of(lines[i].date));
       AppendPadded(key, lines[i].number, 7);
@@ -462,86 +537,15 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     }
 
     if (2 + static_cast<int>(n) > grid.rowCount()) grid.setRowCount(2 + static_cast<int>(n));
-    const std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"),
-                      ikkatu = sj("一括");
-    // Row 2 + i is written from line i and its header alone (numbered by its place in the
-    // list), a batch of lines at a time, each in parts at once; every day's text is known by
-    // now. The rows then move into the list's order.
-    BulkVector<uint32_t> place(n);
-    for (size_t j = 0; j < n; ++j) place[order[j]] = static_cast<uint32_t>(j);
-    auto writeRow = [&](int r, StringGrid::RowBuilder& b) {
-      const size_t i = static_cast<size_t>(r - 2);
-      const size_t j = place[i];
-      const ListedLine& p = lines[i];
-      auto text = [&](uint32_t a, uint32_t e) { return lines.text(i, a, e); };
-      auto number = [&](int64_t v) {
-        AppendPadded(b.text(), v, 0);
-        b.endCell();
-      };
-      auto money = [&](Currency c) { b.add(c.toPlainText()); };
-      const ListHeader* hd = headerAt[i];
-      const bool live = hd && hd->live;
-      // Profit, ratio and sales of the line, from its header's kind of tax.
-      std::string profitText, ratioText(text(p.rate, p.end)), salesText;
-      if (live && addsHeader[i]) {
-        profitText = (hd->NetAmount - hd->CostTotal).toPlainText();
-        salesText = hd->NetAmount.toPlainText();
-      }
-      if (live && hd->TaxKind == 1) {
-        const int64_t base = IncludedBase(p.amount);
-        const std::string baseText = std::to_string(base);
-        ratioText = profit ? WARIZAN((Currency::fromYen(base) - p.cost).toPlainText(), baseText)
-                           : WARIZAN(IntText(p.cost), baseText);
-      } else if (live) {
-        profitText = (p.amount - p.cost).toPlainText();
-        salesText = p.amount.toPlainText();
-        ratioText = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
-                           : WARIZAN(IntText(p.cost), IntText(p.amount));
-      }
-      const std::string* cls = nullptr;
-      if (live) {
-        if (hd->TaxKind == 0) cls = &sotozei;
-        else if (hd->TaxKind == 1) cls = &utizei;
-        else if (hd->TaxKind == 2) cls = &hizei;
-        if (p.exempt) cls = &hizei;
-        if (hd->IKKATU != 0) cls = &ikkatu;
-      }
-      const std::string date = keyDates.seen(p.date);
-      number(static_cast<int64_t>(j + 1));                                      // kSNo
-      b.add(date);                                                              // kSDate
-      number(p.number);                                                         // kSSlip
-      b.add(text(p.item, p.shape));                                             // kSItem
-      b.add(text(p.shape, p.unit));                                             // kSShape
-      money(p.qty);                                                             // kSQty
-      b.add(text(p.unit, p.rate));                                              // kSUnit
-      if (p.price.raw != 0) money(p.price); else b.endCell();                   // kSPrice
-      if (p.price.raw != 0) money(p.unitCost); else b.endCell();                // kSCost
-      if (p.amount.raw != 0) money(p.amount); else b.endCell();                 // kSAmount
-      money(p.cost);                                                            // kSCostAmount
-      b.add(profitText);                                                        // kSProfit
-      b.add(ratioText);                                                         // kSRatio
-      if (live) number(hd->K_CODE); else b.endCell();                           // kSCode
-      b.add(live ? std::string_view(hd->NAME1) : std::string_view());           // kSName
-      b.add(cls ? std::string_view(*cls) : std::string_view());                 // kSTaxClass
-      b.add(hd ? std::string_view(hd->Tanto) : std::string_view());             // kSStaff
-      b.text().append(date);                                                    // kSOrderKey
-      AppendPadded(b.text(), p.number, 7);
-      AppendPadded(b.text(), static_cast<int64_t>(2 + i), 7);
-      b.endCell();
-      b.add(salesText);                                                         // kSSales
-    };
-    for (size_t batch = 0; batch < lines.batches(); ++batch) {
-      const size_t firstLine = batch * ListedLines::kBatch;
-      grid.buildRows(static_cast<int>(2 + firstLine), static_cast<int>(std::min(ListedLines::kBatch, n - firstLine)),
-                     writeRow);
-      lines.release(batch);
-    }
-    place = {};
-    if (n > 0) {
-      BulkVector<int> rowOf(n);
-      for (size_t j = 0; j < n; ++j) rowOf[j] = static_cast<int>(2 + order[j]);
-      grid.permuteRows(2, rowOf);
-    }
+    // Row 2 + j shows line order[j], made from that line and its header alone (numbered by its
+    // place in the list) when it is first read; every day's text is known by now.
+    made->profit = profit;
+    made->place.resize(n);
+    for (size_t j = 0; j < n; ++j) made->place[order[j]] = static_cast<uint32_t>(j);
+    auto maker = std::make_shared<const StringGrid::RowMaker>(
+        [rows = std::shared_ptr<const SalesRows>(made)](uint32_t i, StringGrid::RowBuilder& b) { rows->row(i, b); });
+    grid.deferRows(2, std::span<const uint32_t>(order.data(), order.size()), std::move(maker));
+    linesListed = n;
     for (const ListHeader* hd : headerAt) {
       if (hd && hd->live && hd->TaxKind == 1) {
         run.taxIncluded = true;
@@ -557,6 +561,11 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
                profit ? WARIZAN(IntText(sumNet - sumCost), IntText(sumNet))
                       : WARIZAN(IntText(sumCost), IntText(sumNet)));
   grid.setCell(kSRatio, 0, profit ? sj("利益率") : sj("原価率"));
+  // The lines stand in the list's order, numbered; on a grid laid out for the list the rows after
+  // them are empty.
+  run.inListOrder = grid.fixedRows() == 2;
+  for (int r = 2 + static_cast<int>(linesListed); r < grid.rowCount() && run.inListOrder; ++r)
+    run.inListOrder = KARA_CHK2(grid, r);
   return run;
 }
 

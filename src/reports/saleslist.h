@@ -49,13 +49,16 @@ struct SalesRun {
   bool taxIncluded = false;  // `TaxIncludedInList`
   bool failed = false;       // "Read Error(185)" is due
   bool stopped = false;      // the walk ended at a line it could not read (its reader told)
+  // The rows stand as the sort that ends the list leaves them: SortTan for the staff totals
+  // ("TANTOU"), SortSalesByDate otherwise.
+  bool inListOrder = false;
 };
 
 // `URIAGE_DATA`: the lines of seikyuu2.db from `from` to `to` (whole days, both ends included)
 // of every customer (customer empty or "TANTOU") or of the customer code given, with row 1.
 // slipIndex is the held main.idx (nullptr: the lookup finds nothing). Each file is read once
-// from its start; headers are found through the index; the rows are written in file order once
-// the lines are read. progress gets the percentage of seikyuu2.db read, once per listed line.
+// from its start; headers are found through the index; once the lines are read the rows are
+// written in the order of the sort that ends the list, each made when it is first read. progress gets the percentage of seikyuu2.db read, once per listed line.
 // The walk stops at the first line it cannot read, after its reader's message.
 SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::string& customer,
                      FileStream* slipIndex, const std::function<void(int)>& progress = {});

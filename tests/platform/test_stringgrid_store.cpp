@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,7 +113,25 @@ TEST(GridTexts, ShiftJisTextsKeepEveryByte) {
 // (from other cells of their row too) and cleared, whole rows, fills, moves, sorts, inserted and
 // deleted rows, growth and shrinking of both counts, copies. Enough is rewritten that the grid
 // copies its texts to a new store several times on the way.
-TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) {
+// The cells a row maker of the tests makes for a key: a count of its own (more or fewer than
+// the grid's columns), texts that differ by key and column, some empty.
+std::vector<std::string> MadeCells(uint32_t key) {
+  std::vector<std::string> cells(key % 11);
+  for (size_t c = 0; c < cells.size(); ++c)
+    if ((key + c) % 4 != 0) cells[c] = Text((key * 5 + c) % 40, static_cast<int>(key * 3 + c));
+  return cells;
+}
+
+std::shared_ptr<const StringGrid::RowMaker> TestMaker() {
+  return std::make_shared<const StringGrid::RowMaker>([](uint32_t key, StringGrid::RowBuilder& b) {
+    for (const std::string& t : MadeCells(key)) b.add(t);
+  });
+}
+
+// Random changes to a grid and to a plain table side by side; the grid must read back as the
+// table. With deferred rows among the changes the whole grid is read only now and then, so
+// rows stay deferred through the changes that follow.
+void ChangeAtRandom(bool deferring) {
   std::mt19937 rng(20261215);
   auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto length = [&]() -> size_t {
@@ -207,6 +229,19 @@ TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) {
       const int n = 1 + below(8);
       g.setColCount(n);
       resize(rows(), n);
+    } else if (deferring && op < 98) {
+      // Rows made when read, by one maker or by a new one.
+      static std::shared_ptr<const StringGrid::RowMaker> maker = TestMaker();
+      if (below(3) == 0) maker = TestMaker();
+      const int first = below(rows()), count = below(rows() - first + 1);
+      std::vector<uint32_t> keys(static_cast<size_t>(count));
+      for (uint32_t& k : keys) k = static_cast<uint32_t>(below(5000));
+      g.deferRows(first, keys, maker);
+      for (int i = 0; i < count; ++i) {
+        std::vector<std::string> cells = MadeCells(keys[static_cast<size_t>(i)]);
+        cells.resize(static_cast<size_t>(cols()));
+        t[static_cast<size_t>(first + i)] = cells;
+      }
     } else {
       // Copies and moves of the grid hold the same texts.
       StringGrid copy = g;
@@ -214,9 +249,109 @@ TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) {
       StringGrid moved = std::move(copy);
       g = moved;
     }
-    ExpectGridIs(g, t);
-    if (HasFatalFailure()) return;
+    if (!deferring || below(8) == 0) {
+      ExpectGridIs(g, t);
+    } else {
+      const int c = below(cols()), r = below(rows());
+      ASSERT_EQ(g.cell(c, r), t[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "cell " << c << ", " << r;
+    }
+    if (::testing::Test::HasFatalFailure()) return;
   }
+  ExpectGridIs(g, t);
+}
+
+TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) { ChangeAtRandom(false); }
+TEST(GridTexts, DeferredRowsReadBackAsAPlainTableThroughEveryChange) { ChangeAtRandom(true); }
+
+// Rows of a long list made by readers on several threads at once, each row read by all of them:
+// every reader sees every row whole, and once every row is made the maker and what it holds go
+// at the grid's next change.
+TEST(DeferredRows, MadeOnceWhoeverReadsThemAndTheMakerGoesWhenAllAreMade) {
+  constexpr int kRows = 20000;
+  StringGrid g(6, kRows);
+  std::vector<uint32_t> keys(kRows);
+  std::iota(keys.begin(), keys.end(), 0u);
+  auto counted = std::make_shared<std::atomic<int>>(0);
+  auto maker = std::make_shared<const StringGrid::RowMaker>([counted](uint32_t key, StringGrid::RowBuilder& b) {
+    ++*counted;
+    for (const std::string& t : MadeCells(key)) b.add(t);
+  });
+  std::weak_ptr<const StringGrid::RowMaker> watch = maker;
+  g.deferRows(0, keys, std::move(maker));
+  EXPECT_TRUE(g.rowDeferred(0));
+  EXPECT_TRUE(g.rowDeferred(kRows - 1));
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int k = 0; k < 8; ++k)
+    readers.emplace_back([&, k] {
+      for (int i = 0; i < kRows; ++i) {
+        const int r = (i * 7 + k * 131) % kRows;
+        std::vector<std::string> want = MadeCells(static_cast<uint32_t>(r));
+        want.resize(6);
+        if (g.rowCells(r) != want) ++wrong;
+      }
+    });
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(g.rowDeferred(kRows / 2));
+  EXPECT_GE(*counted, kRows);
+  EXPECT_FALSE(watch.expired()) << "the maker went before the grid changed";
+  g.setRow(5);
+  EXPECT_TRUE(watch.expired()) << "every row is made, yet the maker is held";
+  EXPECT_EQ(g.cell(3, 7), MadeCells(7).size() > 3 ? MadeCells(7)[3] : std::string());
+}
+
+// A row its maker fails to make stays to be made: its reader gets the failure, the readers of
+// other rows do not, and a later read makes it.
+TEST(DeferredRows, ARowThatCouldNotBeMadeIsMadeWhenReadAgain) {
+  auto failing = std::make_shared<std::atomic<bool>>(true);
+  auto maker = std::make_shared<const StringGrid::RowMaker>([failing](uint32_t key, StringGrid::RowBuilder& b) {
+    if (key == 3 && *failing) throw std::runtime_error("no room");
+    b.add("k" + std::to_string(key));
+  });
+  StringGrid g(1, 6);
+  const std::vector<uint32_t> keys = {0, 1, 2, 3, 4, 5};
+  g.deferRows(0, keys, maker);
+  EXPECT_EQ(g.cell(0, 0), "k0");
+  EXPECT_EQ(g.cell(0, 5), "k5");
+  EXPECT_TRUE(g.rowDeferred(3));
+  EXPECT_THROW(g.cell(0, 3), std::runtime_error);
+  *failing = false;
+  EXPECT_EQ(g.cell(0, 3), "k3");
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(g.cell(0, r), "k" + std::to_string(r));
+  std::weak_ptr<const StringGrid::RowMaker> watch = maker;
+  maker.reset();
+  g.setRow(2);
+  EXPECT_TRUE(watch.expired()) << "every row is made, yet the maker is held";
+}
+
+// Rows written, cleared or cut off before they are read are never made; a copy of the grid
+// makes its rows with the same maker; new columns of a deferred row read empty.
+TEST(DeferredRows, RowsWrittenOverAreNeverMadeAndCopiesMakeTheirOwn) {
+  auto counted = std::make_shared<std::atomic<int>>(0);
+  auto maker = std::make_shared<const StringGrid::RowMaker>([counted](uint32_t key, StringGrid::RowBuilder& b) {
+    ++*counted;
+    b.add("k" + std::to_string(key));
+    b.add("x");
+  });
+  StringGrid g(2, 10);
+  const std::vector<uint32_t> keys = {10, 11, 12, 13, 14, 15, 16, 17};
+  g.deferRows(2, keys, maker);
+  g.setRowCells(2, {"a", "b"});
+  g.clearRow(3);
+  g.buildRows(4, 1, [](int, StringGrid::RowBuilder& b) { b.add("built"); });
+  g.setRowCount(8);  // rows 8 and 9 (keys 16, 17) cut off
+  EXPECT_EQ(*counted, 0);
+  StringGrid copy = g;
+  EXPECT_EQ(copy.cell(0, 5), "k13");
+  EXPECT_EQ(*counted, 3) << "the row read and the deferred rows after it (6 and 7), of the copy alone";
+  EXPECT_TRUE(g.rowDeferred(5)) << "the copy made the row of the grid it was copied from";
+  g.setColCount(3);
+  EXPECT_EQ(g.rowCells(6), (std::vector<std::string>{"k14", "x", ""}));
+  EXPECT_EQ(g.rowCells(2), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(g.rowCells(3), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(g.rowCells(4), (std::vector<std::string>{"built", "", ""}));
+  EXPECT_EQ(*counted, 6) << "rows 5, 6 and 7 of the copy and of the grid, no other";
 }
 
 // A list of 200,000 rows of 19 short cells, as the lists window holds: its memory is little more

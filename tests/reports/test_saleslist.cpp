@@ -27,13 +27,28 @@ class SalesListTest : public ReportsTest {
     LayoutSalesGrid(grid, h);
     DataStore store;
     SalesRun run = URIAGE_DATA(grid, from, to, customer, store.slipIndex());
-    if (customer == kTantou) {
-      SortTan(grid);
-      TAN_KEI(grid);
+    // The window leaves out the sort when the list says its rows stand in its order already: the
+    // sort must then change nothing.
+    auto sort = [&](StringGrid& g) {
+      if (customer == kTantou)
+        SortTan(g);
+      else
+        SortSalesByDate(g);
+    };
+    if (run.inListOrder) {
+      StringGrid sorted = grid;
+      sort(sorted);
+      EXPECT_EQ(Cells(sorted), Cells(grid)) << "a list said to stand in its order is moved by its sort";
     } else {
-      SortSalesByDate(grid);
+      sort(grid);
     }
+    if (customer == kTantou) TAN_KEI(grid);
     return run;
+  }
+  static std::vector<std::vector<std::string>> Cells(const StringGrid& g) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < g.rowCount(); ++r) rows.push_back(g.rowCells(r));
+    return rows;
   }
   // "slip:item" of every data row in grid order.
   std::vector<std::string> Lines() const {
