@@ -118,6 +118,20 @@ std::string FileStream::InUseReason() { return SystemErrorText(EWOULDBLOCK); }
 FileStream::FileStream(int fd, std::filesystem::path path, bool writable)
     : fd_(fd), path_(std::move(path)), writable_(writable) {}
 
+std::unique_ptr<FileStream> FileStream::readTwin() const {
+  // The descriptor is duplicated, so the twin shares the open file and its lock; closing it
+  // leaves the lock with this stream. Reads are positional, so the two never move each other.
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    fail("open error", errno);
+    return nullptr;
+  }
+  std::unique_ptr<FileStream> twin(new FileStream(fd, path_, false));
+  twin->shared_ = shared_;
+  twin->cachedSize_ = cachedSize_;
+  return twin;
+}
+
 FileStream::~FileStream() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }

@@ -56,21 +56,26 @@ struct ListedLine {
 };
 
 // The listed lines in file order, in batches each holding its lines' texts, so that a long
-// list grows without moving what it holds.
+// list grows without moving what it holds; the lines of parts of the file read side by side
+// are joined batch by batch.
 class ListedLines {
  public:
-  static constexpr size_t kBatch = size_t{1} << 16;
+  static constexpr size_t kBatch = size_t{1} << 14;
   size_t size() const { return count_; }
-  const ListedLine& operator[](size_t i) const { return batches_[i / kBatch].lines[i % kBatch]; }
+  const ListedLine& operator[](size_t i) const {
+    const Batch& b = batchOf(i);
+    return b.lines[i - b.first];
+  }
   // Line i's text between two of its offsets.
   std::string_view text(size_t i, uint32_t from, uint32_t to) const {
-    return std::string_view(batches_[i / kBatch].texts.data() + from, to - from);
+    return std::string_view(batchOf(i).texts.data() + from, to - from);
   }
   // Adds the line with its item, shape, unit and rate texts.
   void add(ListedLine x, std::string_view item, std::string_view shape, std::string_view unit,
            std::string_view rate) {
     if (batches_.empty() || batches_.back().lines.size() == kBatch) {
       batches_.emplace_back();
+      batches_.back().first = count_;
       batches_.back().lines.reserve(kBatch);
       batches_.back().texts.reserve(kBatch * 32);
     }
@@ -87,14 +92,66 @@ class ListedLines {
     b.lines.push_back(x);
     ++count_;
   }
+  // The lines of `after` (read from further on in the file) follow these.
+  void append(ListedLines&& after) {
+    const size_t base = count_;
+    for (Batch& b : after.batches_) {
+      if (b.lines.empty()) continue;
+      // A batch left part-full before others ends the even layout that finds a line at once.
+      if (!batches_.empty() && batches_.back().lines.size() != kBatch) even_ = false;
+      b.first += base;
+      count_ += b.lines.size();
+      batches_.push_back(std::move(b));
+    }
+    after = ListedLines{};
+    if (even_) return;
+    // For each run of kStep lines, the batch its first line lies in: a line is then found in a
+    // step or two.
+    firstBatch_.assign((count_ >> kStep) + 1, 0);
+    size_t b = 0;
+    for (size_t k = 0; k < firstBatch_.size(); ++k) {
+      while (b + 1 < batches_.size() && batches_[b + 1].first <= (k << kStep)) ++b;
+      firstBatch_[k] = static_cast<uint32_t>(b);
+    }
+  }
+
  private:
   struct Batch {
+    size_t first = 0;  // the index of its first line
     BulkVector<ListedLine> lines;
     BulkVector<char> texts;
   };
+  const Batch& batchOf(size_t i) const {
+    if (even_) return batches_[i / kBatch];
+    size_t b = firstBatch_[i >> kStep];
+    while (b + 1 < batches_.size() && batches_[b + 1].first <= i) ++b;
+    return batches_[b];
+  }
+  static constexpr unsigned kStep = 10;
   std::vector<Batch> batches_;
   size_t count_ = 0;
+  bool even_ = true;  // every batch but the last holds kBatch lines
+  std::vector<uint32_t> firstBatch_;  // while not even
 };
+
+// Where the walk of seikyuu2.db is cut into parts read side by side: the first line of a slip
+// version the index names, at or after each equal share of the file; {0} alone (one part) for a
+// file too small to be worth it. A cut that is no line's start is found out by the walk.
+std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_t size) {
+  constexpr int64_t kLeast = int64_t{4} << 20;
+  constexpr int64_t kParts = 4;
+  std::vector<int64_t> cuts = {0};
+  if (size < kLeast) return cuts;
+  std::vector<int64_t> best(kParts, size);
+  for (const SlipIndexEntry& e : entries)
+    for (int64_t k = 1; k < kParts; ++k)
+      if (e.LineOffset >= size * k / kParts && e.LineOffset < best[static_cast<size_t>(k)])
+        best[static_cast<size_t>(k)] = e.LineOffset;
+  for (int64_t k = 1; k < kParts; ++k)
+    if (best[static_cast<size_t>(k)] > cuts.back() && best[static_cast<size_t>(k)] < size)
+      cuts.push_back(best[static_cast<size_t>(k)]);
+  return cuts;
+}
 
 // What the list takes of a line's slip header.
 struct ListHeader {
@@ -105,25 +162,6 @@ struct ListHeader {
   uint8_t TaxKind = 0, IKKATU = 0;
   std::string Tanto, NAME1;
 };
-
-// Every whole entry of main.idx in file order, read through the held stream's buffer. False
-// when the index could not be read.
-template <class Visit>
-bool WalkSlipIndex(FileStream& idx, Visit&& visit) {
-  const int64_t size = idx.size();
-  if (size < 0 || !idx.seek(0)) return false;
-  const int64_t whole = size / static_cast<int64_t>(kSlipIndexEntrySize) * static_cast<int64_t>(kSlipIndexEntrySize);
-  char bytes[kSlipIndexEntrySize];
-  while (idx.position() < whole) {
-    if (!idx.readExact(bytes, sizeof bytes)) return false;
-    SpanReader r(std::string_view(bytes, sizeof bytes));
-    SlipIndexEntry e;
-    if (!Decode(r, e)) return false;
-    visit(e);
-  }
-  return true;
-}
-
 
 // Appends the number's text after "0" × (width − its length).
 void AppendPadded(std::string& out, int64_t v, int width) {
@@ -184,23 +222,6 @@ class DateTexts {
   std::unordered_map<int64_t, std::string> days_;
 };
 
-// Stable sort of the pairs by their 64-bit key, a byte at a time from the lowest (bytes that
-// every key shares are skipped): linear in the count, where the lists sort half a million lines.
-template <class Pair>
-void SortByKey(BulkVector<Pair>& v) {
-  const size_t n = v.size();
-  if (n < 2) return;
-  BulkVector<Pair> other(n);
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t count[257] = {};
-    for (const Pair& p : v) ++count[((p.k >> shift) & 0xff) + 1];
-    if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count)) continue;
-    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-    for (const Pair& p : v) other[count[(p.k >> shift) & 0xff]++] = p;
-    v.swap(other);
-  }
-}
-
 // The positions of the lines in the order of their order keys, groups first when given, taken
 // on numbers: the date text "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which
 // compare as their texts padded to seven digits do while they have at most seven. Empty when a
@@ -208,28 +229,70 @@ void SortByKey(BulkVector<Pair>& v) {
 BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>& groups, DateTexts& dates) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
-  struct Key {
-    uint64_t k;
-    uint32_t i;
-  };
-  BulkVector<Key> keys(n);
+  // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
+  // share it), then ranked among the few days of the period.
+  BulkVector<uint32_t> dayOf(n);
+  std::unordered_map<uint32_t, uint32_t> dayIds;
+  std::vector<uint32_t> days;  // yyyymmdd of each id
+  DateTime lastDate = 0;
+  uint32_t lastId = 0;
+  int maxGroup = 0;
   for (size_t i = 0; i < n; ++i) {
-    const std::string& t = dates.of(lines[i].date);
-    if (t.size() != 10 || t[4] != '/' || t[7] != '/') return {};
-    uint64_t ymd = 0;
-    for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
-      if (t[c] < '0' || t[c] > '9') return {};
-      ymd = ymd * 10 + static_cast<uint64_t>(t[c] - '0');
-    }
-    const int32_t number = lines[i].number;
+    const ListedLine& p = lines[i];
     const int group = groups.empty() ? 0 : groups[i];
-    if (number < 0 || number > 9999999 || group < 0 || group > 255) return {};
-    keys[i] = {static_cast<uint64_t>(group) << 56 | ymd << 24 | static_cast<uint64_t>(number),
-               static_cast<uint32_t>(i)};
+    if (p.number < 0 || p.number > 9999999 || group < 0 || group > 255) return {};
+    maxGroup = std::max(maxGroup, group);
+    if (i == 0 || p.date != lastDate) {
+      const std::string& t = dates.of(p.date);
+      if (t.size() != 10 || t[4] != '/' || t[7] != '/') return {};
+      uint32_t ymd = 0;
+      for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[c] < '0' || t[c] > '9') return {};
+        ymd = ymd * 10 + static_cast<uint32_t>(t[c] - '0');
+      }
+      auto [it, fresh] = dayIds.try_emplace(ymd, static_cast<uint32_t>(days.size()));
+      if (fresh) days.push_back(ymd);
+      lastDate = p.date;
+      lastId = it->second;
+    }
+    dayOf[i] = lastId;
   }
-  SortByKey(keys);
+  std::vector<uint32_t> byDay(days.size());
+  for (uint32_t k = 0; k < byDay.size(); ++k) byDay[k] = k;
+  std::sort(byDay.begin(), byDay.end(), [&](uint32_t a, uint32_t b) { return days[a] < days[b]; });
+  std::vector<uint32_t> rankOf(days.size());
+  for (uint32_t r = 0; r < byDay.size(); ++r) rankOf[byDay[r]] = r;
+  // The lines counted into their (group, day) buckets in file order, then each bucket put in
+  // slip-number order where the file does not hold it so already (a slip saved again lies at
+  // its end); the lines of one number keep their file order.
+  const size_t perGroup = days.size();
+  const size_t buckets = (static_cast<size_t>(maxGroup) + 1) * perGroup;
+  auto bucketOf = [&](size_t i) {
+    return static_cast<size_t>(groups.empty() ? 0 : groups[i]) * perGroup + rankOf[dayOf[i]];
+  };
+  if (buckets > 2 * n + 4096) {
+    // Days all but one a line (dates out of all reason): the keys are compared.
+    BulkVector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+      const size_t bx = bucketOf(x), by = bucketOf(y);
+      return bx != by ? bx < by : lines[x].number < lines[y].number;
+    });
+    return order;
+  }
+  std::vector<uint32_t> start(buckets + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++start[bucketOf(i) + 1];
+  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
   BulkVector<uint32_t> order(n);
-  for (size_t j = 0; j < n; ++j) order[j] = keys[j].i;
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) order[next[bucketOf(i)]++] = static_cast<uint32_t>(i);
+  }
+  const auto byNumber = [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; };
+  for (size_t b = 0; b < buckets; ++b) {
+    const auto first = order.begin() + start[b], last = order.begin() + start[b + 1];
+    if (!std::is_sorted(first, last, byNumber)) std::stable_sort(first, last, byNumber);
+  }
   return order;
 }
 
@@ -388,17 +451,59 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     auto made = std::make_shared<SalesRows>();
     ListedLines& lines = made->lines;
     const int64_t size = s2->size();
-    const bool walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
-      if (l.Deleted || l.Quantity.raw == 0) return true;
-      if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return true;
-      if (oneCustomer && (!codeIsNumber || l.K_CODE != code)) return true;
-      if (progress && size > 0)
-        progress(static_cast<int>(std::lround(double(s2->position()) / double(size) * 100)));
-      lines.add({l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount, 0, 0, 0, 0, 0,
-                 t[SeqRecText::ExemptMark] == "1"},
-                t[SeqRecText::ItemName], t[SeqRecText::Shape], t[SeqRecText::Unit], t[SeqRecText::RateText]);
-      return true;
-    });
+    std::vector<SlipIndexEntry> entries;
+    const bool indexRead = slipIndex && ReadSlipIndex(*slipIndex, entries);
+    // Whether a line is listed; the line read so far tells the progress, of the whole file or of
+    // the part it is read in (parts run side by side).
+    auto listed = [&](const SeqRec& l) {
+      if (l.Deleted || l.Quantity.raw == 0) return false;
+      if (l.SlipDate < first || WholeDays(l.SlipDate) > last) return false;
+      return !(oneCustomer && (!codeIsNumber || l.K_CODE != code));
+    };
+    auto list = [](ListedLines& into, const SeqRec& l, const SeqRecTexts& t) {
+      into.add({l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.UnitCost, l.Amount, l.CostAmount, 0, 0, 0, 0, 0,
+                t[SeqRecText::ExemptMark] == "1"},
+               t[SeqRecText::ItemName], t[SeqRecText::Shape], t[SeqRecText::Unit], t[SeqRecText::RateText]);
+    };
+    auto tell = [&](int64_t from, int64_t to) {
+      if (progress && to > from)
+        progress(static_cast<int>(std::lround(double(s2->position() - from) / double(to - from) * 100)));
+    };
+    // The file in parts side by side where the index names lines to cut it at; any part that
+    // does not read whole leaves the walk to one pass from the start, which reports the line.
+    bool walked = false, inParts = false;
+    if (const std::vector<int64_t> cuts = WalkCuts(entries, size); cuts.size() > 1) {
+      std::vector<std::unique_ptr<FileStream>> twins(cuts.size());
+      bool twinned = true;
+      for (size_t k = 1; k < cuts.size() && twinned; ++k) twinned = (twins[k] = s2->readTwin()) != nullptr;
+      if (twinned) {
+        std::vector<ListedLines> parts(cuts.size());
+        std::vector<char> whole(cuts.size(), 0);
+        // The calling thread reads the first part, and alone tells the progress.
+        InParts(cuts.size(), 1, [&](size_t from, size_t to) {
+          for (size_t k = from; k < to; ++k) {
+            const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : size;
+            whole[k] = ViewLinesBetween(k == 0 ? *s2 : *twins[k], cuts[k], end, [&](const SeqRec& l, const SeqRecTexts& t) {
+              if (!listed(l)) return;
+              if (k == 0) tell(0, end);
+              list(parts[k], l, t);
+            });
+          }
+        });
+        if (std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; })) {
+          for (ListedLines& part : parts) lines.append(std::move(part));
+          walked = inParts = true;
+        }
+      }
+    }
+    if (!inParts) {
+      walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
+        if (!listed(l)) return true;
+        tell(0, size);
+        list(lines, l, t);
+        return true;
+      });
+    }
     // A line that could not be read has shown its reader's message: the lines before it are
     // listed, and nothing is read after it from a misaligned place.
     if (!walked) run.stopped = true;
@@ -420,15 +525,15 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     if (!numbers.empty() && slipIndex) {
       wantedAt.reserve(numbers.size());
       std::vector<bool> placed(numbers.size(), false);
-      const bool indexRead = WalkSlipIndex(*slipIndex, [&](const SlipIndexEntry& e) {
+      if (!indexRead) run.failed = true;
+      for (const SlipIndexEntry& e : entries) {
         if (e.FormatVersion < kOldestGoodFormat) Beep();
-        if (e.Deleted) return;
+        if (e.Deleted) continue;
         const auto i = numberIndex(e.BANGOU);
-        if (i < 0 || placed[static_cast<size_t>(i)]) return;
+        if (i < 0 || placed[static_cast<size_t>(i)]) continue;
         placed[static_cast<size_t>(i)] = true;
         wantedAt.emplace_back(e.HeaderOffset, static_cast<size_t>(i));
-      });
-      if (!indexRead) run.failed = true;
+      }
     }
     if (!wantedAt.empty()) {
       std::sort(wantedAt.begin(), wantedAt.end());

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vm {
@@ -207,6 +208,36 @@ TEST_F(FileStreamTest, ReadsAcrossBufferBoundaries) {
     ASSERT_TRUE(s->readExact(c4, 4));
     EXPECT_EQ(std::string(c4, 4), data.substr(static_cast<size_t>(at), 4)) << at;
   }
+}
+
+// A twin reads the same file at a position of its own, from another thread as well, under the
+// holder's lock: the lock outlives the twin and goes with the holder.
+TEST_F(FileStreamTest, TwinReadsAtItsOwnPositionUnderTheHoldersLock) {
+  const std::string data = pattern(FileStream::kReadAhead * 2 + 99);
+  auto p = file("seikyuu2.db", data);
+  auto s = FileStream::open(p, OpenMode::ReadOnly);
+  ASSERT_TRUE(s);
+  char mine[8], its[8];
+  ASSERT_TRUE(s->seek(10));
+  ASSERT_TRUE(s->readExact(mine, 8));
+  {
+    auto twin = s->readTwin();
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->size(), s->size());
+    std::thread reader([&] {
+      twin->seek(FileStream::kReadAhead + 5);
+      twin->readExact(its, 8);
+    });
+    reader.join();
+    EXPECT_EQ(std::string(its, 8), data.substr(FileStream::kReadAhead + 5, 8));
+    EXPECT_EQ(s->position(), 18);
+    EXPECT_FALSE(FileStream::open(p, OpenMode::ReadOnly)) << "a twin opened the file to others";
+  }
+  EXPECT_FALSE(FileStream::open(p, OpenMode::ReadOnly)) << "the twin took the holder's lock with it";
+  ASSERT_TRUE(s->readExact(mine, 8));
+  EXPECT_EQ(std::string(mine, 8), data.substr(18, 8));
+  s.reset();
+  EXPECT_TRUE(FileStream::open(p, OpenMode::ReadOnly));
 }
 
 TEST_F(FileStreamTest, ReadsAtAndBeyondEnd) {

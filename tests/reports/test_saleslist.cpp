@@ -1,6 +1,7 @@
 // The sales list, the staff totals and the product totals over slips written in the stored
 // formats.
 #include <QCollator>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -474,6 +475,100 @@ TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
   EXPECT_EQ(seen.size(), static_cast<size_t>(kSlips * kLines));
   EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(500 * kSlips));
 }
+
+// A line file of several megabytes is read in parts side by side, cut where the index says a
+// slip's lines begin: the list is the one a single pass gives, whether the index names true
+// line starts or offsets inside lines, and a damaged line stops the list there with its one
+// message, the lines before it listed.
+enum class CutCase { TrueStarts, OffsetsInsideLines, DamagedLine };
+
+class SalesListInParts : public SalesListTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(SalesListInParts, ListsWhatOnePassLists) {
+  // Some megabytes of lines, each part more than one batch of the walk's lines.
+  constexpr int kSlips = 20000, kLines = 4;
+  const std::string item(16, 'i');
+  std::string headers, lines, index;
+  std::vector<int64_t> lineStarts;
+  for (int k = 0; k < kSlips; ++k) {
+    DataRec h;
+    h.BANGOU = 1001 + k;
+    h.SlipDate = D(2024, 4, 1) + k % 20;
+    h.K_CODE = 5;
+    h.NetAmount = M("400");
+    SlipIndexEntry e;
+    e.BANGOU = h.BANGOU;
+    e.HeaderOffset = static_cast<int32_t>(headers.size());
+    e.LineOffset = static_cast<int32_t>(lines.size());
+    headers += Encode(h);
+    index += Encode(e);
+    for (int i = 0; i < kLines; ++i) {
+      SeqRec l;
+      l.BANGOU = h.BANGOU;
+      l.K_CODE = 5;
+      l.SlipDate = h.SlipDate;
+      l.ItemName = item + std::to_string(i);
+      l.Quantity = M("1");
+      l.Amount = M("100");
+      lineStarts.push_back(static_cast<int64_t>(lines.size()));
+      lines += Encode(l);
+    }
+  }
+  ASSERT_GT(lines.size(), 4u << 20);
+  int listedSlips = kSlips;
+  if (GetParam() == CutCase::OffsetsInsideLines) {
+    // Deleted entries of no listed slip whose line offsets lie just past each quarter, inside
+    // a line: the first offsets at or after the quarters.
+    for (int q = 1; q < 4; ++q) {
+      SlipIndexEntry e;
+      e.BANGOU = 9000000 + q;
+      e.Deleted = 1;
+      e.LineOffset = static_cast<int32_t>(lines.size() * q / 4 + 1);
+      ASSERT_FALSE(std::binary_search(lineStarts.begin(), lineStarts.end(), e.LineOffset));
+      index = Encode(e) + index;
+    }
+  } else if (GetParam() == CutCase::DamagedLine) {
+    // The first line of a slip three quarters in gets a negative text length.
+    const int slip = kSlips * 3 / 4;
+    const auto at = static_cast<size_t>(lineStarts[static_cast<size_t>(slip * kLines)]) + 18;
+    lines.replace(at, 4, std::string("\xff\xff\xff\xff", 4));
+    listedSlips = slip;
+  }
+  Append(kSeikyuu1Db, headers);
+  Append(kSeikyuu2Db, lines);
+  Append(kMainIdx, index);
+  const SalesRun run = Run(D(2024, 4, 1), D(2024, 5, 31));
+  ASSERT_EQ(grid.rowCount(), 2 + listedSlips * kLines);
+  std::set<std::string> seen;
+  for (int r = 2; r < grid.rowCount(); ++r) {
+    ASSERT_EQ(grid.cell(kSNo, r), std::to_string(r - 1));
+    if (r > 2) {
+      ASSERT_LE(grid.cell(kSOrderKey, r - 1), grid.cell(kSOrderKey, r)) << r;
+    }
+    seen.insert(grid.cell(kSSlip, r) + "/" + grid.cell(kSItem, r));
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(listedSlips * kLines));
+  EXPECT_EQ(seen.count("1001/" + item + "0"), 1u);
+  EXPECT_EQ(seen.count(std::to_string(1000 + listedSlips) + "/" + item + std::to_string(kLines - 1)), 1u);
+  EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(400 * listedSlips));
+  EXPECT_EQ(run.stopped, GetParam() == CutCase::DamagedLine);
+  if (GetParam() == CutCase::DamagedLine) {
+    ASSERT_EQ(dialogs_.texts().size(), 1u);
+    EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
+  } else {
+    EXPECT_TRUE(dialogs_.texts().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, SalesListInParts,
+                         ::testing::Values(CutCase::TrueStarts, CutCase::OffsetsInsideLines, CutCase::DamagedLine),
+                         [](const ::testing::TestParamInfo<CutCase>& i) {
+                           switch (i.param) {
+                             case CutCase::TrueStarts: return std::string("TrueStarts");
+                             case CutCase::OffsetsInsideLines: return std::string("OffsetsInsideLines");
+                             default: return std::string("DamagedLine");
+                           }
+                         });
 
 // Texts of digits and "/" (dates, numbers) are ranked by their bytes: the collation orders
 // them alike, which lets long lists skip collating them.
