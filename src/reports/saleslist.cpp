@@ -296,6 +296,48 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>
   return order;
 }
 
+// The headers the list takes, one for each number (sorted, distinct): the header at the first
+// live index entry of the number, read in one walk of seikyuu1.db that keeps the headers at those
+// offsets. False when a header could not be read (its reader has said so where it speaks); the
+// walk stops there.
+bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries, const BulkVector<int32_t>& numbers,
+                     BulkVector<ListHeader>& headers, bool (*reader)(FileStream&, DataRec&)) {
+  headers.assign(numbers.size(), ListHeader{});
+  auto numberIndex = [&](int32_t n) {
+    auto it = std::lower_bound(numbers.begin(), numbers.end(), n);
+    return (it != numbers.end() && *it == n) ? it - numbers.begin() : -1;
+  };
+  BulkVector<std::pair<int64_t, size_t>> wantedAt;  // (header offset, number index)
+  wantedAt.reserve(numbers.size());
+  std::vector<bool> placed(numbers.size(), false);
+  for (const SlipIndexEntry& e : entries) {
+    if (e.Deleted) continue;
+    const auto i = numberIndex(e.BANGOU);
+    if (i < 0 || placed[static_cast<size_t>(i)]) continue;
+    placed[static_cast<size_t>(i)] = true;
+    wantedAt.emplace_back(e.HeaderOffset, static_cast<size_t>(i));
+  }
+  if (wantedAt.empty()) return true;
+  std::sort(wantedAt.begin(), wantedAt.end());
+  size_t next = 0;
+  return WalkRecords<DataRec>(s1, 0, reader, [&](int64_t at, const DataRec& h) {
+    while (next < wantedAt.size() && wantedAt[next].first < at) ++next;
+    for (; next < wantedAt.size() && wantedAt[next].first == at; ++next) {
+      ListHeader& x = headers[wantedAt[next].second];
+      x.found = true;
+      x.live = !h.Deleted && h.BANGOU == numbers[wantedAt[next].second];
+      x.K_CODE = h.K_CODE;
+      x.NetAmount = h.NetAmount;
+      x.CostTotal = h.CostTotal;
+      x.TaxKind = h.TaxKind;
+      x.IKKATU = h.IKKATU;
+      x.Tanto = h.Tanto;
+      x.NAME1 = h.NAME1;
+    }
+    return next < wantedAt.size();
+  });
+}
+
 // What the rows of a sales list are made from, when they are read: the lines as the walk read
 // them, the header of each, and each line's place in the list.
 struct SalesRows {
@@ -469,6 +511,33 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       if (progress && to > from)
         progress(static_cast<int>(std::lround(double(s2->position() - from) / double(to - from) * 100)));
     };
+    // The headers of every number the index holds, read without a message on a thread of their
+    // own while the lines are read: a header that cannot be read leaves them to be read again
+    // below, for the listed numbers alone, with its message.
+    BulkVector<int32_t> numbers;  // sorted, distinct
+    BulkVector<ListHeader>& headers = made->headers;
+    bool headersRead = false;
+    std::thread headerReader;
+    if (indexRead && !entries.empty()) {
+      headerReader = std::thread([&] {
+        try {
+          for (const SlipIndexEntry& e : entries)
+            if (!e.Deleted) numbers.push_back(e.BANGOU);
+          std::sort(numbers.begin(), numbers.end());
+          numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+          headersRead = ReadListHeaders(*s1, entries, numbers, headers,
+                                        static_cast<bool (*)(FileStream&, DataRec&)>(&TryReadRecord));
+        } catch (...) {
+          headersRead = false;
+        }
+      });
+    }
+    struct Joined {
+      std::thread& t;
+      ~Joined() {
+        if (t.joinable()) t.join();
+      }
+    } joined{headerReader};
     // The file in parts side by side where the index names lines to cut it at; any part that
     // does not read whole leaves the walk to one pass from the start, which reports the line.
     bool walked = false, inParts = false;
@@ -508,55 +577,26 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // listed, and nothing is read after it from a misaligned place.
     if (!walked) run.stopped = true;
 
-    // The headers: the first live index entry of each listed number, then one walk of
-    // seikyuu1.db that keeps the headers at those offsets.
-    BulkVector<int32_t> numbers;  // sorted, distinct
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (numbers.empty() || numbers.back() != lines[i].number) numbers.push_back(lines[i].number);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (headerReader.joinable()) headerReader.join();
+    if (lines.size() > 0)
+      for (const SlipIndexEntry& e : entries)
+        if (e.FormatVersion < kOldestGoodFormat) Beep();
+    if (!headersRead) {
+      // The listed numbers, their headers read with the reader's message.
+      numbers.clear();
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (numbers.empty() || numbers.back() != lines[i].number) numbers.push_back(lines[i].number);
+      std::sort(numbers.begin(), numbers.end());
+      numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+      if (!numbers.empty() && slipIndex && !indexRead) run.failed = true;
+      // A header that cannot be read has shown its message; its lines and those of the headers
+      // after it keep their own columns.
+      ReadListHeaders(*s1, entries, numbers, headers, &SEQ1_READ_Rec);
+    }
     auto numberIndex = [&](int32_t n) {
       auto it = std::lower_bound(numbers.begin(), numbers.end(), n);
       return (it != numbers.end() && *it == n) ? it - numbers.begin() : -1;
     };
-    BulkVector<ListHeader>& headers = made->headers;
-    headers.resize(numbers.size());
-    BulkVector<std::pair<int64_t, size_t>> wantedAt;  // (header offset, number index)
-    if (!numbers.empty() && slipIndex) {
-      wantedAt.reserve(numbers.size());
-      std::vector<bool> placed(numbers.size(), false);
-      if (!indexRead) run.failed = true;
-      for (const SlipIndexEntry& e : entries) {
-        if (e.FormatVersion < kOldestGoodFormat) Beep();
-        if (e.Deleted) continue;
-        const auto i = numberIndex(e.BANGOU);
-        if (i < 0 || placed[static_cast<size_t>(i)]) continue;
-        placed[static_cast<size_t>(i)] = true;
-        wantedAt.emplace_back(e.HeaderOffset, static_cast<size_t>(i));
-      }
-    }
-    if (!wantedAt.empty()) {
-      std::sort(wantedAt.begin(), wantedAt.end());
-      size_t next = 0;
-      // A header that cannot be read has shown its message; its lines and those of the headers
-      // after it keep their own columns.
-      WalkRecords<DataRec>(*s1, 0, &SEQ1_READ_Rec, [&](int64_t at, const DataRec& h) {
-        while (next < wantedAt.size() && wantedAt[next].first < at) ++next;
-        for (; next < wantedAt.size() && wantedAt[next].first == at; ++next) {
-          ListHeader& x = headers[wantedAt[next].second];
-          x.found = true;
-          x.live = !h.Deleted && h.BANGOU == numbers[wantedAt[next].second];
-          x.K_CODE = h.K_CODE;
-          x.NetAmount = h.NetAmount;
-          x.CostTotal = h.CostTotal;
-          x.TaxKind = h.TaxKind;
-          x.IKKATU = h.IKKATU;
-          x.Tanto = h.Tanto;
-          x.NAME1 = h.NAME1;
-        }
-        return next < wantedAt.size();
-      });
-    }
 
     // The header of each line, looked up once for each run of lines of one number.
     const size_t n = lines.size();

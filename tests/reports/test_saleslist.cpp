@@ -207,6 +207,25 @@ TEST_F(SalesListTest, CorruptLineFileStopsTheWalkWithOneMessage) {
   EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
 }
 
+// A damaged header stops the walk of the headers with its one message; the lines of the slips
+// whose headers lie after it keep their own columns.
+TEST_F(SalesListTest, DamagedHeaderStopsTheHeadersWithOneMessage) {
+  AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "100"}});
+  DataRec torn;
+  torn.BANGOU = 1500;
+  std::string bytes = Encode(torn);
+  bytes.replace(14, 4, std::string("\xff\xff\xff\xff", 4));  // the title's length, negative
+  Append(kSeikyuu1Db, bytes);
+  AddSlip(1002, D(2024, 4, 2), 6, {{"B", "", "1", "200"}});
+  const SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 30));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1001:A", "1002:B"}));
+  EXPECT_EQ(grid.cell(kSCode, RowOf("1001", "A")), "5");
+  EXPECT_EQ(grid.cell(kSCode, RowOf("1002", "B")), "");
+  EXPECT_EQ(grid.cell(kSAmount, 1), "100");
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Read Error(102)"});
+}
+
 TEST_F(SalesListTest, StaffTotalsGroupLinesUnderSortedStaffRows) {
   AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "1000", "600"}}, 0, nullptr, "600", "佐藤花子");
   AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "500", "100"}}, 0, nullptr, "100", "鈴木");
