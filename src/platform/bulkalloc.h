@@ -5,7 +5,11 @@
 // the last freed block of each of a few sizes, 12 MiB in all, stays mapped for the next block of
 // its size. Smaller blocks come from the heap.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -35,5 +39,42 @@ struct BulkAllocator {
 
 template <class T>
 using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+// Bytes appended one text after another in bulk storage, each text copied whole (a BulkVector of
+// char copies an inserted range a byte at a time).
+class BulkBytes {
+ public:
+  BulkBytes() = default;
+  BulkBytes(BulkBytes&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), room_(std::exchange(o.room_, 0)) {}
+  BulkBytes& operator=(BulkBytes&& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(room_, o.room_);
+    return *this;
+  }
+  ~BulkBytes() {
+    if (data_) BulkFree(data_, room_);
+  }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  void reserve(std::size_t n) {
+    if (n <= room_) return;
+    char* p = static_cast<char*>(BulkAllocate(n));
+    if (size_) std::memcpy(p, data_, size_);
+    if (data_) BulkFree(data_, room_);
+    data_ = p;
+    room_ = n;
+  }
+  void append(std::string_view t) {
+    if (t.size() > room_ - size_) reserve(std::max(room_ * 2, size_ + t.size()));
+    if (!t.empty()) std::memcpy(data_ + size_, t.data(), t.size());
+    size_ += t.size();
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0, room_ = 0;
+};
 
 }  // namespace vm

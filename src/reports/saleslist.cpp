@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/bulkalloc.h"
@@ -81,7 +83,7 @@ class ListedLines {
     }
     Batch& b = batches_.back();
     auto keep = [&](std::string_view t) {
-      b.texts.insert(b.texts.end(), t.begin(), t.end());
+      b.texts.append(t);
       return static_cast<uint32_t>(b.texts.size());
     };
     x.item = static_cast<uint32_t>(b.texts.size());
@@ -119,7 +121,7 @@ class ListedLines {
   struct Batch {
     size_t first = 0;  // the index of its first line
     BulkVector<ListedLine> lines;
-    BulkVector<char> texts;
+    BulkBytes texts;
   };
   const Batch& batchOf(size_t i) const {
     if (even_) return batches_[i / kBatch];
@@ -666,13 +668,13 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     if (order.empty() && n > 0) {
       // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
       // digits): their texts, collated.
-      BulkVector<char> keyText;
+      BulkBytes keyText;
       BulkVector<uint32_t> keyAt(n + 1);
       std::string key;
       for (size_t i = 0; i < n; ++i) {
         orderKey(i, key);
         keyAt[i] = static_cast<uint32_t>(keyText.size());
-        keyText.insert(keyText.end(), key.begin(), key.end());
+        keyText.append(key);
       }
       keyAt[n] = static_cast<uint32_t>(keyText.size());
       std::vector<std::string_view> keys(n);

@@ -294,11 +294,11 @@ struct SalesEntry {
 
 struct SalesRows {
   BulkVector<SalesEntry> entries;
-  BulkVector<char> texts;
+  BulkBytes texts;
   uint32_t keep(std::string_view t) {
     const size_t at = texts.size();
     if (at + t.size() > UINT32_MAX) throw std::runtime_error("list too large");
-    texts.insert(texts.end(), t.begin(), t.end());
+    texts.append(t);
     return static_cast<uint32_t>(at);
   }
   std::string_view text(uint32_t at, uint32_t size) const { return std::string_view(texts.data() + at, size); }
