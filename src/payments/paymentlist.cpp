@@ -43,10 +43,13 @@ void SortRows(StringGrid& g, int first, KeyOf keyOf) {
   std::vector<Item> items;
   for (int r = first; r < g.rowCount(); ++r)
     if (!KARA_CHK2(g, r)) items.push_back({keyOf(g, r), g.rowCells(r)});
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return CollateCompare(a.key, b.key) < 0; });
+  // Each key collated once, not once for every comparison: a long list sorts in about the time
+  // it takes to read.
+  std::vector<std::string_view> keys;
+  keys.reserve(items.size());
+  for (const Item& it : items) keys.push_back(it.key);
   int r = first;
-  for (const Item& it : items) g.setRowCells(r++, it.cells);
+  for (int i : CollatedKeyOrder(keys)) g.setRowCells(r++, items[static_cast<size_t>(i)].cells);
   for (; r < g.rowCount(); ++r) g.clearRow(r);
 }
 

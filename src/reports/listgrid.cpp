@@ -70,12 +70,6 @@ void Arrange(StringGrid& grid, int firstRow, std::vector<int> order, const std::
 
 }  // namespace
 
-bool DigitsAndSlashes(std::string_view t) {
-  for (char c : t)
-    if ((c < '0' || c > '9') && c != '/') return false;
-  return true;
-}
-
 std::vector<int> CollationRanks(const std::vector<std::string_view>& texts) {
   const size_t n = texts.size();
   std::vector<int> rank(n);

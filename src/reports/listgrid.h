@@ -10,6 +10,7 @@
 
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
+#include "settings/gridhelpers.h"
 
 namespace vm::reports {
 
@@ -19,10 +20,6 @@ std::string ZeroPad(std::string_view text, int width);
 inline std::string Padded(std::string_view text, int width) {
   return ZeroPad(text, width) + std::string(text);
 }
-
-// Texts that the collation orders as their bytes: digits and "/" alone (every such character has
-// a primary weight of its own, "/" before the digits and the digits in their order).
-bool DigitsAndSlashes(std::string_view text);
 
 // Ranks of texts under the program's collation (Japanese, case-insensitive): a lower rank sorts
 // first, and texts the collation finds equal share a rank. Texts made only of digits and "/"

@@ -62,6 +62,16 @@ class CollatedKeys {
 // emptyKey. Each distinct text is collated once and ranked among the others (texts the collator
 // holds equal share a rank); the keys are then placed by rank, equal ones in their order.
 std::vector<int> KeyOrder(std::span<const std::string_view> keys, const QString& emptyKey, bool descending) {
+  if (std::all_of(keys.begin(), keys.end(), [](std::string_view t) { return !t.empty() && DigitsAndSlashes(t); })) {
+    // Dates and numbers: ordered as their bytes, as the collation orders them.
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return descending ? keys[static_cast<size_t>(b)] < keys[static_cast<size_t>(a)]
+                        : keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+    });
+    return order;
+  }
   std::vector<size_t> textOf;  // per key: its distinct text
   textOf.reserve(keys.size());
   std::unordered_map<std::string_view, size_t> ids;
@@ -119,6 +129,12 @@ void SortDescending(StringGrid& grid, int column) {
 }
 
 }  // namespace
+
+bool DigitsAndSlashes(std::string_view t) {
+  for (char c : t)
+    if ((c < '0' || c > '9') && c != '/') return false;
+  return true;
+}
 
 int CollateCompare(const std::string& a, const std::string& b) {
   return SortCollator().compare(fromSjis(a), fromSjis(b));
@@ -203,6 +219,8 @@ std::vector<int> Sort5Order(std::span<const std::string_view> keys) {
 }
 
 std::vector<int> SORT2Order(std::span<const std::string_view> keys) { return KeyOrder(keys, QString(), true); }
+
+std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys) { return KeyOrder(keys, QString(), false); }
 
 void Sort5(int column, StringGrid& grid) {
   std::vector<int> from = SortedRows(grid, column, true, AfterReadings(), false);

@@ -58,6 +58,9 @@ void SORT3(StringGrid& grid, int column);
 void Sort5(int column, StringGrid& grid);
 // The order Sort5 gives data rows whose key cells hold keys: indices into keys.
 std::vector<int> Sort5Order(std::span<const std::string_view> keys);
+// Indices into keys in ascending order under the sorts' collation, texts it holds equal in
+// their order: each distinct text is collated once.
+std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys);
 // The order SORT2 gives rows whose key cells hold keys (descending, equal keys in their order, an
 // empty key last): indices into keys.
 std::vector<int> SORT2Order(std::span<const std::string_view> keys);
@@ -65,6 +68,10 @@ std::vector<int> SORT2Order(std::span<const std::string_view> keys);
 // rows of one value in their order; the empty rows (KARA_CHK2) are cleared at the bottom.
 // Column 0 is not renumbered.
 void SORT_NUMERIC(StringGrid& grid, int column);
+
+// Texts that the collation orders as their bytes: digits and "/" alone (every such character has
+// a primary weight of its own, "/" before the digits and the digits in their order).
+bool DigitsAndSlashes(std::string_view text);
 
 // Compares two CP932 texts with the sorts' collation (<0, 0, >0).
 int CollateCompare(const std::string& a, const std::string& b);

@@ -97,5 +97,32 @@ TEST(GridSortKeys, Sort5MatchesPairwiseCollationRowsWithoutDataLast) {
   EXPECT_EQ(Column(g, 0), expected);
 }
 
+// Keys of digits and "/" alone (dates, padded numbers) are ordered by their bytes without the
+// collator: the order must be the collator's, ties in their order, both ways.
+TEST(GridSortKeys, DatesAndNumbersOrderAsTheCollatorOrdersThem) {
+  const char* const dates[] = {"2024/04/01", "2024/4/1", "2024/10/05", "2024/04/010000123", "1", "10", "9",
+                               "/", "//", "0", "2024/04/01", "00", "2023/12/31"};
+  const int n = static_cast<int>(std::size(dates)) * 2;
+  StringGrid g(3, n + 1);
+  for (int i = 0; i < n; ++i) {
+    const std::string tag = "t" + std::to_string(i);
+    g.setCell(0, i + 1, tag);
+    g.setCell(1, i + 1, dates[(i * 5) % std::size(dates)]);
+    g.setCell(2, i + 1, tag);
+  }
+  std::vector<std::string_view> keys;
+  std::vector<std::string> tags;
+  for (int r = 1; r < g.rowCount(); ++r) {
+    keys.push_back(g.cell(1, r));
+    tags.push_back(g.cell(0, r));
+  }
+  std::vector<std::string> ascending;
+  for (int i : CollatedKeyOrder(keys)) ascending.push_back(tags[static_cast<size_t>(i)]);
+  EXPECT_EQ(ascending, PairwiseOrder(g, false, QString(), false));
+  const auto descending = PairwiseOrder(g, false, QString(), true);
+  SORT3(g, 1);
+  EXPECT_EQ(Column(g, 0), descending);
+}
+
 }  // namespace
 }  // namespace vm
