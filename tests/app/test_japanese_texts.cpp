@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
@@ -85,6 +87,15 @@ bool NeedsNoTranslation(const std::string& source) {
   static const std::set<std::string> alike = {"mm", "%1 x %2 in"};
   return alike.count(source) > 0 ||
          !QRegularExpression(QStringLiteral("[A-Za-z]{2}")).match(QString::fromStdString(source)).hasMatch();
+}
+
+// The detail view's row of the file or folder named so; invalid where there is none.
+QModelIndex Row(const QTreeView* details, const QString& name) {
+  const QAbstractItemModel* m = details->model();
+  const QModelIndex root = details->rootIndex();
+  for (int r = 0; r < m->rowCount(root); ++r)
+    if (m->index(r, 0, root).data().toString() == name) return m->index(r, 0, root);
+  return {};
 }
 
 // A program folder with a folder and a file in it, the printer's PDF folder and the texts looked
@@ -177,12 +188,8 @@ TEST_F(StandardDialogs, EveryTextIsJapanese) {
 // wide as what it shows.
 TEST_F(StandardDialogs, FileColumnsAreJapaneseAndWhole) {
   EXPECT_FALSE(OpenFiles([](QFileDialog*, QTreeView* details) {
-    const QAbstractItemModel* m = details->model();
-    const QModelIndex root = details->rootIndex();
     const auto cell = [&](const QString& name, int column) {
-      for (int r = 0; r < m->rowCount(root); ++r)
-        if (m->index(r, 0, root).data().toString() == name) return m->index(r, column, root).data().toString();
-      return QString();
+      return Row(details, name).siblingAtColumn(column).data().toString();
     };
     // The folder is read on another thread: its rows come when they come.
     EXPECT_TRUE(test::WaitFor([&] {
@@ -202,10 +209,19 @@ TEST_F(StandardDialogs, FileColumnsAreJapaneseAndWhole) {
     EXPECT_TRUE(test::WaitFor(whole));  // the columns follow the folder's read
     for (int c = 1; c <= 3; ++c) EXPECT_GE(details->columnWidth(c), view->sizeHintForColumn(c)) << c;
   }));  // closed: nothing chosen
-  // The dialog still hands back the file picked in it.
-  const auto picked = OpenFiles([](QFileDialog* dlg, QTreeView*) {
-    dlg->selectFile(QStringLiteral("seikyuu1.db"));
-    static_cast<QDialog*>(dlg)->accept();  // its Open button
+  // The dialog still hands back the file picked in it: its row clicked, then Open. (selectFile()
+  // leaves the name field alone once the shown dialog's field has the focus, which it takes when
+  // the window system makes the dialog active, sooner or later.)
+  const auto picked = OpenFiles([](QFileDialog* dlg, QTreeView* details) {
+    const QModelIndex file = Row(details, QStringLiteral("seikyuu1.db"));
+    ASSERT_TRUE(file.isValid());
+    QTest::mouseClick(details->viewport(), Qt::LeftButton, {}, details->visualRect(file).center());
+    auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    open->click();
   });
   EXPECT_EQ(picked, ProgramFolder() / "seikyuu1.db");
 }
