@@ -167,12 +167,14 @@ int main(int argc, char** argv) {
     shots.take(w.get(), "yearly-print-month-panel");
     w->close();
   }
-  {  // 集計: 売上一覧, 担当者集計 (also scrolled), 商品集計
+  {  // 集計: 売上一覧 and 担当者集計 (each also scrolled), 商品集計
     auto w = Open<reports::TSYUUKEI2>(DataWindow::TSYUUKEI2, main);
     w->SetPeriod(fromQDate(from), fromQDate(to));
     w->URI_BTN->setChecked(true);
     w->URI_BTNClick();
     shots.take(w.get(), "lists-sales");
+    ScrollToTheEnd(w->SG1View);
+    shots.take(w.get(), "lists-sales-scrolled");
     w->TAN_BTN->setChecked(true);
     w->TAN_BTNClick();
     shots.take(w.get(), "lists-staff");
