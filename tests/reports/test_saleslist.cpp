@@ -2,6 +2,7 @@
 // formats.
 #include <QCollator>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -64,6 +65,59 @@ class SalesListTest : public ReportsTest {
     return -1;
   }
   StringGrid grid;
+
+  // The record files of `slips` slips from 1001 of `perSlip` lines each (item `item` + the line's
+  // index, quantity 1, amount 100; the header's net amount 500), slip k dated dayOf(k) days after
+  // 2024/04/01: held here until written, with where each line begins.
+  struct ManySlips {
+    std::string headers, lines, index;
+    std::vector<int64_t> lineStarts;
+    ManySlips(int slips, int perSlip, const std::string& item, const std::function<int(int)>& dayOf) {
+      for (int k = 0; k < slips; ++k) {
+        DataRec h;
+        h.BANGOU = 1001 + k;
+        h.SlipDate = D(2024, 4, 1) + dayOf(k);
+        h.K_CODE = 5;
+        h.NetAmount = M("500");
+        SlipIndexEntry e;
+        e.BANGOU = h.BANGOU;
+        e.HeaderOffset = static_cast<int32_t>(headers.size());
+        e.LineOffset = static_cast<int32_t>(lines.size());
+        headers += Encode(h);
+        index += Encode(e);
+        for (int i = 0; i < perSlip; ++i) {
+          SeqRec l;
+          l.BANGOU = h.BANGOU;
+          l.K_CODE = 5;
+          l.SlipDate = h.SlipDate;
+          l.ItemName = item + std::to_string(i);
+          l.Quantity = M("1");
+          l.Amount = M("100");
+          lineStarts.push_back(static_cast<int64_t>(lines.size()));
+          lines += Encode(l);
+        }
+      }
+    }
+  };
+
+  // Every row of the list once, numbered and in date order, each slip's lines all there (item +
+  // the line's index), listed slips 1001 .. 1000 + slips.
+  static void ExpectWholeList(const StringGrid& grid, int slips, int perSlip, const std::string& item) {
+    ASSERT_EQ(grid.rowCount(), 2 + slips * perSlip);
+    std::set<std::string> seen;
+    for (int r = 2; r < grid.rowCount(); ++r) {
+      ASSERT_EQ(grid.cell(kSNo, r), std::to_string(r - 1));
+      ASSERT_EQ(grid.cell(kSAmount, r), "100");
+      if (r > 2) {
+        ASSERT_LE(grid.cell(kSOrderKey, r - 1), grid.cell(kSOrderKey, r)) << r;
+      }
+      seen.insert(grid.cell(kSSlip, r) + "/" + grid.cell(kSItem, r));
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(slips * perSlip));
+    EXPECT_EQ(seen.count("1001/" + item + "0"), 1u);
+    EXPECT_EQ(seen.count(std::to_string(1000 + slips) + "/" + item + std::to_string(perSlip - 1)), 1u);
+    EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(500 * slips));
+  }
 };
 
 TEST_F(SalesListTest, PeriodEndsIncludedDeletedAndZeroQuantitySkippedSortedByDateAndNumber) {
@@ -448,51 +502,12 @@ TEST_F(SalesListTest, CustomerOrderTakesCodesAsNumbers) {
 // numbered, and the total holds every slip.
 TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
   constexpr int kSlips = 5000, kLines = 5;
-  std::string headers, lines, index;
-  int64_t headerAt = 0, lineAt = 0;
-  for (int k = 0; k < kSlips; ++k) {
-    DataRec h;
-    h.BANGOU = 1001 + k;
-    h.SlipDate = D(2024, 4, 1) + (kSlips - k) % 30;  // against the file order
-    h.K_CODE = 5;
-    h.NetAmount = M("500");
-    const std::string hb = Encode(h);
-    SlipIndexEntry e;
-    e.BANGOU = h.BANGOU;
-    e.HeaderOffset = static_cast<int32_t>(headerAt);
-    e.LineOffset = static_cast<int32_t>(lineAt);
-    headers += hb;
-    headerAt += static_cast<int64_t>(hb.size());
-    index += Encode(e);
-    for (int i = 0; i < kLines; ++i) {
-      SeqRec l;
-      l.BANGOU = h.BANGOU;
-      l.K_CODE = 5;
-      l.SlipDate = h.SlipDate;
-      l.ItemName = "item" + std::to_string(i);
-      l.Quantity = M("1");
-      l.Amount = M("100");
-      const std::string lb = Encode(l);
-      lines += lb;
-      lineAt += static_cast<int64_t>(lb.size());
-    }
-  }
-  Append(kSeikyuu1Db, headers);
-  Append(kSeikyuu2Db, lines);
-  Append(kMainIdx, index);
+  const ManySlips files(kSlips, kLines, "item", [](int k) { return (kSlips - k) % 30; });  // against the file order
+  Append(kSeikyuu1Db, files.headers);
+  Append(kSeikyuu2Db, files.lines);
+  Append(kMainIdx, files.index);
   Run(D(2024, 4, 1), D(2024, 5, 31));
-  ASSERT_EQ(grid.rowCount(), 2 + kSlips * kLines);
-  std::set<std::string> seen;
-  for (int r = 2; r < grid.rowCount(); ++r) {
-    ASSERT_EQ(grid.cell(kSNo, r), std::to_string(r - 1));
-    ASSERT_EQ(grid.cell(kSAmount, r), "100");
-    if (r > 2) {
-      ASSERT_LE(grid.cell(kSOrderKey, r - 1), grid.cell(kSOrderKey, r)) << r;
-    }
-    seen.insert(grid.cell(kSSlip, r) + "/" + grid.cell(kSItem, r));
-  }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(kSlips * kLines));
-  EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(500 * kSlips));
+  ExpectWholeList(grid, kSlips, kLines, "item");
 }
 
 // A line file of several megabytes is read in parts side by side, cut where the index says a
@@ -507,33 +522,8 @@ TEST_P(SalesListInParts, ListsWhatOnePassLists) {
   // Some megabytes of lines, each part more than one batch of the walk's lines.
   constexpr int kSlips = 20000, kLines = 4;
   const std::string item(16, 'i');
-  std::string headers, lines, index;
-  std::vector<int64_t> lineStarts;
-  for (int k = 0; k < kSlips; ++k) {
-    DataRec h;
-    h.BANGOU = 1001 + k;
-    h.SlipDate = D(2024, 4, 1) + k % 20;
-    h.K_CODE = 5;
-    h.NetAmount = M("400");
-    SlipIndexEntry e;
-    e.BANGOU = h.BANGOU;
-    e.HeaderOffset = static_cast<int32_t>(headers.size());
-    e.LineOffset = static_cast<int32_t>(lines.size());
-    headers += Encode(h);
-    index += Encode(e);
-    for (int i = 0; i < kLines; ++i) {
-      SeqRec l;
-      l.BANGOU = h.BANGOU;
-      l.K_CODE = 5;
-      l.SlipDate = h.SlipDate;
-      l.ItemName = item + std::to_string(i);
-      l.Quantity = M("1");
-      l.Amount = M("100");
-      lineStarts.push_back(static_cast<int64_t>(lines.size()));
-      lines += Encode(l);
-    }
-  }
-  ASSERT_GT(lines.size(), 4u << 20);
+  ManySlips files(kSlips, kLines, item, [](int k) { return k % 20; });
+  ASSERT_GT(files.lines.size(), 4u << 20);
   int listedSlips = kSlips;
   if (GetParam() == CutCase::OffsetsInsideLines) {
     // Deleted entries of no listed slip whose line offsets lie just past each quarter, inside
@@ -542,34 +532,22 @@ TEST_P(SalesListInParts, ListsWhatOnePassLists) {
       SlipIndexEntry e;
       e.BANGOU = 9000000 + q;
       e.Deleted = 1;
-      e.LineOffset = static_cast<int32_t>(lines.size() * q / 4 + 1);
-      ASSERT_FALSE(std::binary_search(lineStarts.begin(), lineStarts.end(), e.LineOffset));
-      index = Encode(e) + index;
+      e.LineOffset = static_cast<int32_t>(files.lines.size() * q / 4 + 1);
+      ASSERT_FALSE(std::binary_search(files.lineStarts.begin(), files.lineStarts.end(), e.LineOffset));
+      files.index = Encode(e) + files.index;
     }
   } else if (GetParam() == CutCase::DamagedLine) {
     // The first line of a slip three quarters in gets a negative text length.
     const int slip = kSlips * 3 / 4;
-    const auto at = static_cast<size_t>(lineStarts[static_cast<size_t>(slip * kLines)]) + 18;
-    lines.replace(at, 4, std::string("\xff\xff\xff\xff", 4));
+    const auto at = static_cast<size_t>(files.lineStarts[static_cast<size_t>(slip * kLines)]) + 18;
+    files.lines.replace(at, 4, std::string("\xff\xff\xff\xff", 4));
     listedSlips = slip;
   }
-  Append(kSeikyuu1Db, headers);
-  Append(kSeikyuu2Db, lines);
-  Append(kMainIdx, index);
+  Append(kSeikyuu1Db, files.headers);
+  Append(kSeikyuu2Db, files.lines);
+  Append(kMainIdx, files.index);
   const SalesRun run = Run(D(2024, 4, 1), D(2024, 5, 31));
-  ASSERT_EQ(grid.rowCount(), 2 + listedSlips * kLines);
-  std::set<std::string> seen;
-  for (int r = 2; r < grid.rowCount(); ++r) {
-    ASSERT_EQ(grid.cell(kSNo, r), std::to_string(r - 1));
-    if (r > 2) {
-      ASSERT_LE(grid.cell(kSOrderKey, r - 1), grid.cell(kSOrderKey, r)) << r;
-    }
-    seen.insert(grid.cell(kSSlip, r) + "/" + grid.cell(kSItem, r));
-  }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(listedSlips * kLines));
-  EXPECT_EQ(seen.count("1001/" + item + "0"), 1u);
-  EXPECT_EQ(seen.count(std::to_string(1000 + listedSlips) + "/" + item + std::to_string(kLines - 1)), 1u);
-  EXPECT_EQ(grid.cell(kSAmount, 1), std::to_string(400 * listedSlips));
+  ExpectWholeList(grid, listedSlips, kLines, item);
   EXPECT_EQ(run.stopped, GetParam() == CutCase::DamagedLine);
   if (GetParam() == CutCase::DamagedLine) {
     ASSERT_EQ(dialogs_.texts().size(), 1u);
