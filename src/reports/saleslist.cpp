@@ -136,25 +136,6 @@ class ListedLines {
   std::vector<uint32_t> firstBatch_;  // while not even
 };
 
-// Where the walk of seikyuu2.db is cut into parts read side by side: the first line of a slip
-// version the index names, at or after each equal share of the file; {0} alone (one part) for a
-// file too small to be worth it. A cut that is no line's start is found out by the walk.
-std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_t size) {
-  constexpr int64_t kLeast = int64_t{4} << 20;
-  constexpr int64_t kParts = 4;
-  std::vector<int64_t> cuts = {0};
-  if (size < kLeast) return cuts;
-  std::vector<int64_t> best(kParts, size);
-  for (const SlipIndexEntry& e : entries)
-    for (int64_t k = 1; k < kParts; ++k)
-      if (e.LineOffset >= size * k / kParts && e.LineOffset < best[static_cast<size_t>(k)])
-        best[static_cast<size_t>(k)] = e.LineOffset;
-  for (int64_t k = 1; k < kParts; ++k)
-    if (best[static_cast<size_t>(k)] > cuts.back() && best[static_cast<size_t>(k)] < size)
-      cuts.push_back(best[static_cast<size_t>(k)]);
-  return cuts;
-}
-
 // What the list takes of a line's slip header.
 struct ListHeader {
   bool found = false;  // a header was read at the number's index entry

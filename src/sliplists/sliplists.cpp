@@ -17,6 +17,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
+#include "platform/inparts.h"
 #include "platform/sjis.h"
 #include "platform/vectorstate.h"
 #include "settings/cellpaint.h"
@@ -166,19 +167,20 @@ void SortNewestFirst(BulkVector<std::pair<int64_t, size_t>>& v) {
   }
 }
 
-// One pass over a record file from its start with the silent reader, calling visit(offset,
-// rec) for every record that wants(offset) (the visitor may take its texts); the others are
-// passed over without decoding. Stops at the first record that does not read. Returns the
-// position where it stopped (the size when it read to the end). A wanted record lying whole in
-// the read buffer is first shown to glance(offset, bytes): when its bytes alone settle it (glance
-// returns true) it is passed over undecoded as well.
+// One pass over a record file from `from` up to `to` (the size by default) with the silent
+// reader, calling visit(offset, rec) for every record that wants(offset) (the visitor may take
+// its texts); the others are passed over without decoding. Stops at the first record that does
+// not read. Returns the position where it stopped (at or past `to` when it read that far). A
+// wanted record lying whole in the read buffer is first shown to glance(offset, bytes): when its
+// bytes alone settle it (glance returns true) it is passed over undecoded as well.
 struct NoGlance {};
 template <class Rec, class Wants, class Visit, class Glance = NoGlance>
-int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance = {}) {
-  if (!s.seek(0)) return 0;
-  const int64_t size = s.size();
+int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance = {}, int64_t from = 0,
+                   int64_t to = -1) {
+  if (!s.seek(from)) return from;
+  if (to < 0) to = s.size();
   Rec rec;
-  while (s.position() < size) {
+  while (s.position() < to) {
     const int64_t at = s.position();
     if (!wants(at) && TrySkipRecord(s, static_cast<const Rec*>(nullptr))) continue;
     if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
@@ -191,7 +193,7 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
     if (!TryReadRecord(s, rec)) return at;
     visit(at, rec);
   }
-  return size;
+  return s.position();
 }
 
 // The record offsets a build wants, each with the slot (an entry) that wants it, sorted. A walk
@@ -199,27 +201,54 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
 // through this table: no lookup per record.
 class OffsetTable {
  public:
+  // A walk's place in the table; `at` must not decrease from call to call.
+  class Cursor {
+   public:
+    explicit Cursor(const BulkVector<std::pair<int64_t, size_t>>& items, size_t next = 0)
+        : items_(&items), next_(next) {}
+    // True when a slot wants the record at `at`.
+    bool wants(int64_t at) {
+      pass(at);
+      return next_ < items_->size() && (*items_)[next_].first == at;
+    }
+    // Calls f(slot) for every slot that wants the record at `at`; `at` must grow from call to call.
+    template <class F>
+    void meet(int64_t at, F&& f) {
+      pass(at);
+      while (next_ < items_->size() && (*items_)[next_].first == at) f((*items_)[next_++].second);
+    }
+
+   private:
+    void pass(int64_t at) {
+      while (next_ < items_->size() && (*items_)[next_].first < at) ++next_;
+    }
+    const BulkVector<std::pair<int64_t, size_t>>* items_;
+    size_t next_;
+  };
+
+  OffsetTable() = default;
+  OffsetTable(const OffsetTable&) = delete;  // the cursor points into the table's own items
+  OffsetTable& operator=(const OffsetTable&) = delete;
   void reserve(size_t n) { items_.reserve(n); }
   void want(int64_t offset, size_t slot) { items_.emplace_back(offset, slot); }
   void seal() {
     if (!std::is_sorted(items_.begin(), items_.end())) std::sort(items_.begin(), items_.end());
   }
   bool empty() const { return items_.empty(); }
-  // True when a slot wants the record at `at`; `at` must not decrease from call to call.
-  bool wants(int64_t at) {
-    while (next_ < items_.size() && items_[next_].first < at) ++next_;
-    return next_ < items_.size() && items_[next_].first == at;
-  }
-  // Calls f(slot) for every slot that wants the record at `at`; `at` must grow from call to call.
+  bool wants(int64_t at) { return cursor_.wants(at); }
   template <class F>
   void meet(int64_t at, F&& f) {
-    while (next_ < items_.size() && items_[next_].first < at) ++next_;
-    while (next_ < items_.size() && items_[next_].first == at) f(items_[next_++].second);
+    cursor_.meet(at, std::forward<F>(f));
+  }
+  // A cursor of its own at the first offset from `from` on, for a walk of a part of the file.
+  Cursor from(int64_t from) const {
+    const auto it = std::lower_bound(items_.begin(), items_.end(), std::pair<int64_t, size_t>(from, 0));
+    return Cursor(items_, static_cast<size_t>(it - items_.begin()));
   }
 
  private:
   BulkVector<std::pair<int64_t, size_t>> items_;
-  size_t next_ = 0;
+  Cursor cursor_{items_};
 };
 
 struct ListFiles {
@@ -267,12 +296,12 @@ struct ListRows {
 // The rows from row 1 on in key order, the grid growing as the rows are used up.
 void FillRows(StringGrid& g, ListRows& rows, int minRows) {
   g.setRowCount(std::max(minRows, static_cast<int>(rows.count()) + 1));
-  int r = 1;
-  for (const ListKey& k : rows.keys) {
-    std::string* cells = rows.row(k.index);
-    for (int c = 0; c < rows.width; ++c) g.setCell(c, r, std::move(cells[c]));
-    ++r;
-  }
+  // Each row written once, not once for every cell.
+  g.fillRowsInParts(1, static_cast<int>(rows.count()), [&](int r, std::span<std::string> cells) {
+    std::string* from = rows.row(rows.keys[static_cast<size_t>(r - 1)].index);
+    const size_t n = std::min(cells.size(), static_cast<size_t>(rows.width));
+    for (size_t c = 0; c < n; ++c) cells[c] = std::move(from[c]);
+  });
   rows.cells.clear();
   rows.keys.clear();
 }
@@ -624,9 +653,9 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
     }
     f.index->seek(static_cast<int64_t>(f.entries.size() * kSlipIndexEntrySize));
 
-    // One pass over seikyuu2.db: a run starts at each slip's line offset and takes the lines
-    // that follow while they carry the slip's number and the customer's code. Lines outside
-    // every run are passed over undecoded.
+    // A pass over seikyuu2.db: a run starts at each slip's line offset and takes the lines that
+    // follow while they carry the slip's number and the customer's code. Lines outside every
+    // run are passed over undecoded.
     std::vector<SlipRun> runs(slips.size());
     OffsetTable starts;
     for (size_t i = 0; i < slips.size(); ++i) {
@@ -634,18 +663,23 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       starts.want(slips[i]->LineOffset, i);
     }
     starts.seal();
-    std::vector<size_t> open;
     const auto take = [&](SlipRun& run, const SeqRec& r) {
       if (r.BANGOU != run.number || r.K_CODE != *code) return false;
       if (r.Deleted == 0) run.lines.push_back(r);
       return true;
     };
-    if (!slips.empty()) {
-      const int64_t stopped = SilentWalk<SeqRec>(
-          *lines, [&](int64_t at) { return !open.empty() || starts.wants(at); },
+    // The open runs take the line or end.
+    const auto carry = [&](std::vector<size_t>& open, const SeqRec& r) {
+      std::erase_if(open, [&](size_t i) { return !(runs[i].open = take(runs[i], r)); });
+    };
+    // The pass over from .. to with the runs that start there; where it stopped.
+    const auto pass = [&](FileStream& s, int64_t from, int64_t to, std::vector<size_t>& open) {
+      OffsetTable::Cursor cursor = starts.from(from);
+      return SilentWalk<SeqRec>(
+          s, [&](int64_t at) { return !open.empty() || cursor.wants(at); },
           [&](int64_t at, const SeqRec& r) {
-            std::erase_if(open, [&](size_t i) { return !(runs[i].open = take(runs[i], r)); });
-            starts.meet(at, [&](size_t i) {
+            carry(open, r);
+            cursor.meet(at, [&](size_t i) {
               runs[i].reached = true;
               if ((runs[i].open = take(runs[i], r))) open.push_back(i);
             });
@@ -654,12 +688,51 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
           // ends their run without decoding the line.
           [&](int64_t at, std::string_view bytes) {
             if (!open.empty() || LoadI32(bytes.data() + kSeqRecKCodeOffset) == *code) return false;
-            starts.meet(at, [&](size_t i) { runs[i].reached = true; });
+            cursor.meet(at, [&](size_t i) { runs[i].reached = true; });
             return true;
-          });
+          },
+          from, to);
+    };
+    const int64_t size = lines->size();
+    // The file in parts side by side where the index names lines to cut it at. Any part that
+    // does not end exactly at the next cut, or meets a line that does not read, leaves the
+    // walk to the one pass below, which gives that line its message.
+    bool inParts = false;
+    if (const std::vector<int64_t> cuts = WalkCuts(f.entries, size); cuts.size() > 1 && !slips.empty()) {
+      std::vector<std::unique_ptr<FileStream>> twins(cuts.size());
+      bool twinned = true;
+      for (size_t k = 1; k < cuts.size() && twinned; ++k) twinned = (twins[k] = lines->readTwin()) != nullptr;
+      if (twinned) {
+        std::vector<char> whole(cuts.size(), 0);
+        InParts(cuts.size(), 1, [&](size_t first, size_t last) {
+          for (size_t k = first; k < last; ++k) {
+            FileStream& s = k == 0 ? *lines : *twins[k];
+            const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : size;
+            std::vector<size_t> open;
+            if (pass(s, cuts[k], end, open) != end) continue;
+            // Runs still open at the cut go on into the next part, as they do in one pass.
+            SeqRec r;
+            while (!open.empty() && s.position() < size) {
+              if (!TryReadRecord(s, r)) break;
+              carry(open, r);
+            }
+            whole[k] = open.empty() || s.position() >= size;
+          }
+        });
+        inParts = std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
+        if (!inParts)
+          for (SlipRun& run : runs) {
+            run.lines.clear();
+            run.reached = run.open = false;
+          }
+      }
+    }
+    if (!inParts && !slips.empty()) {
+      std::vector<size_t> open;
+      const int64_t stopped = pass(*lines, 0, size, open);
       // A run cut by a record the pass could not read is read again on its own below, so that
       // it meets that record with the reader's message as it would have alone.
-      if (stopped < lines->size())
+      if (stopped < size)
         for (size_t i : open) {
           runs[i].lines.clear();
           runs[i].reached = false;
@@ -669,7 +742,6 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       SlipRun& run = runs[i];
       if (run.reached) continue;
       if (slips[i]->LineOffset < 0 || !lines->seek(slips[i]->LineOffset)) throw std::runtime_error("seek");
-      const int64_t size = lines->size();
       SeqRec r;
       while (lines->position() < size && SEQ2_READ_Rec(*lines, r) && take(run, r)) {
       }

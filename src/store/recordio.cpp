@@ -351,6 +351,22 @@ std::string_view PeekWholeRecord(FileStream& s, const DataRec*) {
   return whole->first.substr(0, whole->second);
 }
 
+std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_t size) {
+  constexpr int64_t kLeast = int64_t{4} << 20;
+  constexpr int64_t kParts = 4;
+  std::vector<int64_t> cuts = {0};
+  if (size < kLeast) return cuts;
+  std::vector<int64_t> best(kParts, size);
+  for (const SlipIndexEntry& e : entries)
+    for (int64_t k = 1; k < kParts; ++k)
+      if (e.LineOffset >= size * k / kParts && e.LineOffset < best[static_cast<size_t>(k)])
+        best[static_cast<size_t>(k)] = e.LineOffset;
+  for (int64_t k = 1; k < kParts; ++k)
+    if (best[static_cast<size_t>(k)] > cuts.back() && best[static_cast<size_t>(k)] < size)
+      cuts.push_back(best[static_cast<size_t>(k)]);
+  return cuts;
+}
+
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
   if (ReadRecord(s, rec)) return true;
   ShowWarning(sj("Read Error(102)"));

@@ -217,6 +217,11 @@ bool ViewLinesBetween(FileStream& s, int64_t from, int64_t to, Visit&& visit) {
   return s.position() == to;
 }
 
+// Where a walk of seikyuu2.db is cut into parts read side by side: the first line of a slip
+// version the index names, at or after each equal share of the file; {0} alone (one part) for a
+// file too small to be worth it. A cut that is no line's start is found out by the walk.
+std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_t size);
+
 // The lines of one slip version from lineOffset: the contiguous records carrying the number;
 // deleted ones of that number are passed over. Stops at another number or the end of the file.
 // False when a line could not be read (after the reader's message); out holds those before it.

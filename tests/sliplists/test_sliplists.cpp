@@ -1,6 +1,8 @@
 // The sales list and the customer history built from slips stored by the writers.
 #include "sliplists/sliplists.h"
 
+#include <algorithm>
+
 #include "settings/gridhelpers.h"
 #include "sliplists_fixture.h"
 
@@ -307,6 +309,112 @@ TEST_F(ListFolder, HistoryNumberColumnWidensWithoutShrinkingTheItemColumnEachTim
   EXPECT_EQ(SGR.colWidth(kSgrNo), 25);
   EXPECT_EQ(SGR.colWidth(kSgrItem), 280);
 }
+
+// A long line file is walked in parts side by side: every case lists what one pass lists, with
+// the same message. The cuts lie past each quarter of the file, where the index names a line.
+enum class HistoryCut { TrueStarts, OffsetsInsideLines, InsideARun, DamagedLine };
+
+class HistoryInParts : public ListFolder, public ::testing::WithParamInterface<HistoryCut> {};
+
+TEST_P(HistoryInParts, ListsWhatOnePassLists) {
+  // Some megabytes of lines, each slip's lines of one length; every fifth slip is the
+  // customer's, the rest another's.
+  constexpr int kSlips = 20001, kLines = 4;
+  const std::string item(16, 'i');
+  std::string lines, index;
+  std::vector<int64_t> lineStarts;
+  std::vector<SlipIndexEntry> entries;
+  const auto customerOf = [](int k) { return k % 5 == 0 ? 5 : 6; };
+  for (int k = 0; k < kSlips; ++k) {
+    SlipIndexEntry e;
+    e.BANGOU = 1001 + k;
+    e.FormatVersion = kFormatVersion;
+    e.LineOffset = static_cast<int32_t>(lines.size());
+    entries.push_back(e);
+    for (int i = 0; i < kLines; ++i) {
+      SeqRec l;
+      l.BANGOU = e.BANGOU;
+      l.K_CODE = customerOf(k);
+      l.SlipDate = Day(2024, 4, 1) + k % 20;
+      l.ItemName = item + std::to_string(i);
+      lineStarts.push_back(static_cast<int64_t>(lines.size()));
+      lines += Encode(l);
+    }
+  }
+  ASSERT_GT(lines.size(), 4u << 20);
+  int damaged = -1;
+  const auto deletedEntryAt = [&](int q, int64_t offset) {
+    SlipIndexEntry e;
+    e.BANGOU = 9000000 + q;
+    e.Deleted = 1;
+    e.FormatVersion = kFormatVersion;
+    e.LineOffset = static_cast<int32_t>(offset);
+    entries.insert(entries.begin(), e);
+  };
+  for (int q = 1; q < 4; ++q) {
+    const int64_t quarter = static_cast<int64_t>(lines.size()) * q / 4;
+    const auto first = std::lower_bound(lineStarts.begin(), lineStarts.end(), quarter) - lineStarts.begin();
+    if (GetParam() == HistoryCut::OffsetsInsideLines) {
+      // A deleted entry whose line offset lies inside a line just past the quarter.
+      ASSERT_FALSE(std::binary_search(lineStarts.begin(), lineStarts.end(), quarter + 1));
+      deletedEntryAt(q, quarter + 1);
+    } else if (GetParam() == HistoryCut::InsideARun) {
+      // A deleted entry naming a later line of one of the customer's slips: the run of that
+      // slip goes on past the cut.
+      ASSERT_NE(first % kLines, 0);
+      ASSERT_EQ(customerOf(static_cast<int>(first / kLines)), 5);
+      deletedEntryAt(q, lineStarts[static_cast<size_t>(first)]);
+    }
+  }
+  if (GetParam() == HistoryCut::DamagedLine) {
+    // The first line of one of the customer's slips three quarters in gets a negative text length.
+    damaged = kSlips * 3 / 4;
+    ASSERT_EQ(customerOf(damaged), 5);
+    const auto at = static_cast<size_t>(lineStarts[static_cast<size_t>(damaged * kLines)]) + 18;
+    lines.replace(at, 4, std::string("\xff\xff\xff\xff", 4));
+  }
+  for (const SlipIndexEntry& e : entries) index += Encode(e);
+  put("seikyuu2.db", lines);
+  put("main.idx", index);
+  const std::vector<int64_t> cuts = WalkCuts(entries, static_cast<int64_t>(lines.size()));
+  ASSERT_EQ(cuts.size(), 4u);
+  for (int q = 1; q < 4; ++q)
+    EXPECT_EQ(std::binary_search(lineStarts.begin(), lineStarts.end(), cuts[static_cast<size_t>(q)]),
+              GetParam() != HistoryCut::OffsetsInsideLines);
+
+  // The customer's slips newest first (date, then number), each slip's lines in stored order.
+  std::vector<int> slips;
+  for (int k = 0; k < kSlips; ++k)
+    if (customerOf(k) == 5 && k != damaged) slips.push_back(k);
+  std::sort(slips.begin(), slips.end(), [](int a, int b) {
+    if (a % 20 != b % 20) return a % 20 > b % 20;
+    return a > b;
+  });
+  Table expected;
+  for (int k : slips)
+    for (int i = 0; i < kLines; ++i) expected.push_back({std::to_string(1001 + k), item + std::to_string(i)});
+
+  StringGrid SGR(12, 11);
+  ASSERT_EQ(BuildCustomerHistory(store_, "5", "", SGR, Width7), ListBuild::Built);
+  EXPECT_EQ(Rows(SGR, 2, 3), expected);
+  EXPECT_EQ(SGR.cell(0, static_cast<int>(expected.size())), std::to_string(expected.size()));
+  if (GetParam() == HistoryCut::DamagedLine)
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Read Error(172)"});
+  else
+    EXPECT_TRUE(dialogs_.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HistoryInParts,
+                         ::testing::Values(HistoryCut::TrueStarts, HistoryCut::OffsetsInsideLines,
+                                           HistoryCut::InsideARun, HistoryCut::DamagedLine),
+                         [](const ::testing::TestParamInfo<HistoryCut>& i) {
+                           switch (i.param) {
+                             case HistoryCut::TrueStarts: return std::string("TrueStarts");
+                             case HistoryCut::OffsetsInsideLines: return std::string("OffsetsInsideLines");
+                             case HistoryCut::InsideARun: return std::string("InsideARun");
+                             default: return std::string("DamagedLine");
+                           }
+                         });
 
 // ---------------------------------------------------------------- rows into the slip
 
