@@ -524,29 +524,18 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // The file in parts side by side where the index names lines to cut it at; any part that
     // does not read whole leaves the walk to one pass from the start, which reports the line.
     bool walked = false, inParts = false;
-    if (const std::vector<int64_t> cuts = WalkCuts(entries, size); cuts.size() > 1) {
-      std::vector<std::unique_ptr<FileStream>> twins(cuts.size());
-      bool twinned = true;
-      for (size_t k = 1; k < cuts.size() && twinned; ++k) twinned = (twins[k] = s2->readTwin()) != nullptr;
-      if (twinned) {
-        std::vector<ListedLines> parts(cuts.size());
-        std::vector<char> whole(cuts.size(), 0);
-        // The calling thread reads the first part, and alone tells the progress.
-        InParts(cuts.size(), 1, [&](size_t from, size_t to) {
-          for (size_t k = from; k < to; ++k) {
-            const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : size;
-            whole[k] = ViewLinesBetween(k == 0 ? *s2 : *twins[k], cuts[k], end, [&](const SeqRec& l, const SeqRecTexts& t) {
-              if (!listed(l)) return;
-              if (k == 0) tell(0, end);
-              list(parts[k], l, t);
-            });
-          }
-        });
-        if (std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; })) {
-          for (ListedLines& part : parts) lines.append(std::move(part));
-          walked = inParts = true;
-        }
-      }
+    const std::vector<int64_t> cuts = WalkCuts(entries, size);
+    std::vector<ListedLines> parts(cuts.size());
+    // The calling thread reads the first part, and alone tells the progress.
+    if (ReadPartsSideBySide(*s2, cuts, size, [&](FileStream& s, size_t k, int64_t from, int64_t to) {
+          return ViewLinesBetween(s, from, to, [&](const SeqRec& l, const SeqRecTexts& t) {
+            if (!listed(l)) return;
+            if (k == 0) tell(0, to);
+            list(parts[k], l, t);
+          });
+        })) {
+      for (ListedLines& part : parts) lines.append(std::move(part));
+      walked = inParts = true;
     }
     if (!inParts) {
       walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {

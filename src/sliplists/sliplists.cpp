@@ -17,7 +17,6 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
-#include "platform/inparts.h"
 #include "platform/sjis.h"
 #include "platform/vectorstate.h"
 #include "settings/cellpaint.h"
@@ -698,34 +697,24 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
     // does not end exactly at the next cut, or meets a line that does not read, leaves the
     // walk to the one pass below, which gives that line its message.
     bool inParts = false;
-    if (const std::vector<int64_t> cuts = WalkCuts(f.entries, size); cuts.size() > 1 && !slips.empty()) {
-      std::vector<std::unique_ptr<FileStream>> twins(cuts.size());
-      bool twinned = true;
-      for (size_t k = 1; k < cuts.size() && twinned; ++k) twinned = (twins[k] = lines->readTwin()) != nullptr;
-      if (twinned) {
-        std::vector<char> whole(cuts.size(), 0);
-        InParts(cuts.size(), 1, [&](size_t first, size_t last) {
-          for (size_t k = first; k < last; ++k) {
-            FileStream& s = k == 0 ? *lines : *twins[k];
-            const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : size;
-            std::vector<size_t> open;
-            if (pass(s, cuts[k], end, open) != end) continue;
-            // Runs still open at the cut go on into the next part, as they do in one pass.
-            SeqRec r;
-            while (!open.empty() && s.position() < size) {
-              if (!TryReadRecord(s, r)) break;
-              carry(open, r);
-            }
-            whole[k] = open.empty() || s.position() >= size;
-          }
-        });
-        inParts = std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
-        if (!inParts)
-          for (SlipRun& run : runs) {
-            run.lines.clear();
-            run.reached = run.open = false;
-          }
-      }
+    if (!slips.empty()) {
+      inParts = ReadPartsSideBySide(*lines, WalkCuts(f.entries, size), size,
+                                    [&](FileStream& s, size_t, int64_t from, int64_t to) {
+        std::vector<size_t> open;
+        if (pass(s, from, to, open) != to) return false;
+        // Runs still open at the cut go on into the next part, as they do in one pass.
+        SeqRec r;
+        while (!open.empty() && s.position() < size) {
+          if (!TryReadRecord(s, r)) break;
+          carry(open, r);
+        }
+        return open.empty() || s.position() >= size;
+      });
+      if (!inParts)
+        for (SlipRun& run : runs) {
+          run.lines.clear();
+          run.reached = run.open = false;
+        }
     }
     if (!inParts && !slips.empty()) {
       std::vector<size_t> open;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/inparts.h"
 #include "platform/sjis.h"
 #include "store/taxmath.h"
 
@@ -365,6 +367,20 @@ std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_
     if (best[static_cast<size_t>(k)] > cuts.back() && best[static_cast<size_t>(k)] < size)
       cuts.push_back(best[static_cast<size_t>(k)]);
   return cuts;
+}
+
+bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_t size,
+                         const std::function<bool(FileStream&, size_t, int64_t, int64_t)>& part) {
+  if (cuts.size() < 2) return false;
+  std::vector<std::unique_ptr<FileStream>> twins(cuts.size());
+  for (size_t k = 1; k < cuts.size(); ++k)
+    if (!(twins[k] = s.readTwin())) return false;
+  std::vector<char> whole(cuts.size(), 0);
+  InParts(cuts.size(), 1, [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k)
+      whole[k] = part(k == 0 ? s : *twins[k], k, cuts[k], k + 1 < cuts.size() ? cuts[k + 1] : size);
+  });
+  return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
 }
 
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {

@@ -11,6 +11,7 @@
 // every record (WalkRecords below does).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -221,6 +222,14 @@ bool ViewLinesBetween(FileStream& s, int64_t from, int64_t to, Visit&& visit) {
 // version the index names, at or after each equal share of the file; {0} alone (one part) for a
 // file too small to be worth it. A cut that is no line's start is found out by the walk.
 std::vector<int64_t> WalkCuts(const std::vector<SlipIndexEntry>& entries, int64_t size);
+
+// Reads the parts of the file s holds side by side, cut at `cuts` (from WalkCuts; the last part
+// ends at `size`): part(stream, k, from, to) for part k, the first on s itself by the calling
+// thread, each other on a twin of s (FileStream::readTwin) on a thread of its own. True when
+// the file has more than one part and every part returned true (read its part whole); false
+// otherwise, and the caller then walks the file in one pass.
+bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_t size,
+                         const std::function<bool(FileStream&, size_t, int64_t, int64_t)>& part);
 
 // The lines of one slip version from lineOffset: the contiguous records carrying the number;
 // deleted ones of that number are passed over. Stops at another number or the end of the file.
