@@ -358,6 +358,12 @@ std::string FloatToStr(double value) {
   return out;
 }
 
+std::string FloatToStr(Currency value) {
+  constexpr int64_t kExactDigits = 1'000'000'000'000'000;  // 15 digits of 1/10000
+  if (value.raw > -kExactDigits && value.raw < kExactDigits) return value.toPlainText();
+  return FloatToStr(value.toDouble());
+}
+
 bool TryStrToFloat(std::string_view text, double& out) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

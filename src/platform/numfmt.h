@@ -30,6 +30,9 @@ std::string FormatN(std::string_view pattern, Currency value);
 // from zero, no grouping, no trailing zeros; plain from 0.0001 up to 15 integer digits,
 // otherwise "1.5E-5", "1E15".
 std::string FloatToStr(double value);
+// FloatToStr of an amount as a double. Up to 15 digits that is the stored decimal itself,
+// which is written without the double: the lists write several of these per line.
+std::string FloatToStr(Currency value);
 
 // Text to number as the system's StrToFloat/StrToIntDef: no grouping accepted.
 // TryStrToFloat: blanks around, optional sign, digits with at most one ".", optional

@@ -293,14 +293,7 @@ Currency MoneyOrZero(std::string_view text) {
   return c ? *c : Currency{};
 }
 
-std::string AmountText(Currency c) {
-  std::string plain = c.toPlainText();
-  int digits = 0;
-  for (char ch : plain)
-    if (ch >= '0' && ch <= '9') ++digits;
-  if (digits <= 15) return plain;
-  return FloatToStr(c.toDouble());
-}
+std::string AmountText(Currency c) { return FloatToStr(c); }
 
 void InsertRow(StringGrid& grid, int row) { SG_INS(grid, row); }
 

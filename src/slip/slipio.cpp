@@ -481,7 +481,7 @@ bool ReadSlipLinesAt(int64_t offset, int32_t number, std::vector<SeqRec>& lines)
   return true;
 }
 
-std::string MoneyCellText(Currency c) { return FloatToStr(c.toDouble()); }
+std::string MoneyCellText(Currency c) { return FloatToStr(c); }
 
 void FillSlipGrid(StringGrid& sg1, const std::vector<SeqRec>& lines) {
   int row = 1;

@@ -363,26 +363,6 @@ void SalesKey(const SalesEntry& e, std::string& key) {
   AppendPad7(key, e.number);
 }
 
-// The text of an amount as MoneyCellText makes it; a whole number of yen is written directly.
-void SalesMoneyText(Currency c, std::string& out) {
-  constexpr int64_t kExact = int64_t{1} << 53;  // raw and raw / kScale both exact as doubles
-  if (c.raw % Currency::kScale == 0 && c.raw > -kExact && c.raw < kExact) {
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    const bool negative = c.raw < 0;
-    uint64_t v = static_cast<uint64_t>(negative ? -c.raw : c.raw) / Currency::kScale;
-    do {
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    if (negative) *--p = '-';
-    out.assign(p, static_cast<size_t>(end - p));
-    return;
-  }
-  out = MoneyCellText(c);
-}
-
 // A sales-list row: its number in column 0 (none when `number` is 0), then columns 1 to 7.
 void BuildSalesRow(int number, const SalesEntry& e, const SalesRows& rows, const std::string* key,
                    StringGrid::RowBuilder& b) {
@@ -398,9 +378,7 @@ void BuildSalesRow(int number, const SalesEntry& e, const SalesRows& rows, const
   b.endCell();
   b.add(rows.text(e.name, e.nameSize));
   b.add(rows.text(e.address, e.addressSize));
-  std::string amount;
-  SalesMoneyText(e.gross, amount);
-  b.add(amount);
+  b.add(MoneyCellText(e.gross));
   b.add(rows.text(e.oldNumber, e.oldNumberSize));
   if (key) {
     b.add(*key);

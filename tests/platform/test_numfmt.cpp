@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace vm {
 namespace {
@@ -157,6 +160,22 @@ TEST(FloatToStr, FifteenSignificantDigits) {
                {1e15, "1E15"},     {123456789012345678.0, "1.23456789012346E17"},
                {999999999999999.9, "1E15"}};
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+}
+
+// An amount's text is its double's, whether it is written without the double or not.
+TEST(FloatToStr, AmountAsItsDouble) {
+  std::vector<int64_t> raws = {0, 1, -1, 10, 99999, 100000, 1234567, -1234567,
+                               999'999'999'999'999, -999'999'999'999'999, 1'000'000'000'000'000,
+                               -1'000'000'000'000'000, 1'234'567'890'123'456, INT64_MAX, INT64_MIN + 1};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    int64_t limit = 1;
+    for (auto digits = random() % 19; digits > 0; --digits) limit *= 10;  // amounts of every length
+    const auto v = static_cast<int64_t>(random() % static_cast<uint64_t>(limit));
+    raws.push_back(random() % 2 ? v : -v);
+  }
+  for (const int64_t raw : raws)
+    ASSERT_EQ(FloatToStr(Currency::fromRaw(raw)), FloatToStr(Currency::fromRaw(raw).toDouble())) << raw;
 }
 
 TEST(StrToFloat, AcceptsOnlyPlainNumbers) {
