@@ -201,13 +201,15 @@ void BM_CustomerHistory(benchmark::State& state) {
 // The first search of a window: into a new result grid, which the window then keeps (throwing
 // it away is not timed).
 void BM_ItemNameSearch(benchmark::State& state) {
+  Session s;
   int rows = 0;
   const std::string key = vm::SearchKeyText(vm::sj("バルブ"));
   auto sgs = std::make_unique<vm::StringGrid>(8, 17);
   Measure(
-      state, {"seikyuu2.db"},
+      state, {"main.idx", "seikyuu2.db"},
       [&] {
-        if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, *sgs) != vm::ItemSearchOutcome::Done)
+        if (vm::ItemNameSearch(vm::ProgramFile("seikyuu2.db"), key, true, *sgs, s.store.slipIndex()) !=
+            vm::ItemSearchOutcome::Done)
           state.SkipWithError("search failed");
         rows = sgs->rowCount();
       },

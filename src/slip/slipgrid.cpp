@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <optional>
 #include <span>
-#include <thread>
 #include <unordered_map>
 
 #include "controls/tohalfwidth.h"
@@ -23,6 +18,7 @@
 #include "settings/commatext.h"
 #include "settings/gridhelpers.h"
 #include "slip/calc.h"
+#include "store/datastore.h"
 #include "store/recordio.h"
 #include "store/records.h"
 
@@ -544,126 +540,46 @@ void TakeHit(SeqRec& rec, std::vector<ItemHit>& hits) {
   h.UnitCost = rec.UnitCost;
 }
 
-// The live lines among the records starting at `starts` in bytes (the last start is their end)
-// that hold the key, decoded into hits in order.
-void TestLines(const char* bytes, const std::vector<uint32_t>& starts, ItemMatch& matches, SeqRec& rec,
-               std::vector<ItemHit>& hits) {
-  for (size_t i = 0; i + 1 < starts.size(); ++i) {
-    const char* line = bytes + starts[i];
-    if (line[kDeletedOffset] != 0) continue;
-    const SeqRecItemTexts t = ItemTextsOfMeasured(line);
-    if (!matches(t.ItemName, t.Shape)) continue;
-    DecodeMeasured(line, rec);
-    TakeHit(rec, hits);
+// Tests the lines from the stream's position up to `to` against the key (none when it is
+// empty), the hits decoded into `hits` in file order. A line lying whole in the read buffer is
+// measured in place and only its item name and shape looked at; any other goes through `read`
+// (the reader with its message, or a quiet one). False when a line could not be read or the
+// lines do not end exactly at `to`.
+template <class Read>
+bool SearchLinesUpTo(FileStream& s, int64_t to, bool anyKey, ItemMatch& matches, std::vector<ItemHit>& hits,
+                     Read&& read) {
+  SeqRec rec;
+  while (s.position() < to) {
+    const std::string_view view =
+        s.peek(FileStream::kReadAhead).substr(0, static_cast<size_t>(to - s.position()));
+    size_t used = 0;
+    while (used < view.size()) {
+      const RecordExtent e = MeasureRecord(view.substr(used), static_cast<const SeqRec*>(nullptr));
+      if (e.kind != RecordExtent::Whole) break;
+      const char* line = view.data() + used;
+      if (anyKey && line[kDeletedOffset] == 0) {
+        const SeqRecItemTexts t = ItemTextsOfMeasured(line);
+        if (matches(t.ItemName, t.Shape)) {
+          DecodeMeasured(line, rec);
+          TakeHit(rec, hits);
+        }
+      }
+      used += e.size;
+    }
+    if (used > 0) {
+      s.skip(used);
+      continue;
+    }
+    if (!read(s, rec)) return false;
+    if (anyKey && rec.Deleted == 0 && matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
   }
+  return s.position() == to;
 }
-
-// The same for one line the reader decoded.
-void TestLine(SeqRec& rec, ItemMatch& matches, std::vector<ItemHit>& hits) {
-  if (rec.Deleted == 0 && matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
-}
-
-// Whole line records in a run of bytes (a copy of the read buffer's), or one record the reader
-// decoded: a piece of the walk handed to a thread that tests them.
-struct LineBatch {
-  size_t seq = 0;
-  std::string bytes;
-  std::vector<uint32_t> starts;  // of each record in bytes, and the end
-  std::optional<SeqRec> single;
-};
-
-// The records' tests run on other threads while the walk reads and measures: one thread reads
-// the file in record order and hands out batches; a few threads test them, each with its own
-// conversion; each batch's hits are kept under its number, so they join in file order.
-class LineTesters {
- public:
-  LineTesters(const std::string& key, bool shapeShown) : key_(key), shapeShown_(shapeShown) {}
-  ~LineTesters() { stop(); }
-  // False when no thread could be started: the caller tests the records itself.
-  bool start(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      try {
-        threads_.emplace_back([this] { run(); });
-      } catch (...) {
-        break;
-      }
-    }
-    return !threads_.empty();
-  }
-  void hand(LineBatch&& b) {
-    std::unique_lock lock(m_);
-    space_.wait(lock, [&] { return queue_.size() < kQueued; });
-    b.seq = results_.size();
-    results_.emplace_back();
-    queue_.push_back(std::move(b));
-    work_.notify_one();
-  }
-  // Waits for every batch handed; the hits in file order. Rethrows a tester's exception.
-  std::vector<ItemHit> finish() {
-    stop();
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-    std::vector<ItemHit> all;
-    for (std::vector<ItemHit>& r : results_)
-      all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
-    results_.clear();
-    return all;
-  }
-
- private:
-  static constexpr size_t kQueued = 16;
-  void stop() noexcept {
-    {
-      std::lock_guard lock(m_);
-      done_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-  void run() {
-    ItemMatch matches(key_, shapeShown_);
-    SeqRec rec;
-    for (;;) {
-      LineBatch b;
-      std::vector<ItemHit>* out;
-      {
-        std::unique_lock lock(m_);
-        work_.wait(lock, [&] { return done_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        b = std::move(queue_.front());
-        queue_.pop_front();
-        out = &results_[b.seq];
-      }
-      space_.notify_one();
-      try {
-        if (b.single)
-          TestLine(*b.single, matches, *out);
-        else
-          TestLines(b.bytes.data(), b.starts, matches, rec, *out);
-      } catch (...) {
-        std::lock_guard lock(m_);
-        if (!error_) error_ = std::current_exception();
-      }
-    }
-  }
-  const std::string& key_;
-  bool shapeShown_;
-  std::mutex m_;
-  std::condition_variable work_, space_;
-  std::deque<LineBatch> queue_;
-  std::deque<std::vector<ItemHit>> results_;  // by batch number; a deque keeps each in place
-  std::exception_ptr error_;
-  bool done_ = false;
-  std::vector<std::thread> threads_;
-};
-
-// Files from this size have their records tested on other threads while they are read.
-constexpr int64_t kTestAsideFrom = int64_t{4} << 20;
 
 }  // namespace
 
 ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
-                                 bool shapeShown, StringGrid& sgs) {
+                                 bool shapeShown, StringGrid& sgs, FileStream* slipIndex) {
   ClearSearchGrid(sgs);
   std::error_code ec;
   if (!std::filesystem::exists(seikyuu2, ec)) return ItemSearchOutcome::NoFile;
@@ -671,51 +587,33 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
   if (!stream) return ItemSearchOutcome::Failed;
   const std::string k = SearchKeyText(key);
   const int64_t size = stream->size();
+  const bool anyKey = !k.empty();
   std::vector<ItemHit> hits;
-  // Most records lie whole in the read buffer: they are measured in place, only their item name
-  // and shape are looked at, and only a hit is decoded. A record the buffer does not hold whole
-  // goes through the reader, which reports a bad record. In a large file the records are tested
-  // on other threads while this one reads on.
-  LineTesters testers(k, shapeShown);
-  const bool aside = !k.empty() && size >= kTestAsideFrom &&
-                     testers.start(std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 4) - 1);
-  ItemMatch matches(k, shapeShown);
-  bool complete = stream->seek(0);
-  SeqRec rec;
-  while (complete && stream->position() < size) {
-    const std::string_view view = stream->peek(FileStream::kReadAhead);
-    LineBatch batch;
-    size_t used = 0;
-    for (;;) {
-      const RecordExtent e = MeasureRecord(view.substr(used), static_cast<const SeqRec*>(nullptr));
-      if (used == view.size() || e.kind != RecordExtent::Whole) break;
-      batch.starts.push_back(static_cast<uint32_t>(used));
-      used += e.size;
-    }
-    if (used > 0) {
-      batch.starts.push_back(static_cast<uint32_t>(used));
-      if (aside) {
-        batch.bytes.assign(view.substr(0, used));
-        testers.hand(std::move(batch));
-      } else if (!k.empty()) {
-        TestLines(view.data(), batch.starts, matches, rec, hits);
-      }
-      stream->skip(used);
-      continue;
-    }
-    if (!SEQ2_READ_Rec(*stream, rec)) {
-      complete = false;
-      break;
-    }
-    if (aside) {
-      batch.single = std::move(rec);
-      testers.hand(std::move(batch));
-      rec = SeqRec();
-    } else if (!k.empty()) {
-      TestLine(rec, matches, hits);
-    }
+  // A large file whose index names lines to cut it at is read in parts side by side. A part
+  // that does not end exactly at the next cut, or meets a line that does not read, leaves the
+  // search to the one walk below, which gives that line the reader's message.
+  bool complete = false;
+  std::vector<SlipIndexEntry> entries;
+  if (slipIndex) {
+    const int64_t at = slipIndex->position();
+    if (!ReadSlipIndex(*slipIndex, entries)) entries.clear();
+    slipIndex->seek(at);
   }
-  if (aside) hits = testers.finish();
+  const std::vector<int64_t> cuts = WalkCuts(entries, size);
+  std::vector<std::vector<ItemHit>> partHits(cuts.size());
+  if (ReadPartsSideBySide(*stream, cuts, size, [&](FileStream& s, size_t part, int64_t from, int64_t to) {
+        ItemMatch matches(k, shapeShown);
+        return s.seek(from) && SearchLinesUpTo(s, to, anyKey, matches, partHits[part],
+                                               [](FileStream& f, SeqRec& r) { return TryReadRecord(f, r); });
+      })) {
+    for (std::vector<ItemHit>& part : partHits)
+      hits.insert(hits.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    complete = true;
+  } else {
+    ItemMatch matches(k, shapeShown);
+    complete = stream->seek(0) && SearchLinesUpTo(*stream, size, anyKey, matches, hits, &SEQ2_READ_Rec);
+  }
+  partHits.clear();
 
   const int count = static_cast<int>(hits.size());
   if (count + 1 > sgs.rowCount()) sgs.setRowCount(count + 1);

@@ -15,6 +15,8 @@
 
 namespace vm {
 
+class FileStream;
+
 // Columns of the slip grid.
 enum SlipColumn : int {
   kSlipColNo = 0,
@@ -172,9 +174,11 @@ enum class ItemSearchOutcome { NoFile, Done, Failed };
 // `HINMEI_KENSAKU` over the line records of `seikyuu2`: sgs is emptied (16 numbered data rows),
 // live records whose item name (followed by the shape when shapeShown) contains the key fill the
 // rows in file order; then they are sorted newest first and renumbered. A record that cannot be
-// read gives Failed (the rows found are left); the caller shows "Error(629)".
+// read gives Failed (the rows found are left); the caller shows "Error(629)". With the slip index
+// (main.idx, its position kept) a large file is read in parts side by side, cut where the index
+// names lines.
 ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::string_view key,
-                             bool shapeShown, StringGrid& sgs);
+                                 bool shapeShown, StringGrid& sgs, FileStream* slipIndex = nullptr);
 // Empties the result grid: rows 1 .. RowCount - 1 cleared and renumbered, 16 data rows.
 void ClearSearchGrid(StringGrid& sgs);
 

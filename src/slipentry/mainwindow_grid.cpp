@@ -813,7 +813,7 @@ void TVELMORAN::HINMEI_KENSAKU() {
   if (Edit1->text().isEmpty()) return;
   const std::string key = toSjis(Edit1->hasSelectedText() ? Edit1->selectedText() : Edit1->text());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ItemSearchOutcome outcome = ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS);
+  const ItemSearchOutcome outcome = ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS, Store.slipIndex());
   QApplication::restoreOverrideCursor();
   if (outcome == ItemSearchOutcome::NoFile) return;
   if (outcome == ItemSearchOutcome::Failed) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/filestream.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "settings/commatext.h"
@@ -314,10 +315,15 @@ TEST_F(ItemNameSearchTest, NewestFirstOneDayInFileOrderUnreadableDateLast) {
   EXPECT_EQ(sgs_.row(), 1);
 }
 
-// A file of some megabytes is searched in parts at once: the rows are those one walk finds, in
-// the same order, with a line too long for the read buffer among them; a damaged line keeps the
+// A file of some megabytes, searched with the index naming lines to cut it at, without an
+// index, or with one whose offsets fall inside lines: the rows are those one walk finds, in the
+// same order, with a line too long for the read buffer among them; a damaged line keeps the
 // rows before it, and only the reader's one message is shown.
-TEST_F(ItemNameSearchTest, LargeFileSearchedInPartsAsInOneWalk) {
+enum class SearchIndex { None, LineStarts, InsideLines };
+
+class ItemNameSearchInParts : public ItemNameSearchTest, public ::testing::WithParamInterface<SearchIndex> {};
+
+TEST_P(ItemNameSearchInParts, FindsWhatOneWalkFinds) {
   const int lines = 110000;  // some 10 MB
   const auto isHit = [](int i) { return i % 7 == 0 || i == lines / 2; };
   std::string bytes;
@@ -328,23 +334,38 @@ TEST_F(ItemNameSearchTest, LargeFileSearchedInPartsAsInOneWalk) {
     offsets.push_back(bytes.size());
     bytes += Encode(r);
   }
+  std::string index;
+  for (int i = 0; i < lines && GetParam() != SearchIndex::None; i += 100) {
+    SlipIndexEntry e;
+    e.BANGOU = 100000 + i;
+    e.LineOffset = static_cast<int32_t>(offsets[static_cast<size_t>(i)] + (GetParam() == SearchIndex::InsideLines ? 5 : 0));
+    index += Encode(e);
+  }
+  const std::filesystem::path indexPath = path_.parent_path() / "main.idx";
+  std::ofstream(indexPath, std::ios::binary).write(index.data(), static_cast<std::streamsize>(index.size()));
+  auto slipIndex = FileStream::open(indexPath, OpenMode::ReadOnly);
+  ASSERT_TRUE(slipIndex);
+  ASSERT_TRUE(slipIndex->seek(static_cast<int64_t>(kSlipIndexEntrySize)));
+  FileStream* given = GetParam() == SearchIndex::None ? nullptr : slipIndex.get();
+
   std::vector<int32_t> expected;  // newest first, one day in file order
   for (int day = 28; day >= 1; --day)
     for (int i = 0; i < lines; ++i)
       if (1 + i % 28 == day && isHit(i)) expected.push_back(100000 + i);
   Write(bytes);
-  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_), ItemSearchOutcome::Done);
+  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_, given), ItemSearchOutcome::Done);
   ASSERT_EQ(sgs_.rowCount(), static_cast<int>(expected.size()) + 1);
   for (size_t r = 0; r < expected.size(); ++r)
     ASSERT_EQ(sgs_.cell(7, static_cast<int>(r) + 1), std::to_string(expected[r])) << r;
   EXPECT_TRUE(dialogs_.boxes.empty());
+  EXPECT_EQ(slipIndex->position(), static_cast<int64_t>(kSlipIndexEntrySize));  // the index left where it was
 
   // A negative text count three quarters in: the lines before it are listed, in file order.
   const int damagedLine = lines * 3 / 4;
   std::string damaged = bytes;
   StoreI32(damaged.data() + offsets[static_cast<size_t>(damagedLine)] + 18, -1);  // its first text's count
   Write(damaged);
-  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_), ItemSearchOutcome::Failed);
+  ASSERT_EQ(ItemNameSearch(path_, "pipe", true, sgs_, given), ItemSearchOutcome::Failed);
   std::vector<int32_t> before;
   for (int i = 0; i < damagedLine; ++i)
     if (isHit(i)) before.push_back(100000 + i);
@@ -353,6 +374,17 @@ TEST_F(ItemNameSearchTest, LargeFileSearchedInPartsAsInOneWalk) {
     ASSERT_EQ(sgs_.cell(7, static_cast<int>(r) + 1), std::to_string(before[r])) << r;
   EXPECT_EQ(dialogs_.boxes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Search, ItemNameSearchInParts,
+                         ::testing::Values(SearchIndex::None, SearchIndex::LineStarts, SearchIndex::InsideLines),
+                         [](const auto& info) -> std::string {
+                           switch (info.param) {
+                             case SearchIndex::None: return "NoIndex";
+                             case SearchIndex::LineStarts: return "CutAtLineStarts";
+                             case SearchIndex::InsideLines: return "CutInsideLines";
+                           }
+                           return "";
+                         });
 
 TEST_F(ItemNameSearchTest, MissingFileAndBrokenRecord) {
   EXPECT_EQ(ItemNameSearch(path_, "pipe", false, sgs_), ItemSearchOutcome::NoFile);
