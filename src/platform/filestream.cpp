@@ -119,11 +119,21 @@ FileStream::FileStream(int fd, std::filesystem::path path, bool writable)
     : fd_(fd), path_(std::move(path)), writable_(writable) {}
 
 std::unique_ptr<FileStream> FileStream::readTwin() const {
-  // The descriptor is duplicated, so the twin shares the open file and its lock; closing it
-  // leaves the lock with this stream. Reads are positional, so the two never move each other.
-  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    fail("open error", errno);
+  // The file is opened again rather than its descriptor duplicated: a twin reading another part
+  // of the file then keeps a read-ahead of its own instead of upsetting this stream's. It takes
+  // no lock (this stream holds it while the twin lives) and must be the very file this stream
+  // has open, whatever its path now names.
+  const OpenedFile opened = OpenRegularFile(path_, O_RDONLY);
+  if (!opened) {
+    fail("open error", opened.err);
+    return nullptr;
+  }
+  const int fd = opened.fd;
+  struct stat mine {}, theirs {};
+  if (::fstat(fd_, &mine) != 0 || ::fstat(fd, &theirs) != 0 || mine.st_dev != theirs.st_dev ||
+      mine.st_ino != theirs.st_ino) {
+    ::close(fd);
+    fail("open error", ESTALE);
     return nullptr;
   }
   std::unique_ptr<FileStream> twin(new FileStream(fd, path_, false));

@@ -35,8 +35,9 @@ class FileStream {
                                           std::string* error = nullptr);
   // The reason open gives for a file that another open holds.
   static std::string InUseReason();
-  // Another stream reading the same open file, under the same lock, at a position of its own:
-  // parts of a file read side by side. nullptr (lastError() saying why) when it cannot be had.
+  // Another stream reading the same file, under this stream's lock, at a position of its own:
+  // parts of a file read side by side. nullptr (lastError() saying why) when it cannot be had,
+  // also when the path no longer names the file this stream has open.
   std::unique_ptr<FileStream> readTwin() const;
   ~FileStream();
   FileStream(const FileStream&) = delete;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bucketorder.h"
 #include "platform/bulkalloc.h"
 #include "platform/dialogs.h"
 #include "platform/inparts.h"
@@ -253,30 +254,7 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>
   auto bucketOf = [&](size_t i) {
     return static_cast<size_t>(groups.empty() ? 0 : groups[i]) * perGroup + rankOf[dayOf[i]];
   };
-  if (buckets > 2 * n + 4096) {
-    // Days all but one a line (dates out of all reason): the keys are compared.
-    BulkVector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-      const size_t bx = bucketOf(x), by = bucketOf(y);
-      return bx != by ? bx < by : lines[x].number < lines[y].number;
-    });
-    return order;
-  }
-  std::vector<uint32_t> start(buckets + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++start[bucketOf(i) + 1];
-  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-  BulkVector<uint32_t> order(n);
-  {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) order[next[bucketOf(i)]++] = static_cast<uint32_t>(i);
-  }
-  const auto byNumber = [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; };
-  for (size_t b = 0; b < buckets; ++b) {
-    const auto first = order.begin() + start[b], last = order.begin() + start[b + 1];
-    if (!std::is_sorted(first, last, byNumber)) std::stable_sort(first, last, byNumber);
-  }
-  return order;
+  return BucketOrder(n, buckets, bucketOf, [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; });
 }
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <numeric>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "controls/tohalfwidth.h"
+#include "platform/bucketorder.h"
 #include "platform/bulkalloc.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
@@ -139,33 +141,6 @@ bool NewerFirst(const ListKey& a, const ListKey& b) {
   return a.index < b.index;
 }
 
-// Sorts (key, listing order) pairs of keys that are never negative newest first: keys
-// descending, one key in listing order. The pairs come in listing order, and a stable radix sort
-// on each key's distance from the largest keeps that order: a few linear passes over the pairs
-// instead of a comparison sort's n log n.
-void SortNewestFirst(BulkVector<std::pair<int64_t, size_t>>& v) {
-  if (v.size() < 2) return;
-  int64_t top = v[0].first, bottom = v[0].first;
-  for (const auto& p : v) {
-    top = std::max(top, p.first);
-    bottom = std::min(bottom, p.first);
-  }
-  const auto span = static_cast<uint64_t>(top - bottom);
-  BulkVector<std::pair<int64_t, size_t>> moved(v.size());
-  std::vector<size_t> at(size_t{1} << 16);
-  for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += 16) {
-    const auto digit = [&](const std::pair<int64_t, size_t>& p) {
-      return (static_cast<uint64_t>(top - p.first) >> shift) & 0xFFFF;
-    };
-    std::fill(at.begin(), at.end(), 0);
-    for (const auto& p : v) ++at[digit(p)];
-    size_t sum = 0;
-    for (size_t& a : at) sum += std::exchange(a, sum);
-    for (const auto& p : v) moved[at[digit(p)]++] = p;
-    v.swap(moved);
-  }
-}
-
 // One pass over a record file from `from` up to `to` (the size by default) with the silent
 // reader, calling visit(offset, rec) for every record that wants(offset) (the visitor may take
 // its texts); the others are passed over without decoding. Stops at the first record that does
@@ -199,12 +174,15 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
 // meets the offsets in increasing order, so it is joined to the entries by moving one cursor
 // through this table: no lookup per record.
 class OffsetTable {
+  // Offsets and slots as the index holds them (32 bits); in the heap, which a build made again
+  // gets back warm: a table lives only while its walk runs.
+  using Item = std::pair<int32_t, uint32_t>;
+
  public:
   // A walk's place in the table; `at` must not decrease from call to call.
   class Cursor {
    public:
-    explicit Cursor(const BulkVector<std::pair<int64_t, size_t>>& items, size_t next = 0)
-        : items_(&items), next_(next) {}
+    explicit Cursor(const std::vector<Item>& items, size_t next = 0) : items_(&items), next_(next) {}
     // True when a slot wants the record at `at`.
     bool wants(int64_t at) {
       pass(at);
@@ -221,7 +199,7 @@ class OffsetTable {
     void pass(int64_t at) {
       while (next_ < items_->size() && (*items_)[next_].first < at) ++next_;
     }
-    const BulkVector<std::pair<int64_t, size_t>>* items_;
+    const std::vector<Item>* items_;
     size_t next_;
   };
 
@@ -229,7 +207,7 @@ class OffsetTable {
   OffsetTable(const OffsetTable&) = delete;  // the cursor points into the table's own items
   OffsetTable& operator=(const OffsetTable&) = delete;
   void reserve(size_t n) { items_.reserve(n); }
-  void want(int64_t offset, size_t slot) { items_.emplace_back(offset, slot); }
+  void want(int32_t offset, size_t slot) { items_.emplace_back(offset, static_cast<uint32_t>(slot)); }
   void seal() {
     if (!std::is_sorted(items_.begin(), items_.end())) std::sort(items_.begin(), items_.end());
   }
@@ -241,12 +219,13 @@ class OffsetTable {
   }
   // A cursor of its own at the first offset from `from` on, for a walk of a part of the file.
   Cursor from(int64_t from) const {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), std::pair<int64_t, size_t>(from, 0));
+    const auto it = std::lower_bound(items_.begin(), items_.end(), from,
+                                     [](const Item& item, int64_t at) { return item.first < at; });
     return Cursor(items_, static_cast<size_t>(it - items_.begin()));
   }
 
  private:
-  BulkVector<std::pair<int64_t, size_t>> items_;
+  std::vector<Item> items_;
   Cursor cursor_{items_};
 };
 
@@ -395,7 +374,7 @@ void BuildSalesRow(int number, const SalesEntry& e, const SalesRows& rows, const
 struct SalesListRows {
   SalesRows list;
   DateCells dates;                    // the date cells the entries point to
-  BulkVector<size_t> order;          // the entries in list order
+  BulkVector<uint32_t> order;        // the entries in list order
   std::vector<std::string> keyTexts;  // per entry, when some key does not order as integers
   bool failed = false;
 };
@@ -493,17 +472,35 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
   }
   // Only the keys move while sorting; each row's cells are made once, in their grid row. The
   // key texts are needed only when some key does not order as integers.
-  BulkVector<size_t>& order = read->order;
-  order.resize(rows.size());
+  BulkVector<uint32_t>& order = read->order;
   bool allPlain = true;
   for (const SalesEntry& e : rows) allPlain = allPlain && PlainSalesKey(e);
   std::vector<std::string>& keyTexts = read->keyTexts;
-  if (allPlain) {
-    // (key, listing order) pairs: newest first, one key in listing order.
-    BulkVector<std::pair<int64_t, size_t>> plain(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) plain[i] = {rows[i].ymd * (kPad7Limit + 1) + rows[i].number, i};
-    if (!failed) SortNewestFirst(plain);
-    for (size_t i = 0; i < plain.size(); ++i) order[i] = plain[i].second;
+  if (failed) {
+    order.resize(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+  } else if (allPlain) {
+    // Newest first: the entries counted out by day, each day's put in descending number order
+    // where the index does not hold them so; entries of one key keep their listing order.
+    BulkVector<uint32_t> dayOf(rows.size());
+    std::unordered_map<int64_t, uint32_t> dayIds;
+    std::vector<int64_t> days;  // yyyymmdd of each id
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i == 0 || rows[i].ymd != rows[i - 1].ymd) {
+        const auto [it, fresh] = dayIds.try_emplace(rows[i].ymd, static_cast<uint32_t>(days.size()));
+        if (fresh) days.push_back(rows[i].ymd);
+        dayOf[i] = it->second;
+      } else {
+        dayOf[i] = dayOf[i - 1];
+      }
+    }
+    std::vector<uint32_t> byDay(days.size());
+    std::iota(byDay.begin(), byDay.end(), 0);
+    std::sort(byDay.begin(), byDay.end(), [&](uint32_t a, uint32_t b) { return days[a] > days[b]; });
+    std::vector<uint32_t> rankOf(days.size());
+    for (uint32_t r = 0; r < byDay.size(); ++r) rankOf[byDay[r]] = r;
+    order = BucketOrder(rows.size(), days.size(), [&](size_t i) { return rankOf[dayOf[i]]; },
+                        [&](uint32_t x, uint32_t y) { return rows[x].number > rows[y].number; });
   } else {
     std::vector<ListKey> keys(rows.size());
     keyTexts.resize(rows.size());
@@ -516,8 +513,9 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
       SalesKey(e, keyTexts[i]);
       k.text = &keyTexts[i];
     }
-    if (!failed) std::sort(keys.begin(), keys.end(), [](const ListKey& a, const ListKey& b) { return NewerFirst(a, b); });
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    std::sort(keys.begin(), keys.end(), [](const ListKey& a, const ListKey& b) { return NewerFirst(a, b); });
+    order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<uint32_t>(keys[i].index);
   }
   return read;
 }
@@ -527,7 +525,7 @@ ListBuild FillSalesList(SalesListRows& read, StringGrid& SGG, const TextWidth& t
   // rows below the list are emptied, which leaves the same grid for less work.
   const SalesRows& list = read.list;
   const BulkVector<SalesEntry>& rows = list.entries;
-  const BulkVector<size_t>& order = read.order;
+  const BulkVector<uint32_t>& order = read.order;
   const std::vector<std::string>& keyTexts = read.keyTexts;
   const bool failed = read.failed;
   // The rows of a failed build stay in listing order, unnumbered.

@@ -240,6 +240,16 @@ TEST_F(FileStreamTest, TwinReadsAtItsOwnPositionUnderTheHoldersLock) {
   EXPECT_TRUE(FileStream::open(p, OpenMode::ReadOnly));
 }
 
+// A twin is the file the holder has open: once its path names another file, there is none.
+TEST_F(FileStreamTest, NoTwinOnceThePathNamesAnotherFile) {
+  auto p = file("seikyuu2.db", "abc");
+  auto s = FileStream::open(p, OpenMode::ReadOnly);
+  ASSERT_TRUE(s);
+  std::filesystem::rename(file("other", "xyz"), p);
+  EXPECT_FALSE(s->readTwin());
+  EXPECT_FALSE(s->lastError().empty());
+}
+
 TEST_F(FileStreamTest, ReadsAtAndBeyondEnd) {
   auto s = FileStream::open(file("a", "abc"), OpenMode::ReadOnly);
   ASSERT_TRUE(s);

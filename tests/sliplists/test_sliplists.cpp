@@ -2,6 +2,7 @@
 #include "sliplists/sliplists.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "settings/gridhelpers.h"
 #include "sliplists_fixture.h"
@@ -415,6 +416,40 @@ INSTANTIATE_TEST_SUITE_P(Lists, HistoryInParts,
                              default: return std::string("DamagedLine");
                            }
                          });
+
+// A long list over 40 days, typed about in number order: each day's numbers mostly ascend in the
+// index, every seventh slip is typed days late, and one header is listed by two entries.
+TEST_F(ListFolder, SalesListOfManyDaysNewestFirstLateSlipsInPlace) {
+  constexpr int kSlips = 20001;
+  std::string headers, index;
+  const auto nameOf = [](int k) { return "n" + std::to_string(k); };
+  const auto dayOf = [](int k) { return k % 7 == 0 ? (k / 500 + 3) % 40 : k / 500; };
+  std::vector<SlipIndexEntry> entries;
+  for (int k = 0; k < kSlips; ++k) {
+    DataRec h;
+    h.BANGOU = 1001 + k;
+    h.SlipDate = Day(2024, 4, 1) + dayOf(k);
+    h.NAME1 = nameOf(k);
+    entries.push_back(SlipIndexEntry{h.BANGOU, 0, kFormatVersion, static_cast<int32_t>(headers.size()), kNoLines});
+    headers += Encode(h);
+  }
+  entries.push_back(entries[100]);
+  for (const SlipIndexEntry& e : entries) index += Encode(e);
+  put("seikyuu1.db", headers);
+  put("main.idx", index);
+
+  std::vector<int> listed(kSlips);
+  std::iota(listed.begin(), listed.end(), 0);
+  listed.push_back(100);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [&](int a, int b) { return dayOf(a) != dayOf(b) ? dayOf(a) > dayOf(b) : a > b; });
+  Table expected;
+  for (int k : listed) expected.push_back({std::to_string(1001 + k), nameOf(k)});
+  StringGrid SGG(8, 11);
+  ASSERT_EQ(BuildSalesList(store_, SGG, Width7), ListBuild::Built);
+  EXPECT_EQ(Rows(SGG, 2, 3), expected);
+  EXPECT_TRUE(dialogs_.texts().empty());
+}
 
 // ---------------------------------------------------------------- rows into the slip
 

@@ -1,0 +1,43 @@
+// Orders of many items whose keys fall into few buckets (days, staff groups by day): counted
+// out rather than compared, as the lists of hundreds of thousands of rows order them.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/bulkalloc.h"
+
+namespace vm {
+
+// The items 0 .. n-1 counted out into their buckets (bucketOf(i) < buckets) in item order, and
+// each bucket then put in order by `before` where the items do not already stand so (a store
+// appended to in time mostly does); items that `before` does not tell apart keep their order.
+template <class BucketOf, class Before>
+BulkVector<uint32_t> BucketOrder(size_t n, size_t buckets, BucketOf&& bucketOf, Before&& before) {
+  if (buckets > 2 * n + 4096) {
+    // Far more buckets than items (dates out of all reason): the keys are compared.
+    BulkVector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+      const size_t bx = bucketOf(x), by = bucketOf(y);
+      return bx != by ? bx < by : before(x, y);
+    });
+    return order;
+  }
+  std::vector<uint32_t> start(buckets + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++start[bucketOf(i) + 1];
+  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  BulkVector<uint32_t> order(n);
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) order[next[bucketOf(i)]++] = static_cast<uint32_t>(i);
+  }
+  for (size_t b = 0; b < buckets; ++b) {
+    const auto first = order.begin() + start[b], last = order.begin() + start[b + 1];
+    if (!std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
+  }
+  return order;
+}
+
+}  // namespace vm
