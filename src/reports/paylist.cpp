@@ -1,6 +1,7 @@
 #include "reports/paylist.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,30 +42,34 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     ShowWarning("Error(2301)");
     result = PaymentRead::Failed;
   } else {
-    int next = 2;
     // A number is listed once, by its last live version, also where a cut-off correction left two.
     const std::vector<int64_t> superseded = SupersededPayments(*s);
+    std::vector<NewkinRec> listed;
     const bool walked = WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec,
                                                [&](int64_t at, const NewkinRec& p) {
       if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
       if (customer != 0 && p.K_CODE != customer) return true;
       if (p.PaymentDate < first || WholeDays(p.PaymentDate) > last) return true;
       sum += p.PaymentAmount;
-      if (next >= grid.rowCount()) {
-        grid.setRowCount(next + 1);
-        grid.clearRow(next);
-        grid.setCell(0, next, std::to_string(next));
-      }
-      const int r = next++;
-      grid.setCell(kPDate, r, FormatDateTime("yyyy/MM/dd", p.PaymentDate));
-      grid.setCell(kPKind, r, p.Classification);
-      grid.setCell(kPAmount, r, p.PaymentAmount.toPlainText());
-      grid.setCell(kPDue, r, p.DueDate == 0 ? std::string() : FormatDateTime("yyyy/MM/dd", p.DueDate));
-      grid.setCell(kPNote, r, p.Note);
-      grid.setCell(kPCode, r, std::to_string(p.K_CODE));
-      grid.setCell(kPName, r, p.CustomerName);
-      grid.setCell(kPNumber, r, std::to_string(p.PaymentNo));
+      listed.push_back(p);
       return true;
+    });
+    // The rows are written once the walk is done, each whole: the grid grows once. A row the grid
+    // did not have is numbered by its place.
+    const int had = grid.rowCount();
+    const int count = static_cast<int>(listed.size());
+    if (2 + count > had) grid.setRowCount(2 + count);
+    grid.fillRowsInParts(2, count, [&](int r, std::span<std::string> cells) {
+      const NewkinRec& p = listed[static_cast<size_t>(r - 2)];
+      if (r >= had) cells[kPNo] = std::to_string(r);
+      cells[kPDate] = FormatDateTime("yyyy/MM/dd", p.PaymentDate);
+      cells[kPKind] = p.Classification;
+      cells[kPAmount] = p.PaymentAmount.toPlainText();
+      cells[kPDue] = p.DueDate == 0 ? std::string() : FormatDateTime("yyyy/MM/dd", p.DueDate);
+      cells[kPNote] = p.Note;
+      cells[kPCode] = std::to_string(p.K_CODE);
+      cells[kPName] = p.CustomerName;
+      cells[kPNumber] = std::to_string(p.PaymentNo);
     });
     if (!walked) result = PaymentRead::Failed;  // the reader has shown its message
   }
