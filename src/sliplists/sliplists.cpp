@@ -271,14 +271,16 @@ struct ListRows {
   }
 };
 
-// The rows from row 1 on in key order, the grid growing as the rows are used up.
-void FillRows(StringGrid& g, ListRows& rows, int minRows) {
+// The rows from row 1 on in key order, numbered when `numbered`, the grid growing as the rows are
+// used up.
+void FillRows(StringGrid& g, ListRows& rows, int minRows, bool numbered) {
   g.setRowCount(std::max(minRows, static_cast<int>(rows.count()) + 1));
-  // Each row written once, not once for every cell.
+  // Each row written once, not once for every cell, its number with it.
   g.fillRowsInParts(1, static_cast<int>(rows.count()), [&](int r, std::span<std::string> cells) {
     std::string* from = rows.row(rows.keys[static_cast<size_t>(r - 1)].index);
     const size_t n = std::min(cells.size(), static_cast<size_t>(rows.width));
     for (size_t c = 0; c < n; ++c) cells[c] = std::move(from[c]);
+    if (numbered) PutRowNumber(r, cells[0]);
   });
   rows.cells.clear();
   rows.keys.clear();
@@ -760,9 +762,10 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
                                kPad7Limit - static_cast<int64_t>(i + 1), i);
   }
   if (!failed) rows.sort();
-  FillRows(SGR, rows, kHistoryRows);
+  const int listed = static_cast<int>(rows.count());
+  FillRows(SGR, rows, kHistoryRows, !failed);
   if (failed) return ListBuild::Failed;
-  NumberRows(SGR);
+  NumberRows(SGR, listed + 1);
 
   // Column 0 widens for long row numbers and column 3 gives up that room. The room given up at
   // the last build is taken back first, so the item column does not shrink at every showing.
