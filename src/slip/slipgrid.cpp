@@ -633,7 +633,7 @@ ItemSearchOutcome ItemNameSearch(const std::filesystem::path& seikyuu2, std::str
     order = SORT2Order(dateOf);
   else
     std::iota(order.begin(), order.end(), 0);
-  sgs.fillRows(1, count, [&](int row, std::span<std::string> cells) {
+  sgs.fillRowsInParts(1, count, [&](int row, std::span<std::string> cells) {
     const auto i = static_cast<size_t>(order[static_cast<size_t>(row - 1)]);
     ItemHit& h = hits[i];
     std::string values[] = {std::to_string(row), std::string(dateOf[i]), std::move(h.ItemName), std::move(h.Shape), std::move(h.Unit),
