@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <stdexcept>
 
 #include "controls/tohalfwidth.h"
@@ -91,29 +93,38 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   // A number is listed once, by its last live version, also where a cut-off correction left two.
   const std::vector<int64_t> superseded = SupersededPayments(*db);
   Currency total;
-  int row = 2;
+  std::vector<NewkinRec> listed;
   WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
     if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
     const int day = WholeDays(p.PaymentDate);
     if (day < first || day > last) return true;
     if (customer != -1 && p.K_CODE != customer) return true;
-    if (row > sg1.rowCount() - 1) sg1.setRowCount(row + 1);
-    sg1.setCell(kNo, row, std::to_string(p.PaymentNo));
-    sg1.setCell(kCode, row, std::to_string(p.K_CODE));
-    sg1.setCell(kName, row, p.CustomerName);
-    sg1.setCell(kDate, row, DateText(p.PaymentDate));
-    sg1.setCell(kAmount, row, p.PaymentAmount.toPlainText());
-    sg1.setCell(kClass, row, p.Classification);
-    sg1.setCell(kDue, row, DateText(p.DueDate));
-    sg1.setCell(kNote, row, p.Note);
     total += p.PaymentAmount;
-    ++row;
+    listed.push_back(p);
     return true;
+  });
+  // The rows go into the grid once, each whole, in the order Sort5 gives them by date and
+  // number: the grid grows once and no row is moved after.
+  std::vector<std::string> keys(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i)
+    keys[i] = DateText(listed[i].PaymentDate) + Padded(std::to_string(listed[i].PaymentNo), 7, '0');
+  const std::vector<int> order = CollatedKeyOrder(std::vector<std::string_view>(keys.begin(), keys.end()));
+  const int count = static_cast<int>(listed.size());
+  if (2 + count > sg1.rowCount()) sg1.setRowCount(2 + count);
+  sg1.fillRowsInParts(2, count, [&](int r, std::span<std::string> cells) {
+    const NewkinRec& p = listed[static_cast<size_t>(order[static_cast<size_t>(r - 2)])];
+    cells[kNo] = std::to_string(p.PaymentNo);
+    cells[kCode] = std::to_string(p.K_CODE);
+    cells[kName] = p.CustomerName;
+    cells[kDate] = DateText(p.PaymentDate);
+    cells[kAmount] = p.PaymentAmount.toPlainText();
+    cells[kClass] = p.Classification;
+    cells[kDue] = DateText(p.DueDate);
+    cells[kNote] = p.Note;
   });
   db.reset();
   sg1.setCell(kClass, 1, sj("【　合　　計　】"));
   sg1.setCell(kAmount, 1, total.toPlainText());
-  payments::Sort5(kDate, sg1);
 }
 
 void BUNRUI(StringGrid& sg1) {

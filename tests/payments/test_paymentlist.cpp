@@ -61,6 +61,31 @@ TEST_F(PaymentListTest, ANumberLiveTwiceIsListedOnceByItsLastVersion) {
   EXPECT_EQ(grid_.cell(kAmount, 1), "8000");
 }
 
+// More payments than the grid has rows, stored out of order: the grid grows to hold them, in
+// order of date and number, with each payment's own cells.
+TEST_F(PaymentListTest, ManyPaymentsGrowTheGridInOrder) {
+  for (int i = 0; i < 40; ++i)
+    add(Payment(2000 + (i * 17) % 40, 7 + i % 3, EncodeDate(2024, 5, 1 + (i * 7) % 5), 10 + i, "現　　金"));
+  ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+  ASSERT_EQ(grid_.rowCount(), 42);
+  for (int r = 2; r < 42; ++r) {
+    SCOPED_TRACE(r);
+    const int i = [&] {
+      for (int k = 0; k < 40; ++k)
+        if (std::to_string(2000 + (k * 17) % 40) == grid_.cell(kNo, r)) return k;
+      return -1;
+    }();
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(grid_.cell(kCode, r), std::to_string(7 + i % 3));
+    EXPECT_EQ(grid_.cell(kAmount, r), std::to_string(10 + i));
+    if (r > 2) {
+      const std::string before = grid_.cell(kDate, r - 1) + grid_.cell(kNo, r - 1);
+      EXPECT_LT(before, grid_.cell(kDate, r) + grid_.cell(kNo, r));
+    }
+  }
+  EXPECT_EQ(grid_.cell(kAmount, 1), std::to_string(40 * 10 + 39 * 40 / 2));
+}
+
 TEST_F(PaymentListTest, EmptyFileGivesTotalRowOfZero) {
   ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
   BUNRUI(grid_);
