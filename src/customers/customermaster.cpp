@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 
 #include "controls/tohalfwidth.h"
@@ -103,17 +104,18 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix, DataStore* store) {
   } else {
     for (int i = 0; i < filled; ++i) order.push_back(i);
   }
-  SG_K.fillRows(1, filled, [&](int row, std::span<std::string> cells) {
+  // Each row written whole from its texts (the rows were emptied above), in column order.
+  const int columns = SG_K.colCount();
+  SG_K.buildRows(1, filled, [&](int row, StringGrid::RowBuilder& b) {
     const size_t i = static_cast<size_t>(order[static_cast<size_t>(row - 1)]);
     const CustomerListRow& k = list.rows[i];
-    cells[kKCode] = std::to_string(k.K_CODE);
-    cells[kKIdx] = idx[i];
-    cells[kKName] = k.NAME1;
-    cells[kKName2] = k.NAME2;
-    cells[kKYubin] = k.YUBIN;
-    cells[kKAdd1] = k.ADD1;
-    cells[kKAdd2] = k.ADD2;
-    cells[kKTel] = k.Tel;
+    char code[16];
+    const auto [end, ec] = std::to_chars(code, code + sizeof code, k.K_CODE);
+    const std::string_view cells[] = {std::string_view(code, static_cast<size_t>(end - code)),
+                                      idx[i], k.NAME1, k.NAME2, k.YUBIN, k.ADD1, k.ADD2, k.Tel};
+    static_assert(kKCode == 0 && kKIdx == 1 && kKName == 2 && kKName2 == 3 && kKYubin == 4 && kKAdd1 == 5 &&
+                  kKAdd2 == 6 && kKTel == 7);
+    for (int c = 0; c < columns; ++c) b.add(c < static_cast<int>(std::size(cells)) ? cells[c] : std::string_view());
   });
   if (read == CustomerListRead::Failed) {
     ShowInfo(sj("読み込みができませんでした。(Error=67)"));
