@@ -94,6 +94,7 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   const std::vector<int64_t> superseded = SupersededPayments(*db);
   Currency total;
   std::vector<NewkinRec> listed;
+  listed.reserve(PaymentsAtMost(db->size()));
   WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
     if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
     const int day = WholeDays(p.PaymentDate);
@@ -105,10 +106,23 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   });
   // The rows go into the grid once, each whole, in the order Sort5 gives them by date and
   // number: the grid grows once and no row is moved after.
-  std::vector<std::string> keys(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i)
-    keys[i] = DateText(listed[i].PaymentDate) + Padded(std::to_string(listed[i].PaymentNo), 7, '0');
-  const std::vector<int> order = CollatedKeyOrder(std::vector<std::string_view>(keys.begin(), keys.end()));
+  std::string keyText;  // the keys one after another
+  std::vector<size_t> keyEnds;
+  keyText.reserve(listed.size() * 17);
+  keyEnds.reserve(listed.size());
+  for (const NewkinRec& p : listed) {
+    keyText += DateText(p.PaymentDate);
+    const std::string no = std::to_string(p.PaymentNo);
+    if (no.size() < 7) keyText.append(7 - no.size(), '0');
+    keyText += no;
+    keyEnds.push_back(keyText.size());
+  }
+  std::vector<std::string_view> keys(listed.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const size_t from = i == 0 ? 0 : keyEnds[i - 1];
+    keys[i] = std::string_view(keyText).substr(from, keyEnds[i] - from);
+  }
+  const std::vector<int> order = CollatedKeyOrder(keys);
   const int count = static_cast<int>(listed.size());
   if (2 + count > sg1.rowCount()) sg1.setRowCount(2 + count);
   sg1.fillRowsInParts(2, count, [&](int r, std::span<std::string> cells) {

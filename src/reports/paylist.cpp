@@ -45,6 +45,7 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     // A number is listed once, by its last live version, also where a cut-off correction left two.
     const std::vector<int64_t> superseded = SupersededPayments(*s);
     std::vector<NewkinRec> listed;
+    listed.reserve(PaymentsAtMost(s->size()));
     const bool walked = WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec,
                                                [&](int64_t at, const NewkinRec& p) {
       if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
