@@ -90,20 +90,13 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   auto db = OpenOrCreateDataFile(kNyuukinDb);
   if (!db) throw std::runtime_error(std::string(kNyuukinDb) + sj(" を開けませんでした。"));
   const int first = WholeDays(from), last = WholeDays(to);
-  // A number is listed once, by its last live version, also where a cut-off correction left two.
-  const std::vector<int64_t> superseded = SupersededPayments(*db);
-  Currency total;
   std::vector<NewkinRec> listed;
-  listed.reserve(PaymentsAtMost(db->size()));
-  WalkRecords<NewkinRec>(*db, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
-    if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
+  ListedPayments(*db, [&](const NewkinRec& p) {
     const int day = WholeDays(p.PaymentDate);
-    if (day < first || day > last) return true;
-    if (customer != -1 && p.K_CODE != customer) return true;
-    total += p.PaymentAmount;
-    listed.push_back(p);
-    return true;
-  });
+    return day >= first && day <= last && (customer == -1 || p.K_CODE == customer);
+  }, listed);
+  Currency total;
+  for (const NewkinRec& p : listed) total += p.PaymentAmount;
   // The rows go into the grid once, each whole, in the order Sort5 gives them by date and
   // number: the grid grows once and no row is moved after.
   std::string keyText;  // the keys one after another

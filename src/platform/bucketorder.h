@@ -4,11 +4,44 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bulkalloc.h"
 
 namespace vm {
+
+// Each item's rank among the distinct values that value(i) gives (an integer such as a day's
+// yyyymmdd), ascending or, when told, descending: the buckets of BucketOrder. An item that shares
+// the value of the one before it is not looked up again (a slip's lines share their day).
+// `distinct` gets how many values there are. Empty when value(i) gives none for some item.
+template <class Value>
+BulkVector<uint32_t> DistinctRanks(size_t n, Value&& value, bool descending, size_t& distinct) {
+  BulkVector<uint32_t> idOf(n);
+  std::unordered_map<int64_t, uint32_t> ids;
+  std::vector<int64_t> values;  // of each id
+  for (size_t i = 0; i < n; ++i) {
+    const std::optional<int64_t> v = value(i);
+    if (!v) return {};
+    if (i > 0 && *v == values[idOf[i - 1]]) {
+      idOf[i] = idOf[i - 1];
+      continue;
+    }
+    const auto [it, fresh] = ids.try_emplace(*v, static_cast<uint32_t>(values.size()));
+    if (fresh) values.push_back(*v);
+    idOf[i] = it->second;
+  }
+  std::vector<uint32_t> byValue(values.size());
+  for (uint32_t k = 0; k < byValue.size(); ++k) byValue[k] = k;
+  std::sort(byValue.begin(), byValue.end(),
+            [&](uint32_t a, uint32_t b) { return descending ? values[a] > values[b] : values[a] < values[b]; });
+  std::vector<uint32_t> rankOf(values.size());
+  for (uint32_t r = 0; r < byValue.size(); ++r) rankOf[byValue[r]] = r;
+  for (uint32_t& id : idOf) id = rankOf[id];
+  distinct = values.size();
+  return idOf;
+}
 
 // The items 0 .. n-1 counted out into their buckets (bucketOf(i) < buckets) in item order, and
 // each bucket then put in order by `before` where the items do not already stand so (a store

@@ -42,19 +42,11 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     ShowWarning("Error(2301)");
     result = PaymentRead::Failed;
   } else {
-    // A number is listed once, by its last live version, also where a cut-off correction left two.
-    const std::vector<int64_t> superseded = SupersededPayments(*s);
     std::vector<NewkinRec> listed;
-    listed.reserve(PaymentsAtMost(s->size()));
-    const bool walked = WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec,
-                                               [&](int64_t at, const NewkinRec& p) {
-      if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
-      if (customer != 0 && p.K_CODE != customer) return true;
-      if (p.PaymentDate < first || WholeDays(p.PaymentDate) > last) return true;
-      sum += p.PaymentAmount;
-      listed.push_back(p);
-      return true;
-    });
+    const bool walked = ListedPayments(*s, [&](const NewkinRec& p) {
+      return (customer == 0 || p.K_CODE == customer) && !(p.PaymentDate < first) && WholeDays(p.PaymentDate) <= last;
+    }, listed);
+    for (const NewkinRec& p : listed) sum += p.PaymentAmount;
     // The rows are written once the walk is done, each whole: the grid grows once. A row the grid
     // did not have is numbered by its place.
     const int had = grid.rowCount();

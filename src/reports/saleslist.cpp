@@ -215,44 +215,34 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>
   if (n + 2 > 9999999) return {};
   // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
   // share it), then ranked among the few days of the period.
-  BulkVector<uint32_t> dayOf(n);
-  std::unordered_map<uint32_t, uint32_t> dayIds;
-  std::vector<uint32_t> days;  // yyyymmdd of each id
-  DateTime lastDate = 0;
-  uint32_t lastId = 0;
   int maxGroup = 0;
-  for (size_t i = 0; i < n; ++i) {
+  DateTime lastDate = 0;
+  std::optional<int64_t> lastYmd;
+  size_t perGroup = 0;
+  const BulkVector<uint32_t> dayRank = DistinctRanks(n, [&](size_t i) -> std::optional<int64_t> {
     const ListedLine& p = lines[i];
     const int group = groups.empty() ? 0 : groups[i];
-    if (p.number < 0 || p.number > 9999999 || group < 0 || group > 255) return {};
+    if (p.number < 0 || p.number > 9999999 || group < 0 || group > 255) return std::nullopt;
     maxGroup = std::max(maxGroup, group);
-    if (i == 0 || p.date != lastDate) {
-      const std::string& t = dates.of(p.date);
-      if (t.size() != 10 || t[4] != '/' || t[7] != '/') return {};
-      uint32_t ymd = 0;
-      for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (t[c] < '0' || t[c] > '9') return {};
-        ymd = ymd * 10 + static_cast<uint32_t>(t[c] - '0');
-      }
-      auto [it, fresh] = dayIds.try_emplace(ymd, static_cast<uint32_t>(days.size()));
-      if (fresh) days.push_back(ymd);
-      lastDate = p.date;
-      lastId = it->second;
+    if (i > 0 && p.date == lastDate) return lastYmd;
+    lastDate = p.date;
+    lastYmd.reset();
+    const std::string& t = dates.of(p.date);
+    if (t.size() != 10 || t[4] != '/' || t[7] != '/') return std::nullopt;
+    int64_t ymd = 0;
+    for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      if (t[c] < '0' || t[c] > '9') return std::nullopt;
+      ymd = ymd * 10 + (t[c] - '0');
     }
-    dayOf[i] = lastId;
-  }
-  std::vector<uint32_t> byDay(days.size());
-  for (uint32_t k = 0; k < byDay.size(); ++k) byDay[k] = k;
-  std::sort(byDay.begin(), byDay.end(), [&](uint32_t a, uint32_t b) { return days[a] < days[b]; });
-  std::vector<uint32_t> rankOf(days.size());
-  for (uint32_t r = 0; r < byDay.size(); ++r) rankOf[byDay[r]] = r;
+    return lastYmd = ymd;
+  }, false, perGroup);
+  if (n > 0 && dayRank.empty()) return {};
   // The lines counted into their (group, day) buckets in file order, then each bucket put in
   // slip-number order where the file does not hold it so already (a slip saved again lies at
   // its end); the lines of one number keep their file order.
-  const size_t perGroup = days.size();
   const size_t buckets = (static_cast<size_t>(maxGroup) + 1) * perGroup;
   auto bucketOf = [&](size_t i) {
-    return static_cast<size_t>(groups.empty() ? 0 : groups[i]) * perGroup + rankOf[dayOf[i]];
+    return static_cast<size_t>(groups.empty() ? 0 : groups[i]) * perGroup + dayRank[i];
   };
   return BucketOrder(n, buckets, bucketOf, [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; });
 }

@@ -484,24 +484,10 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
   } else if (allPlain) {
     // Newest first: the entries counted out by day, each day's put in descending number order
     // where the index does not hold them so; entries of one key keep their listing order.
-    BulkVector<uint32_t> dayOf(rows.size());
-    std::unordered_map<int64_t, uint32_t> dayIds;
-    std::vector<int64_t> days;  // yyyymmdd of each id
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (i == 0 || rows[i].ymd != rows[i - 1].ymd) {
-        const auto [it, fresh] = dayIds.try_emplace(rows[i].ymd, static_cast<uint32_t>(days.size()));
-        if (fresh) days.push_back(rows[i].ymd);
-        dayOf[i] = it->second;
-      } else {
-        dayOf[i] = dayOf[i - 1];
-      }
-    }
-    std::vector<uint32_t> byDay(days.size());
-    std::iota(byDay.begin(), byDay.end(), 0);
-    std::sort(byDay.begin(), byDay.end(), [&](uint32_t a, uint32_t b) { return days[a] > days[b]; });
-    std::vector<uint32_t> rankOf(days.size());
-    for (uint32_t r = 0; r < byDay.size(); ++r) rankOf[byDay[r]] = r;
-    order = BucketOrder(rows.size(), days.size(), [&](size_t i) { return rankOf[dayOf[i]]; },
+    size_t days = 0;
+    const BulkVector<uint32_t> dayRank =
+        DistinctRanks(rows.size(), [&](size_t i) { return std::optional<int64_t>(rows[i].ymd); }, true, days);
+    order = BucketOrder(rows.size(), days, [&](size_t i) { return dayRank[i]; },
                         [&](uint32_t x, uint32_t y) { return rows[x].number > rows[y].number; });
   } else {
     std::vector<ListKey> keys(rows.size());

@@ -339,11 +339,6 @@ std::string Encode(const DataRec& rec) { return EncodeFields(rec, kDataRecFields
 std::string Encode(const SeqRec& rec) { return EncodeFields(rec, kSeqRecFields); }
 std::string Encode(const KyakuRec& rec) { return EncodeFields(rec, kKyakuRecFields); }
 std::string Encode(const NewkinRec& rec) { return EncodeFields(rec, kNewkinRecFields); }
-
-size_t PaymentsAtMost(int64_t bytes) {
-  static const size_t shortest = Encode(NewkinRec{}).size();
-  return bytes > 0 ? static_cast<size_t>(bytes) / shortest : 0;
-}
 std::string Encode(const SlipIndexEntry& e) { return EncodeFields(e); }
 std::string Encode(const CustomerIndexEntry& e) { return EncodeFields(e); }
 std::string Encode(const SetRec& s) { return EncodeFields(s); }

@@ -196,9 +196,6 @@ std::string Encode(const DataRec& rec);
 std::string Encode(const SeqRec& rec);
 std::string Encode(const KyakuRec& rec);
 std::string Encode(const NewkinRec& rec);
-// The most payment records `bytes` of nyuukin.db can hold (each at least as long as an empty
-// one): room reserved for a walk's payments, of which only what is used is ever written.
-size_t PaymentsAtMost(int64_t bytes);
 std::string Encode(const SlipIndexEntry& e);
 std::string Encode(const CustomerIndexEntry& e);
 std::string Encode(const SetRec& s);

@@ -574,4 +574,17 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
   return {needed ? RecoveryResult::Repaired : RecoveryResult::Nothing, {}};
 }
 
+bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out) {
+  const std::vector<int64_t> superseded = SupersededPayments(s);
+  // Room for every record the file can hold (each at least as long as an empty one), so the
+  // list never moves; only the room used is ever written.
+  static const size_t shortest = Encode(NewkinRec{}).size();
+  out.reserve(static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
+  return WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
+    if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
+    if (wanted(p)) out.push_back(p);
+    return true;
+  });
+}
+
 }  // namespace vm

@@ -30,6 +30,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ namespace vm {
 
 class DataStore;
 class FileStream;
+struct NewkinRec;
 
 struct RecoveryResult {
   enum Kind {
@@ -69,5 +71,10 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 // where a record the file ends inside begins (what a cut-off append leaves), else -1.
 std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
                                         int64_t* tornAt = nullptr);
+
+// The payments a list shows, in file order: the live ones that `wanted` takes, each number once,
+// by its last live version (also where a cut-off correction left two). False when a record could
+// not be read (after its reader's message); `out` then holds the payments before it.
+bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out);
 
 }  // namespace vm
