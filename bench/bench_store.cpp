@@ -235,11 +235,15 @@ void BM_WalkAllHeaders(benchmark::State& state) {
   });
 }
 
+// Every line as the walks over seikyuu2.db read them: numbers decoded, texts seen in the read.
 void BM_WalkAllLines(benchmark::State& state) {
   Measure(state, {"seikyuu2.db"}, [&] {
     auto f = vm::OpenDataFile("seikyuu2.db", vm::OpenMode::ReadOnly);
     int64_t n = 0;
-    vm::WalkRecords<vm::SeqRec>(*f, 0, &vm::SEQ2_READ_Rec, [&](int64_t, const vm::SeqRec&) { return ++n, true; });
+    vm::WalkLineViews(*f, 0, [&](int64_t, const vm::SeqRec&, const vm::SeqRecTexts& t) {
+      n += static_cast<int64_t>(t[vm::SeqRecText::ItemName].size());
+      return true;
+    });
     benchmark::DoNotOptimize(n);
   });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #include "billing/periods.h"
@@ -71,7 +72,7 @@ CopyResult CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&
     return ok;
   };
   // A record that fails to read ends the copy: what follows it cannot be trusted.
-  const bool walked = WalkRecords<Rec>(src, 0, reader, [&](int64_t at, const Rec& r) {
+  auto copy = [&](int64_t at, const Rec& r) {
     if (!keep(r, y)) return true;
     const int64_t end = src.position();
     const size_t n = static_cast<size_t>(end - at);
@@ -82,7 +83,13 @@ CopyResult CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&
       return false;
     }
     return out.size() < (1u << 20) || flush();
-  });
+  };
+  // The lines are judged by their numbers alone: their texts are not copied out of the read.
+  bool walked;
+  if constexpr (std::is_same_v<Rec, SeqRec>)
+    walked = WalkLineViews(src, 0, [&](int64_t at, const SeqRec& r, const SeqRecTexts&) { return copy(at, r); });
+  else
+    walked = WalkRecords<Rec>(src, 0, reader, copy);
   if (!ok) return CopyResult::WriteFailed;
   // The reader has reported the record it could not read.
   if (!walked) return CopyResult::ReadFailed;
@@ -214,7 +221,8 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 
   int32_t current = 0;
   bool seen = false;
-  WalkRecords<SeqRec>(*lines, 0, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& l) {
+  // Only the customer's lines have their texts looked at.
+  WalkLineViews(*lines, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
     if (l.K_CODE != c.K_CODE) return true;
     if (l.BANGOU != current) {
       if (next != 2) taxRow();
@@ -227,16 +235,24 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
     EnsureRow(sg1, next);
     sg1.clearRow(next);
     sg1.setCell(kDateNo, next, ShortDate(l.SlipDate) + "\r" + Num7(l.BANGOU));
-    std::string text = oneOff ? l.ItemName + " " + l.Shape + "\r" + oneOffName
-                              : l.ItemName + "\r" + l.Shape;
+    std::string text(t[SeqRecText::ItemName]);
+    if (oneOff) {
+      text += ' ';
+      text += t[SeqRecText::Shape];
+      text += '\r';
+      text += oneOffName;
+    } else {
+      text += '\r';
+      text += t[SeqRecText::Shape];
+    }
     if (header && !header->OLD_NUM.empty()) text += sj("　(№") + header->OLD_NUM + ")";
     sg1.setCell(kText, next, text);
     if (l.Quantity.raw != 0) sg1.setCell(kQty, next, l.Quantity.toPlainText());
-    sg1.setCell(kUnit, next, l.Unit);
+    sg1.setCell(kUnit, next, std::string(t[SeqRecText::Unit]));
     if (l.UnitPrice.raw != 0) sg1.setCell(kPrice, next, l.UnitPrice.toPlainText());
     if (l.Amount.raw != 0) sg1.setCell(kDebit, next, l.Amount.toPlainText());
     sg1.setCell(kKey, next, KeyDate(l.SlipDate) + Zero7(l.BANGOU) + Zero7(next));
-    sg1.setCell(kExempt, next, l.ExemptMark);
+    sg1.setCell(kExempt, next, std::string(t[SeqRecText::ExemptMark]));
     ++next;
     return true;
   });
