@@ -240,6 +240,8 @@ std::string_view FileStream::peek(size_t n) {
   return std::string_view(buf_).substr(static_cast<size_t>(off));
 }
 
+void FileStream::readSoon() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED); }
+
 bool FileStream::readExact(void* buf, size_t n) {
   lastError_.clear();
   if (read(buf, n) == n) return true;

@@ -64,6 +64,9 @@ class FileStream {
     if (off < 0 || off >= static_cast<int64_t>(buf_.size())) return {};
     return std::string_view(buf_).substr(static_cast<size_t>(off));
   }
+  // Asks the system to start reading the whole file from the disk now, without waiting: a
+  // caller that reads all of it after other work finds its pages there.
+  void readSoon() const;
   // Moves the position forward by n bytes (the bytes just taken from a peek).
   void skip(size_t n) { pos_ += static_cast<int64_t>(n); }
   // Writes n bytes at the position in one call; false on failure (nothing is retried).

@@ -251,18 +251,27 @@ class ReachedRecords {
     if (!idx || !ReadCustomerIndex(*idx, entries)) return;
     if (!own) idx->seekEnd();
     known_ = true;
+    reached_.reserve(entries.size());
     for (const CustomerIndexEntry& e : entries)
       if (!e.Deleted) reached_.emplace_back(e.RecordOffset, e.K_CODE);
-    std::sort(reached_.begin(), reached_.end());
+    // The entries are appended as the records are: mostly in order already.
+    if (!std::is_sorted(reached_.begin(), reached_.end())) std::sort(reached_.begin(), reached_.end());
   }
-  // Every live record is listed when there is no index to go by.
-  bool listed(int64_t at, const KyakuRec& r) const {
-    return r.Deleted == 0 && (!known_ || std::binary_search(reached_.begin(), reached_.end(), std::make_pair(at, r.K_CODE)));
+  // Every live record is listed when there is no index to go by. The records are asked about
+  // in the order of their offsets, so the entries are passed once.
+  bool listed(int64_t at, const KyakuRec& r) {
+    if (r.Deleted != 0) return false;
+    if (!known_) return true;
+    while (next_ < reached_.size() && reached_[next_].first < at) ++next_;
+    for (size_t i = next_; i < reached_.size() && reached_[i].first == at; ++i)
+      if (reached_[i].second == r.K_CODE) return true;
+    return false;
   }
 
  private:
   bool known_ = false;
   std::vector<std::pair<int64_t, int32_t>> reached_;
+  size_t next_ = 0;
 };
 
 }  // namespace
@@ -272,7 +281,7 @@ CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec
   CustomerListRead outcome;
   auto s = OpenCustomerList(prefix, outcome);
   if (!s) return outcome;
-  const ReachedRecords reached(prefix, store);
+  ReachedRecords reached(prefix, store);
   const bool walked = WalkRecords<KyakuRec>(*s, 0, &KOKYAKU_ReadRec, [&](int64_t at, const KyakuRec& r) {
     if (reached.listed(at, r)) out.push_back(r);
     return true;
@@ -284,20 +293,29 @@ CustomerList ReadCustomerList(std::string_view prefix, DataStore* store) {
   CustomerList list;
   auto s = OpenCustomerList(prefix, list.read);
   if (!s) return list;
-  const ReachedRecords reached(prefix, store);
+  // The records come from the disk while the index is read, and are decoded a part at a time
+  // as they arrive.
+  s->readSoon();
+  ReachedRecords reached(prefix, store);
   list.read = CustomerListRead::Failed;
-  const int64_t size = s->size();
-  list.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-  if (!s->readExact(list.bytes.get(), static_cast<size_t>(size))) return list;
-  const std::string_view all(list.bytes.get(), static_cast<size_t>(size));
-  list.rows.reserve(all.size() / 128);
+  const auto size = static_cast<size_t>(s->size());
+  list.bytes = std::make_unique_for_overwrite<char[]>(size);
+  list.rows.reserve(size / 128);
+  const std::string_view all(list.bytes.get(), size);
   KyakuRec numbers;
   KyakuRecTexts t;
   using T = KyakuRecText;
-  for (size_t at = 0; at < all.size();) {
-    // A record cut off by the end of the file is as unreadable as a damaged one.
-    const size_t n = ViewWhole(all.substr(at), numbers, t);
-    if (n == 0) return list;
+  size_t have = 0;
+  for (size_t at = 0; at < size;) {
+    const size_t n = ViewWhole(all.substr(at, have - at), numbers, t);
+    if (n == 0) {
+      // A record cut off by the end of the file is as unreadable as a damaged one.
+      if (have == size) return list;
+      const size_t more = std::min(size - have, FileStream::kReadAhead);
+      if (!s->readExact(list.bytes.get() + have, more)) return list;
+      have += more;
+      continue;
+    }
     if (reached.listed(static_cast<int64_t>(at), numbers))
       list.rows.push_back({numbers.K_CODE, t[T::FURI], t[T::NAME1], t[T::NAME2], t[T::YUBIN], t[T::ADD1],
                            t[T::ADD2], t[T::Tel]});

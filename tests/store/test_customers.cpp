@@ -2,6 +2,7 @@
 // the in-use check and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/sjis.h"
@@ -388,6 +389,54 @@ TEST_F(CustomerFilesTest, ListsPassOverRecordsNoLiveEntryReaches) {
     EXPECT_EQ(viewed, names);
   }
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// A list longer than one read, its records running across the reads, and an index whose
+// entries stand in no order: the lists take exactly the records a live entry names (offset and
+// code), in file order, and a list whose last record is cut gives every row before it.
+TEST_F(CustomerFilesTest, LongListsFollowAnIndexInAnyOrder) {
+  std::string db;
+  std::vector<CustomerIndexEntry> entries;
+  std::vector<int32_t> reached;
+  for (int32_t code = 1; code <= 2000; ++code) {
+    KyakuRec k;
+    k.K_CODE = code;
+    k.FURI = sj("ｱｲｳ");
+    k.NAME1 = sj("株式会社") + std::string(static_cast<size_t>(code % 97), 'x');
+    k.ADD1 = std::string(static_cast<size_t>(code % 61), 'y');
+    const auto at = static_cast<int32_t>(db.size());
+    db += Encode(k);
+    if (code % 7 == 0) continue;  // no entry reaches it
+    // Every eleventh entry names the record's offset under another code.
+    entries.push_back({code % 11 == 0 ? code + 5000 : code, 0, at});
+    if (code % 11 != 0) reached.push_back(code);
+  }
+  ASSERT_GT(db.size(), 3 * FileStream::kReadAhead);
+  std::reverse(entries.begin(), entries.end());
+  std::swap(entries[3], entries[400]);
+  std::string idx;
+  for (const CustomerIndexEntry& e : entries) idx += Encode(e);
+  putFile(kKokyakuIdx, idx);
+
+  const auto check = [&](CustomerListRead want, const std::vector<int32_t>& codes) {
+    std::vector<KyakuRec> out;
+    EXPECT_EQ(ReadLiveCustomers("", out), want);
+    const CustomerList list = ReadCustomerList("");
+    EXPECT_EQ(list.read, want);
+    std::vector<int32_t> full, viewed;
+    for (const KyakuRec& k : out) full.push_back(k.K_CODE);
+    for (const CustomerListRow& k : list.rows) viewed.push_back(k.K_CODE);
+    EXPECT_EQ(full, codes);
+    EXPECT_EQ(viewed, codes);
+    for (size_t i = 0; i < std::min(out.size(), list.rows.size()); ++i) {
+      EXPECT_EQ(list.rows[i].NAME1, out[i].NAME1);
+      EXPECT_EQ(list.rows[i].ADD1, out[i].ADD1);
+    }
+  };
+  putFile(kKokyakuDb, db);
+  check(CustomerListRead::Read, reached);
+  putFile(kKokyakuDb, db.substr(0, db.size() - 3));
+  check(CustomerListRead::Failed, std::vector<int32_t>(reached.begin(), reached.end() - 1));
 }
 
 }  // namespace
