@@ -104,10 +104,11 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix, DataStore* store) {
   } else {
     for (int i = 0; i < filled; ++i) order.push_back(i);
   }
-  // Each row written whole from its texts (the rows were emptied above), in column order.
+  // Each row written whole from its texts (the rows were emptied above), in column order and
+  // in file order, which reads the records where they lie; the rows are then put in order.
   const int columns = SG_K.colCount();
   SG_K.buildRows(1, filled, [&](int row, StringGrid::RowBuilder& b) {
-    const size_t i = static_cast<size_t>(order[static_cast<size_t>(row - 1)]);
+    const auto i = static_cast<size_t>(row - 1);
     const CustomerListRow& k = list.rows[i];
     char code[16];
     const auto [end, ec] = std::to_chars(code, code + sizeof code, k.K_CODE);
@@ -117,6 +118,8 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix, DataStore* store) {
                   kKAdd2 == 6 && kKTel == 7);
     for (int c = 0; c < columns; ++c) b.add(c < static_cast<int>(std::size(cells)) ? cells[c] : std::string_view());
   });
+  for (int& i : order) ++i;
+  SG_K.permuteRows(1, order);
   if (read == CustomerListRead::Failed) {
     ShowInfo(sj("読み込みができませんでした。(Error=67)"));
     return;
