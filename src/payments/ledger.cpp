@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "billing/periods.h"
 #include "platform/dialogs.h"
@@ -183,12 +184,34 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
   int next = 2;
   if (!heads || !lines) return next;
 
-  // The first header of every number, read once (the lookup per slip stays linear).
-  std::unordered_map<int32_t, DataRec> headers;
-  WalkRecords<DataRec>(*heads, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& h) {
-    headers.try_emplace(h.BANGOU, h);
-    return true;
+  // The numbers of the customer's slips, from a quiet look at the lines (the walk below gives
+  // the message for a line it cannot read). Every number is wanted when a line could not be
+  // seen there.
+  std::unordered_set<int32_t> wanted;
+  const bool everyNumber = !ViewLinesBetween(*lines, 0, lines->size(), [&](const SeqRec& l, const SeqRecTexts&) {
+    if (l.K_CODE == c.K_CODE) wanted.insert(l.BANGOU);
   });
+  // The first header of each of those numbers, read once (the lookup per slip stays linear);
+  // the other headers are passed over without being decoded.
+  std::unordered_map<int32_t, DataRec> headers;
+  const auto want = [&](int32_t number) {
+    return (everyNumber || wanted.contains(number)) && !headers.contains(number);
+  };
+  if (heads->seek(0)) {
+    const int64_t size = heads->size();
+    DataRec h;
+    while (heads->position() < size) {
+      const std::string_view whole = PeekWholeRecord(*heads, static_cast<const DataRec*>(nullptr));
+      if (whole.empty()) {
+        // Past the read, or damaged: the reader takes it and reports the damage.
+        if (!SEQ1_READ_Rec(*heads, h)) break;
+        if (want(h.BANGOU)) headers.emplace(h.BANGOU, h);
+        continue;
+      }
+      if (want(LoadI32(whole.data())) && DecodeWhole(whole, h) == whole.size()) headers.emplace(h.BANGOU, h);
+      heads->skip(whole.size());
+    }
+  }
   const bool oneOff = c.K_CODE == 999;
 
   const DataRec* header = nullptr;
@@ -333,15 +356,26 @@ void NEWKIN_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 }
 
 void Sort5(int column, StringGrid& g) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
-  for (int r = 2; r < g.rowCount(); ++r)
-    if (!KARA_CHK2(g, r)) rows.emplace_back(g.cell(column, r), g.rowCells(r));
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return CollateCompare(a.first, b.first) < 0; });
-  int r = 2;
-  for (const auto& row : rows) g.setRowCells(r++, row.second);
+  // The rows change places without being copied, and each distinct key is collated once (the
+  // ledger's keys are dates and numbers, ordered as their bytes): a long ledger sorts in a
+  // fraction of a comparison per pair.
+  std::vector<int> data, empty;
+  std::vector<std::string_view> keys;
+  for (int r = 2; r < g.rowCount(); ++r) {
+    if (KARA_CHK2(g, r)) {
+      empty.push_back(r);
+      continue;
+    }
+    data.push_back(r);
+    keys.push_back(g.cell(column, r));
+  }
+  std::vector<int> from;
+  from.reserve(data.size() + empty.size());
+  for (int i : CollatedKeyOrder(keys)) from.push_back(data[static_cast<size_t>(i)]);
+  from.insert(from.end(), empty.begin(), empty.end());
+  g.permuteRows(2, from);
   // The rows were contiguous; anything past them is empty.
-  for (; r < g.rowCount(); ++r) g.clearRow(r);
+  for (int r = 2 + static_cast<int>(data.size()); r < g.rowCount(); ++r) g.clearRow(r);
 }
 
 void ZANDAKA(StringGrid& sg1) {

@@ -415,6 +415,22 @@ TEST_F(LedgerTest, LinesWithoutTheirHeaderGetNoTaxRow) {
   EXPECT_EQ(grid_.cell(kText, 4), "LONE\r");
 }
 
+// Records longer than a read: another customer's line before the customer's slip, and the
+// slip's own header. The slip still gets its header's former number and its tax row.
+TEST_F(LedgerTest, RecordsLongerThanAReadKeepTheirHeaders) {
+  SeqRec other;
+  other.BANGOU = 1000;
+  other.K_CODE = 7;
+  other.SlipDate = EncodeDate(2024, 4, 9);
+  other.ItemName = std::string(FileStream::kReadAhead + 100, 'x');
+  append(kSeikyuu2Db, Encode(other));
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 50, std::string(FileStream::kReadAhead + 100, 'n'), "77");
+  build(customer());
+  EXPECT_EQ(utf8(grid_.cell(kText, 2)), "ITEM1\rS　(№77)");
+  EXPECT_EQ(col(kDebit), (std::vector<std::string>{"", "1000", "50", "1050"}));
+  EXPECT_TRUE(boxes_.texts().empty());
+}
+
 // A copy that fails midway (the second extract's write, torn) or a source record that cannot be
 // read ends the build with that one message and leaves no extract behind: a cut extract would be
 // taken as whole by every later load of the year.
