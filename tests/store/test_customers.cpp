@@ -48,6 +48,25 @@ class CustomerFilesTest : public test::StoreFolderTest {
     return out;
   }
 
+  // Both list readers give exactly these customers, with the same texts.
+  static void ExpectLists(CustomerListRead want, const std::vector<int32_t>& codes) {
+    std::vector<KyakuRec> out;
+    EXPECT_EQ(ReadLiveCustomers("", out), want);
+    const CustomerList list = ReadCustomerList("");
+    EXPECT_EQ(list.read, want);
+    std::vector<int32_t> full, viewed;
+    for (const KyakuRec& k : out) full.push_back(k.K_CODE);
+    for (const CustomerListRow& k : list.rows) viewed.push_back(k.K_CODE);
+    EXPECT_EQ(full, codes);
+    EXPECT_EQ(viewed, codes);
+    for (size_t i = 0; i < std::min(out.size(), list.rows.size()); ++i) {
+      EXPECT_EQ(list.rows[i].FURI, out[i].FURI);
+      EXPECT_EQ(list.rows[i].NAME1, out[i].NAME1);
+      EXPECT_EQ(list.rows[i].ADD1, out[i].ADD1);
+      EXPECT_EQ(list.rows[i].Tel, out[i].Tel);
+    }
+  }
+
   DataStore store_;
   uint8_t abnormal_ = 0;
   uint8_t writeError_ = 0;
@@ -317,22 +336,7 @@ TEST_F(CustomerFilesTest, AnUnreadableSlipFileCountsAsInUse) {
 
 // The full reader and the customer list's reader of views give the same customers and outcome.
 TEST_F(CustomerFilesTest, ReadLiveCustomersSkipsDeletedAndStopsAtDamage) {
-  const auto check = [&](CustomerListRead want, std::vector<int32_t> codes) {
-    std::vector<KyakuRec> out;
-    EXPECT_EQ(ReadLiveCustomers("", out), want);
-    const CustomerList list = ReadCustomerList("");
-    EXPECT_EQ(list.read, want);
-    std::vector<int32_t> full, viewed;
-    for (const KyakuRec& k : out) full.push_back(k.K_CODE);
-    for (const CustomerListRow& k : list.rows) viewed.push_back(k.K_CODE);
-    EXPECT_EQ(full, codes);
-    EXPECT_EQ(viewed, codes);
-    for (size_t i = 0; i < std::min(out.size(), list.rows.size()); ++i) {
-      EXPECT_EQ(list.rows[i].FURI, out[i].FURI);
-      EXPECT_EQ(list.rows[i].NAME1, out[i].NAME1);
-      EXPECT_EQ(list.rows[i].Tel, out[i].Tel);
-    }
-  };
+  const auto check = ExpectLists;
   check(CustomerListRead::Missing, {});
   putFile(kKokyakuDb, "");
   check(CustomerListRead::Empty, {});
@@ -418,21 +422,7 @@ TEST_F(CustomerFilesTest, LongListsFollowAnIndexInAnyOrder) {
   for (const CustomerIndexEntry& e : entries) idx += Encode(e);
   putFile(kKokyakuIdx, idx);
 
-  const auto check = [&](CustomerListRead want, const std::vector<int32_t>& codes) {
-    std::vector<KyakuRec> out;
-    EXPECT_EQ(ReadLiveCustomers("", out), want);
-    const CustomerList list = ReadCustomerList("");
-    EXPECT_EQ(list.read, want);
-    std::vector<int32_t> full, viewed;
-    for (const KyakuRec& k : out) full.push_back(k.K_CODE);
-    for (const CustomerListRow& k : list.rows) viewed.push_back(k.K_CODE);
-    EXPECT_EQ(full, codes);
-    EXPECT_EQ(viewed, codes);
-    for (size_t i = 0; i < std::min(out.size(), list.rows.size()); ++i) {
-      EXPECT_EQ(list.rows[i].NAME1, out[i].NAME1);
-      EXPECT_EQ(list.rows[i].ADD1, out[i].ADD1);
-    }
-  };
+  const auto check = ExpectLists;
   putFile(kKokyakuDb, db);
   check(CustomerListRead::Read, reached);
   putFile(kKokyakuDb, db.substr(0, db.size() - 3));
