@@ -184,34 +184,28 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
   int next = 2;
   if (!heads || !lines) return next;
 
-  // The numbers of the customer's slips, from a quiet look at the lines (the walk below gives
-  // the message for a line it cannot read). Every number is wanted when a line could not be
-  // seen there.
-  std::unordered_set<int32_t> wanted;
-  const bool everyNumber = !ViewLinesBetween(*lines, 0, lines->size(), [&](const SeqRec& l, const SeqRecTexts&) {
-    if (l.K_CODE == c.K_CODE) wanted.insert(l.BANGOU);
-  });
-  // The first header of each of those numbers, read once (the lookup per slip stays linear);
-  // the other headers are passed over without being decoded.
-  std::unordered_map<int32_t, DataRec> headers;
-  const auto want = [&](int32_t number) {
-    return (everyNumber || wanted.contains(number)) && !headers.contains(number);
+  // The customer's lines, their texts taken from the read (the other lines are only measured),
+  // then the first header of each of their slips; the other headers are passed over undecoded.
+  struct Line {
+    int32_t BANGOU;
+    DateTime SlipDate;
+    Currency Quantity, UnitPrice, Amount;
+    std::string ItemName, Shape, Unit, ExemptMark;
   };
-  if (heads->seek(0)) {
-    const int64_t size = heads->size();
-    DataRec h;
-    while (heads->position() < size) {
-      const std::string_view whole = PeekWholeRecord(*heads, static_cast<const DataRec*>(nullptr));
-      if (whole.empty()) {
-        // Past the read, or damaged: the reader takes it and reports the damage.
-        if (!SEQ1_READ_Rec(*heads, h)) break;
-        if (want(h.BANGOU)) headers.emplace(h.BANGOU, h);
-        continue;
-      }
-      if (want(LoadI32(whole.data())) && DecodeWhole(whole, h) == whole.size()) headers.emplace(h.BANGOU, h);
-      heads->skip(whole.size());
-    }
-  }
+  std::vector<Line> mine;
+  std::unordered_set<int32_t> wanted;
+  WalkLineViews(*lines, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
+    if (l.K_CODE != c.K_CODE) return true;
+    mine.push_back({l.BANGOU, l.SlipDate, l.Quantity, l.UnitPrice, l.Amount, std::string(t[SeqRecText::ItemName]),
+                    std::string(t[SeqRecText::Shape]), std::string(t[SeqRecText::Unit]),
+                    std::string(t[SeqRecText::ExemptMark])});
+    wanted.insert(l.BANGOU);
+    return true;
+  });
+  std::unordered_map<int32_t, DataRec> headers;
+  WalkRecordsOfKeys<DataRec>(
+      *heads, 0, &SEQ1_READ_Rec, [&](int32_t number) { return wanted.contains(number) && !headers.contains(number); },
+      [&](int64_t, const DataRec& h) { return headers.emplace(h.BANGOU, h), true; });
   const bool oneOff = c.K_CODE == 999;
 
   const DataRec* header = nullptr;
@@ -244,9 +238,7 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 
   int32_t current = 0;
   bool seen = false;
-  // Only the customer's lines have their texts looked at.
-  WalkLineViews(*lines, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
-    if (l.K_CODE != c.K_CODE) return true;
+  for (const Line& l : mine) {
     if (l.BANGOU != current) {
       if (next != 2) taxRow();
       auto it = headers.find(l.BANGOU);
@@ -258,27 +250,18 @@ int URIAGE_DATA(StringGrid& sg1, const LedgerCustomer& c) {
     EnsureRow(sg1, next);
     sg1.clearRow(next);
     sg1.setCell(kDateNo, next, ShortDate(l.SlipDate) + "\r" + Num7(l.BANGOU));
-    std::string text(t[SeqRecText::ItemName]);
-    if (oneOff) {
-      text += ' ';
-      text += t[SeqRecText::Shape];
-      text += '\r';
-      text += oneOffName;
-    } else {
-      text += '\r';
-      text += t[SeqRecText::Shape];
-    }
+    std::string text = oneOff ? l.ItemName + " " + l.Shape + "\r" + oneOffName
+                              : l.ItemName + "\r" + l.Shape;
     if (header && !header->OLD_NUM.empty()) text += sj("　(№") + header->OLD_NUM + ")";
     sg1.setCell(kText, next, text);
     if (l.Quantity.raw != 0) sg1.setCell(kQty, next, l.Quantity.toPlainText());
-    sg1.setCell(kUnit, next, std::string(t[SeqRecText::Unit]));
+    sg1.setCell(kUnit, next, l.Unit);
     if (l.UnitPrice.raw != 0) sg1.setCell(kPrice, next, l.UnitPrice.toPlainText());
     if (l.Amount.raw != 0) sg1.setCell(kDebit, next, l.Amount.toPlainText());
     sg1.setCell(kKey, next, KeyDate(l.SlipDate) + Zero7(l.BANGOU) + Zero7(next));
-    sg1.setCell(kExempt, next, std::string(t[SeqRecText::ExemptMark]));
+    sg1.setCell(kExempt, next, l.ExemptMark);
     ++next;
-    return true;
-  });
+  }
   if (seen) taxRow();
   return next;
 }
@@ -356,26 +339,7 @@ void NEWKIN_DATA(StringGrid& sg1, const LedgerCustomer& c) {
 }
 
 void Sort5(int column, StringGrid& g) {
-  // The rows change places without being copied, and each distinct key is collated once (the
-  // ledger's keys are dates and numbers, ordered as their bytes): a long ledger sorts in a
-  // fraction of a comparison per pair.
-  std::vector<int> data, empty;
-  std::vector<std::string_view> keys;
-  for (int r = 2; r < g.rowCount(); ++r) {
-    if (KARA_CHK2(g, r)) {
-      empty.push_back(r);
-      continue;
-    }
-    data.push_back(r);
-    keys.push_back(g.cell(column, r));
-  }
-  std::vector<int> from;
-  from.reserve(data.size() + empty.size());
-  for (int i : CollatedKeyOrder(keys)) from.push_back(data[static_cast<size_t>(i)]);
-  from.insert(from.end(), empty.begin(), empty.end());
-  g.permuteRows(2, from);
-  // The rows were contiguous; anything past them is empty.
-  for (int r = 2 + static_cast<int>(data.size()); r < g.rowCount(); ++r) g.clearRow(r);
+  SortDataRowsByKey(g, 2, [column](const StringGrid& grid, int r) { return std::string(grid.cell(column, r)); });
 }
 
 void ZANDAKA(StringGrid& sg1) {

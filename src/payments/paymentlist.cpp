@@ -34,27 +34,6 @@ Currency CellMoney(const std::string& text) {
   return c ? *c : Currency{};
 }
 
-// Sorts the rows from `first` that are not empty by key; they go back from `first` on and the
-// remaining rows of the range are emptied.
-template <class KeyOf>
-void SortRows(StringGrid& g, int first, KeyOf keyOf) {
-  struct Item {
-    std::string key;
-    std::vector<std::string> cells;
-  };
-  std::vector<Item> items;
-  for (int r = first; r < g.rowCount(); ++r)
-    if (!KARA_CHK2(g, r)) items.push_back({keyOf(g, r), g.rowCells(r)});
-  // Each key collated once, not once for every comparison: a long list sorts in about the time
-  // it takes to read.
-  std::vector<std::string_view> keys;
-  keys.reserve(items.size());
-  for (const Item& it : items) keys.push_back(it.key);
-  int r = first;
-  for (int i : CollatedKeyOrder(keys)) g.setRowCells(r++, items[static_cast<size_t>(i)].cells);
-  for (; r < g.rowCount(); ++r) g.clearRow(r);
-}
-
 // Search form of a text: half width, every space removed.
 std::string SearchForm(const std::string& s) {
   std::string h = ToHalfWidth(s);
@@ -172,7 +151,7 @@ void BUNRUI(StringGrid& sg1) {
 }
 
 void Sort5(int column, StringGrid& sg1) {
-  SortRows(sg1, 2, [column](const StringGrid& g, int r) {
+  SortDataRowsByKey(sg1, 2, [column](const StringGrid& g, int r) {
     return g.cell(column, r) + Padded(g.cell(kNo, r), 7, '0');
   });
 }
@@ -188,7 +167,7 @@ std::string SortBunriKey(const StringGrid& g, int r) {
 }
 
 void SortBUNRI(int /*column*/, StringGrid& sg1) {
-  SortRows(sg1, sg1.fixedRows(), [](const StringGrid& g, int r) { return SortBunriKey(g, r); });
+  SortDataRowsByKey(sg1, sg1.fixedRows(), SortBunriKey);
 }
 
 std::vector<std::string> DefaultClassifications() {

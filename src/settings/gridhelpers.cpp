@@ -222,6 +222,30 @@ std::vector<int> SORT2Order(std::span<const std::string_view> keys) { return Key
 
 std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys) { return KeyOrder(keys, QString(), false); }
 
+void SortDataRowsByKey(StringGrid& grid, int first,
+                       const std::function<std::string(const StringGrid&, int row)>& keyOf) {
+  if (first < 0 || first >= grid.rowCount()) return;
+  std::vector<int> data, empty;
+  std::vector<std::string> keys;
+  for (int r = first; r < grid.rowCount(); ++r) {
+    if (KARA_CHK2(grid, r)) {
+      empty.push_back(r);
+      continue;
+    }
+    data.push_back(r);
+    keys.push_back(keyOf(grid, r));
+  }
+  // Each key collated once and the rows moved, not copied: a long list sorts in about the time
+  // it takes to read.
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  std::vector<int> from;
+  from.reserve(data.size() + empty.size());
+  for (int i : CollatedKeyOrder(views)) from.push_back(data[static_cast<size_t>(i)]);
+  from.insert(from.end(), empty.begin(), empty.end());
+  grid.permuteRows(first, from);
+  for (int r = first + static_cast<int>(data.size()); r < grid.rowCount(); ++r) grid.clearRow(r);
+}
+
 void Sort5(int column, StringGrid& grid) {
   std::vector<int> from = SortedRows(grid, column, true, AfterReadings(), false);
   // Rows without data follow the sorted ones in their order, so no row is lost or doubled

@@ -3,6 +3,7 @@
 // data rows are 1 .. rowCount() - 1; column 0 holds a row number or a key such as a customer
 // code. Callers pass rows inside the grid.
 #pragma once
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ std::vector<int> Sort5Order(std::span<const std::string_view> keys);
 // Indices into keys in ascending order under the sorts' collation, texts it holds equal in
 // their order: each distinct text is collated once.
 std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys);
+// The rows with data (KARA_CHK2 false) from `first` on, in the order CollatedKeyOrder gives the
+// keys keyOf(grid, row) builds: they go to first, first + 1, ... (moved, not copied) and the rows
+// after them are emptied.
+void SortDataRowsByKey(StringGrid& grid, int first,
+                       const std::function<std::string(const StringGrid&, int row)>& keyOf);
 // The order SORT2 gives rows whose key cells hold keys (descending, equal keys in their order, an
 // empty key last): indices into keys.
 std::vector<int> SORT2Order(std::span<const std::string_view> keys);

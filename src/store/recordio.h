@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/filestream.h"
@@ -147,12 +149,21 @@ inline int32_t RecordKey(const SeqRec& r) { return r.BANGOU; }
 inline int32_t RecordKey(const KyakuRec& r) { return r.K_CODE; }
 inline int32_t RecordKey(const NewkinRec& r) { return r.PaymentNo; }
 
+// Every key: WalkRecordsOfKeys then reads each record as WalkRecords does.
+struct AllKeys {
+  bool operator()(int32_t) const { return true; }
+};
+
 // Reads record after record from `from` while the position is below the size, calling
-// visit(offset, record) for each; visit returns false to stop. A record that fails to read
-// stops the walk (its reader has reported it). Returns false when the walk stopped at such a
-// record or a seek failed, true when it ended at the end of the file or by visit.
-template <class Rec, class Visit>
-bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Visit&& visit) {
+// visit(offset, record) for each whose key (RecordKey, every record's first field) wants(key)
+// accepts; visit returns false to stop. A record lying whole in the read buffer under a key not
+// wanted is passed over without being decoded (headers and lines: TrySkipRecord). A record that
+// fails to read stops the walk (its reader has reported it). Returns false when the walk stopped
+// at such a record or a seek failed, true when it ended at the end of the file or by visit.
+template <class Rec, class Wants, class Visit>
+bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Wants&& wants,
+                       Visit&& visit) {
+  constexpr bool every = std::is_same_v<std::decay_t<Wants>, AllKeys>;
   if (!s.seek(from)) return false;
   const int64_t size = s.size();
   Rec rec;
@@ -161,14 +172,27 @@ bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&),
     // A record lying whole in the read buffer is decoded in one pass; the reader takes the one
     // that runs past the buffer (refilling it) and reports a damaged one.
     const std::string_view held = s.buffered().substr(0, static_cast<size_t>(size - at));
+    if constexpr (!every) {
+      if (held.size() >= 4 && !wants(LoadI32(held.data())) && TrySkipRecord(s, static_cast<const Rec*>(nullptr)))
+        continue;
+    }
     if (const size_t n = held.empty() ? 0 : DecodeWhole(held, rec)) {
       s.skip(n);
     } else if (!reader(s, rec)) {
       return false;
     }
+    if constexpr (!every) {
+      if (!wants(RecordKey(rec))) continue;
+    }
     if (!visit(at, static_cast<const Rec&>(rec))) return true;
   }
   return true;
+}
+
+// WalkRecordsOfKeys over every record.
+template <class Rec, class Visit>
+bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Visit&& visit) {
+  return WalkRecordsOfKeys<Rec>(s, from, reader, AllKeys{}, std::forward<Visit>(visit));
 }
 
 // WalkRecords over line records, without copying their texts: a line lying whole in the read

@@ -431,6 +431,18 @@ TEST_F(LedgerTest, RecordsLongerThanAReadKeepTheirHeaders) {
   EXPECT_TRUE(boxes_.texts().empty());
 }
 
+// The customer's slips between other customers' slips: each gets its own header's former
+// number and tax row.
+TEST_F(LedgerTest, SlipsAmongOtherCustomersKeepTheirHeaders) {
+  slip(1000, 6, EncodeDate(2024, 4, 9), {700}, 35);
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000}, 50, "", "77");
+  slip(1002, 6, EncodeDate(2024, 4, 11), {900}, 45);
+  slip(1003, 5, EncodeDate(2024, 4, 12), {200}, 10);
+  build(customer());
+  EXPECT_EQ(utf8(grid_.cell(kText, 2)), "ITEM1\rS　(№77)");
+  EXPECT_EQ(col(kDebit), (std::vector<std::string>{"", "1000", "50", "200", "10", "1260"}));
+}
+
 // A copy that fails midway (the second extract's write, torn) or a source record that cannot be
 // read ends the build with that one message and leaves no extract behind: a cut extract would be
 // taken as whole by every later load of the year.
