@@ -272,7 +272,7 @@ void SortByAmountDescending(std::vector<std::vector<std::string>>& rows, int col
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].cells);
 }
 
-std::string Trim2(std::string_view text) {
+std::string_view Trim2(std::string_view text) {
   static const std::string ideo = sj("　");
   size_t b = 0, e = text.size();
   while (e - b >= ideo.size() && text.substr(b, ideo.size()) == ideo) b += ideo.size();
@@ -285,7 +285,7 @@ std::string Trim2(std::string_view text) {
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32 &&
          isCharBoundary(text.substr(b), e - 1 - b))
     --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
 }
 
 Currency MoneyOrZero(std::string_view text) {

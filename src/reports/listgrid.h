@@ -71,8 +71,9 @@ void SortRowsByAmount(StringGrid& grid, int firstRow, int column, bool descendin
 // holds no number come after them. Rows of one value keep their order.
 void SortByAmountDescending(std::vector<std::vector<std::string>>& rows, int column);
 
-// `Trim2`: full-width spaces off both ends, then ASCII blanks and control bytes off both ends.
-std::string Trim2(std::string_view text);
+// `Trim2`: full-width spaces off both ends, then ASCII blanks and control bytes off both ends;
+// the part of `text` that is left.
+std::string_view Trim2(std::string_view text);
 
 // A cell read as money: empty or no number counts 0.
 Currency MoneyOrZero(std::string_view text);

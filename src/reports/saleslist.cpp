@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -846,43 +847,77 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
   for (int c : {kSDate, kSSlip, kSPrice, kSCost, kSProfit, kSCode, kSName, kSStaff})
     sgh.setColWidth(c, -1);
 
+  // A product's key: the trimmed item name and shape, each after its length, then the tax class.
+  const auto keyOf = [&](int r, std::string& key) {
+    key.clear();
+    for (std::string_view part : {Trim2(sg1.cell(kSItem, r)), Trim2(sg1.cell(kSShape, r))}) {
+      const auto n = static_cast<uint32_t>(part.size());
+      key.append(reinterpret_cast<const char*>(&n), sizeof n).append(part);
+    }
+    key.append(sg1.cell(kSTaxClass, r));
+  };
   struct Product {
-    int row;
+    int line;  // the first line of the product, whose texts its row takes
     Currency qty, amount, cost;
     int merged = 1;
   };
-  std::map<std::array<std::string, 3>, Product> byKey;
-  int next = 2;
-  // Every line forms or joins a product row, whatever its shape; the staff rows above the lines
-  // (fixed rows) are no lines.
-  for (int r = std::max(2, sg1.fixedRows()); r < sg1.rowCount(); ++r) {
-    if (KARA_CHK2(sg1, r)) continue;
-    const std::array<std::string, 3> key = {Trim2(sg1.cell(kSItem, r)), Trim2(sg1.cell(kSShape, r)),
-                                            sg1.cell(kSTaxClass, r)};
-    auto it = byKey.find(key);
-    if (it != byKey.end()) {
-      Product& p = it->second;
-      p.qty += MoneyOrZero(sg1.cell(kSQty, r));
-      p.amount += MoneyOrZero(sg1.cell(kSAmount, r));
-      p.cost += MoneyOrZero(sg1.cell(kSCostAmount, r));
-      ++p.merged;
-      continue;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+  };
+  // The products of some lines, in the order first met.
+  struct Products {
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index;
+    std::vector<std::string_view> keys;  // the index's own keys, in the order first met
+    std::vector<Product> products;
+    void add(std::string_view key, const Product& p) {
+      if (const auto at = index.find(key); at != index.end()) {
+        Product& q = products[at->second];
+        q.qty += p.qty;
+        q.amount += p.amount;
+        q.cost += p.cost;
+        q.merged += p.merged;
+        return;
+      }
+      keys.push_back(index.emplace(std::string(key), products.size()).first->first);
+      products.push_back(p);
     }
-    if (next >= sgh.rowCount()) sgh.setRowCount(next + 1);
-    std::vector<std::string> cells = sg1.rowCells(r);
-    cells[kSItem] = key[0];
-    cells[kSShape] = key[1];
-    sgh.setRowCells(next, cells);
-    Product p{next, MoneyOrZero(cells[kSQty]), MoneyOrZero(cells[kSAmount]),
-              MoneyOrZero(cells[kSCostAmount])};
-    byKey.emplace(key, p);
-    ++next;
-  }
-  for (auto& [key, p] : byKey) {
-    if (p.merged < 2) continue;  // a row of one line keeps its own texts
-    sgh.setCell(kSQty, p.row, p.qty.toPlainText());
-    sgh.setCell(kSAmount, p.row, p.amount.toPlainText());
-    sgh.setCell(kSCostAmount, p.row, p.cost.toPlainText());
+  };
+  // Every line forms or joins a product, whatever its shape; the staff rows above the lines
+  // (fixed rows) are no lines. The lines are taken in parts at once, then the parts' products
+  // joined in the order of the parts, so that each product keeps its first line.
+  const int firstLine = std::max(2, sg1.fixedRows());
+  const int lines = std::max(sg1.rowCount() - firstLine, 0);
+  auto parts = InPartsResults<Products>(static_cast<size_t>(lines), 20000, [&](size_t begin, size_t end) {
+    Products got;
+    std::string key;
+    for (size_t i = begin; i < end; ++i) {
+      const int r = firstLine + static_cast<int>(i);
+      if (KARA_CHK2(sg1, r)) continue;
+      keyOf(r, key);
+      got.add(key, Product{r, MoneyOrZero(sg1.cell(kSQty, r)), MoneyOrZero(sg1.cell(kSAmount, r)),
+                           MoneyOrZero(sg1.cell(kSCostAmount, r))});
+    }
+    return got;
+  });
+  Products all = parts.empty() ? Products{} : std::move(parts.front());
+  for (size_t k = 1; k < parts.size(); ++k)
+    for (size_t i = 0; i < parts[k].products.size(); ++i) all.add(parts[k].keys[i], parts[k].products[i]);
+  parts.clear();
+
+  const int count = static_cast<int>(all.products.size());
+  if (2 + count > sgh.rowCount()) sgh.setRowCount(2 + count);
+  for (int i = 0; i < count; ++i) {
+    const Product& p = all.products[static_cast<size_t>(i)];
+    std::vector<std::string> cells = sg1.rowCells(p.line);
+    cells[kSItem] = std::string(Trim2(cells[kSItem]));
+    cells[kSShape] = std::string(Trim2(cells[kSShape]));
+    if (p.merged >= 2) {  // a row of one line keeps its own texts
+      cells[kSQty] = p.qty.toPlainText();
+      cells[kSAmount] = p.amount.toPlainText();
+      cells[kSCostAmount] = p.cost.toPlainText();
+    }
+    sgh.setRowCells(2 + i, cells);
   }
   SortRowsByColumn(sgh, 2, kSItem);
   return true;

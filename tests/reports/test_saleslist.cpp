@@ -436,6 +436,63 @@ TEST(StaffSums, LongListSummedInPartsAsInOnePass) {
   }
 }
 
+// A long list is taken in parts at once: products met in several parts, first met in a later
+// part, or met once (whose row keeps its line's own texts) must come out as one pass over the
+// lines gives them, each row with the texts of its first line.
+TEST(ProductSums, LongListJoinedInPartsAsInOnePass) {
+  constexpr int kLines = 60000;
+  StringGrid g(kSalesCols, 2 + kLines);
+  g.setFixedRows(2);
+  struct Expected {
+    int first = -1, lines = 0;
+    Currency qty, amount, cost;
+  };
+  std::map<std::string, Expected> expected;  // by item/shape/tax class as the rows show them
+  for (int i = 0; i < kLines; ++i) {
+    const int r = 2 + i;
+    std::string item = "P" + std::to_string(i % 50), shape = i % 3 ? "M8" : "", tax = sj(i % 13 ? "外税" : "非税");
+    std::string qty = std::to_string(i % 7);
+    if (i == kLines - 5) item = "ONCE", shape = "M8", tax = sj("外税"), qty = "1.50";  // one line, in the last part
+    if (i == kLines / 2 + 3 || i == kLines - 9) item = "LATE", shape = "M8", tax = sj("外税");  // first met past the middle
+    g.setCell(kSDate, r, "2024/04/01");
+    g.setCell(kSItem, r, i % 4 == 1 ? item + sj("　") : item);  // a trailing full-width space joins
+    g.setCell(kSShape, r, shape);
+    g.setCell(kSTaxClass, r, tax);
+    g.setCell(kSQty, r, qty);
+    g.setCell(kSAmount, r, std::to_string(i % 101));
+    g.setCell(kSCostAmount, r, i % 5 ? "2.5" : "x");  // no money: counts 0
+    g.setCell(kSCode, r, std::to_string(i));
+    Expected& e = expected[item + "/" + shape + "/" + tax];
+    if (e.first < 0) e.first = i;
+    ++e.lines;
+    e.qty += *Currency::parse(qty);
+    e.amount += Currency::fromYen(i % 101);
+    e.cost += i % 5 ? *Currency::parse("2.5") : Currency{};
+  }
+  StringGrid sgh;
+  ASSERT_TRUE(BuildProductTotals(g, sgh));
+  std::map<std::string, int> rowOf;
+  for (int r = 2; r < sgh.rowCount(); ++r) {
+    if (KARA_CHK2(sgh, r)) continue;
+    EXPECT_TRUE(rowOf.emplace(sgh.cell(kSItem, r) + "/" + sgh.cell(kSShape, r) + "/" + sgh.cell(kSTaxClass, r), r).second);
+  }
+  ASSERT_EQ(rowOf.size(), expected.size());
+  for (const auto& [key, e] : expected) {
+    ASSERT_TRUE(rowOf.count(key)) << utf8(key);
+    const int r = rowOf[key];
+    EXPECT_EQ(sgh.cell(kSCode, r), std::to_string(e.first)) << utf8(key);
+    if (e.lines == 1) {
+      EXPECT_EQ(sgh.cell(kSQty, r), g.cell(kSQty, 2 + e.first)) << utf8(key);
+      continue;
+    }
+    EXPECT_EQ(sgh.cell(kSQty, r), e.qty.toPlainText()) << utf8(key);
+    EXPECT_EQ(sgh.cell(kSAmount, r), e.amount.toPlainText()) << utf8(key);
+    EXPECT_EQ(sgh.cell(kSCostAmount, r), e.cost.toPlainText()) << utf8(key);
+  }
+  EXPECT_EQ(sgh.cell(kSQty, rowOf["ONCE/M8/" + sj("外税")]), "1.50");
+  EXPECT_EQ(expected["LATE/M8/" + sj("外税")].lines, 2);
+}
+
 TEST_F(SalesListTest, ProductRowTakesRatioCustomerAndStaffOfItsFirstLine) {
   AddSlip(1001, D(2024, 4, 1), 5, {{"ボルト", "M8", "1", "1000", "300", "1000"}}, 0, nullptr,
           "300", "鈴木");
