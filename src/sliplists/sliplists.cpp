@@ -19,6 +19,7 @@
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
 #include "platform/filestream.h"
+#include "platform/inparts.h"
 #include "platform/sjis.h"
 #include "platform/vectorstate.h"
 #include "settings/cellpaint.h"
@@ -155,6 +156,27 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
   if (to < 0) to = s.size();
   Rec rec;
   while (s.position() < to) {
+    // The records lying whole in the read are taken where they lie, one after another, and the
+    // stream moved past them at once.
+    const int64_t base = s.position();
+    const std::string_view held = s.peek(FileStream::kReadAhead).substr(0, static_cast<size_t>(to - base));
+    size_t used = 0;
+    for (RecordExtent e; used < held.size(); used += e.size) {
+      e = MeasureRecord(held.substr(used), static_cast<const Rec*>(nullptr));
+      if (e.kind != RecordExtent::Whole) break;
+      const int64_t at = base + static_cast<int64_t>(used);
+      if (!wants(at)) continue;
+      if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
+        if (glance(at, held.substr(used, e.size))) continue;
+      }
+      DecodeMeasured(held.data() + used, rec);
+      visit(at, static_cast<const Rec&>(rec));
+    }
+    if (used > 0) {
+      s.skip(used);
+      continue;
+    }
+    // A record the read does not hold whole goes through the readers.
     const int64_t at = s.position();
     if (!wants(at) && TrySkipRecord(s, static_cast<const Rec*>(nullptr))) continue;
     if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
@@ -256,11 +278,6 @@ struct ListRows {
   std::vector<ListKey> keys;
   size_t count() const { return keys.size(); }
   std::string* row(size_t i) { return cells.data() + i * static_cast<size_t>(width); }
-  std::string* add() {
-    cells.resize(cells.size() + static_cast<size_t>(width));
-    keys.emplace_back();
-    return row(keys.size() - 1);
-  }
   void resize(size_t n) {
     cells.resize(n * static_cast<size_t>(width));
     keys.resize(n);
@@ -726,19 +743,29 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       }
     }
 
-    DateCells dates;
-    for (size_t i = 0; i < runs.size(); ++i)
-      for (const SeqRec& r : runs[i].lines) {
-        std::string* cells = rows.add();
+    // The rows in the order of the slips, made in parts at once: the first row of each slip's
+    // lines is known before.
+    std::vector<size_t> firstRow(runs.size() + 1, 0);
+    for (size_t i = 0; i < runs.size(); ++i) firstRow[i + 1] = firstRow[i] + runs[i].lines.size();
+    rows.resize(firstRow.back());
+    numbers.resize(firstRow.back());
+    InParts(firstRow.back(), 2000, [&](size_t begin, size_t end) {
+      DateCells dates;
+      size_t i = static_cast<size_t>(std::upper_bound(firstRow.begin(), firstRow.end(), begin) - firstRow.begin()) - 1;
+      for (size_t at = begin; at < end; ++at) {
+        while (at >= firstRow[i + 1]) ++i;
+        const SeqRec& r = runs[i].lines[at - firstRow[i]];
+        std::string* cells = rows.row(at);
         HistoryRow(r, oneOff ? &names[i] : nullptr, dates, cells);
         // The tail keeps the listing order within a slip, newest first turning it round.
         std::string& key = cells[kSgrKey];
         key.reserve(cells[kSgrDate].size() + 16);
         key.assign(cells[kSgrDate]);
         AppendPad7(key, r.BANGOU);
-        AppendPad7(key, kPad7Limit - static_cast<int64_t>(rows.count()));
-        numbers.push_back(r.BANGOU);
+        AppendPad7(key, kPad7Limit - static_cast<int64_t>(at + 1));
+        numbers[at] = r.BANGOU;
       }
+    });
   } catch (const std::exception&) {
     failed = true;
   }

@@ -270,6 +270,22 @@ TEST_F(ListFolder, HistoryGoesOnAfterALineThatCannotBeRead) {
   EXPECT_EQ(Rows(SGR, 2, 3), (Table{{"1003", "ナット"}, {"1002", "ボルト"}, {"1001", "ボルト"}, {"1001", "ナット"}}));
 }
 
+// Records longer than a read are read whole wherever they lie: another customer's line, the
+// customer's own, and the header holding a one-off customer's typed name.
+TEST_F(ListFolder, HistoryReadsRecordsLongerThanARead) {
+  const std::string longItem(70000, 'x'), longName(70000, 'y');
+  addSlip(1001, Day(2024, 6, 10), "1300", "他の客", {{longItem.c_str()}, kBolt});
+  addSlip(1002, Day(2024, 6, 11), "1200", "山田商店", {kBolt, {longItem.c_str()}, kNut});
+  addSlip(1003, Day(2024, 6, 12), "999", longName.c_str(), {kNut, {longItem.c_str()}});
+  addSlip(1004, Day(2024, 6, 13), "1200", "山田商店", {kNut});
+  StringGrid SGR(12, 11);
+  ASSERT_EQ(BuildCustomerHistory(store_, "1200", "", SGR, Width7), ListBuild::Built);
+  EXPECT_EQ(Rows(SGR, 2, 3), (Table{{"1004", "ナット"}, {"1002", "ボルト"}, {"1002", longItem}, {"1002", "ナット"}}));
+  ASSERT_EQ(BuildCustomerHistory(store_, "999", "", SGR, Width7), ListBuild::Built);
+  EXPECT_EQ(Rows(SGR, 2, 4), (Table{{"1003", "ナット", longName}, {"1003", longItem, longName}}));
+  EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
 struct HistoryErrorCase {
   const char* name;
   const char* kcode;
