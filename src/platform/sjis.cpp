@@ -8,8 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/stringmap.h"
 
 namespace vm {
 namespace {
@@ -138,11 +139,6 @@ EncodeTable& encodeTable() {
   return table;
 }
 
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 }  // namespace
 
 bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -230,7 +226,7 @@ std::string toSjisMarked(const QString& text, bool* exact) {
 
 std::string sj(std::string_view utf8Text) {
   static std::mutex mutex;
-  static std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> cache;
+  static StringMap<std::string> cache;
   std::lock_guard<std::mutex> lock(mutex);
   auto it = cache.find(utf8Text);
   if (it == cache.end()) {

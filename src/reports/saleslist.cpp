@@ -23,6 +23,7 @@
 #include "platform/inparts.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
+#include "platform/stringmap.h"
 #include "reports/listgrid.h"
 #include "settings/gridhelpers.h"
 #include "settings/inifile.h"
@@ -861,13 +862,9 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
     Currency qty, amount, cost;
     int merged = 1;
   };
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
-  };
   // The products of some lines, in the order first met.
   struct Products {
-    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index;
+    StringMap<size_t> index;
     std::vector<std::string_view> keys;  // the index's own keys, in the order first met
     std::vector<Product> products;
     void add(std::string_view key, const Product& p) {
