@@ -80,10 +80,12 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   // number: the grid grows once and no row is moved after.
   std::string keyText;  // the keys one after another
   std::vector<size_t> keyEnds;
+  std::vector<std::string> dates;  // each payment's date cell, made once for its key and its row
   keyText.reserve(listed.size() * 17);
   keyEnds.reserve(listed.size());
+  dates.reserve(listed.size());
   for (const NewkinRec& p : listed) {
-    keyText += DateText(p.PaymentDate);
+    keyText += dates.emplace_back(DateText(p.PaymentDate));
     const std::string no = std::to_string(p.PaymentNo);
     if (no.size() < 7) keyText.append(7 - no.size(), '0');
     keyText += no;
@@ -98,11 +100,12 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   const int count = static_cast<int>(listed.size());
   if (2 + count > sg1.rowCount()) sg1.setRowCount(2 + count);
   sg1.fillRowsInParts(2, count, [&](int r, std::span<std::string> cells) {
-    const NewkinRec& p = listed[static_cast<size_t>(order[static_cast<size_t>(r - 2)])];
+    const auto i = static_cast<size_t>(order[static_cast<size_t>(r - 2)]);
+    const NewkinRec& p = listed[i];
     cells[kNo] = std::to_string(p.PaymentNo);
     cells[kCode] = std::to_string(p.K_CODE);
     cells[kName] = p.CustomerName;
-    cells[kDate] = DateText(p.PaymentDate);
+    cells[kDate] = std::move(dates[i]);
     cells[kAmount] = p.PaymentAmount.toPlainText();
     cells[kClass] = p.Classification;
     cells[kDue] = DateText(p.DueDate);

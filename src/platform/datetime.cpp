@@ -29,6 +29,7 @@ bool validYmd(int year, int month, int day) {
 struct Parts {
   bool valid = false;
   QDate date;
+  int year = 0, month = 0, day = 0;  // of date, taken from it once
   int hour = 0, minute = 0, second = 0, msec = 0;
 };
 
@@ -54,7 +55,9 @@ Parts split(DateTime d) {
   if (!t) return p;
   const qint64 day = t->day, ms = t->ms;
   p.date = QDate::fromJulianDay(epochJulianDay() + day);
-  if (!p.date.isValid() || p.date.year() < 1 || p.date.year() > 9999) return p;
+  if (!p.date.isValid()) return p;
+  p.date.getDate(&p.year, &p.month, &p.day);
+  if (p.year < 1 || p.year > 9999) return p;
   p.valid = true;
   p.hour = static_cast<int>(ms / 3600000);
   p.minute = static_cast<int>(ms / 60000 % 60);
@@ -131,8 +134,8 @@ class DateFormatter {
       switch (token) {
         case 'Y': {
           const int n = count();
-          if (n <= 2) number(p_.date.year() % 100, 2);
-          else number(p_.date.year(), 4);
+          if (n <= 2) number(p_.year % 100, 2);
+          else number(p_.year, 4);
           break;
         }
         case 'G': {
@@ -149,17 +152,17 @@ class DateFormatter {
         }
         case 'M': {
           const int n = count();
-          if (n <= 2) number(p_.date.month(), n);
-          else if (n == 3) number(p_.date.month(), 1);
+          if (n <= 2) number(p_.month, n);
+          else if (n == 3) number(p_.month, 1);
           else {
-            number(p_.date.month(), 1);
+            number(p_.month, 1);
             out_ += sj("月");
           }
           break;
         }
         case 'D': {
           const int n = count();
-          if (n <= 2) number(p_.date.day(), n);
+          if (n <= 2) number(p_.day, n);
           else if (n == 3) out_ += WeekdayShort(p_.date);
           else if (n == 4) out_ += WeekdayLong(p_.date);
           else if (n == 5) append(kShortDateFormat, level + 1);
@@ -254,10 +257,22 @@ class DateFormatter {
   std::string take() { return std::move(out_); }
 
  private:
+  // value in decimal, zero-padded to `digits`.
   void number(int value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", digits, value);
-    out_ += buf;
+    if (value < 0) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%0*d", digits, value);
+      out_ += buf;
+      return;
+    }
+    char buf[12];
+    int n = 0;
+    do {
+      buf[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    if (digits > n) out_.append(static_cast<size_t>(digits - n), '0');
+    while (n > 0) out_.push_back(buf[--n]);
   }
 
   // An "am/pm", "a/p" or "ampm" before the next hour letter (outside quotes) asks for the

@@ -206,6 +206,21 @@ TEST(FormatDateTimeClock, AfternoonMidnightAndNegativeDays) {
   EXPECT_EQ(FormatDateTime("yyyy/MM/dd hh:nn", -1.25), "1899/12/29 06:00");
 }
 
+// The ends of the valid range, and years of fewer than four digits, padded with zeros.
+TEST(FormatDateTimeRange, FirstAndLastDaysAndShortYears) {
+  const struct {
+    DateTime d;
+    const char* pattern;
+    const char* shown;
+  } cases[] = {{EncodeDate(1, 1, 1), "yyyy/MM/dd", "0001/01/01"},
+               {EncodeDate(9999, 12, 31), "yyyy/MM/dd", "9999/12/31"},
+               {EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "yyyy/m/d hh:nn:ss.zzz", "9999/12/31 23:59:59.999"},
+               {EncodeDate(999, 3, 5), "yyyy/M/d yy", "0999/3/5 99"},
+               {EncodeDate(2000, 10, 20), "yy/mm/dd", "00/10/20"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.pattern, c.d), c.shown) << c.pattern;
+  EXPECT_EQ(FormatDateTime("yyyy/MM/dd", EncodeDate(9999, 12, 31) + 1), "");
+}
+
 TEST(Weekdays, JapaneseNames) {
   const struct {
     QDate date;
