@@ -575,16 +575,34 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
 }
 
 bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out) {
-  const std::vector<int64_t> superseded = SupersededPayments(s);
   // Room for every record the file can hold (each at least as long as an empty one), so the
   // list never moves; only the room used is ever written.
   static const size_t shortest = Encode(NewkinRec{}).size();
-  out.reserve(static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
-  return WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec, [&](int64_t at, const NewkinRec& p) {
-    if (p.Deleted || std::binary_search(superseded.begin(), superseded.end(), at)) return true;
-    if (wanted(p)) out.push_back(p);
+  out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
+  // One walk: the numbers of the live records, whose repeats tell the versions superseded, and
+  // the wanted ones with the place of their number among them.
+  const size_t before = out.size();
+  std::vector<int32_t> numbers;
+  std::vector<size_t> numberOf;  // of each wanted record
+  const bool walked = WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
+    if (p.Deleted) return true;
+    numbers.push_back(RecordKey(p));
+    if (wanted(p)) {
+      out.push_back(p);
+      numberOf.push_back(numbers.size() - 1);
+    }
     return true;
   });
+  const std::vector<size_t> superseded = SupersededVersions(numbers);  // ascending
+  size_t kept = before, next = 0;
+  for (size_t i = 0; i < numberOf.size(); ++i) {
+    while (next < superseded.size() && superseded[next] < numberOf[i]) ++next;
+    if (next < superseded.size() && superseded[next] == numberOf[i]) continue;
+    if (kept != before + i) out[kept] = std::move(out[before + i]);
+    ++kept;
+  }
+  out.resize(kept);
+  return walked;
 }
 
 }  // namespace vm
