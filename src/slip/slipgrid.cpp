@@ -549,31 +549,21 @@ template <class Read>
 bool SearchLinesUpTo(FileStream& s, int64_t to, bool anyKey, ItemMatch& matches, std::vector<ItemHit>& hits,
                      Read&& read) {
   SeqRec rec;
-  while (s.position() < to) {
-    const std::string_view view =
-        s.peek(FileStream::kReadAhead).substr(0, static_cast<size_t>(to - s.position()));
-    size_t used = 0;
-    while (used < view.size()) {
-      const RecordExtent e = MeasureRecord(view.substr(used), static_cast<const SeqRec*>(nullptr));
-      if (e.kind != RecordExtent::Whole) break;
-      const char* line = view.data() + used;
-      if (anyKey && line[kDeletedOffset] == 0) {
-        const SeqRecItemTexts t = ItemTextsOfMeasured(line);
-        if (matches(t.ItemName, t.Shape)) {
-          DecodeMeasured(line, rec);
-          TakeHit(rec, hits);
-        }
-      }
-      used += e.size;
-    }
-    if (used > 0) {
-      s.skip(used);
-      continue;
-    }
-    if (!read(s, rec)) return false;
-    if (anyKey && rec.Deleted == 0 && matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
-  }
-  return s.position() == to;
+  return WalkReads<SeqRec>(
+             s, to,
+             [&](int64_t, std::string_view line) {
+               if (!anyKey || line[kDeletedOffset] != 0) return;
+               const SeqRecItemTexts t = ItemTextsOfMeasured(line.data());
+               if (!matches(t.ItemName, t.Shape)) return;
+               DecodeMeasured(line.data(), rec);
+               TakeHit(rec, hits);
+             },
+             [&](FileStream& f) {
+               if (!read(f, rec)) return false;
+               if (anyKey && rec.Deleted == 0 && matches(rec.ItemName, rec.Shape)) TakeHit(rec, hits);
+               return true;
+             }) &&
+         s.position() == to;
 }
 
 }  // namespace

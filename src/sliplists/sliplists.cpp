@@ -155,41 +155,35 @@ int64_t SilentWalk(FileStream& s, Wants&& wants, Visit&& visit, Glance&& glance 
   if (!s.seek(from)) return from;
   if (to < 0) to = s.size();
   Rec rec;
-  while (s.position() < to) {
-    // The records lying whole in the read are taken where they lie, one after another, and the
-    // stream moved past them at once.
-    const int64_t base = s.position();
-    const std::string_view held = s.peek(FileStream::kReadAhead).substr(0, static_cast<size_t>(to - base));
-    size_t used = 0;
-    for (RecordExtent e; used < held.size(); used += e.size) {
-      e = MeasureRecord(held.substr(used), static_cast<const Rec*>(nullptr));
-      if (e.kind != RecordExtent::Whole) break;
-      const int64_t at = base + static_cast<int64_t>(used);
-      if (!wants(at)) continue;
-      if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
-        if (glance(at, held.substr(used, e.size))) continue;
-      }
-      DecodeMeasured(held.data() + used, rec);
-      visit(at, static_cast<const Rec&>(rec));
-    }
-    if (used > 0) {
-      s.skip(used);
-      continue;
-    }
-    // A record the read does not hold whole goes through the readers.
-    const int64_t at = s.position();
-    if (!wants(at) && TrySkipRecord(s, static_cast<const Rec*>(nullptr))) continue;
-    if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
-      if (const std::string_view bytes = PeekWholeRecord(s, static_cast<const Rec*>(nullptr));
-          !bytes.empty() && glance(at, bytes)) {
-        s.skip(bytes.size());
-        continue;
-      }
-    }
-    if (!TryReadRecord(s, rec)) return at;
-    visit(at, rec);
-  }
-  return s.position();
+  int64_t stopped = -1;
+  WalkReads<Rec>(
+      s, to,
+      [&](int64_t at, std::string_view bytes) {
+        if (!wants(at)) return;
+        if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
+          if (glance(at, bytes)) return;
+        }
+        DecodeMeasured(bytes.data(), rec);
+        visit(at, static_cast<const Rec&>(rec));
+      },
+      [&](FileStream& f) {
+        const int64_t at = f.position();
+        if (!wants(at) && TrySkipRecord(f, static_cast<const Rec*>(nullptr))) return true;
+        if constexpr (!std::is_same_v<std::decay_t<Glance>, NoGlance>) {
+          if (const std::string_view bytes = PeekWholeRecord(f, static_cast<const Rec*>(nullptr));
+              !bytes.empty() && glance(at, bytes)) {
+            f.skip(bytes.size());
+            return true;
+          }
+        }
+        if (!TryReadRecord(f, rec)) {
+          stopped = at;
+          return false;
+        }
+        visit(at, static_cast<const Rec&>(rec));
+        return true;
+      });
+  return stopped >= 0 ? stopped : s.position();
 }
 
 // The record offsets a build wants, each with the slot (an entry) that wants it, sorted. A walk

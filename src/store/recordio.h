@@ -242,6 +242,31 @@ bool ViewLinesBetween(FileStream& s, int64_t from, int64_t to, Visit&& visit) {
   return s.position() == to;
 }
 
+// Walks the records from the position up to `to`. Those lying whole in the read are measured
+// where they lie and shown to whole(offset, bytes) one after another (whole must not use the
+// stream), the stream then moved past them at once. One that does not lie whole in a read
+// (longer than a read, cut or damaged) is left to other(stream), which reads it and moves past
+// it, or returns false to stop the walk there. False when other stopped it.
+template <class Rec, class Whole, class Other>
+bool WalkReads(FileStream& s, int64_t to, Whole&& whole, Other&& other) {
+  while (s.position() < to) {
+    const int64_t base = s.position();
+    const std::string_view held = s.peek(FileStream::kReadAhead).substr(0, static_cast<size_t>(to - base));
+    size_t used = 0;
+    for (RecordExtent e; used < held.size(); used += e.size) {
+      e = MeasureRecord(held.substr(used), static_cast<const Rec*>(nullptr));
+      if (e.kind != RecordExtent::Whole) break;
+      whole(base + static_cast<int64_t>(used), held.substr(used, e.size));
+    }
+    if (used > 0) {
+      s.skip(used);
+      continue;
+    }
+    if (!other(s)) return false;
+  }
+  return true;
+}
+
 // Where a walk of seikyuu2.db is cut into parts read side by side: the first line of a slip
 // version the index names, at or after each equal share of the file; {0} alone (one part) for a
 // file too small to be worth it. A cut that is no line's start is found out by the walk.
