@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -55,7 +56,8 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
   return out;
 }
 
-std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers, int64_t* tornAt) {
+std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers, int64_t* tornAt,
+                                        int64_t since) {
   std::vector<int64_t> out;
   if (tornAt) *tornAt = -1;
   const int64_t size = s.size();
@@ -64,6 +66,7 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
   if (!s.seek(0) || !s.readExact(bytes.data(), bytes.size())) return out;
   std::vector<int32_t> keys;
   std::vector<int64_t> offsets;
+  std::set<int32_t> appended;  // numbers with a live version at or beyond `since`
   for (size_t at = 0; at < bytes.size();) {
     const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const NewkinRec*>(nullptr));
     if (e.kind == RecordExtent::Short && tornAt) *tornAt = static_cast<int64_t>(at);
@@ -71,10 +74,12 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
     if (bytes[at + kDeletedOffset] == 0) {
       keys.push_back(LoadI32(bytes.data() + at));
       offsets.push_back(static_cast<int64_t>(at));
+      if (static_cast<int64_t>(at) >= since) appended.insert(keys.back());
     }
     at += e.size;
   }
   for (size_t p : SupersededVersions(keys)) {
+    if (!appended.count(keys[p])) continue;
     out.push_back(offsets[p]);
     if (numbers) numbers->push_back(keys[p]);
   }
@@ -83,20 +88,33 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
 
 namespace {
 
+// What the repair does to a change it finds cut off, for the message that tells the user.
+enum class Outcome { Completed, TakenBack };
+
 // A Deleted byte the repair sets: the record or entry at `at`, whose key reads back as key.
 struct Flag {
   int64_t at;
   int32_t key;
+  Outcome outcome;
 };
+
+// What a record or index file holds: slips, customers or payments.
+enum class Contents { Slips, Customers, Payments };
 
 // One file the repair reads and the flags it is to set there.
 struct RepairFile {
-  explicit RepairFile(std::string_view n) : name(n) {}
+  RepairFile(std::string_view n, Contents c) : name(n), contents(c) {}
   std::string_view name;
+  Contents contents;
   std::unique_ptr<FileStream> own;  // opened for the repair, closed with it
   FileStream* s = nullptr;          // own, or the store's held stream
   std::vector<Flag> flags;
   int64_t cutAt = -1;  // where a fragment an append cut off begins, cut before the flags are set
+  std::optional<int32_t> cutKey;  // the number the fragment carries, when it holds one
+  // What the cut-off session wrote here: the bytes of its copy (the rest was appended since) and
+  // the records or entries (their starts, ascending) whose Deleted byte it set within them.
+  int64_t copied = 0;
+  std::vector<int64_t> flaggedSince;
 
   // Opens the file quietly, for writing when it can be (a file that can only be read is still
   // looked at: a flag it needs then fails the repair).
@@ -111,6 +129,19 @@ struct RepairFile {
     s = own.get();
   }
   int64_t size() const { return s ? s->size() : -1; }
+  // Appended by the cut-off session.
+  bool appended(int64_t at) const { return at >= copied; }
+  // Appended or flagged by the cut-off session.
+  bool changedSince(int64_t at) const {
+    return appended(at) || std::binary_search(flaggedSince.begin(), flaggedSince.end(), at);
+  }
+  // A fragment at `at` is cut only when the cut-off session appended it.
+  void cutFragment(int64_t at) {
+    if (at < 0 || !appended(at)) return;
+    cutAt = at;
+    char key[4];
+    if (size() - at >= 4 && s->seek(at) && s->readExact(key, 4)) cutKey = LoadI32(key);
+  }
 };
 
 bool Holds(const std::vector<int32_t>& sorted, int32_t v) { return std::binary_search(sorted.begin(), sorted.end(), v); }
@@ -125,16 +156,20 @@ void Sort(std::vector<T>& v) {
 int32_t KeyOf(const SlipIndexEntry& e) { return e.BANGOU; }
 int32_t KeyOf(const CustomerIndexEntry& e) { return e.K_CODE; }
 
-// The live entries of a key that has more than one: all but the newest whose version reads back
-// whole (whole(i) for entry i), or all but the oldest when none does. Ascending.
-template <class Entry, class Whole>
-std::vector<size_t> SupersededEntries(const std::vector<Entry>& entries, Whole&& whole) {
+// The live entries of a key that has more than one, of the keys `changed` names: all but the
+// newest whose version reads back whole (whole(i) for entry i), or all but the oldest when none
+// does; each with what flagging it does to the change (completes it when the entry kept is
+// newer). Ascending.
+template <class Entry, class Changed, class Whole>
+std::vector<std::pair<size_t, Outcome>> SupersededEntries(const std::vector<Entry>& entries, Changed&& changed,
+                                                          Whole&& whole) {
   std::vector<int32_t> keys;
   for (const Entry& e : entries)
     if (!e.Deleted) keys.push_back(KeyOf(e));
   std::map<int32_t, std::vector<size_t>> twice;  // the live entries of each such key
-  for (size_t p : SupersededVersions(keys)) twice[keys[p]];
-  std::vector<size_t> out;
+  for (size_t p : SupersededVersions(keys))
+    if (changed(keys[p])) twice[keys[p]];
+  std::vector<std::pair<size_t, Outcome>> out;
   if (twice.empty()) return out;
   for (size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].Deleted)
@@ -147,9 +182,18 @@ std::vector<size_t> SupersededEntries(const std::vector<Entry>& entries, Whole&&
         break;
       }
     for (size_t i : live)
-      if (i != keep) out.push_back(i);
+      if (i != keep) out.emplace_back(i, i < keep ? Outcome::Completed : Outcome::TakenBack);
   }
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The keys of the live entries the cut-off session appended to an index.
+template <class Entry>
+std::set<int32_t> AppendedKeys(const std::vector<Entry>& entries, const RepairFile& idx, size_t entrySize) {
+  std::set<int32_t> out;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].Deleted && idx.appended(static_cast<int64_t>(i * entrySize))) out.insert(KeyOf(entries[i]));
   return out;
 }
 
@@ -163,6 +207,116 @@ template <class Rec, class Visit>
 bool Walk(FileStream& s, int64_t from, Visit&& visit) {
   return WalkRecords<Rec>(s, from, &TryReadRecord, std::forward<Visit>(visit));
 }
+
+// ---------------------------------------------------------------- the cut-off session's changes
+
+// The byte offsets where `file` differs from `copy` within the copy's length, each a byte the
+// copy holds as 0 and the file as 1, into *at (ascending). False when the file is shorter than
+// the copy, a read fails, or another byte differs.
+bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>& at) {
+  const int64_t n = copy.size();
+  if (file.size() < n) return false;
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<char> a(static_cast<size_t>(std::min<int64_t>(n, kChunk))), b(a.size());
+  for (int64_t off = 0; off < n;) {
+    const size_t len = static_cast<size_t>(std::min<int64_t>(n - off, kChunk));
+    if (!copy.seek(off) || !copy.readExact(a.data(), len) || !file.seek(off) || !file.readExact(b.data(), len))
+      return false;
+    if (std::memcmp(a.data(), b.data(), len) != 0)
+      for (size_t i = 0; i < len; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] != 0 || b[i] != 1) return false;
+        at.push_back(off + static_cast<int64_t>(i));
+      }
+    off += static_cast<int64_t>(len);
+  }
+  return true;
+}
+
+// Turns the offsets of bytes set since the copy into the starts of the entries whose Deleted
+// byte they are; false when one is not a Deleted byte of a whole entry of the copy.
+bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySize) {
+  const auto size = static_cast<int64_t>(entrySize);
+  for (int64_t& p : bytes) {
+    const int64_t start = p - kDeletedOffset;
+    if (start < 0 || start % size != 0 || start + size > copied) return false;
+    p = start;
+  }
+  return true;
+}
+
+// The same for a record file: each byte must be the Deleted byte of a record the copy holds
+// whole, read from its start.
+template <class Rec>
+bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
+  if (bytes.empty()) return true;
+  size_t next = 0;
+  int64_t previous = -1;  // the record before the one visited
+  bool ok = true;
+  // The bytes before `end` must each be the Deleted byte of the record at `previous`.
+  auto settle = [&](int64_t end) {
+    for (; next < bytes.size() && bytes[next] < end; ++next) {
+      if (previous < 0 || bytes[next] != previous + kDeletedOffset) return false;
+      bytes[next] = previous;
+    }
+    return true;
+  };
+  Walk<Rec>(copy, 0, [&](int64_t at, const Rec&) {
+    ok = settle(at);
+    previous = at;
+    return ok && next < bytes.size();
+  });
+  return ok && settle(INT64_MAX);
+}
+
+// Reads what the cut-off session changed in each file against its copy (f.copied and
+// f.flaggedSince). False when that cannot be known: a copy set that was never finished, a file
+// gone or shorter than its copy, or any change but records appended and Deleted bytes set.
+bool ReadSessionChanges(RepairFile* const* files, size_t count) {
+  std::error_code ec;
+  // set.db is copied last and exists whenever the program has run: without its copy whole, the
+  // session was cut off while it copied, before it wrote anything.
+  if (DataFileExists(kSetDb)) {
+    const auto copy = ProgramFile(std::string("_") + std::string(kSetDb));
+    const auto size = std::filesystem::file_size(copy, ec);
+    if (ec || size != std::filesystem::file_size(ProgramFile(kSetDb), ec) || ec) return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    RepairFile& f = *files[i];
+    const std::string copyName = "_" + std::string(f.name);
+    const bool copyThere = std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(copyName), ec));
+    if (!f.s) {
+      if (copyThere || RefusedDataFile(f.name) != FileRefusal::None) return false;
+      continue;
+    }
+    if (!copyThere) continue;  // made since the copies: all of it appended
+    const auto copy = FileStream::open(ProgramFile(copyName), OpenMode::ReadOnly);
+    if (!copy) return false;
+    f.copied = copy->size();
+    std::vector<int64_t> bytes;
+    if (!OnlyBytesSetSince(*f.s, *copy, bytes)) return false;
+    bool flags = false;
+    switch (f.contents) {
+      case Contents::Slips:
+        flags = f.name == kMainIdx      ? EntriesFlagged(bytes, f.copied, kSlipIndexEntrySize)
+                : f.name == kSeikyuu1Db ? RecordsFlagged<DataRec>(bytes, *copy)
+                                        : RecordsFlagged<SeqRec>(bytes, *copy);
+        break;
+      case Contents::Customers:
+        flags = f.name == kKokyakuIdx ? EntriesFlagged(bytes, f.copied, kCustomerIndexEntrySize)
+                                      : RecordsFlagged<KyakuRec>(bytes, *copy);
+        break;
+      case Contents::Payments:
+        flags = RecordsFlagged<NewkinRec>(bytes, *copy);
+        break;
+    }
+    if (!flags) return false;
+    f.flaggedSince = std::move(bytes);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- traces
 
 // The furthest offset inside a file of `size` bytes that an entry points at, with the keys of the
 // entries pointing there; offset -1 when none does.
@@ -224,15 +378,16 @@ bool AddUpTo(const DataRec& h, const std::vector<SeqRec>& lines, size_t from, si
 
 // Records at the end of a record file that no index entry reaches: after the record that the
 // furthest entry points at, or the whole file when the index has no entry at all. A cut-off
-// change leaves one record there (kokyaku.db, seikyuu1.db); anything else is no trace of one (an
-// index older than its records, a damaged file) and is left alone. The record is found also
-// when a repair cut off in turn has flagged it already (live is then false).
+// change leaves one record there (kokyaku.db, seikyuu1.db); anything else is no trace of one and
+// is left alone. The record is found also when a repair cut off in turn has flagged it already
+// (live is then false). Only a record the cut-off session appended counts.
 struct AtEnd {
   Flag record;
   bool live = false;
 };
 template <class Rec>
-std::optional<AtEnd> OrphanAtEnd(FileStream& s, bool anyEntry, const Furthest& last) {
+std::optional<AtEnd> OrphanAtEnd(const RepairFile& f, bool anyEntry, const Furthest& last) {
+  FileStream& s = *f.s;
   int64_t from = 0;
   if (anyEntry) {
     Rec r;
@@ -242,10 +397,10 @@ std::optional<AtEnd> OrphanAtEnd(FileStream& s, bool anyEntry, const Furthest& l
   AtEnd found;
   int records = 0;
   const bool walked = from < s.size() && Walk<Rec>(s, from, [&](int64_t at, const Rec& r) {
-    found = {{at, RecordKey(r)}, !r.Deleted};
+    found = {{at, RecordKey(r), Outcome::TakenBack}, !r.Deleted};
     return ++records < 2;
   });
-  if (!walked || records != 1) return {};
+  if (!walked || records != 1 || !f.appended(found.record.at)) return {};
   return found;
 }
 
@@ -262,19 +417,24 @@ class SlipRepair {
     for (const SlipIndexEntry& e : entries_)
       if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
     Sort(lineStarts_);
-    idx_.cutAt = TornEntry(idx_, kSlipIndexEntrySize);
-    s1_.cutAt = TornTail<DataRec>(s1_, !entries_.empty(), lastHeader());
-    s2_.cutAt = TornTail<SeqRec>(s2_, !lineStarts_.empty(), lastLines());
+    idx_.cutFragment(TornEntry(idx_, kSlipIndexEntrySize));
+    s1_.cutFragment(TornTail<DataRec>(s1_, !entries_.empty(), lastHeader()));
+    s2_.cutFragment(TornTail<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
   }
 
   // After the fragments are cut.
-  void plan(bool everyFlaggedEntry) {
+  void plan() {
     if (!read_) return;
     flagged_.assign(entries_.size(), false);
+    std::vector<Outcome> outcome(entries_.size(), Outcome::Completed);
 
-    for (size_t i : SupersededEntries(entries_, [&](size_t i) { return whole(entries_[i]); })) {
+    const std::set<int32_t> appended = AppendedKeys(entries_, idx_, kSlipIndexEntrySize);
+    for (auto [i, how] : SupersededEntries(
+             entries_, [&](int32_t key) { return appended.count(key) > 0; },
+             [&](size_t i) { return whole(entries_[i]); })) {
       flagged_[i] = true;
-      idx_.flags.push_back({static_cast<int64_t>(i * kSlipIndexEntrySize), entries_[i].BANGOU});
+      outcome[i] = how;
+      idx_.flags.push_back({static_cast<int64_t>(i * kSlipIndexEntrySize), entries_[i].BANGOU, how});
     }
 
     // What stays live: its records are never flagged, whatever other entry points at them.
@@ -286,13 +446,11 @@ class SlipRepair {
     Sort(liveHeaders_);
     Sort(liveLines_);
     // The records of flagged entries: a save or deletion flags the entries first and then their
-    // records, so a cut between leaves records live that no entry reaches. The last change is
-    // the one a cut can have left so: the number of the last entry (an overwrite) is always
-    // looked at, every flagged entry (a deletion) after a session that ended abnormally.
-    const int32_t last = entries_.empty() ? 0 : entries_.back().BANGOU;
+    // records, so a cut between leaves records live that no entry reaches. Only the entries the
+    // cut-off session flagged can be such.
     for (size_t i = 0; i < entries_.size(); ++i)
-      if ((entries_[i].Deleted && (everyFlaggedEntry || entries_[i].BANGOU == last)) || flagged_[i])
-        flagRecordsOf(entries_[i]);
+      if ((entries_[i].Deleted && idx_.changedSince(static_cast<int64_t>(i * kSlipIndexEntrySize))) || flagged_[i])
+        flagRecordsOf(entries_[i], outcome[i]);
     planEnds();
   }
 
@@ -335,17 +493,17 @@ class SlipRepair {
 
   // The live header and lines of a flagged entry, as the save or deletion that flagged it goes
   // on to flag them.
-  void flagRecordsOf(const SlipIndexEntry& e) {
+  void flagRecordsOf(const SlipIndexEntry& e, Outcome how) {
     const int32_t n = e.BANGOU;
     DataRec h;
     if (s1_.s && !Holds(liveHeaders_, e.HeaderOffset) && ReadAt(*s1_.s, e.HeaderOffset, h) && h.BANGOU == n &&
         !h.Deleted)
-      s1_.flags.push_back({e.HeaderOffset, n});
+      s1_.flags.push_back({e.HeaderOffset, n, how});
     if (!s2_.s || e.LineOffset < 0 || e.LineOffset >= s2_.size() || Holds(liveLines_, e.LineOffset)) return;
     const int64_t end = linesEnd(e.LineOffset);
     Walk<SeqRec>(*s2_.s, e.LineOffset, [&](int64_t at, const SeqRec& l) {
       if (at >= end || l.BANGOU != n) return false;
-      if (!l.Deleted) s2_.flags.push_back({at, n});
+      if (!l.Deleted) s2_.flags.push_back({at, n, how});
       return true;
     });
   }
@@ -356,7 +514,7 @@ class SlipRepair {
     int32_t number = 0;
     std::optional<int64_t> header;  // of the save cut off
     if (s1_.s) {
-      if (const auto orphan = OrphanAtEnd<DataRec>(*s1_.s, !entries_.empty(), lastHeader())) {
+      if (const auto orphan = OrphanAtEnd<DataRec>(s1_, !entries_.empty(), lastHeader())) {
         header = orphan->record.at;
         number = orphan->record.key;
         if (orphan->live) s1_.flags.push_back(orphan->record);
@@ -385,6 +543,7 @@ class SlipRepair {
     } else if (!lineStarts_.empty()) {
       return;  // lines stored but not in the file: a damaged file is no trace of a cut-off save
     }
+    if (!s2_.appended(from)) return;
     // Lines of one number only, that of the header left at the end when there is one.
     std::vector<Flag> lines;
     bool first = true, one = true;
@@ -392,7 +551,7 @@ class SlipRepair {
       if (first && !header) number = l.BANGOU;
       first = false;
       one = one && l.BANGOU == number;
-      if (!l.Deleted) lines.push_back({at, l.BANGOU});
+      if (!l.Deleted) lines.push_back({at, l.BANGOU, Outcome::TakenBack});
       return one;
     });
     if (walked && one) s2_.flags.insert(s2_.flags.end(), lines.begin(), lines.end());
@@ -402,8 +561,8 @@ class SlipRepair {
   // whose lines start there, then those of the save cut off (its header at `header`). They split
   // where the first part adds up to the live version's header and the rest to the cut-off one's;
   // where the rest adds up in no split (the save was cut off inside its lines), where only the
-  // first part does. The save's part is flagged when there is one such split; a run that does
-  // not split in one way only is left to the live version.
+  // first part does. The save's part is flagged when there is one such split and the cut-off
+  // session appended it; a run that does not split in one way only is left to the live version.
   void splitRun(int64_t at, int64_t header, int32_t number) {
     const SlipIndexEntry* live = nullptr;
     for (size_t i = 0; i < entries_.size(); ++i)
@@ -428,8 +587,9 @@ class SlipRepair {
       }
     const std::vector<size_t>& found = whole.empty() ? splits : whole;
     if (found.size() != 1) return;
+    if (found.front() < lines.size() && !s2_.appended(offsets[found.front()])) return;
     for (size_t i = found.front(); i < lines.size(); ++i)
-      if (!lines[i].Deleted) s2_.flags.push_back({offsets[i], number});
+      if (!lines[i].Deleted) s2_.flags.push_back({offsets[i], number, Outcome::TakenBack});
   }
 
   RepairFile &idx_, &s1_, &s2_;
@@ -450,21 +610,25 @@ Furthest LastCustomer(const std::vector<CustomerIndexEntry>& entries, const Repa
 
 // The fragments an append cut off at the ends of kokyaku.idx and kokyaku.db.
 void PlanCustomerCuts(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
-  idx.cutAt = TornEntry(idx, kCustomerIndexEntrySize);
-  db.cutAt = TornTail<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db));
+  idx.cutFragment(TornEntry(idx, kCustomerIndexEntrySize));
+  db.cutFragment(TornTail<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db)));
 }
 
-// kokyaku.db is small: the records of every flagged entry are looked at, as the registration
-// and the deletion flag them after the entry.
+// As for slips: the registration and the deletion flag the entry before the record.
 void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
   auto wholeAt = [&](const CustomerIndexEntry& e) {
     KyakuRec r;
     return db.s && ReadAt(*db.s, e.RecordOffset, r) && r.K_CODE == e.K_CODE && !r.Deleted;
   };
   std::vector<bool> flagged(entries.size(), false);
-  for (size_t i : SupersededEntries(entries, [&](size_t i) { return wholeAt(entries[i]); })) {
+  std::vector<Outcome> outcome(entries.size(), Outcome::Completed);
+  const std::set<int32_t> appended = AppendedKeys(entries, idx, kCustomerIndexEntrySize);
+  for (auto [i, how] : SupersededEntries(
+           entries, [&](int32_t key) { return appended.count(key) > 0; },
+           [&](size_t i) { return wholeAt(entries[i]); })) {
     flagged[i] = true;
-    idx.flags.push_back({static_cast<int64_t>(i * kCustomerIndexEntrySize), entries[i].K_CODE});
+    outcome[i] = how;
+    idx.flags.push_back({static_cast<int64_t>(i * kCustomerIndexEntrySize), entries[i].K_CODE, how});
   }
   if (!db.s) return;
   std::vector<int32_t> live;
@@ -473,24 +637,27 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
   Sort(live);
   for (size_t i = 0; i < entries.size(); ++i) {
     const CustomerIndexEntry& e = entries[i];
+    const bool flaggedSince = e.Deleted && idx.changedSince(static_cast<int64_t>(i * kCustomerIndexEntrySize));
     KyakuRec r;
-    if ((e.Deleted || flagged[i]) && !Holds(live, e.RecordOffset) && ReadAt(*db.s, e.RecordOffset, r) &&
+    if ((flaggedSince || flagged[i]) && !Holds(live, e.RecordOffset) && ReadAt(*db.s, e.RecordOffset, r) &&
         r.K_CODE == e.K_CODE && !r.Deleted)
-      db.flags.push_back({e.RecordOffset, e.K_CODE});
+      db.flags.push_back({e.RecordOffset, e.K_CODE, outcome[i]});
   }
-  const auto orphan = OrphanAtEnd<KyakuRec>(*db.s, !entries.empty(), LastCustomer(entries, db));
+  const auto orphan = OrphanAtEnd<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db));
   if (orphan && orphan->live) db.flags.push_back(orphan->record);
 }
 
 // ---------------------------------------------------------------- payments
 
-// nyuukin.db has no index: the last live version of a number stays. A fragment at the end is a
-// payment whose append was cut off.
+// nyuukin.db has no index: the last live version of a number stays, where the cut-off session
+// appended it. A fragment at the end is a payment whose append was cut off.
 void PlanPayments(RepairFile& db) {
   if (!db.s) return;
   std::vector<int32_t> numbers;
-  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers, &db.cutAt);
-  for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i]});
+  int64_t tornAt = -1;
+  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers, &tornAt, db.copied);
+  db.cutFragment(tornAt);
+  for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i], Outcome::Completed});
 }
 
 // The session before left its underscore copies: it ended with the database abnormal or was cut
@@ -498,22 +665,81 @@ void PlanPayments(RepairFile& db) {
 bool UnderscoreCopiesLeft() {
   for (const char* name : kDataFiles) {
     std::error_code ec;
-    if (std::filesystem::exists(ProgramFile(std::string("_") + name), ec)) return true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec)))
+      return true;
   }
   return false;
+}
+
+// "伝票 1005、1007" for the numbers of one kind.
+void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>& numbers) {
+  if (numbers.empty()) return;
+  if (!out.empty()) out += sj("　");
+  out += sj(utf8Kind);
+  const char* sep = " ";
+  for (int32_t n : numbers) {
+    out += sep + std::to_string(n);
+    sep = "、";
+  }
+}
+
+// What the user is told: the numbers whose change was completed or taken back, and where the
+// files as they were found are kept.
+std::string RepairMessage(RepairFile* const* files, size_t count, const std::string& stamp) {
+  std::set<int32_t> numbers[2][3];  // [completed, taken back][slips, customers, payments]
+  bool fragmentOnly = false;        // a fragment too short to carry its number
+  for (size_t i = 0; i < count; ++i) {
+    const RepairFile& f = *files[i];
+    const auto kind = static_cast<size_t>(f.contents);
+    for (const Flag& g : f.flags) numbers[g.outcome == Outcome::Completed ? 0 : 1][kind].insert(g.key);
+    if (f.cutAt >= 0) {
+      if (f.cutKey)
+        numbers[1][kind].insert(*f.cutKey);
+      else
+        fragmentOnly = true;
+    }
+  }
+  std::string text = sj("前回の異常終了で中断された更新を修復しました。");
+  for (int o = 0; o < 2; ++o) {
+    std::string line;
+    AddNumbers(line, "伝票", numbers[o][0]);
+    AddNumbers(line, "顧客", numbers[o][1]);
+    AddNumbers(line, "入金", numbers[o][2]);
+    if (o == 1 && fragmentOnly) line += (line.empty() ? "" : sj("　")) + sj("書きかけの記録");
+    if (!line.empty()) text += "\r\n" + sj(o == 0 ? "完了した更新: " : "取り消した更新: ") + line;
+  }
+  text += "\r\n\r\n" + sj("修復前のファイルは「") + stamp + sj("_」で始まる名前で保存してあります。");
+  return text;
 }
 
 }  // namespace
 
 RecoveryResult RecoverInterruptedChanges(DataStore& store) {
-  const bool cutOff = UnderscoreCopiesLeft();
-  RepairFile idx(kMainIdx), s1(kSeikyuu1Db), s2(kSeikyuu2Db), kidx(kKokyakuIdx), kdb(kKokyakuDb), ndb(kNyuukinDb);
+  // Only a session cut off (or ended with the database abnormal) leaves its copies: after a normal
+  // close nothing is looked at, and damage stays as found for the readers to report.
+  if (!UnderscoreCopiesLeft()) return {};
+  RepairFile idx(kMainIdx, Contents::Slips), s1(kSeikyuu1Db, Contents::Slips), s2(kSeikyuu2Db, Contents::Slips),
+      kidx(kKokyakuIdx, Contents::Customers), kdb(kKokyakuDb, Contents::Customers), ndb(kNyuukinDb, Contents::Payments);
   idx.open(store.slipIndexOpen() ? store.slipIndex() : nullptr);
   kidx.open(store.customerIndexOpen() ? store.customerIndex() : nullptr);
   s1.open();
   s2.open();
   kdb.open();
   ndb.open();
+  // The data files first, the index entries last: a repair cut off in turn still finds the
+  // numbers live twice at the next start and ends what it began.
+  RepairFile* const order[] = {&s1, &s2, &kdb, &ndb, &idx, &kidx};
+  constexpr size_t kFiles = std::size(order);
+  auto done = [&](RecoveryResult r) {
+    for (FileStream* held : {idx.own ? nullptr : idx.s, kidx.own ? nullptr : kidx.s})
+      if (held) held->seekEnd();
+    return r;
+  };
+  // Only what the cut-off session changed is looked at; where that cannot be told, nothing is.
+  if (!ReadSessionChanges(order, kFiles)) {
+    KeepEarlierUnderscoreCopies();
+    return done({});
+  }
   SlipRepair slips(idx, s1, s2);
   slips.planCuts();
   std::vector<CustomerIndexEntry> customers;
@@ -521,20 +747,16 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
   if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
   PlanPayments(ndb);
 
-  // The data files first, the index entries last: a repair cut off in turn still finds the
-  // numbers live twice at the next start and ends what it began.
-  RepairFile* const order[] = {&s1, &s2, &kdb, &ndb, &idx, &kidx};
-  // The state before the repair, for a restore: after a cut-off session its copies, which stay
-  // in place until the repair is through (so a repair cut off in turn is looked for as
-  // thoroughly again); else this session's copies. Copies that cannot be made (a full disk) do
-  // not stop it: a fragment is no data, the flags need no room and are taken back on a failure,
-  // and a repair put off would leave the figures wrong; the session's first save tries the
-  // copies again and reports them.
-  bool copied = cutOff;
-  auto copy = [&] {
-    std::string copyError;
-    if (!copied) MakeUnderscoreCopies(&copyError);
-    copied = true;
+  // The files as found are kept before the first byte is written; without them nothing is
+  // written, and the session's copies stay for the next start.
+  std::string stamp;
+  auto keep = [&]() -> std::optional<RecoveryResult> {
+    if (!stamp.empty()) return {};
+    std::string error;
+    stamp = KeepFilesAsFound(&error);
+    if (!stamp.empty()) return {};
+    return RecoveryResult{RecoveryResult::Failed,
+                          error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)")};
   };
   auto failed = [](const RepairFile& f, bool undone) {
     RecoveryResult r{RecoveryResult::Failed, std::string(f.name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
@@ -542,36 +764,30 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     return r;
   };
   // The fragments first, so that the walks that find the flags read to the end.
-  bool needed = false;
   for (RepairFile* f : order) {
     if (f->cutAt < 0) continue;
-    copy();
-    needed = true;
-    if (!f->s->truncate(f->cutAt) || !f->s->sync()) return failed(*f, true);
+    if (auto refused = keep()) return done(*refused);
+    if (!f->s->truncate(f->cutAt) || !f->s->sync()) return done(failed(*f, true));
   }
-  slips.plan(cutOff);
+  slips.plan();
   if (customersRead) PlanCustomers(kidx, kdb, customers);
 
   if (!std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); })) {
-    needed = true;
-    copy();
+    if (auto refused = keep()) return done(*refused);
     StoreChange change;
     for (RepairFile* f : order) {
       if (f->flags.empty()) continue;
       bool ok = true;
       for (const Flag& g : f->flags) ok = ok && change.flag(*f->s, g.at, g.key) != FlagResult::IoError;
-      if (!ok || !change.sync(*f->s)) return failed(*f, change.undo());
+      if (!ok || !change.sync(*f->s)) return done(failed(*f, change.undo()));
     }
     change.commit();
-  }
-  if (needed) {
-    if (idx.s && !idx.own) idx.s->seekEnd();
-    if (kidx.s && !kidx.own) kidx.s->seekEnd();
   }
   // Only now: the copies of the session that was cut off are kept for a restore under their
   // dated names, and this session's own copies will not replace them.
   KeepEarlierUnderscoreCopies();
-  return {needed ? RecoveryResult::Repaired : RecoveryResult::Nothing, {}};
+  if (stamp.empty()) return done({});
+  return done({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
 }
 
 bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out) {

@@ -1,4 +1,5 @@
-// The start-up repair: every store brought to its last completed change before anything reads it.
+// The start-up repair: a change that a crash cut off is completed or taken back before anything
+// reads the stores, and nothing else is ever written.
 //
 // A save, registration, payment or deletion cut off by a crash can leave traces, because its new
 // records are on the disk before the index entry that points at them, that entry before the
@@ -9,24 +10,27 @@
 //     does not, it is flagged itself and the latest whole one kept.
 //   - live records that no live entry reaches: those of a flagged entry (flagged as the change
 //     goes on to flag them), and the one record a change appended at the end of seikyuu1.db or
-//     kokyaku.db (with its lines at the end of seikyuu2.db) before it wrote the entry. No walk of
-//     the record files then counts them. Where the slip's earlier lines ended seikyuu2.db, its
-//     new lines follow them under the same number: the run is split where each part adds up to
-//     its header's totals (or, for a save cut off inside its lines, where the first part does),
-//     when only one split does; else the earlier version is kept as it reads.
+//     kokyaku.db (with its lines at the end of seikyuu2.db) before it wrote the entry. Where the
+//     slip's earlier lines ended seikyuu2.db, its new lines follow them under the same number:
+//     the run is split where each part adds up to its header's totals (or, for a save cut off
+//     inside its lines, where the first part does), when only one split does; else the earlier
+//     version is kept as it reads.
 //   - a record or entry that an append cut off part-way left at the end of a file, reached by no
 //     entry: it is cut off first, so that every walk reads to the end and the next append
 //     starts on a record boundary.
-// The data files are flagged and synced before the index entries, so a repair cut off in turn is
-// found again and finished at the next start. A repair that is needed first has the state before
-// it copied (the session's underscore copies, see below), and runs as one StoreChange: a failure
-// part-way takes it back whole.
 //
-// Start-up stays fast: each index is read in one read; records are looked at for a number with
-// more than one live version, for the number of the last slip entry, at the ends of the record
-// files and for the flagged customer entries; only nyuukin.db, which has no index, is read whole
-// (its records measured, not decoded). The records of every flagged slip entry are looked at only
-// after a session that ended abnormally, the one kind of session that can have cut a deletion off.
+// Such traces can only lie in what the cut-off session wrote: the records and entries appended
+// since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
+// when those copies are left (a session that ends normally removes them), and acts only on traces
+// that lie in that difference (a flag it completes may fall on an earlier record: the version the
+// change replaced). Files that differ from their copies in anything else, or a copy set the
+// session never finished, make it write nothing. Damage anywhere else stays as found, for the
+// readers to report.
+//
+// Before the repair writes, the files as found are kept as a dated set; the data files are then
+// flagged and synced before the index entries, so a repair cut off in turn is found again (the
+// copies stay until it is through) and finished at the next start. A failure part-way takes the
+// flags back whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -43,20 +47,19 @@ struct NewkinRec;
 struct RecoveryResult {
   enum Kind {
     Nothing,   // every store was at its last completed change: nothing written
-    Repaired,  // flagged and synced, silently
+    Repaired,  // cut, flagged and synced; message tells the user what and where the files as found are
     Failed,    // message says what (the caller shows it and marks the database abnormal)
   } kind = Nothing;
-  std::string message;  // CP932, for Failed
+  std::string message;  // CP932, for Repaired and Failed
 };
 
 // The start-up step that stands in for KeepEarlierUnderscoreCopies. Uses the store's held
 // main.idx and kokyaku.idx when it holds them, else opens them for the repair only; opens the
 // record files for the repair only. Shows nothing. A file that cannot be opened for reading is
 // not looked at (the routine that needs it later reports it).
-// The underscore copies the session before left mark it as cut off (or ended abnormally): the
-// records of every flagged slip entry are then looked at, those copies stand for the state before
-// the repair, and they are kept under their dated names (KeepEarlierUnderscoreCopies) only once
-// the repair is through; a repair that failed leaves them as they are, for the next start.
+// The underscore copies of the session before are kept under their dated names
+// (KeepEarlierUnderscoreCopies) only once the repair is through; a repair that failed leaves them
+// as they are, for the next start.
 RecoveryResult RecoverInterruptedChanges(DataStore& store);
 
 // For keys of live versions in file order: the positions of those a later live version of the
@@ -65,12 +68,12 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store);
 std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 
 // The live payments of nyuukin.db that a later live version of the same number supersedes (a
-// correction cut off between its two syncs, where the repair could not run), as offsets in
-// ascending order, with their numbers into *numbers. One read of the file; the records are
-// measured, not decoded; the scan ends at a record that does not lie whole in the file. *tornAt:
-// where a record the file ends inside begins (what a cut-off append leaves), else -1.
+// correction cut off between its two syncs), of the numbers that have a live version at or beyond
+// `since`, as offsets in ascending order, with their numbers into *numbers. One read of the file;
+// the records are measured, not decoded; the scan ends at a record that does not lie whole in the
+// file. *tornAt: where a record the file ends inside begins (what a cut-off append leaves), else -1.
 std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
-                                        int64_t* tornAt = nullptr);
+                                        int64_t* tornAt = nullptr, int64_t since = 0);
 
 // The payments a list shows, in file order: the live ones that `wanted` takes, each number once,
 // by its last live version (also where a cut-off correction left two). False when a record could

@@ -37,10 +37,9 @@ std::string CopyFailure(const std::string& name, const char* utf8Reason) {
   return name + sj(utf8Reason);
 }
 
-// Copies one file; the source is read without a lock because the main window may hold it.
-// Empty when done, else the message naming the file that failed.
-std::string CopyOne(const std::string& name) {
-  const std::string copy = "_" + name;
+// Copies one file to `copy`; the source is read without a lock because the main window may hold
+// it. Empty when done, else the message naming the file that failed.
+std::string CopyOne(const std::string& name, const std::string& copy) {
   const auto to = ProgramFile(copy);
   auto src = FileStream::open(ProgramFile(name), OpenMode::ReadShared);
   if (!src) return CopyFailure(name, " をコピーできませんでした。Error(995)");
@@ -79,6 +78,23 @@ bool IsStamp(std::string_view s) {
          field(12, 2) < 60;
 }
 
+// The first "yyyyMMddhhnnss" from `stamp` on, a second at a time, under which none of `names`
+// is taken: one time for a whole set, so the files of one set stay together. Empty when none is
+// free within 1000 seconds.
+std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
+  for (int tries = 0; tries <= 1000; ++tries, stamp += 1.0 / 86400.0) {
+    const std::string s = FormatDateTime("yyyyMMddhhnnss", stamp);
+    std::error_code ec;
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return std::filesystem::exists(ProgramFile(s + n), ec); }))
+      return s;
+  }
+  return {};
+}
+
+// The time under which this start kept the files as the repair found them.
+std::string g_foundStamp;
+
 }  // namespace
 
 bool KeepEarlierUnderscoreCopies() {
@@ -94,25 +110,41 @@ bool KeepEarlierUnderscoreCopies() {
     if (!oldest.isValid() || made < oldest) oldest = made;
   }
   if (left.empty()) return true;
-  // One time for the whole set, so the copies of one session stay together.
-  DateTime stamp = fromQDateTime(oldest);
-  auto target = [&](const std::string& copy) { return ProgramFile(FormatDateTime("yyyyMMddhhnnss", stamp) + copy); };
-  for (int tries = 0;; ++tries) {
-    std::error_code ec;
-    bool free = true;
-    for (const std::string& copy : left) free = free && !std::filesystem::exists(target(copy), ec);
-    if (free) break;
-    if (tries == 1000) return false;
-    stamp += 1.0 / 86400.0;
-  }
+  const std::string stamp = FreeStamp(fromQDateTime(oldest), left);
+  if (stamp.empty()) return false;
   bool ok = true;
   for (const std::string& copy : left) {
     std::error_code ec;
-    std::filesystem::rename(ProgramFile(copy), target(copy), ec);
+    std::filesystem::rename(ProgramFile(copy), ProgramFile(stamp + copy), ec);
     if (ec) ok = false;
   }
-  g_keptStamp = FormatDateTime("yyyyMMddhhnnss", stamp);
+  g_keptStamp = stamp;
   return ok;
+}
+
+std::string KeepFilesAsFound(std::string* error) {
+  std::vector<std::string> names;
+  for (const char* name : kDataFiles) names.push_back(std::string("_") + name);
+  const std::string stamp = FreeStamp(Now(), names);
+  if (stamp.empty()) {
+    if (error) *error = sj("保存用のファイル名が決まりませんでした。Error(995)");
+    return {};
+  }
+  std::vector<std::string> made;
+  for (const char* name : kDataFiles) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
+    const std::string copy = stamp + "_" + name;
+    if (std::string failed = CopyOne(name, copy); !failed.empty()) {
+      // Half a set is no state to go back to.
+      for (const std::string& m : made) std::filesystem::remove(ProgramFile(m), ec);
+      if (error) *error = std::move(failed);
+      return {};
+    }
+    made.push_back(copy);
+  }
+  g_foundStamp = stamp;
+  return stamp;
 }
 
 void RemoveOldSessionSets() {
@@ -131,9 +163,11 @@ void RemoveOldSessionSets() {
   }
   std::vector<std::string> order;
   for (const auto& [stamp, files] : sets)
-    if (stamp != g_keptStamp) order.push_back(stamp);
-  // The set this start kept is the latest session's, whatever the clock said then.
+    if (stamp != g_keptStamp && stamp != g_foundStamp) order.push_back(stamp);
+  // The sets this start kept are the latest, whatever the clock said when the earlier ones were
+  // made.
   if (sets.count(g_keptStamp)) order.push_back(g_keptStamp);
+  if (sets.count(g_foundStamp) && g_foundStamp != g_keptStamp) order.push_back(g_foundStamp);
   if (order.size() <= kKeptSessionSets) return;
   order.resize(order.size() - kKeptSessionSets);
   for (const std::string& stamp : order)
@@ -157,7 +191,7 @@ bool MakeUnderscoreCopies(std::string* error) {
   for (const char* name : kDataFiles) {
     std::error_code ec;
     if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
-    if (std::string failed = CopyOne(name); !failed.empty()) {
+    if (std::string failed = CopyOne(name, std::string("_") + name); !failed.empty()) {
       // A part of a set is no state to restore; left behind, the next start would keep it.
       for (const std::string& copy : made) std::filesystem::remove(ProgramFile(copy), ec);
       if (error) *error = std::move(failed);
@@ -179,6 +213,7 @@ void RemoveUnderscoreCopies() {
 void ResetUnderscoreCopies() {
   g_made = false;
   g_keptStamp.clear();
+  g_foundStamp.clear();
 }
 
 }  // namespace vm

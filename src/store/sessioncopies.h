@@ -30,11 +30,17 @@ bool UnderscoreCopiesMade();
 // is, and no new copy may be made over it).
 bool KeepEarlierUnderscoreCopies();
 
+// Copies every data file that exists, as it is now, to stamp + "_" + name, the stamp
+// "yyyyMMddhhnnss" of now (a later second when a name is taken): the files as the start-up repair
+// found them, kept before it writes. Returns the stamp; empty when a copy failed (what was made of
+// the set is removed again, *error names the file that failed).
+std::string KeepFilesAsFound(std::string* error = nullptr);
+
 // The kept sets are bounded: each holds up to seven full copies of the data.
 inline constexpr size_t kKeptSessionSets = 3;
 
-// Removes the kept sets of all but the kKeptSessionSets latest sessions (by their time; the set
-// this start kept counts as the latest). Only regular files named exactly as a kept copy are
+// Removes the kept sets of all but the kKeptSessionSets latest sessions (by their time; the sets
+// this start kept count as the latest). Only regular files named exactly as a kept copy are
 // removed: a valid "yyyyMMddhhnnss" time, "_" and one of kDataFiles; a link, a folder or any
 // other name is left alone, and no link is followed. Run at start-up, after
 // KeepEarlierUnderscoreCopies.

@@ -538,16 +538,35 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
 
 // What the program does of the stores when it starts again, before any window reads them: the
 // change the session before cut off is finished or taken back, and that session's copies kept.
-// Returns what was shown (a repair is silent) and a failed repair.
+// Returns a failed repair's message. A repair that wrote anything tells what it did and names the
+// dated set that holds the files as it found them, byte for byte; one that wrote nothing says
+// nothing.
 inline std::vector<std::string> Restart() {
   ScriptedDialogs boxes;
   ResetUnderscoreCopies();
+  const Files found = Snapshot();
   DataStore store;
   const RecoveryResult r = RecoverInterruptedChanges(store);
   store.closeAll();
   ResetUnderscoreCopies();
   std::vector<std::string> shown = boxes.texts();
   if (r.kind == RecoveryResult::Failed) shown.push_back("repair failed: " + utf8(r.message));
+  if (r.kind == RecoveryResult::Nothing) {
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_TRUE(Snapshot() == found) << "a repair that tells nothing writes nothing";
+  }
+  if (r.kind == RecoveryResult::Repaired) {
+    const std::string text = utf8(r.message);
+    EXPECT_NE(text.find("更新: "), std::string::npos) << text;
+    const size_t at = text.find("「");
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at != std::string::npos) {
+      const std::string stamp = text.substr(at + std::string("「").size(), 14);
+      for (const auto& [name, bytes] : found)
+        EXPECT_TRUE(fs::exists(ProgramFile(stamp + "_" + name)) && ReadAll(ProgramFile(stamp + "_" + name)) == bytes)
+            << name << " kept as found under " << stamp;
+    }
+  }
   return shown;
 }
 

@@ -184,7 +184,7 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
     const Files killed = SnapshotFolder();
     if (!seen.insert(RecordFiles(killed)).second) continue;
     // As the kill left the folder (with the session's copies), and without those copies (a state
-    // a start can meet that no cut-off session announces).
+    // a start can meet that no cut-off session announces: nothing there may be written).
     Files bare;
     for (const auto& [name, bytes] : killed)
       if (name[0] != '_') bare[name] = bytes;
@@ -198,13 +198,16 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
       std::set<std::string> changed;
       for (const auto& [name, bytes] : repaired)
         if (RecordFiles(*state).at(name) != bytes) changed.insert(name);
-      changed.insert(state == &bare ? "without copies" : "with copies");
+      if (state == &bare) {
+        EXPECT_EQ(changed, std::set<std::string>{}) << "without the session's copies nothing is written";
+        continue;
+      }
       // Nothing to repair, or a repair of the same files as one tried already.
-      if (changed.size() == 1 || !repairsSeen.insert(changed).second) continue;
+      if (changed.empty() || !repairsSeen.insert(changed).second) continue;
       ++traces;
       for (int n = 1; n <= repairWrites; ++n) {
         for (const Fault f : {Fault::Fails, Fault::Killed, Fault::PowerLost}) {
-          SCOPED_TRACE(::testing::Message() << c.name << " killed at call " << cut << (state == &bare ? " (copies removed)" : "")
+          SCOPED_TRACE(::testing::Message() << c.name << " killed at call " << cut
                                             << ", repair call " << n << " of " << repairWrites
                                             << (f == Fault::Fails ? " fails" : f == Fault::Killed ? " killed" : " power lost"));
           Restore(*state);
@@ -216,10 +219,7 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
           } else {
             CutAt(f == Fault::Killed ? Cut::Kill : Cut::PowerLoss, n, [&] { shown = Restart(); });
           }
-          if (f == Fault::Fails && shown.empty()) {
-            // A session copy that could not be made: the repair went on without it.
-            EXPECT_TRUE(RecordFiles(Snapshot()) == repaired);
-          } else if (f == Fault::Fails) {
+          if (f == Fault::Fails) {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].rfind("repair failed: ", 0), 0u) << shown[0];
             EXPECT_NE(shown[0].find("Error(996)"), std::string::npos) << shown[0];

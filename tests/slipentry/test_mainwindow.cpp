@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -225,6 +226,10 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
     ResetUnderscoreCopies();
     for (const auto& e : fs::directory_iterator(folder_))
       if (e.path().filename() != "set.db") fs::remove(e.path());
+    // The session that saved the second version took its copies before and was cut off.
+    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
+    WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
     WriteAll(folder_ / "main.idx", idx);
     WriteAll(folder_ / "seikyuu1.db", s1);
     {
@@ -238,7 +243,8 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
         dialogs_.clear();
         EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Refused);
       } else {
-        EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.texts()[0];
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_NE(dialogs_.texts()[0].find("完了した更新: 伝票 1001"), std::string::npos) << dialogs_.texts()[0];
       }
     }
     std::string wantIdx = idx, wantS1 = s1;
@@ -248,11 +254,18 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
     }
     EXPECT_EQ(ReadAll(folder_ / "main.idx"), wantIdx);
     EXPECT_EQ(ReadAll(folder_ / "seikyuu1.db"), wantS1);
-    // The copies of the state before the repair stay only where it failed.
+    // The cut-off session's copies stay for the next start only where the repair failed; the
+    // files as the repair found them are kept either way.
     EXPECT_EQ(fs::exists(folder_ / "_main.idx"), fails);
     if (fails) {
-      EXPECT_EQ(ReadAll(folder_ / "_main.idx"), idx);
+      EXPECT_EQ(ReadAll(folder_ / "_main.idx"), idx.substr(0, kSlipIndexEntrySize));
     }
+    int keptAsFound = 0;
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() == 23 && n.substr(14) == "_main.idx" && ReadAll(e.path()) == idx) ++keptAsFound;
+    }
+    EXPECT_EQ(keptAsFound, 1);
   }
 }
 
@@ -738,6 +751,106 @@ INSTANTIATE_TEST_SUITE_P(
                       // The numeric entry control keeps its own Enter: the window moves nothing.
                       EnterCase{"NumericKeepsItsEnter", "KAKERITU", Qt::ShiftModifier, "KAKERITU"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// A linked main.idx beside a store of slips, customers and payments: its own box shows once at
+// start, after a normal close and after a cut-off session alike, and nothing is written.
+TEST_F(MainWindowTest, LinkedIndexBesideAStoreIsNamedOnce) {
+  DataRec h;
+  h.BANGOU = 1001;
+  h.K_CODE = 1001;
+  SeqRec l;
+  l.BANGOU = 1001;
+  l.K_CODE = 1001;
+  KyakuRec k;
+  k.K_CODE = 1001;
+  NewkinRec p;
+  p.PaymentNo = 1001;
+  p.K_CODE = 1001;
+  const std::map<std::string, std::string> files = {
+      {"seikyuu1.db", Encode(h)},
+      {"seikyuu2.db", Encode(l)},
+      {"kokyaku.db", Encode(k)},
+      {"kokyaku.idx", Encode(CustomerIndexEntry{1001, 0, 0})},
+      {"nyuukin.db", Encode(p)}};
+  const fs::path outside = folder_ / "elsewhere" / "main.idx";
+  fs::create_directory(outside.parent_path());
+  WriteAll(outside, Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, 0}));
+  for (const bool cutOff : {false, true}) {
+    SCOPED_TRACE(cutOff ? "after a cut-off session" : "after a normal close");
+    for (const auto& [name, bytes] : files) {
+      WriteAll(folder_ / name, bytes);
+      if (cutOff) WriteAll(folder_ / ("_" + name), bytes);
+    }
+    writeSetDb(1002, 1002);
+    if (cutOff) fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
+    fs::remove(folder_ / "main.idx");
+    fs::create_symlink(outside, folder_ / "main.idx");
+    dialogs_.clear();
+    ResetUnderscoreCopies();
+    {
+      TVELMORAN w;
+      w.show();
+      QApplication::processEvents();
+      std::vector<std::string> links;
+      for (const std::string& t : dialogs_.texts())
+        if (t.find("Open Error(881)") != std::string::npos) links.push_back(t);
+      EXPECT_EQ(links.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    }
+    for (const auto& [name, bytes] : files) EXPECT_EQ(ReadAll(folder_ / name), bytes) << name;
+    EXPECT_TRUE(fs::is_symlink(folder_ / "main.idx"));
+  }
+}
+
+// A save cut off before it flagged the version it replaced: the start completes it, tells the
+// user in one box what it did and where the files as found are kept, and that set stays after a
+// normal close.
+TEST_F(MainWindowTest, RepairAtStartTellsAndKeepsTheFilesAsFound) {
+  DataRec h;
+  h.BANGOU = 1001;
+  h.K_CODE = 1001;
+  const std::string idx1 = Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, kNoLines});
+  const std::string s1 = Encode(h) + Encode(h);
+  const std::string idx2 =
+      idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(Encode(h).size()), kNoLines});
+  writeSetDb(1002, 1001);
+  WriteAll(folder_ / "_main.idx", idx1);
+  WriteAll(folder_ / "_seikyuu1.db", Encode(h));
+  fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+  WriteAll(folder_ / "main.idx", idx2);
+  WriteAll(folder_ / "seikyuu1.db", s1);
+  dialogs_.clear();
+  ResetUnderscoreCopies();
+  std::string stamp;
+  {
+    TVELMORAN w;
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << ::testing::PrintToString(dialogs_.texts());
+    EXPECT_EQ(dialogs_.boxes[0].icon, MsgIcon::Information);
+    const std::string text = dialogs_.texts()[0];
+    EXPECT_NE(text.find("完了した更新: 伝票 1001"), std::string::npos) << text;
+    const size_t at = text.find("「");
+    ASSERT_NE(at, std::string::npos) << text;
+    stamp = text.substr(at + std::string("「").size(), 14);
+    EXPECT_EQ(w.DatabaseAbnormal, 0);
+  }
+  EXPECT_EQ(ReadAll(folder_ / (stamp + "_main.idx")), idx2);
+  EXPECT_EQ(ReadAll(folder_ / (stamp + "_seikyuu1.db")), s1);
+  std::string completed = idx2;
+  completed[kDeletedOffset] = 1;
+  EXPECT_EQ(ReadAll(folder_ / "main.idx"), completed);
+
+  dialogs_.clear();
+  ResetUnderscoreCopies();
+  { TVELMORAN again; }
+  EXPECT_EQ(dialogs_.boxes.size(), 0u) << ::testing::PrintToString(dialogs_.texts());
+  EXPECT_EQ(ReadAll(folder_ / "main.idx"), completed);
+  EXPECT_TRUE(fs::exists(folder_ / (stamp + "_main.idx")));
+}
 
 }  // namespace
 }  // namespace vm

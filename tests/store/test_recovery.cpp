@@ -1,9 +1,11 @@
-// The start-up repair on record files written by hand: what it keeps when the newest version is
-// not whole, what it leaves alone, and that a start with nothing to repair writes nothing. (The
-// repair of every state a cut save, registration, payment or deletion leaves is tested in
-// tests/durability.)
+// The start-up repair on record files written by hand, each beside the copy a cut-off session took
+// of it: what it keeps when the newest version is not whole, what it leaves alone, that it acts
+// only on what that session wrote, and that without such copies (after a normal close) it writes
+// nothing, whatever damage the files hold. (The repair of every state a cut save, registration,
+// payment or deletion leaves is tested in tests/durability.)
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <type_traits>
 #include <set>
 
+#include "platform/sjis.h"
 #include "store/datastore.h"
 #include "store/recovery.h"
 #include "store/records.h"
@@ -70,16 +73,26 @@ struct SlipFiles {
 
 class RecoveryTest : public test::StoreFolderTest {
  protected:
+  void SetUp() override {
+    StoreFolderTest::SetUp();
+    ResetUnderscoreCopies();  // a start of its own
+  }
   void put(const SlipFiles& f) {
     putFile(kMainIdx, f.idx);
     putFile(kSeikyuu1Db, f.s1);
     putFile(kSeikyuu2Db, f.s2);
   }
+  // The copies a session takes before its first change: what the files held then.
+  void putCopies(const std::map<std::string_view, std::string>& files) {
+    for (const auto& [name, bytes] : files) putFile("_" + std::string(name), bytes);
+  }
+  void putCopies(const SlipFiles& f) { putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}}); }
   RecoveryResult::Kind repair() {
     DataStore store;
     const RecoveryResult r = RecoverInterruptedChanges(store);
     store.closeAll();
     ResetUnderscoreCopies();  // the next repair is a start of its own
+    message_ = r.message;
     return r.kind;
   }
   std::set<std::string> names() const {
@@ -87,6 +100,7 @@ class RecoveryTest : public test::StoreFolderTest {
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) out.insert(e.path().filename().string());
     return out;
   }
+  std::string message_;
 };
 
 // The newest of two live versions that does not read back whole is flagged, with what of it
@@ -103,6 +117,7 @@ class NewestNotWhole : public RecoveryTest, public ::testing::WithParamInterface
 TEST_P(NewestNotWhole, IsFlaggedAndTheEarlierKept) {
   SlipFiles f;
   f.add(1001, 2);
+  putCopies(f);
   auto flagged = GetParam().newest(f);
   flagged.emplace_back(std::string(kMainIdx), f.idx.size() - kSlipIndexEntrySize);
   put(f);
@@ -114,6 +129,7 @@ TEST_P(NewestNotWhole, IsFlaggedAndTheEarlierKept) {
   EXPECT_EQ(fileBytes(kMainIdx), f.idx);
   EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
   EXPECT_EQ(fileBytes(kSeikyuu2Db), f.s2);
+  EXPECT_NE(utf8(message_).find("取り消した更新: 伝票 1001"), std::string::npos) << utf8(message_);
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
@@ -200,6 +216,7 @@ TEST_P(LinesAfterTheLiveOnes, AreFlaggedWhereTheRunSplitsOneWayOnly) {
   const std::string idx = Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, 0});
   const std::string s1 = Encode(liveHeader) + Encode(savedHeader);
   const std::string s2 = liveLines + written;
+  putCopies({{kMainIdx, idx}, {kSeikyuu1Db, Encode(liveHeader)}, {kSeikyuu2Db, liveLines}});
   put({idx, s1, s2});
   EXPECT_EQ(repair(), RecoveryResult::Repaired);
   std::string wantS1 = s1, wantS2 = s2;
@@ -240,6 +257,7 @@ class TornTail : public RecoveryTest, public ::testing::WithParamInterface<TornC
 
 TEST_P(TornTail, IsCutOffWhereNoEntryReachesIt) {
   const TornCase& c = GetParam();
+  putCopies(c.files);
   for (const auto& [name, bytes] : c.files) putFile(name, name == c.file ? bytes + c.tail : bytes);
   EXPECT_EQ(repair(), c.cut ? RecoveryResult::Repaired : RecoveryResult::Nothing);
   EXPECT_EQ(fileBytes(c.file), c.files.at(c.file) + (c.cut ? "" : c.tail));
@@ -297,6 +315,7 @@ TEST_F(RecoveryTest, NothingToRepairWritesNothing) {
   SlipFiles f;
   f.add(1001, 2);
   f.add(1002, 0);
+  putCopies(f);
   f.add(1001, 3);
   f.idx[kDeletedOffset] = 1;  // version 1 of 1001 replaced
   f.s1[kDeletedOffset] = 1;
@@ -308,18 +327,15 @@ TEST_F(RecoveryTest, NothingToRepairWritesNothing) {
     at += r.position();
   }
   put(f);
+  // The copies of a session that ended abnormally are kept under their dated names.
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
-  EXPECT_EQ(names(), (std::set<std::string>{"main.idx", "seikyuu1.db", "seikyuu2.db"}));
+  EXPECT_TRUE(message_.empty());
+  const std::set<std::string> now = names();
+  EXPECT_EQ(now.size(), 6u);
+  EXPECT_FALSE(now.count("_main.idx"));
   EXPECT_EQ(fileBytes(kMainIdx), f.idx);
   EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
   EXPECT_EQ(fileBytes(kSeikyuu2Db), f.s2);
-
-  // The copies of a session that ended abnormally are kept under their dated names.
-  putFile("_main.idx", f.idx);
-  EXPECT_EQ(repair(), RecoveryResult::Nothing);
-  const std::set<std::string> now = names();
-  EXPECT_FALSE(now.count("_main.idx"));
-  EXPECT_EQ(now.size(), 4u);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -329,6 +345,7 @@ TEST_F(RecoveryTest, NothingToRepairWritesNothing) {
 TEST_F(RecoveryTest, OnlyOneRecordAtTheEndIsTakenForACutOffChange) {
   SlipFiles f;
   f.add(1001, 1);
+  putCopies(f);
   f.add(1002, 1, false);
   f.add(1003, 1, false);
   put(f);
@@ -342,17 +359,227 @@ TEST_F(RecoveryTest, OnlyOneRecordAtTheEndIsTakenForACutOffChange) {
   c.K_CODE = 1003;
   const std::string db = Encode(a) + Encode(b) + Encode(c);
   const std::string idx = Encode(CustomerIndexEntry{1001, 0, 0});
+  putCopies({{kKokyakuDb, Encode(a)}, {kKokyakuIdx, idx}});
   putFile(kKokyakuDb, db);
   putFile(kKokyakuIdx, idx);
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
   EXPECT_EQ(fileBytes(kKokyakuDb), db);
 
+  putCopies({{kKokyakuDb, Encode(a)}, {kKokyakuIdx, idx}});
   putFile(kKokyakuDb, Encode(a) + Encode(b));
   EXPECT_EQ(repair(), RecoveryResult::Repaired);
   std::string flagged = Encode(a) + Encode(b);
   flagged[Encode(a).size() + kDeletedOffset] = 1;
   EXPECT_EQ(fileBytes(kKokyakuDb), flagged);
   EXPECT_EQ(fileBytes(kKokyakuIdx), idx);
+  EXPECT_NE(utf8(message_).find("取り消した更新: 顧客 1002"), std::string::npos) << utf8(message_);
+}
+
+// A small store of every kind after a normal close, with a change of each kind in its history:
+// slip 1001 overwritten, customer 1002 replaced, payment 2 corrected.
+struct SmallStore {
+  std::map<std::string_view, std::string> files;
+  SmallStore() {
+    SlipFiles f;
+    f.add(1001, 2);
+    f.add(1002, 3);
+    f.add(1001, 3);
+    f.idx[kDeletedOffset] = 1;
+    f.s1[kDeletedOffset] = 1;
+    const size_t line = Encode(SeqRec{}).size();
+    std::string s2 = f.s2;
+    for (size_t at = 0; at < 2 * line; at += line) s2[at + kDeletedOffset] = 1;
+    KyakuRec a, b, b2;
+    a.K_CODE = 1001;
+    a.NAME1 = "name";
+    b.K_CODE = 1002;
+    b2 = b;
+    b2.ADD1 = "address";
+    std::string kdb = Encode(a) + Encode(b) + Encode(b2);
+    const size_t bAt = Encode(a).size();
+    kdb[bAt + kDeletedOffset] = 1;
+    std::string kidx = Encode(CustomerIndexEntry{1001, 0, 0}) +
+                       Encode(CustomerIndexEntry{1002, 1, static_cast<int32_t>(bAt)}) +
+                       Encode(CustomerIndexEntry{1002, 0, static_cast<int32_t>(bAt + Encode(b).size())});
+    NewkinRec p1, p2, p2b, p3;
+    p1.PaymentNo = 1;
+    p1.CustomerName = "customer";
+    p2.PaymentNo = 2;
+    p2.Note = "first";
+    p2b = p2;
+    p2b.Note = "corrected";
+    p3.PaymentNo = 3;
+    std::string ndb = Encode(p1) + Encode(p2) + Encode(p2b) + Encode(p3);
+    ndb[Encode(p1).size() + kDeletedOffset] = 1;
+    files = {{kMainIdx, f.idx},    {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, s2},
+             {kKokyakuIdx, kidx},  {kKokyakuDb, kdb},   {kNyuukinDb, ndb}};
+  }
+};
+
+// The Deleted bytes of a store file's records or entries.
+std::set<size_t> DeletedBytes(std::string_view name, const std::string& bytes) {
+  std::set<size_t> out;
+  const size_t entry = name == kMainIdx ? kSlipIndexEntrySize : name == kKokyakuIdx ? kCustomerIndexEntrySize : 0;
+  for (size_t at = 0; at < bytes.size();) {
+    out.insert(at + kDeletedOffset);
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = entry                   ? RecordExtent{RecordExtent::Whole, entry}
+                           : name == kSeikyuu1Db   ? MeasureRecord(rest, static_cast<const DataRec*>(nullptr))
+                           : name == kSeikyuu2Db   ? MeasureRecord(rest, static_cast<const SeqRec*>(nullptr))
+                           : name == kKokyakuDb    ? MeasureRecord(rest, static_cast<const KyakuRec*>(nullptr))
+                                                   : MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) break;
+    at += e.size;
+  }
+  return out;
+}
+
+// One byte of any file changed after a normal close: no copies, so the repair writes nothing and
+// tells nothing, whatever the byte was (a count, a number, a Deleted byte, a text). The same with
+// the copies of a cut-off session taken before the damage: a file that differs from its copy in
+// more than appended records and set Deleted bytes is no change the session can have made.
+TEST_F(RecoveryTest, DamageIsKeptAsFound) {
+  const SmallStore store;
+  for (const auto& [name, b] : store.files) putFile(name, b);
+  for (const bool copies : {false, true}) {
+    for (const auto& [damaged, bytes] : store.files) {
+      const std::set<size_t> deleted = DeletedBytes(damaged, bytes);
+      for (size_t at = 0; at < bytes.size(); ++at) {
+        // A Deleted byte set since the copies is a change the session can have made.
+        if (copies && deleted.count(at) && bytes[at] == 0) continue;
+        // The high bit makes a count run past the end or negative, a number another; a Deleted
+        // byte turns over.
+        const auto flip = static_cast<char>(deleted.count(at) ? 0x01 : 0x80);
+        SCOPED_TRACE(::testing::Message() << damaged << " byte " << at << (copies ? " with copies" : ""));
+        if (copies) putCopies(store.files);
+        std::string bad = bytes;
+        bad[at] = static_cast<char>(bad[at] ^ flip);
+        putFile(damaged, bad);
+        ASSERT_EQ(repair(), RecoveryResult::Nothing);
+        for (const auto& [name, b] : store.files) ASSERT_EQ(fileBytes(name), name == damaged ? bad : b) << name;
+        ASSERT_TRUE(message_.empty());
+        putFile(damaged, bytes);
+        // The copies kept under their dated names.
+        for (const auto& e : fs::directory_iterator(dir_.path().toStdString()))
+          if (std::isdigit(static_cast<unsigned char>(e.path().filename().string()[0]))) fs::remove(e.path());
+      }
+    }
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// States no crash leaves, each met after a normal close (no copies) and after a cut-off session
+// whose copies hold the files as they are now (it wrote nothing): nothing is cut or flagged.
+struct UntouchedCase {
+  const char* name;
+  std::function<void(std::map<std::string_view, std::string>&)> damage;
+};
+
+void PrintTo(const UntouchedCase& c, std::ostream* os) { *os << c.name; }
+
+class Untouched : public RecoveryTest, public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(Untouched, WithoutTheSessionsChangesNothingIsWritten) {
+  for (const bool copies : {false, true}) {
+    SCOPED_TRACE(copies ? "copies of a session that wrote nothing" : "normal close");
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
+    std::map<std::string_view, std::string> files = SmallStore().files;
+    GetParam().damage(files);
+    if (copies) putCopies(files);
+    for (const auto& [name, b] : files) putFile(name, b);
+    EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    for (const auto& [name, b] : files) EXPECT_EQ(fileBytes(name), b) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Untouched,
+    ::testing::Values(
+        // The high byte of a payment's name count: every payment after it would have been cut.
+        UntouchedCase{"PaymentCountRunsPastTheEnd",
+                      [](auto& f) {
+                        NewkinRec first;
+                        first.PaymentNo = 1;
+                        first.CustomerName = "customer";
+                        f[kNyuukinDb][Encode(first).size() + 12] = '\x7f';
+                      }},
+        // A text count of the last slip's second-to-last line (its last line is healthy).
+        UntouchedCase{"LineCountOfTheLastSlip",
+                      [](auto& f) {
+                        SeqRec last;
+                        last.ItemName = "item1";
+                        f[kSeikyuu2Db][f[kSeikyuu2Db].size() - 2 * Encode(last).size() + 21] = '\x7f';
+                      }},
+        // A payment number changed into that of a live payment.
+        UntouchedCase{"TwoLivePaymentsShareANumber",
+                      [](auto& f) {
+                        std::string& n = f[kNyuukinDb];
+                        StoreI32(n.data() + n.size() - Encode(NewkinRec{}).size(), 1);
+                      }},
+        UntouchedCase{"CustomerEntryFlagged", [](auto& f) { f[kKokyakuIdx][kDeletedOffset] = 1; }},
+        // main.idx and kokyaku.idx put back from an earlier copy, one entry short.
+        UntouchedCase{"IndexesOneEntryOlder",
+                      [](auto& f) {
+                        f[kMainIdx].resize(f[kMainIdx].size() - kSlipIndexEntrySize);
+                        f[kKokyakuIdx].resize(f[kKokyakuIdx].size() - kCustomerIndexEntrySize);
+                      }},
+        UntouchedCase{"ZeroFilledTails",
+                      [](auto& f) {
+                        for (auto& [name, bytes] : f) bytes += std::string(200, '\0');
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A repair that writes keeps the files as it found them, as a dated set that stays among the
+// kept sets, and tells which numbers it completed and which it took back.
+TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
+  SlipFiles f;
+  f.add(1001, 2);
+  const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
+  putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
+  // An overwrite of 1001 cut off before it flagged the earlier version, and a correction of
+  // payment 2 appended half.
+  f.add(1001, 3);
+  put(f);
+  const std::string torn = payments + Half(Record<NewkinRec>(2, "corrected note"));
+  putFile(kNyuukinDb, torn);
+  const std::map<std::string, std::string> found = {
+      {"main.idx", f.idx}, {"seikyuu1.db", f.s1}, {"seikyuu2.db", f.s2}, {"nyuukin.db", torn}};
+
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("完了した更新: 伝票 1001"), std::string::npos) << text;
+  EXPECT_NE(text.find("取り消した更新: 入金 2"), std::string::npos) << text;
+  const size_t at = text.find("「");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string stamp = text.substr(at + std::string("「").size(), 14);
+  for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
+  EXPECT_EQ(fileBytes(kNyuukinDb), payments);
+  EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
+
+  RemoveOldSessionSets();  // the set stays among the latest
+  for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+// A copy set the session never finished (cut off while it copied, before it wrote anything):
+// set.db, copied last, has no whole copy, and nothing is written.
+TEST_F(RecoveryTest, UnfinishedCopySetWritesNothing) {
+  SlipFiles f;
+  f.add(1001, 2);
+  putCopies({{kMainIdx, f.idx}});
+  f.add(1002, 1, false);  // a record no entry reaches, as a cut-off save would leave it
+  put(f);
+  putFile(kSetDb, std::string(kSetRecSize, '\0'));
+  for (const char* setCopy : {"", "short"}) {
+    if (*setCopy) putFile("_set.db", setCopy);
+    putCopies({{kMainIdx, f.idx}});
+    EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
+    EXPECT_EQ(fileBytes(kSeikyuu2Db), f.s2);
+  }
+  putCopies({{kMainIdx, f.idx}});
+  putFile("_set.db", std::string(kSetRecSize, '\0'));
+  EXPECT_EQ(repair(), RecoveryResult::Repaired) << "with the set whole, the record is taken back";
 }
 
 }  // namespace
