@@ -163,7 +163,7 @@ void PartsCatalogue::BuildBars() {
   for (int n = 1; n <= kCategoryCount; ++n)
     BUMON_BTN[n]->setText(QString::fromUtf8("部門－") + QString::fromUtf8(kRoman[(n - 1) % 10]));
 
-  auto mode = [this](QFrame* bar, QToolButton*& b, const char* name, const char* hint, int top) {
+  auto mode = [](QFrame* bar, QToolButton*& b, const char* name, const char* hint, int top) {
     b = new QToolButton(bar);
     b->setObjectName(name);
     b->setToolTip(QString::fromUtf8(hint));

@@ -308,7 +308,9 @@ std::pair<int, int> RowsOf(int first, int count, int rows) {
 }  // namespace
 
 void StringGrid::buildRows(int first, int count, const std::function<void(int, RowBuilder&)>& build) {
-  const auto [begin, end] = RowsOf(first, count, rows_);
+  // Plain ints, not a structured binding: clang before 16 lets no lambda capture one.
+  const std::pair<int, int> rows = RowsOf(first, count, rows_);
+  const int begin = rows.first, end = rows.second;
   if (begin >= end) return;
   const auto cols = static_cast<size_t>(cols_);
   InParts(static_cast<size_t>(end - begin), 20000, [&](size_t from, size_t to) {
@@ -690,7 +692,9 @@ void StringGrid::fillRowsInParts(int first, int count,
 
 void StringGrid::fillInParts(int first, int count, const std::function<void(int, std::span<std::string>)>& fill,
                              size_t fewest) {
-  const auto [begin, end] = RowsOf(first, count, rows_);
+  // Plain ints, not a structured binding: clang before 16 lets no lambda capture one.
+  const std::pair<int, int> rows = RowsOf(first, count, rows_);
+  const int begin = rows.first, end = rows.second;
   if (begin >= end) return;
   InParts(static_cast<size_t>(end - begin), fewest, [&](size_t from, size_t to) {
     // Each part hands out texts of its own to fill; the rows are the part's alone.
