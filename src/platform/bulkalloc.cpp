@@ -84,13 +84,13 @@ std::size_t PageSize() {
 }  // namespace
 
 std::size_t BulkSize(std::size_t bytes) {
-  if (bytes < kMapped) return bytes;
+  if (kBulkBlocksFromMalloc || bytes < kMapped) return bytes;
   const std::size_t page = PageSize();
   return (bytes + page - 1) / page * page;
 }
 
 void* BulkAllocate(std::size_t bytes) {
-  if (bytes < kMapped) {
+  if (kBulkBlocksFromMalloc || bytes < kMapped) {
     if (void* p = std::malloc(bytes ? bytes : 1)) return p;
     throw std::bad_alloc();
   }
@@ -104,7 +104,7 @@ void* BulkAllocate(std::size_t bytes) {
 
 void BulkFree(void* p, std::size_t bytes) noexcept {
   if (!p) return;
-  if (bytes < kMapped)
+  if (kBulkBlocksFromMalloc || bytes < kMapped)
     std::free(p);
   else if (!Cache().keep(p, BulkSize(bytes)))
     ::munmap(p, bytes);

@@ -4,6 +4,13 @@
 // the heap holds; its pages are made ready when it is mapped, for a caller that fills it. Only
 // the last freed block of each of a few sizes, 12 MiB in all, stays mapped for the next block of
 // its size. Smaller blocks come from the heap.
+//
+// In the sanitizer builds (VELMORAN_BULK_FROM_MALLOC, set by CMake) every block is a malloc of its
+// own, freed at once: AddressSanitizer then sees an access past a block's end or after it was
+// freed, which a mapping (whole pages, kept for reuse) would let pass. Storage that hands out
+// parts of its blocks takes each part as a block of its own in those builds, so that an overflow
+// from one part into the next shows; room it keeps beyond what a part or buffer holds is marked
+// unused (MarkUnusedBytes), so an access there is reported too.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +20,30 @@
 #include <new>
 #include <vector>
 
+#if defined(VELMORAN_BULK_FROM_MALLOC)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vm {
+
+#if defined(VELMORAN_BULK_FROM_MALLOC)
+inline constexpr bool kBulkBlocksFromMalloc = true;
+#else
+inline constexpr bool kBulkBlocksFromMalloc = false;
+#endif
+
+// The bytes [p, p + n) of a block hold nothing (an access is a fault AddressSanitizer reports),
+// or hold something again. Nothing outside the sanitizer builds.
+inline void MarkUnusedBytes([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t n) {
+#if defined(VELMORAN_BULK_FROM_MALLOC)
+  ASAN_POISON_MEMORY_REGION(p, n);
+#endif
+}
+inline void MarkUsedBytes([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t n) {
+#if defined(VELMORAN_BULK_FROM_MALLOC)
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
+#endif
+}
 
 void* BulkAllocate(std::size_t bytes);
 // The bytes a block asked for with `bytes` holds: a mapped block fills its last page.
@@ -65,10 +95,14 @@ class BulkBytes {
     if (data_) BulkFree(data_, room_);
     data_ = p;
     room_ = n;
+    MarkUnusedBytes(data_ + size_, room_ - size_);
   }
   void append(std::string_view t) {
     if (t.size() > room_ - size_) reserve(std::max(room_ * 2, size_ + t.size()));
-    if (!t.empty()) std::memcpy(data_ + size_, t.data(), t.size());
+    if (!t.empty()) {
+      MarkUsedBytes(data_ + size_, t.size());
+      std::memcpy(data_ + size_, t.data(), t.size());
+    }
     size_ += t.size();
   }
 

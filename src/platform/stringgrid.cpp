@@ -139,17 +139,14 @@ class StringGrid::TextStore {
   }
 
   char* take(Cursor& c, size_t n) {
+    // Each piece a block of its own in the sanitizer builds, so an overflow into the next shows.
+    if (kBulkBlocksFromMalloc) return newBlock(n);
     if (n > c.left) {
       // Blocks grow with the writer's use of them, so a small grid holds little and a large one
       // few blocks.
       const size_t size = BulkSize(std::max(n, c.next));
       c.next = std::min(c.next * 2, kLargestBlock);
-      std::lock_guard<std::mutex> hold(lock_);
-      blocks_.reserve(blocks_.size() + 1);
-      char* p = static_cast<char*>(BulkAllocate(size));
-      blocks_.push_back({p, size});
-      held_ += size;
-      c.at = p;
+      c.at = newBlock(size);
       c.left = size;
     }
     char* p = c.at;
@@ -197,6 +194,16 @@ class StringGrid::TextStore {
     char* p;
     size_t size;
   };
+  char* newBlock(size_t size) {
+    std::lock_guard<std::mutex> hold(lock_);
+    // Room for the block's entry first, so that a block once taken is always given back; grown
+    // by half, as each piece is a block in the sanitizer builds.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() + blocks_.size() / 2 + 8);
+    char* p = static_cast<char*>(BulkAllocate(size));
+    blocks_.push_back({p, size});
+    held_ += size;
+    return p;
+  }
   std::mutex lock_;
   std::vector<Block> blocks_;
   std::vector<Cursor> spare_;
@@ -227,12 +234,16 @@ char* PlaceRow(Row& t, uint64_t size, Store& store, Cursor& cursor, bool spare, 
     t.room = static_cast<uint32_t>(room);
   }
   t.size = static_cast<uint32_t>(size);
+  // The room the texts leave is no text's.
+  MarkUsedBytes(t.data, size);
+  MarkUnusedBytes(t.data + size, t.room - size);
   return t.data;
 }
 
 // Row t gives up its piece and reads empty.
 template <class Row, class Tally>
 void DropRow(Row& t, Tally& tally) {
+  MarkUnusedBytes(t.data, t.room);
   tally.used -= t.room;
   tally.givenUp += t.room;
   t = Row{};
@@ -260,7 +271,10 @@ void WriteRowTexts(Row& t, std::span<const std::string_view> texts, Store& store
     std::memcpy(PlaceRow(t, size, store, cursor, spare, tally), packed.data(), packed.size());
     return;
   }
+  const Row before = t;
   Pack(PlaceRow(t, size, store, cursor, spare, tally), size, texts);
+  // A piece given up holds no text once the texts read from it are written.
+  if (t.data != before.data) MarkUnusedBytes(before.data, before.room);
 }
 
 // The writer of one part of a run of rows: a cursor borrowed from the store, one the part
@@ -292,7 +306,9 @@ void PlaceBuilt(Row& t, const std::string& bytes, const std::vector<uint32_t>& e
     return;
   }
   const uint64_t size = RowSize(cols, n);
+  const Row before = t;
   char* p = PlaceRow(t, size, store, cursor, false, tally);
+  if (p != before.data) MarkUnusedBytes(before.data, before.room);
   const unsigned width = WidthOf(size);
   const auto header = static_cast<uint32_t>(width * cols);
   for (size_t c = 0; c < cols; ++c) PutEnd(p, width, c, header + ends[c]);

@@ -30,6 +30,7 @@ TEST(BulkAllocate, AFreedLargeBlockGoesBackToTheSystem) {
 // A list made again, or in batches, asks for blocks of the sizes it just freed: it gets back the
 // pages it wrote, not fresh ones the system must clear and map, yet the blocks kept so stay few.
 TEST(BulkAllocate, AFreedBlockServesTheNextOfItsSizeAndFewAreKept) {
+  if (kBulkBlocksFromMalloc) GTEST_SKIP() << "every block is a malloc of its own in this build";
   constexpr std::size_t kSize = (std::size_t{3} << 20) + 100;
   char* p = static_cast<char*>(BulkAllocate(kSize));
   std::memset(p, 0x5a, kSize);
