@@ -208,7 +208,8 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
       h.TaxKind = static_cast<uint8_t>(chance(0.1) ? 1 : 0);
       h.RoundingMode = static_cast<uint8_t>(between(0, 2));
       // A few customers get most slips, as in a real shop.
-      const size_t ci = chance(0.5) ? static_cast<size_t>(between(0, 19)) : static_cast<size_t>(between(0, o.customers - 1));
+      const int few = std::min(19, o.customers - 1);
+      const size_t ci = chance(0.5) ? static_cast<size_t>(between(0, few)) : static_cast<size_t>(between(0, o.customers - 1));
       const bool oneOff = chance(0.03);
       if (oneOff) {
         h.K_CODE = 999;
