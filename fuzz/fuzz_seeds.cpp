@@ -5,6 +5,7 @@
 //   fuzz_seeds <dir>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,16 @@ int main(int argc, char** argv) {
       const std::string file = SiblingFile(kind, h, lines, count);
       Seed("fuzz_sibling", "kind" + std::to_string(kind) + "_" + std::to_string(count),
            std::string(1, static_cast<char>(kind)) + file);
+    }
+  }
+
+  // The grid's changes: choices from a generator, with and without rows made when read.
+  std::mt19937 rng(20261215);
+  for (size_t length : {64, 1024, 8192}) {
+    for (char deferring : {0, 1}) {
+      std::string in(1, deferring);
+      while (in.size() < length) in += static_cast<char>(rng());
+      Seed("fuzz_grid_texts", "random_" + std::to_string(length) + "_" + std::to_string(deferring), in);
     }
   }
 

@@ -15,31 +15,17 @@
 
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
+#include "support/grid_changes.h"
 #include "support/process_memory.h"
 
 namespace vm {
 namespace {
 
-using Table = std::vector<std::vector<std::string>>;
+using test::MadeCells;
+using test::Table;
+using test::Text;
 
-// A text of `length` bytes that differs from cell to cell, so a text read from the wrong place
-// or cut at the wrong byte shows.
-std::string Text(size_t length, int seed) {
-  std::string t(length, ' ');
-  for (size_t i = 0; i < length; ++i) t[i] = static_cast<char>('a' + (static_cast<size_t>(seed) * 7 + i) % 26);
-  if (length > 0) t[0] = static_cast<char>('A' + seed % 26);
-  return t;
-}
-
-void ExpectGridIs(const StringGrid& g, const Table& t) {
-  ASSERT_EQ(g.rowCount(), static_cast<int>(t.size()));
-  for (int r = 0; r < g.rowCount(); ++r) {
-    ASSERT_EQ(g.colCount(), static_cast<int>(t[static_cast<size_t>(r)].size()));
-    for (int c = 0; c < g.colCount(); ++c)
-      ASSERT_EQ(g.cell(c, r), t[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "cell " << c << ", " << r;
-    ASSERT_EQ(g.rowCells(r), t[static_cast<size_t>(r)]) << "row " << r;
-  }
-}
+void ExpectGridIs(const StringGrid& g, const Table& t) { ASSERT_EQ(test::GridDifference(g, t), ""); }
 
 // A row's end offsets take one, two or four bytes each as its size needs: texts on either side
 // of each step, empty ones, and one of megabytes.
@@ -109,155 +95,20 @@ TEST(GridTexts, ShiftJisTextsKeepEveryByte) {
   EXPECT_EQ(g.cell(static_cast<int>(texts.size()), 1), "");
 }
 
-// Random changes of every kind, compared after each with a plain table of rows: cells written
-// (from other cells of their row too) and cleared, whole rows, fills, moves, sorts, inserted and
-// deleted rows, growth and shrinking of both counts, copies. Enough is rewritten that the grid
-// copies its texts to a new store several times on the way.
-// The cells a row maker of the tests makes for a key: a count of its own (more or fewer than
-// the grid's columns), texts that differ by key and column, some empty.
-std::vector<std::string> MadeCells(uint32_t key) {
-  std::vector<std::string> cells(key % 11);
-  for (size_t c = 0; c < cells.size(); ++c)
-    if ((key + c) % 4 != 0) cells[c] = Text((key * 5 + c) % 40, static_cast<int>(key * 3 + c));
-  return cells;
-}
-
-std::shared_ptr<const StringGrid::RowMaker> TestMaker() {
-  return std::make_shared<const StringGrid::RowMaker>([](uint32_t key, StringGrid::RowBuilder& b) {
-    for (const std::string& t : MadeCells(key)) b.add(t);
-  });
-}
-
-// Random changes to a grid and to a plain table side by side; the grid must read back as the
-// table. With deferred rows among the changes the whole grid is read only now and then, so
+// Random changes of every kind (support/grid_changes.h), compared after each with a plain table
+// of rows. Enough is rewritten that the grid copies its texts to a new store several times on
+// the way. With deferred rows among the changes the whole grid is read only now and then, so
 // rows stay deferred through the changes that follow.
 void ChangeAtRandom(bool deferring) {
   std::mt19937 rng(20261215);
   auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  auto length = [&]() -> size_t {
-    const int kind = below(100);
-    if (kind < 20) return 0;
-    if (kind < 80) return static_cast<size_t>(1 + below(12));
-    if (kind < 99) return static_cast<size_t>(200 + below(120));
-    return static_cast<size_t>(66000 + below(2000));
-  };
-  StringGrid g(4, 10);
-  Table t(10, std::vector<std::string>(4));
-  int seed = 0;
-  auto cols = [&] { return g.colCount(); };
-  auto rows = [&] { return g.rowCount(); };
-  auto resize = [&](int r, int c) {
-    t.resize(static_cast<size_t>(r), std::vector<std::string>(static_cast<size_t>(cols())));
-    for (auto& row : t) row.resize(static_cast<size_t>(c));
-  };
+  test::GridChanges changes(deferring);
   for (int step = 0; step < 3000; ++step) {
     SCOPED_TRACE(step);
-    const int op = below(100);
-    if (op < 35) {
-      const int c = below(cols()), r = below(rows());
-      const std::string text = Text(length(), ++seed);
-      g.setCell(c, r, text);
-      t[static_cast<size_t>(r)][static_cast<size_t>(c)] = text;
-    } else if (op < 40) {
-      // From another cell of the same row, read in place.
-      const int r = below(rows()), c = below(cols()), from = below(cols());
-      g.setCell(c, r, g.cell(from, r));
-      t[static_cast<size_t>(r)][static_cast<size_t>(c)] = t[static_cast<size_t>(r)][static_cast<size_t>(from)];
-    } else if (op < 45) {
-      const int r = below(rows());
-      std::vector<std::string> cells(static_cast<size_t>(below(cols() + 2)));
-      for (std::string& s : cells) s = Text(length(), ++seed);
-      g.setRowCells(r, cells);
-      cells.resize(static_cast<size_t>(cols()));
-      t[static_cast<size_t>(r)] = cells;
-    } else if (op < 50) {
-      const int r = below(rows());
-      g.clearRow(r);
-      t[static_cast<size_t>(r)].assign(static_cast<size_t>(cols()), std::string());
-    } else if (op < 58) {
-      // A fill that keeps some cells, rewrites some and empties some, in turn or in parts.
-      const int first = below(rows()), count = below(rows() - first + 1);
-      const int base = ++seed;
-      seed += 1000;
-      auto change = [&](int r, std::span<std::string> cells) {
-        for (size_t c = 0; c < cells.size(); ++c) {
-          const int k = (r + static_cast<int>(c) + base) % 3;
-          if (k == 1) cells[c] = Text(static_cast<size_t>((r * 13 + static_cast<int>(c)) % 300), base + r);
-          if (k == 2) cells[c].clear();
-        }
-      };
-      if (below(2)) g.fillRows(first, count, change);
-      else g.fillRowsInParts(first, count, change);
-      for (int r = first; r < first + count; ++r) change(r, t[static_cast<size_t>(r)]);
-    } else if (op < 66) {
-      const int from = below(rows()), to = below(rows());
-      g.moveRow(from, to);
-      const auto f = t.begin() + from, tt = t.begin() + to;
-      if (from < to) std::rotate(f, f + 1, tt + 1);
-      else if (to < from) std::rotate(tt, f, f + 1);
-    } else if (op < 72) {
-      // A sort: a range of rows in a random order.
-      const int first = below(rows()), count = below(rows() - first + 1);
-      std::vector<int> from(static_cast<size_t>(count));
-      std::iota(from.begin(), from.end(), first);
-      std::shuffle(from.begin(), from.end(), rng);
-      ASSERT_TRUE(g.permuteRows(first, from));
-      Table moved;
-      for (int r : from) moved.push_back(t[static_cast<size_t>(r)]);
-      std::copy(moved.begin(), moved.end(), t.begin() + first);
-    } else if (op < 79) {
-      // A row inserted: one more row, moved up from the end and cleared.
-      const int at = below(rows() + 1);
-      g.setRowCount(rows() + 1);
-      resize(rows(), cols());
-      g.moveRow(rows() - 1, at);
-      std::rotate(t.begin() + at, t.end() - 1, t.end());
-    } else if (op < 86) {
-      // A row deleted: moved to the end and cut off.
-      if (rows() > 1) {
-        const int at = below(rows());
-        g.moveRow(at, rows() - 1);
-        std::rotate(t.begin() + at, t.begin() + at + 1, t.end());
-        g.setRowCount(rows() - 1);
-        resize(rows(), cols());
-      }
-    } else if (op < 92) {
-      const int n = 1 + below(60);
-      g.setRowCount(n);
-      resize(n, cols());
-    } else if (op < 96) {
-      const int n = 1 + below(8);
-      g.setColCount(n);
-      resize(rows(), n);
-    } else if (deferring && op < 98) {
-      // Rows made when read, by one maker or by a new one.
-      static std::shared_ptr<const StringGrid::RowMaker> maker = TestMaker();
-      if (below(3) == 0) maker = TestMaker();
-      const int first = below(rows()), count = below(rows() - first + 1);
-      std::vector<uint32_t> keys(static_cast<size_t>(count));
-      for (uint32_t& k : keys) k = static_cast<uint32_t>(below(5000));
-      g.deferRows(first, keys, maker);
-      for (int i = 0; i < count; ++i) {
-        std::vector<std::string> cells = MadeCells(keys[static_cast<size_t>(i)]);
-        cells.resize(static_cast<size_t>(cols()));
-        t[static_cast<size_t>(first + i)] = cells;
-      }
-    } else {
-      // Copies and moves of the grid hold the same texts.
-      StringGrid copy = g;
-      ExpectGridIs(copy, t);
-      StringGrid moved = std::move(copy);
-      g = moved;
-    }
-    if (!deferring || below(8) == 0) {
-      ExpectGridIs(g, t);
-    } else {
-      const int c = below(cols()), r = below(rows());
-      ASSERT_EQ(g.cell(c, r), t[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "cell " << c << ", " << r;
-    }
-    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(changes.change(below), "");
+    ASSERT_EQ(changes.check(below), "");
   }
-  ExpectGridIs(g, t);
+  ExpectGridIs(changes.grid(), changes.table());
 }
 
 TEST(GridTexts, EveryChangeReadsBackAsAPlainTable) { ChangeAtRandom(false); }
