@@ -8,12 +8,14 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "store/records.h"
+#include "store/sessioncopies.h"
 
 namespace vm::fuzz {
 
@@ -119,6 +122,19 @@ class Folder {
     for (const auto& [name, bytes] : base_.files) put(name, bytes);
     boxes_->clear();
   }
+  // Nothing left in the folder.
+  void clear() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) std::filesystem::remove_all(e.path(), ec);
+    boxes_->clear();
+  }
+  // Every file of the folder: name -> bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      out[e.path().filename().string()] = e.is_regular_file() ? ReadBytes(e.path()) : "(not a file)";
+    return out;
+  }
   void put(std::string_view name, std::string_view bytes) const { WriteBytes(dir_ / name, bytes); }
   std::string bytes(std::string_view name) const { return ReadBytes(dir_ / name); }
   bool exists(std::string_view name) const { return std::filesystem::exists(dir_ / name); }
@@ -162,6 +178,79 @@ inline bool TakeInput(const uint8_t* data, size_t size, const char* target, Dama
     return true;
   }
   std::abort();
+}
+
+// An input of fuzz_startup_repair: the seven data files of a program folder (kDataFiles' order),
+// each there or not, and the copies a cut-off session left of them. Encoded as
+//   [there][7 x u32 length][7 x (mode, u32 length)] [the files' bytes] [the copies' own bytes]
+// Bit i of `there`: file i is there; bit 7: the copies are (else none is, whatever the modes).
+// A copy's mode % 3: 0 no copy, 1 the first `length` bytes of its file (no copy when the file is
+// not there), 2 bytes of its own. Lengths are cut to what the input holds (little-endian).
+struct StartupFiles {
+  static constexpr size_t kCount = std::size(kDataFiles);
+  std::optional<std::string> files[kCount];
+  std::optional<std::string> copies[kCount];
+  bool anyCopy() const {
+    return std::any_of(std::begin(copies), std::end(copies), [](const auto& c) { return c.has_value(); });
+  }
+};
+
+inline StartupFiles DecodeStartupFiles(std::string_view in) {
+  size_t at = 0;
+  auto byte = [&]() -> uint8_t { return at < in.size() ? static_cast<uint8_t>(in[at++]) : 0; };
+  auto u32 = [&] {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{byte()} << (8 * i);
+    return v;
+  };
+  StartupFiles f;
+  constexpr size_t n = StartupFiles::kCount;
+  const uint8_t there = byte();
+  uint32_t lengths[n], copyLengths[n];
+  uint8_t modes[n];
+  for (uint32_t& l : lengths) l = u32();
+  for (size_t i = 0; i < n; ++i) {
+    modes[i] = byte() % 3;
+    copyLengths[i] = u32();
+  }
+  auto take = [&](uint32_t length) {
+    const std::string_view b = in.substr(std::min(at, in.size()), length);
+    at += b.size();
+    return std::string(b);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    std::string b = take(lengths[i]);
+    if ((there >> i) & 1) f.files[i] = std::move(b);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (modes[i] == 1 && f.files[i]) f.copies[i] = f.files[i]->substr(0, copyLengths[i]);
+    if (modes[i] == 2) f.copies[i] = take(copyLengths[i]);
+  }
+  if (!(there & 0x80))
+    for (auto& c : f.copies) c.reset();
+  return f;
+}
+
+// The input DecodeStartupFiles reads as `f` (a copy that begins its file is written as a prefix).
+inline std::string EncodeStartupFiles(const StartupFiles& f) {
+  std::string head, body, own;
+  auto u32 = [&](size_t v) {
+    for (int i = 0; i < 4; ++i) head += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  uint8_t there = f.anyCopy() ? 0x80 : 0;
+  for (size_t i = 0; i < StartupFiles::kCount; ++i) {
+    if (f.files[i]) there |= static_cast<uint8_t>(1u << i);
+    u32(f.files[i] ? f.files[i]->size() : 0);
+    if (f.files[i]) body += *f.files[i];
+  }
+  for (size_t i = 0; i < StartupFiles::kCount; ++i) {
+    const std::optional<std::string>& c = f.copies[i];
+    const bool prefix = c && f.files[i] && f.files[i]->compare(0, c->size(), *c) == 0;
+    head += static_cast<char>(!c ? 0 : prefix ? 1 : 2);
+    u32(c ? c->size() : 0);
+    if (c && !prefix) own += *c;
+  }
+  return static_cast<char>(there) + head + body + own;
 }
 
 // The live customer record of the base database with the code.

@@ -3,6 +3,7 @@
 // near the length limit), so that every target starts from real files and walks that refill
 // their read buffer.
 //   fuzz_seeds <dir>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -115,6 +116,84 @@ std::string SiblingFile(int kind, const DataRec& h, const std::vector<SeqRec>& l
   return out;
 }
 
+// The start-up repair's files (fuzz_folder.h, StartupFiles) from a small generated database.
+std::string StartupInput(const std::vector<std::string>& files, const std::vector<std::string>& copies) {
+  fuzz::StartupFiles f;
+  for (size_t i = 0; i < f.kCount; ++i) {
+    if (i < files.size()) f.files[i] = files[i];
+    if (i < copies.size()) f.copies[i] = copies[i];
+  }
+  return fuzz::EncodeStartupFiles(f);
+}
+
+// The data files of db in kDataFiles' order.
+std::vector<std::string> DataFiles(const fuzz::Database& db) {
+  std::vector<std::string> out;
+  for (const char* name : kDataFiles) out.push_back(db.files.at(name));
+  return out;
+}
+
+// The files of db as the copies of a session held them before the last k slips, customers and
+// payments were appended: each index without its last k entries, its record files cut where the
+// first of those entries' records begin, nyuukin.db without its last k records.
+std::vector<std::string> BeforeLast(const fuzz::Database& db, size_t k) {
+  std::vector<std::string> f = DataFiles(db);
+  std::string &idx = f[0], &s1 = f[1], &s2 = f[2], &nyuukin = f[3], &kidx = f[4], &kdb = f[5];
+  const size_t slips = idx.size() / kSlipIndexEntrySize, customers = kidx.size() / kCustomerIndexEntrySize;
+  if (k == 0 || k > slips || k > customers) return f;
+  bool linesCut = false;
+  for (size_t i = slips - k; i < slips; ++i) {
+    SpanReader r(std::string_view(idx).substr(i * kSlipIndexEntrySize));
+    SlipIndexEntry e;
+    if (!Decode(r, e)) continue;
+    if (i == slips - k) s1.resize(std::min(s1.size(), static_cast<size_t>(e.HeaderOffset)));
+    if (!linesCut && e.LineOffset != kNoLines) {
+      s2.resize(std::min(s2.size(), static_cast<size_t>(e.LineOffset)));
+      linesCut = true;
+    }
+  }
+  idx.resize((slips - k) * kSlipIndexEntrySize);
+  SpanReader r(std::string_view(kidx).substr((customers - k) * kCustomerIndexEntrySize));
+  CustomerIndexEntry e;
+  if (Decode(r, e)) kdb.resize(std::min(kdb.size(), static_cast<size_t>(e.RecordOffset)));
+  kidx.resize((customers - k) * kCustomerIndexEntrySize);
+  const std::vector<std::string_view> payments = Records<NewkinRec>(nyuukin, SIZE_MAX);
+  if (k <= payments.size()) nyuukin.resize(static_cast<size_t>(payments[payments.size() - k].data() - nyuukin.data()));
+  return f;
+}
+
+void StartupRepairSeeds(const fs::path& work) {
+  bench::GenOptions o = fuzz::BaseOptions();
+  o.slips = 12;
+  o.customers = 6;
+  o.payments = 12;
+  o.rewrittenShare = 0.3;
+  const fuzz::Database db = fuzz::Generate(work / "startup", o);
+  // What a session cut off leaves: its appends whole, a save and a registration cut off before
+  // their index entries, or appends cut off part-way through an entry, a line and a payment.
+  const std::vector<std::string> whole = DataFiles(db);
+  std::vector<std::string> noEntry = whole, torn = whole;
+  noEntry[0].resize(noEntry[0].size() - kSlipIndexEntrySize);
+  noEntry[4].resize(noEntry[4].size() - kCustomerIndexEntrySize);
+  torn[0].resize(torn[0].size() - kSlipIndexEntrySize / 2);
+  torn[2].resize(torn[2].size() - Records<SeqRec>(torn[2], SIZE_MAX).back().size() / 2);
+  torn[3].resize(torn[3].size() - Records<NewkinRec>(torn[3], SIZE_MAX).back().size() / 2);
+  const std::pair<const char*, const std::vector<std::string>*> states[] = {
+      {"whole", &whole}, {"no_entry", &noEntry}, {"torn", &torn}};
+  for (const auto& [tag, files] : states) {
+    Seed("fuzz_startup_repair", tag, StartupInput(*files, {}));
+    for (size_t k : {1, 3})
+      Seed("fuzz_startup_repair", tag + std::string("_copies_before_") + std::to_string(k),
+           StartupInput(*files, BeforeLast(db, k)));
+  }
+  Seed("fuzz_startup_repair", "copies_of_all", StartupInput(whole, whole));
+  fuzz::StartupFiles alone;
+  alone.files[6] = whole[6];
+  Seed("fuzz_startup_repair", "set_db_alone", fuzz::EncodeStartupFiles(alone));
+  Seed("fuzz_startup_repair", "empty_files", StartupInput(std::vector<std::string>(whole.size()), {}));
+  Seed("fuzz_startup_repair", "no_files", fuzz::EncodeStartupFiles({}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +251,8 @@ int main(int argc, char** argv) {
            std::string(1, static_cast<char>(kind)) + file);
     }
   }
+
+  StartupRepairSeeds(work);
 
   // The grid's changes: choices from a generator, with and without rows made when read.
   std::mt19937 rng(20261215);

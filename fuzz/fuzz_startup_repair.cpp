@@ -1,0 +1,81 @@
+// The start-up repair over any bytes as the seven data files of a fresh program folder, with or
+// without the copies a cut-off session left (fuzz_folder.h, StartupFiles). The program is
+// started as the main window starts (the repair, then the kept sets bounded), closed normally,
+// and started again. The repair never crashes; without copies of a cut-off session it writes
+// nothing, every file staying as it was; and it leaves nothing for the second start to do: that
+// start writes nothing.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "fuzz_folder.h"
+#include "store/datastore.h"
+#include "store/recovery.h"
+#include "store/sessioncopies.h"
+
+using namespace vm;
+
+namespace {
+
+using FolderFiles = std::map<std::string, std::string>;
+
+// A start of the program as far as the stores go (TVELMORAN::FormCreate), then its normal close
+// (the main window's destruction): the held streams released and, unless the repair failed (the
+// database then marked abnormal), the copies this session made removed. `repaired` holds the
+// folder right after the repair.
+void StartAndClose(FolderFiles* repaired = nullptr) {
+  ResetUnderscoreCopies();
+  DataStore store;
+  const RecoveryResult r = RecoverInterruptedChanges(store);
+  if (repaired) *repaired = fuzz::Folder::get().files();
+  RemoveOldSessionSets();
+  store.closeAll();
+  if (r.kind != RecoveryResult::Failed && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
+  ResetUnderscoreCopies();
+}
+
+// Tells what `after` changed of `before`; false when it changed something.
+bool Unchanged(const char* when, const FolderFiles& before, const FolderFiles& after) {
+  if (before == after) return true;
+  std::fprintf(stderr, "%s:\n", when);
+  for (const auto& [name, bytes] : after) {
+    const auto it = before.find(name);
+    if (it == before.end()) {
+      std::fprintf(stderr, "  %s made (%zu bytes)\n", name.c_str(), bytes.size());
+    } else if (it->second != bytes) {
+      size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
+      std::fprintf(stderr, "  %s changed at byte %zu (%zu bytes, were %zu)\n", name.c_str(), at, bytes.size(),
+                   it->second.size());
+    }
+  }
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) std::fprintf(stderr, "  %s removed\n", name.c_str());
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::StartupFiles in = fuzz::DecodeStartupFiles(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzz::Folder& f = fuzz::Folder::get();
+  f.clear();
+  for (size_t i = 0; i < fuzz::StartupFiles::kCount; ++i) {
+    if (in.files[i]) f.put(kDataFiles[i], *in.files[i]);
+    if (in.copies[i]) f.put(std::string("_") + kDataFiles[i], *in.copies[i]);
+  }
+  const FolderFiles found = f.files();
+  FolderFiles repaired;
+  StartAndClose(&repaired);
+  const bool firstSound =
+      in.anyCopy() || Unchanged("without copies of a cut-off session, the repair wrote", found, repaired);
+  // Both starts are looked at before a finding aborts, so that it tells each of them.
+  const FolderFiles closed = f.files();
+  FolderFiles again;
+  StartAndClose(&again);
+  const bool secondSound = Unchanged("the start after the repair wrote", closed, again);
+  if (!firstSound || !secondSound) std::abort();
+  return 0;
+}
