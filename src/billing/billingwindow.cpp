@@ -158,8 +158,8 @@ void TSEQ::Build() {
     e->setObjectName(name);
     return e;
   };
-  auto date = [&](QDateEdit*& e, const char* name, const char* hint = "") {
-    e = new QDateEdit(body);
+  auto date = [&](DatePicker*& e, const char* name, const char* hint = "") {
+    e = new DatePicker(body);
     e->setObjectName(name);
     e->setDisplayFormat("yyyy/MM/dd");
     e->setCalendarPopup(true);

@@ -16,6 +16,7 @@
 #include "billing/periods.h"
 #include "billing/statement.h"
 #include "billing/statementprint.h"
+#include "controls/datepicker.h"
 #include "platform/stringgrid.h"
 #include "preview/handover.h"
 #include "preview/printpreview.h"
@@ -91,7 +92,7 @@ class TSEQ : public QDialog, public PreviewSender {
       *CenterEdit1, *S_BAN;
   TLeftEdit *KNAME, *Edit4, *Edit5, *Edit6, *Edit7;
   QCheckBox *CUSTOM_DATE, *KURI_CHK, *CheckBox1, *DATE_CHECK;
-  QDateEdit *DTP1, *DTP2, *DTP_BEGIN, *DTP_END, *DTP5, *DTP6;
+  DatePicker *DTP1, *DTP2, *DTP_BEGIN, *DTP_END, *DTP5, *DTP6;
   TSaNumEdit* SZAN;
   std::array<TSaNumEdit*, 6> KIN{};  // KIN_1 .. KIN_6
   GridView *SG0View, *SG_KView;

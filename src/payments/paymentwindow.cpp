@@ -47,8 +47,8 @@ using datawindow::Bgr;
 
 namespace {
 
-QDateEdit* DatePicker(QWidget* parent, const char* name) {
-  auto* d = new QDateEdit(parent);
+DatePicker* NewDatePicker(QWidget* parent, const char* name) {
+  auto* d = new DatePicker(parent);
   d->setObjectName(name);
   d->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
   d->setCalendarPopup(true);
@@ -117,13 +117,13 @@ void TNYUKIN::Build() {
   ToolBar1->addWidget(SpeedButton28);
   connect(SpeedButton28, &QToolButton::clicked, this, [this] { RunGuarded([this] { SpeedButton28Click(); }); });
 
-  DTP1 = DatePicker(this, "DTP1");
+  DTP1 = NewDatePicker(this, "DTP1");
   DTP1->setGeometry(30, 66, 150, 24);
   auto* kara = new QLabel(fromSjis(sj("から")), this);
   kara->setGeometry(185, 70, 30, 20);
-  DTP2 = DatePicker(this, "DTP2");
+  DTP2 = NewDatePicker(this, "DTP2");
   DTP2->setGeometry(215, 66, 150, 24);
-  SG_DTP = DatePicker(this, "SG_DTP");
+  SG_DTP = NewDatePicker(this, "SG_DTP");
   // The cell's own form, so that the picker fits over its cell.
   SG_DTP->setDisplayFormat(kCellDateFormat);
   SG_DTP->setFrame(false);
@@ -567,19 +567,16 @@ bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
     if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) OfferDate();
     return false;
   }
-  if (*key == EditorKey::Enter) {
-    // The date shown is the cell's, a part typed halfway included.
-    SG_DTP->interpretText();
-    TakePickerDate();
-  }
-  const QLineEdit* line = SG_DTP->findChild<QLineEdit*>();
-  const int before = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-  const int after = line->hasSelectedText() ? line->selectionEnd() : line->cursorPosition();
-  const GridMove m = TextEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(), after >= line->text().size(),
-                                    before == 0);
-  // Left and Right move between the parts of the date until they reach its ends; the other keys
-  // never step the date.
-  if (!m.moved) return *key != EditorKey::Left && *key != EditorKey::Right;
+  // Left and Right move between the parts of the date until they go past its ends; the other
+  // keys never step the date.
+  const bool sideways = *key == EditorKey::Left || *key == EditorKey::Right;
+  if (sideways && !SG_DTP->leavesBy(e->key())) return false;
+  // What was typed is the cell's date before the cursor leaves the cell; Enter also takes the
+  // date shown when nothing was typed.
+  SG_DTP->finishTyping();
+  if (*key == EditorKey::Enter) TakePickerDate();
+  const GridMove m = TextEditorMove(*key, c, r, SG1.rowCount(), SG1.fixedRows(), true, true);
+  if (!m.moved) return true;
   if (m.appendRow) SG1.setRowCount(SG1.rowCount() + 1);
   MoveTo(m.col, m.row);
   return true;
@@ -595,6 +592,7 @@ void TNYUKIN::SG_DTPCloseUp() {
 
 void TNYUKIN::FormMouseWheel(int delta, bool overBox) {
   if (delta == 0) return;
+  if (!SG_DTP->isHidden()) SG_DTP->finishTyping();
   const int r = SG1.row();
   if (delta < 0 && r + 1 < SG1.rowCount()) SG1.setRow(r + 1);
   if (delta > 0 && r - 1 >= SG1.fixedRows()) SG1.setRow(r - 1);
@@ -769,7 +767,10 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       if (o == Edit1) EditP->hide();
       if (o == NumEdit1) NumP->hide();
-      if (o == SG_DTP) SG_DTP->hide();
+      if (o == SG_DTP) {
+        SG_DTP->finishTyping();  // what was typed is the cell's before the picker hides
+        SG_DTP->hide();
+      }
       if ((o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit()) && !BUNRUI_BOX->hasFocus() &&
           !BUNRUI_BOX->lineEdit()->hasFocus() && !(BUNRUI_BOX->view() && BUNRUI_BOX->view()->isVisible())) {
         QPalette pal = BUNRUI_BOX->palette();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/datepicker.h"
 #include "payments/windowhost.h"
 #include "platform/stringgrid.h"
 #include "preview/handover.h"
@@ -13,7 +14,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -85,7 +85,7 @@ class TNYUKIN : public QDialog, public PreviewSender {
 
   GridView* SG1View = nullptr;
   GridView* SG_KView = nullptr;
-  QDateEdit *DTP1 = nullptr, *DTP2 = nullptr, *SG_DTP = nullptr;
+  DatePicker *DTP1 = nullptr, *DTP2 = nullptr, *SG_DTP = nullptr;
   QToolBar* ToolBar1 = nullptr;
   QToolButton *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton1 = nullptr,
               *SpeedButton8 = nullptr, *SpeedButton19 = nullptr, *SpeedButton28 = nullptr,

@@ -283,7 +283,6 @@ void TSetHanyou::build() {
   // Enter moves on from single-line edits; 34 edits light up while focused.
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
   for (QSpinBox* s : findChildren<QSpinBox*>()) s->installEventFilter(this);
-  DTP_BEGIN->installEventFilter(this);
   for (auto& [target, kind] : clickTargets_) target->installEventFilter(this);
 }
 
@@ -775,11 +774,6 @@ bool TSetHanyou::eventFilter(QObject* o, QEvent* e) {
       "KIN_TXT",  "NOHIN_TXT",  "SEQ_TXT",   "JURYO_TXT", "HIKAE_TXT",  "CYUMON_TXT", "IRAI_TXT",
       "MEISAI_TXT", "MEISAI_H_TXT", "KOTEI_FONT", "DATA_FONT", "SUUTI_FONT", "FUKA"};
   const QEvent::Type t = e->type();
-  if (o == DTP_BEGIN && t == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    // Only the drop-down calendar changes the date; Tab still leaves the picker.
-    return key != Qt::Key_Tab && key != Qt::Key_Backtab;
-  }
   if (t == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     const bool edit = (qobject_cast<QLineEdit*>(o) && !qobject_cast<TSaNumEdit*>(o) &&

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/datepicker.h"
 #include "platform/launcher.h"  // kVendorWebPage, opened by SpeedButton25
 #include "preview/printsettings.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -221,7 +221,7 @@ class TSetHanyou : public QDialog {
   QLabel *Label100 = nullptr, *Label27 = nullptr, *Label46 = nullptr;
 
   // Tax display, receipts, options, fiscal year.
-  QDateEdit* DTP_BEGIN = nullptr;
+  DatePicker* DTP_BEGIN = nullptr;
   QLineEdit* DTP_END = nullptr;
   QToolButton* SpeedButton20 = nullptr;
   QCheckBox *HEISEI = nullptr, *ZERO_CHK = nullptr, *SMALL_RYO_CHK = nullptr,

@@ -379,7 +379,7 @@ QWidget* TSetHanyou::buildOptionsTab() {
   auto* g = new QGridLayout(page);
   int row = 0;
   g->addWidget(new QLabel(Q("会計年度を設定"), page), row, 0);
-  DTP_BEGIN = new QDateEdit(page);
+  DTP_BEGIN = new DatePicker(page);
   DTP_BEGIN->setObjectName("DTP_BEGIN");
   DTP_BEGIN->setCalendarPopup(true);
   DTP_BEGIN->setDisplayFormat("yyyy/MM/dd");

@@ -109,14 +109,14 @@ void TSYUUKEI2::Build() {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
 
-  DTP1 = new QDateEdit(this);
+  DTP1 = new DatePicker(this);
   DTP1->setObjectName("DTP1");
   DTP1->setGeometry(32, 69, 140, 24);
   DTP1->setDisplayFormat("yyyy/MM/dd");
   DTP1->setCalendarPopup(true);
   auto* kara = new QLabel(Q("から"), this);
   kara->setGeometry(174, 72, 24, 20);
-  DTP2 = new QDateEdit(this);
+  DTP2 = new DatePicker(this);
   DTP2->setObjectName("DTP2");
   DTP2->setGeometry(198, 69, 100, 24);
   DTP2->setDisplayFormat("yyyy/MM/dd");

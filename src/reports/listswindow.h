@@ -8,6 +8,7 @@
 #include <utility>
 #include <string>
 
+#include "controls/datepicker.h"
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
 #include "preview/handover.h"
@@ -17,7 +18,6 @@
 #include "reports/progress.h"
 
 class QButtonGroup;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -57,7 +57,7 @@ class TSYUUKEI2 : public QDialog, public PreviewSender {
   QToolBar* ToolBar1 = nullptr;
   QToolButton *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton15 = nullptr,
               *SpeedButton1 = nullptr, *SpeedButton12 = nullptr;
-  QDateEdit *DTP1 = nullptr, *DTP2 = nullptr;
+  DatePicker *DTP1 = nullptr, *DTP2 = nullptr;
   QToolButton *URI_BTN = nullptr, *TAN_BTN = nullptr, *HIN_BTN = nullptr, *NEW_BTN = nullptr;
   QLabel* Label2 = nullptr;
   GridView *SG1View = nullptr, *SGHView = nullptr, *SG_KView = nullptr;

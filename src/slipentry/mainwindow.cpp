@@ -252,7 +252,7 @@ void TVELMORAN::BuildHeader() {
   MakeLabel(p, "伝票№", 8, 48);
   Bangou = MakeEdit(p, "Bangou", 52, 48, 70, {}, Qt::AlignHCenter);
   OLD_NUM = MakeEdit(p, "OLD_NUM", 126, 48, 60, "旧№", Qt::AlignHCenter);
-  DTP1 = new QDateEdit(p);
+  DTP1 = new DatePicker(p);
   DTP1->setObjectName("DTP1");
   DTP1->setDisplayFormat(Q("yyyy年MM月dd日"));
   DTP1->setCalendarPopup(true);
@@ -326,7 +326,7 @@ void TVELMORAN::BuildHeader() {
   MakeLabel(Panel9, "開始日", 368, 1);
   KAISIBI = MakeEdit(Panel9, "KAISIBI", 408, 1, 84, {}, Qt::AlignHCenter);
   KAISIBI->setStyleSheet(kLightCyan);
-  DTP5 = new QDateEdit(Panel9);
+  DTP5 = new DatePicker(Panel9);
   DTP5->setObjectName("DTP5");
   DTP5->setCalendarPopup(true);
   DTP5->setDisplayFormat("yyyy/MM/dd");

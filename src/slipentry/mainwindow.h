@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/datepicker.h"
 #include "controls/sanumedit.h"  // KAKERITU and MARUME are used through their own type
 #include "platform/currency.h"
 #include "platform/stringgrid.h"
@@ -32,7 +33,6 @@ class QAction;
 class QCheckBox;
 class QDialog;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -122,7 +122,7 @@ class TVELMORAN : public QMainWindow {
       *SpeedButton23, *SpeedButton38, *SpeedButton26, *SpeedButton28, *SpeedButton25;
   QLineEdit *Bangou, *OLD_NUM, *TITLE, *KCODE, *NAME1, *NAME2, *FURI, *YUBIN, *ADD1, *ADD2, *Tel,
       *FAX, *KTANTO;
-  QDateEdit *DTP1, *DTP5;
+  DatePicker *DTP1, *DTP5;
   QComboBox *KEISYOU, *Tanto, *NameX, *Basyo, *Kigen;
   QFrame* Panel9;
   QLineEdit *SIMEBI, *KAISIBI;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -22,6 +23,7 @@
 #include "platform/gridview.h"
 #include <filesystem>
 #include "settings/textfile.h"
+#include "support/date_typing.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -158,6 +160,17 @@ TEST_F(SeqWindowTest, KanaPanelOpensWholeWithEveryControlWithinReach) {
   // Light yellow over the grid it covers, between its controls too.
   const QImage shot = w->grab().toImage();
   EXPECT_EQ(shot.pixelColor(w->Panel11->geometry().bottomLeft() + QPoint(2, -2)), QColor(0xFF, 0xFF, 0xD7));
+}
+
+// The custom period, the payment date and the statement date each take a date typed the ways
+// people type one, or keep the one they held.
+TEST_F(SeqWindowTest, DatePickersTakeTypedDates) {
+  auto w = window();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  for (QDateEdit* picker : {w->DTP1, w->DTP2, w->DTP5, w->DTP6})
+    test::ExpectEveryTypedDate(picker, w->KCODE, boxes_);
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {

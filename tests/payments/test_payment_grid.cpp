@@ -19,6 +19,7 @@
 #include "payments_fixture.h"
 #include "platform/gridview.h"
 #include "customers/customersearch.h"
+#include "support/date_typing.h"
 
 namespace vm::test {
 namespace {
@@ -260,6 +261,59 @@ TEST_F(PaymentGridTest, DatePickerKeysMoveLikeTheOtherEditors) {
   EXPECT_EQ(w.SG1.col(), kAmount);
   EXPECT_EQ(w.SG1.cell(kDate, 3), "2024/05/10");
 }
+
+// A payment date typed into its cell the ways people type one. Right, "/" and "." move between
+// the parts and never out of the cell halfway; Enter and Down leave the date shown in the cell;
+// a date that cannot be beeps and the cell keeps its date.
+struct CellTyping {
+  const char* name;
+  const char* script;  // typed into the date cell of row 3, which holds 2024/05/10
+  const char* cell;    // that cell afterwards
+  int col, row;        // the cursor afterwards
+  int beeps;
+};
+void PrintTo(const CellTyping& c, std::ostream* os) { *os << c.name; }
+
+const CellTyping kCellTyping[] = {
+    {"DigitsThenEnter", "20250405<Enter>", "2025/04/05", kAmount, 3, 0},
+    {"RightBetweenPartsThenEnter", "2025<Right>04<Right>05<Enter>", "2025/04/05", kAmount, 3, 0},
+    {"SlashesThenEnter", "2025/04/05<Enter>", "2025/04/05", kAmount, 3, 0},
+    {"DotsThenEnter", "2025.04.05<Enter>", "2025/04/05", kAmount, 3, 0},
+    {"ClickIntoTheYear", "<click:2><click:0>2020<Enter>", "2020/05/10", kAmount, 3, 0},
+    {"RightAfterTheDayLeavesTheCell", "2025/04/05<Right>", "2025/04/05", kAmount, 3, 0},
+    {"EnterTakesADayTypedHalfway", "2025/04/3<Enter>", "2025/04/03", kAmount, 3, 0},
+    {"YearOutOfRange", "0000<Enter>", "2024/05/10", kAmount, 3, 1},
+    {"TheBlankIsNoDate", "18991230<Enter>", "2024/05/10", kAmount, 3, 1},
+    {"DownKeepsTheYearTyped", "2025<Down>", "2025/05/10", kDate, 4, 0},
+    {"DownKeepsAMonthTypedHalfway", "2025/1<Down>", "2025/01/10", kDate, 4, 0},
+    {"DownWithNothingTyped", "<Down>", "2024/05/10", kDate, 4, 0},
+};
+
+class PaymentDateTyping : public PaymentGridTest, public ::testing::WithParamInterface<CellTyping> {};
+
+TEST_P(PaymentDateTyping, LeavesTheDateShownInTheCell) {
+  const CellTyping& c = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.SG1.setCell(kDate, 3, "2024/05/10");
+  w.MoveTo(kDate, 3);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  test::TypeIntoDate(w.SG_DTP, c.script);
+  EXPECT_EQ(w.SG1.cell(kDate, 3), c.cell);
+  EXPECT_EQ(w.SG1.col(), c.col);
+  EXPECT_EQ(w.SG1.row(), c.row);
+  EXPECT_EQ(boxes_.beeps, c.beeps);
+  EXPECT_EQ(w.SG1.cell(kDate, 4), "");  // the row below is never written
+  EXPECT_EQ(w.SG1.cell(kAmount, 3), "");
+  if (c.col == kDate) {  // the picker on the next row shows a date, the one offered
+    ASSERT_FALSE(w.SG_DTP->isHidden());
+    EXPECT_TRUE(QDate::fromString(w.SG_DTP->text(), "yyyy/MM/dd").isValid()) << w.SG_DTP->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateTyping, ::testing::ValuesIn(kCellTyping),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
   TNYUKIN& w = *w_;
@@ -573,3 +627,4 @@ TEST_F(PaymentGridTest, CellsArePaintedByKindAndValue) {
 
 }  // namespace
 }  // namespace vm::test
+

@@ -4,6 +4,7 @@
 #include "payments/paymentwindow.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 
 #include "payments/paymentlist.h"
 #include "payments_fixture.h"
+#include "support/date_typing.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
 #include "customers/customersearch.h"
@@ -93,6 +95,15 @@ TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow
   w.close();
   EXPECT_TRUE(payments::ReadPeriod().has_value());
   EXPECT_TRUE(DataFileExists(payments::kBunruiFile));
+}
+
+// The period of the list takes a date typed the ways people type one, or keeps the one it held.
+TEST_F(PaymentWindowsTest, PeriodPickersTakeTypedDates) {
+  TNYUKIN w(host());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  for (QDateEdit* picker : {w.DTP1, w.DTP2}) test::ExpectEveryTypedDate(picker, w.G_SERCH, boxes_);
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 // After 集計 the total and the classification subtotals are fixed rows: scrolled to the last

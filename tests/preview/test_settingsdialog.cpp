@@ -28,6 +28,7 @@
 #include "settings/settings_fixture.h"
 #include "settings/textfile.h"
 #include "store/records.h"
+#include "support/date_typing.h"
 #include "support/japanese_text.h"
 
 namespace vm {
@@ -278,12 +279,40 @@ TEST_F(SetHanyouTest, FiscalYearWritesOnlyItsEightBytes) {
   }
 }
 
-TEST_F(SetHanyouTest, TypingIntoTheStartPickerChangesNothing) {
+// The fiscal-year start is typed as any date is, besides being picked from the calendar; the
+// end shown follows what is taken, and the button stores the first of the month typed.
+class SetHanyouStartTyping : public SetHanyouTest, public ::testing::WithParamInterface<test::DateTypingCase> {
+ protected:
+  void type(TSetHanyou& dlg, QDate start, const char* script) {
+    dlg.show();
+    dlg.PageControl1->setCurrentWidget(dlg.findChild<QWidget*>("TabSheet7"));
+    QApplication::setActiveWindow(&dlg);
+    dlg.DTP_BEGIN->setDate(start);
+    dlg.DTP_BEGIN->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(dlg.DTP_BEGIN->hasFocus());
+    test::TypeIntoDate(dlg.DTP_BEGIN, script);
+    dlg.SpeedButton20->setFocus(Qt::TabFocusReason);
+  }
+};
+
+TEST_P(SetHanyouStartTyping, TakesTheDateTypedAndShowsItsYearEnd) {
+  const test::DateTypingCase& c = GetParam();
   TSetHanyou dlg(host_);
-  const QDate before = dlg.DTP_BEGIN->date();
-  QTest::keyClick(dlg.DTP_BEGIN, Qt::Key_Up);
-  QTest::keyClicks(dlg.DTP_BEGIN, "2010");
-  EXPECT_EQ(dlg.DTP_BEGIN->date(), before);
+  type(dlg, c.start, c.script);
+  EXPECT_EQ(dlg.DTP_BEGIN->date(), c.taken);
+  EXPECT_EQ(dialogs_.beeps, c.beeps);
+  EXPECT_EQ(dlg.DTP_END->text(), c.taken.addMonths(12).addDays(-1).toString("yyyy/MM/dd"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SetHanyou, SetHanyouStartTyping, ::testing::ValuesIn(test::DateTypingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetHanyouStartTyping, ButtonStoresTheFirstOfTheMonthTyped) {
+  TSetHanyou dlg(host_);
+  type(dlg, QDate(2006, 4, 1), "2011/10/15");
+  dlg.SpeedButton20Click();
+  EXPECT_EQ(StoredFiscalStart(), EncodeDate(2011, 10, 1));
+  EXPECT_EQ(dialogs_.texts().back(), "設定しました。");
 }
 
 TEST_F(SetHanyouTest, UnreadableSetDbWarnsAndLeavesNoListOpen) {

@@ -1,5 +1,6 @@
 // The lists window and the yearly window: period file, picker, modes, preview hand-over, the
 // fiscal year, the year buttons and the print-month panel.
+#include <QApplication>
 #include <QDateEdit>
 #include <QFrame>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "reports/listswindow.h"
 #include "reports/yearly.h"
 #include "report_windows_shared.h"
+#include "support/date_typing.h"
 #include "settings/textfile.h"
 
 namespace vm::test {
@@ -60,6 +62,15 @@ TEST_F(WindowsTest, ListsWindowKeepsItsPeriodInDate2Ini) {
   TSYUUKEI2 again(host);
   EXPECT_EQ(again.DTP1->date(), QDate(2024, 4, 1));
   EXPECT_EQ(again.DTP2->date(), QDate(2024, 4, 30));
+}
+
+// The period takes a date typed the ways people type one, or keeps the one it held.
+TEST_F(WindowsTest, PeriodPickersTakeTypedDates) {
+  TSYUUKEI2 w(host);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  for (QDateEdit* picker : {w.DTP1, w.DTP2}) ExpectEveryTypedDate(picker, w.SG1View, dialogs_);
+  EXPECT_TRUE(dialogs_.boxes.empty());
 }
 
 TEST_F(WindowsTest, Date2IniOfOneDateSetsBoth) {

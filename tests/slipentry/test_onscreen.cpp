@@ -10,6 +10,7 @@
 
 #include "customers/customersearch.h"
 #include "program_folder_shared.h"
+#include "support/date_typing.h"
 
 namespace vm {
 namespace {
@@ -52,6 +53,33 @@ TEST_F(SlipWindowOnScreen, TabLeavesTheOpeningDateAndItsFocusColourGoesWithTheFo
   date->setFocus();
   QTest::keyClicks(date, "2024");
   EXPECT_TRUE(date->text().isEmpty());
+}
+
+// The slip date takes a date typed the ways people type one, or keeps the one it held.
+class SlipDateTyping : public SlipWindowOnScreen, public ::testing::WithParamInterface<test::DateTypingCase> {};
+
+TEST_P(SlipDateTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
+  const test::DateTypingCase& c = GetParam();
+  w_->DTP1->setDate(c.start);
+  w_->DTP1->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(w_->DTP1->hasFocus());
+  test::TypeIntoDate(w_->DTP1, c.script);
+  w_->TITLE->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w_->DTP1->date(), c.taken);
+  EXPECT_EQ(dialogs_.beeps, c.beeps);
+  EXPECT_EQ(w_->DTP1->text(), c.taken.toString(QString::fromUtf8("yyyy年MM月dd日")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateTyping, ::testing::ValuesIn(test::DateTypingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Enter after a typed date goes on to the next field, the date taken.
+TEST_F(SlipWindowOnScreen, EnterAfterATypedSlipDateGoesOn) {
+  w_->DTP1->setDate(QDate(2026, 2, 15));
+  w_->DTP1->setFocus(Qt::TabFocusReason);
+  test::TypeIntoDate(w_->DTP1, "2025/4/1<Enter>");
+  EXPECT_FALSE(w_->DTP1->hasFocus());
+  EXPECT_EQ(w_->DTP1->date(), QDate(2025, 4, 1));
 }
 
 // Opened over the slip with the 50音 panel left open: the 50音 panel, which reaches above the

@@ -1,0 +1,142 @@
+// The date picker of every window: dates typed the ways people type them, in each display form
+// the windows use, and dates that cannot be taken.
+#include "controls/datepicker.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/scripted_dialogs.h"
+#include "support/date_typing.h"
+
+namespace vm {
+namespace {
+
+using test::DateTypingCase;
+
+struct Form {
+  const char* name;
+  const char* format;
+};
+// The slip date, the payment and billing periods, the lists and the settings.
+const Form kForms[] = {{"LongDate", "yyyy年MM月dd日"}, {"ShortMonthDay", "yyyy'年'M'月'd'日'"},
+                       {"Slashed", "yyyy/MM/dd"}};
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+
+class DatePickerTyping : public ::testing::TestWithParam<std::tuple<DateTypingCase, Form>> {
+ protected:
+  void SetUp() override {
+    picker = new DatePicker(&form);
+    picker->setDisplayFormat(QString::fromUtf8(std::get<1>(GetParam()).format));
+    picker->setCalendarPopup(true);
+    picker->resize(160, 24);
+    next = new QLineEdit(&form);
+    next->move(0, 40);
+    form.show();
+    QApplication::setActiveWindow(&form);
+  }
+
+  ScriptedDialogs dialogs;
+  QWidget form;
+  DatePicker* picker = nullptr;
+  QLineEdit* next = nullptr;
+};
+
+TEST_P(DatePickerTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
+  const DateTypingCase& c = std::get<0>(GetParam());
+  picker->setDate(c.start);
+  picker->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(picker->hasFocus());
+  test::TypeIntoDate(picker, c.script);
+  next->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(picker->date(), c.taken) << picker->text().toStdString();
+  EXPECT_EQ(dialogs.beeps, c.beeps);
+  // What is shown is the date held, in the picker's own form.
+  EXPECT_EQ(picker->text(), c.taken.toString(picker->displayFormat()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DatePicker, DatePickerTyping,
+    ::testing::Combine(::testing::ValuesIn(test::DateTypingCases()), ::testing::ValuesIn(kForms)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A picker on its own, focused as by Tab, in the form "yyyy/MM/dd".
+class DatePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picker = new DatePicker(&form);
+    picker->setDisplayFormat("yyyy/MM/dd");
+    picker->resize(160, 24);
+    next = new QLineEdit(&form);
+    next->move(0, 40);
+    form.show();
+    QApplication::setActiveWindow(&form);
+  }
+  void focus(QDate d) {
+    picker->setDate(d);
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+  }
+  QString selected() const { return picker->findChild<QLineEdit*>()->selectedText(); }
+
+  ScriptedDialogs dialogs;
+  QWidget form;
+  DatePicker* picker = nullptr;
+  QLineEdit* next = nullptr;
+};
+
+// The part being typed shows its digits as typed and stays selected; a finished part hands the
+// selection on, and Up then steps the part selected.
+TEST_F(DatePickerTest, ShowsThePartBeingTypedAndStepsThePartSelected) {
+  focus(QDate(2026, 2, 15));
+  test::TypeIntoDate(picker, "20");
+  EXPECT_EQ(picker->text(), "20/02/15");
+  EXPECT_EQ(selected(), "20");
+  EXPECT_EQ(picker->date(), QDate(2026, 2, 15));  // nothing taken yet
+  test::TypeIntoDate(picker, "25");
+  EXPECT_EQ(picker->text(), "2025/02/15");
+  EXPECT_EQ(selected(), "02");
+  EXPECT_EQ(picker->date(), QDate(2025, 2, 15));
+  test::TypeIntoDate(picker, "1");
+  EXPECT_EQ(picker->text(), "2025/1/15");
+  EXPECT_EQ(selected(), "1");
+  test::TypeIntoDate(picker, "<Up>");  // the month typed is taken first
+  EXPECT_EQ(picker->date(), QDate(2025, 2, 15));
+  EXPECT_EQ(selected(), "02");
+  test::TypeIntoDate(picker, "<Right><Down>");
+  EXPECT_EQ(picker->date(), QDate(2025, 2, 14));
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+// A picker that shows its minimum blank (a payment grid's due date) starts a typed date from
+// today's; its blank is never typed, and one left half typed stays blank.
+TEST_F(DatePickerTest, BlankPickerTakesATypedDateButNeverItsBlank) {
+  const QDate blankDate(1899, 12, 30);
+  picker->setMinimumDate(blankDate);
+  picker->setSpecialValueText(" ");
+  focus(blankDate);
+  EXPECT_EQ(picker->text(), " ");
+  test::TypeIntoDate(picker, "2025/4/5");
+  EXPECT_EQ(picker->date(), QDate(2025, 4, 5));
+
+  focus(blankDate);
+  test::TypeIntoDate(picker, "2025");
+  EXPECT_EQ(picker->date(), QDate(2025, QDate::currentDate().month(), QDate::currentDate().day()));
+
+  for (const char* script : {"18991230", "20"}) {
+    SCOPED_TRACE(script);
+    dialogs.beeps = 0;
+    focus(blankDate);
+    test::TypeIntoDate(picker, script);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker->date(), blankDate);
+    EXPECT_EQ(picker->text(), " ");
+    EXPECT_EQ(dialogs.beeps, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,122 @@
+// Dates typed into a date picker as a user types them, for the tests of every window that has
+// one: the keys and clicks of a script, and the cases every picker must pass.
+#pragma once
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_dialogs.h"
+
+namespace vm::test {
+
+// The point of the picker's text inside its part number `part` (0 the first digits shown).
+inline QPoint DatePartPoint(QDateEdit* picker, int part) {
+  QLineEdit* e = picker->findChild<QLineEdit*>();
+  const QString t = e->text();
+  int run = -1, start = -1, end = -1;
+  for (int i = 0; i < t.size(); ++i) {
+    const bool digit = t[i].isDigit();
+    if (digit && (i == 0 || !t[i - 1].isDigit()) && ++run == part) start = i;
+    if (digit && run == part) end = i + 1;
+  }
+  if (start < 0) return e->rect().center();
+  // The caret's place in the middle of the part, found without moving the caret for good.
+  const QSignalBlocker quiet(e);
+  const int cursor = e->cursorPosition(), selStart = e->selectionStart();
+  const int selLength = int(e->selectedText().size());
+  e->setCursorPosition((start + end) / 2);
+  const QPoint p(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), e->height() / 2);
+  if (selStart >= 0)
+    e->setSelection(selStart, selLength);
+  else
+    e->setCursorPosition(cursor);
+  return p;
+}
+
+// Types a script into the picker: its characters as keys; "<Right>", "<Left>", "<Up>",
+// "<Down>", "<Enter>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a click of
+// the pointer into part N of the date shown.
+inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
+  for (size_t i = 0; i < script.size();) {
+    if (script[i] != '<') {
+      QTest::keyClick(picker, script[i]);
+      ++i;
+      continue;
+    }
+    const size_t close = script.find('>', i);
+    const std::string name = script.substr(i + 1, close - i - 1);
+    i = close + 1;
+    if (name.rfind("click:", 0) == 0) {
+      QLineEdit* e = picker->findChild<QLineEdit*>();
+      QTest::mouseClick(e, Qt::LeftButton, {}, DatePartPoint(picker, std::stoi(name.substr(6))));
+      continue;
+    }
+    static const struct {
+      const char* name;
+      Qt::Key key;
+    } kKeys[] = {{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},         {"Up", Qt::Key_Up},
+                 {"Down", Qt::Key_Down},   {"Enter", Qt::Key_Return},      {"Backspace", Qt::Key_Backspace},
+                 {"Escape", Qt::Key_Escape}};
+    for (const auto& k : kKeys)
+      if (name == k.name) QTest::keyClick(picker, k.key);
+  }
+}
+
+struct DateTypingCase {
+  const char* name;
+  QDate start;         // the picker's date before
+  const char* script;  // typed after the picker took the focus as by Tab (its year selected)
+  QDate taken;         // the picker's date once it lost the focus again
+  int beeps;
+};
+inline void PrintTo(const DateTypingCase& c, std::ostream* os) { *os << c.name; }
+
+// The ways people type a date, and dates that cannot be taken, for a picker that takes any date
+// from 1752/09/14 (QDateEdit's range).
+inline const std::vector<DateTypingCase>& DateTypingCases() {
+  static const QDate kStart(2026, 2, 15);
+  static const std::vector<DateTypingCase> kCases = {
+      {"Digits", kStart, "20250405", QDate(2025, 4, 5), 0},
+      {"RightBetweenParts", kStart, "2025<Right>04<Right>05", QDate(2025, 4, 5), 0},
+      {"Slashes", kStart, "2025/04/05", QDate(2025, 4, 5), 0},
+      {"Dots", kStart, "2025.04.05", QDate(2025, 4, 5), 0},
+      {"SingleDigitParts", kStart, "2025/4/5", QDate(2025, 4, 5), 0},
+      {"OneDigitMonthEndedByRight", kStart, "2025<Right>1<Right>5", QDate(2025, 1, 5), 0},
+      {"ClickIntoTheYear", kStart, "<click:2><click:0>2020", QDate(2020, 2, 15), 0},
+      {"ClickIntoTheDay", kStart, "<click:2>28", QDate(2026, 2, 28), 0},
+      {"LeftBackToTheYear", kStart, "2025<Left>2024", QDate(2024, 2, 15), 0},
+      {"BackspaceMendsADigit", kStart, "202<Backspace>45/3/1", QDate(2045, 3, 1), 0},
+      {"YearOutOfRange", kStart, "0000", kStart, 1},
+      {"BeforeTheFirstDate", kStart, "1752/01/01", kStart, 1},
+      {"MonthThirteen", kStart, "2025/13", QDate(2025, 2, 15), 1},
+      {"DayNotInTheMonth", kStart, "2025/04/31", QDate(2025, 4, 15), 1},
+      {"HalfTypedYearLeft", kStart, "20", kStart, 1},
+      {"ImpossibleDateLeft", QDate(2025, 1, 31), "<click:1>02", QDate(2025, 1, 31), 1},
+  };
+  return kCases;
+}
+
+// Every case typed into a picker of a window, each after the picker took the focus as by Tab and
+// checked once the focus went on to `next`.
+inline void ExpectEveryTypedDate(QDateEdit* picker, QWidget* next, ScriptedDialogs& dialogs) {
+  SCOPED_TRACE(picker->objectName().toStdString());
+  for (const DateTypingCase& c : DateTypingCases()) {
+    SCOPED_TRACE(c.name);
+    dialogs.beeps = 0;
+    picker->setDate(c.start);
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    TypeIntoDate(picker, c.script);
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(picker->date(), c.taken);
+    EXPECT_EQ(dialogs.beeps, c.beeps);
+  }
+}
+
+}  // namespace vm::test
