@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,6 +55,26 @@ DatePicker* NewDatePicker(QWidget* parent, const char* name) {
   d->setCalendarPopup(true);
   return d;
 }
+
+// The classification box: its list drops right below the box, the first item first, for every
+// row alike, whatever item is current and whatever the style would do (some lay the current
+// item over the box). Where the screen ends before the list does, the list is shortened rather
+// than turned above the box.
+class ClassificationBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    QComboBox::showPopup();
+    QWidget* list = view()->window();
+    if (list == window()) return;
+    QRect g = list->geometry();
+    g.moveTopLeft(mapToGlobal(QPoint(0, height())));
+    if (const QScreen* s = screen(); s && g.bottom() > s->availableGeometry().bottom())
+      g.setBottom(s->availableGeometry().bottom());
+    list->setGeometry(g);
+    view()->scrollToTop();
+  }
+};
 
 const QString kCellDateFormat = QStringLiteral("yyyy/MM/dd");
 // The picker of the date cells shows an empty cell blank: its one date below every real one
@@ -209,7 +230,7 @@ void TNYUKIN::BuildEditors() {
   NumEdit1->setDecimalLength(0);
   NumEdit1->setToolTip(fromSjis(sj("右クリックでサブメニュー")));
   NumP->hide();
-  BUNRUI_BOX = new QComboBox(this);
+  BUNRUI_BOX = new ClassificationBox(this);
   BUNRUI_BOX->setObjectName("BUNRUI_BOX");
   BUNRUI_BOX->setEditable(true);
   BUNRUI_BOX->setInsertPolicy(QComboBox::NoInsert);

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QAbstractItemView>
+#include <QProxyStyle>
+#include <QScreen>
 
 #include "controls/alignededits.h"
 #include "controls/sanumedit.h"
@@ -558,6 +561,58 @@ TEST_F(PaymentGridTest, FailedDeleteKeepsTheRowAndSaysSo) {
     EXPECT_EQ(payments().back().Deleted, 0);
     EXPECT_EQ(abnormal, 0);  // the flag was taken back
   }
+}
+
+// The classification list drops right below its box, the first item first, on every row alike:
+// on a row whose class is the first item and on one whose class is the fourth, under a style
+// that would lay the current item over the box, and on a row so near the screen's bottom that
+// the list would not fit below it.
+TEST_F(PaymentGridTest, ClassificationListOpensAtTheSamePlaceUnderEveryRow) {
+  class CurrentItemOverTheBox : public QProxyStyle {
+   public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+      return hint == SH_ComboBox_Popup ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+  };
+  TNYUKIN& w = *w_;
+  auto* style = new CurrentItemOverTheBox;
+  style->setParent(&w);
+  w.BUNRUI_BOX->setStyle(style);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.SG1.setCell(kClass, 2, w.BunruiItems[0]);
+  w.SG1.setCell(kClass, 3, w.BunruiItems[3]);
+  struct Opened {
+    QRect list;       // on the screen
+    QPoint below;     // the box's bottom left corner, on the screen
+    QPoint firstItem; // the first item's top left corner, from the box's
+  };
+  auto open = [&w](int row) {
+    w.MoveTo(kClass, row);
+    w.BUNRUI_BOX->showPopup();
+    QAbstractItemView* view = w.BUNRUI_BOX->view();
+    const QPoint box = w.BUNRUI_BOX->mapToGlobal(QPoint(0, 0));
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    Opened o{view->window()->geometry(), box + QPoint(0, w.BUNRUI_BOX->height()),
+             view->viewport()->mapToGlobal(first.topLeft()) - box};
+    w.BUNRUI_BOX->hidePopup();
+    return o;
+  };
+  const Opened first = open(2), fourth = open(3);
+  EXPECT_EQ(first.list.topLeft(), first.below);
+  EXPECT_EQ(fourth.list.topLeft(), fourth.below);
+  EXPECT_EQ(fourth.firstItem, first.firstItem);
+  EXPECT_EQ(first.list.height(), fourth.list.height());
+
+  // The window moved down until the list no longer fits below the box: it is shortened there.
+  const QRect screen = w.screen()->availableGeometry();
+  w.move(w.x(), w.y() + screen.bottom() - first.below.y() - first.list.height() / 2);
+  QApplication::processEvents();
+  const Opened low = open(2);
+  EXPECT_EQ(low.list.topLeft(), low.below);
+  EXPECT_LE(low.list.bottom(), screen.bottom());
+  EXPECT_EQ(low.firstItem, first.firstItem);
 }
 
 TEST_F(PaymentGridTest, ClassificationMenuAddsAndRemovesItems) {
