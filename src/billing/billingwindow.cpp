@@ -26,6 +26,7 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "preview/previewwindow.h"
 #include "preview/printentry.h"
 #include "settings/inifile.h"
@@ -716,7 +717,10 @@ void TSEQ::SEQ_KEISAN(const std::string& code) {
   req.custom = CUSTOM_DATE->isChecked();
   req.carryOff = KURI_CHK->isChecked();
   req.profitRate = IniFlag("PRINT.INI", "[利益率]=");
-  const StatementResult r = ComputeStatement(*ctx_.store, SG0, req);
+  const StatementResult r = [&] {
+    const WaitCursor busy;
+    return ComputeStatement(*ctx_.store, SG0, req);
+  }();
   sums = r.sums;
   for (size_t i = 0; i < 6; ++i) KIN[i]->setText(r.KIN[i]);
   KIN[4]->setLeftMark(r.kin5Brackets ? "(" : "");

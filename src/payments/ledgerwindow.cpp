@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "preview/previewwindow.h"
 #include "settings/cellpaint.h"
 #include "customers/customersearch.h"
@@ -203,7 +204,10 @@ void TMOTO::SelectMonthItem(int item) { SENTAKU_Items->button(item)->setChecked(
 bool TMOTO::DATA_YOMIKOMI(int32_t code) {
   ClearLedger(SG1);
   // No ledger from extracts that could not be made whole (TEMP_DB has said why).
-  extractsFailed_ = !TEMP_DB(Bounds);
+  extractsFailed_ = ![this] {
+    const WaitCursor busy;  // the year's records taken out once
+    return TEMP_DB(Bounds);
+  }();
   if (extractsFailed_) return false;
   KyakuRec k;
   if (!KOKYAKU_DB_KENSAKU(host_.store, code, ArchivePrefix, k)) {
@@ -214,7 +218,10 @@ bool TMOTO::DATA_YOMIKOMI(int32_t code) {
   if (!ContinuousMode) SG_KView->hide();
   KCODE->setText(QString::number(k.K_CODE));
   KNAME->setText(fromSjis(k.NAME1));
-  BuildLedger(SG1, FromKyakuRec(k), Bounds);
+  {
+    const WaitCursor busy;
+    BuildLedger(SG1, FromKyakuRec(k), Bounds);
+  }
   SG1.setRow(1);
   SG1View->setFocus();
   return true;

@@ -35,6 +35,7 @@
 #include "platform/numfmt.h"
 #include "platform/printer.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "preview/previewwindow.h"
 #include "customers/customersearch.h"
 #include "settings/cellpaint.h"
@@ -896,13 +897,17 @@ void TNYUKIN::SG_INS() {
 }
 
 void TNYUKIN::ITIRAN(int32_t customer) {
+  const WaitCursor busy;
   payments::ITIRAN(SG1, fromQDate(DTP1->date()), fromQDate(DTP2->date()), customer);
 }
 
 void TNYUKIN::SpeedButton16Click() {
   HAKUSI();
-  ITIRAN(-1);
-  BUNRUI(SG1);
+  {
+    const WaitCursor busy;  // the list and its totals
+    ITIRAN(-1);
+    BUNRUI(SG1);
+  }
   MoveTo(kCode, SG1.fixedRows());
 }
 
@@ -920,14 +925,20 @@ void TNYUKIN::SingleCustomerList() {
   }
   const int32_t c = StrToIntDef(code, 0);
   HAKUSI();
-  ITIRAN(c);
-  BUNRUI(SG1);
+  {
+    const WaitCursor busy;
+    ITIRAN(c);
+    BUNRUI(SG1);
+  }
   MoveTo(kCode, SG1.fixedRows());
 }
 
 void TNYUKIN::SortByClassification() {
   if (AskYesNo(sj("この処理では入金分類の再集計は行いません。\r\r再集計を行う場合は「集計」ボタンをクリックしてから\r\rソートを実行して下さい。"))) {
-    SortBUNRI(kClass, SG1);
+    {
+      const WaitCursor busy;
+      SortBUNRI(kClass, SG1);
+    }
     if (EditorOpen()) OpenEditor();
   }
 }

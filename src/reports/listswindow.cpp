@@ -1,8 +1,8 @@
 #include "reports/listswindow.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateEdit>
 #include <QFrame>
@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstring>
+#include <optional>
 
 #include "controls/tohalfwidth.h"
 #include "customers/customermaster.h"
@@ -25,6 +26,7 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "preview/previewwindow.h"
 #include "reports/gridkeys.h"
 #include "reports/gridwidgets.h"
@@ -280,7 +282,7 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   LayoutSalesGrid(SG1, host_.headings);
   SG1View->refresh();
   SG1View->setUpdatesEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<WaitCursor> busy(std::in_place);
   auto held = std::make_unique<HeldNotices>(SG1);
   SalesRun run;
   progress_.restart();
@@ -297,11 +299,11 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   if (run.failed) {
-    QApplication::restoreOverrideCursor();
+    busy.reset();
     SG1View->setUpdatesEnabled(true);
     ShowWarning("Read Error(185)");
     SG1View->setUpdatesEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy.emplace();
   }
   TaxIncludedInList = run.taxIncluded;
   if (customer == kTantou) {
@@ -312,7 +314,7 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   }
   EmptyListNonNumbers(SG1, ListMode, false);
   held.reset();
-  QApplication::restoreOverrideCursor();
+  busy.reset();
   SG1View->setUpdatesEnabled(true);
   StatusPanels[2]->clear();  // the list is done: no progress is left standing
   SG1.setRow(SG1.fixedRows());
@@ -331,7 +333,10 @@ void TSYUUKEI2::NEW_ITIRAN(int32_t customer) {
   SG1View->show();
   YAJIP->hide();
   ListMode = sj("入金");
-  reports::NEW_ITIRAN(SG1, From(), To(), customer);
+  {
+    const WaitCursor busy;
+    reports::NEW_ITIRAN(SG1, From(), To(), customer);
+  }
   EmptyListNonNumbers(SG1, ListMode, false);
   SG1View->setFocus();
 }
@@ -339,13 +344,12 @@ void TSYUUKEI2::NEW_ITIRAN(int32_t customer) {
 void TSYUUKEI2::HIN_BTNClick() {
   YAJIP->hide();
   ListMode = sj("商品");
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = false;
   try {
+    const WaitCursor busy;
     ok = BuildProductTotals(SG1, SGH);
   } catch (const std::exception&) {
   }
-  QApplication::restoreOverrideCursor();
   if (!ok) {
     SG1View->hide();
     SGHView->show();

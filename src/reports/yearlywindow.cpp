@@ -1,7 +1,7 @@
 #include "reports/yearlywindow.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,6 +24,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "preview/previewwindow.h"
 #include "reports/cellstyles.h"
 #include "reports/gridkeys.h"
@@ -258,26 +259,26 @@ void TSYUUKEI::SetItemIndex(int k) {
 }
 
 void TSYUUKEI::SpeedButton2Click() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    RunYear(SG1, DTP_BEGIN, YearOffset, host_.store);
-    EmptyYearNonNumbers(SG1);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  const WaitCursor busy;
+  RunYear(SG1, DTP_BEGIN, YearOffset, host_.store);
+  EmptyYearNonNumbers(SG1);
 }
 
 void TSYUUKEI::SpeedButton8Click() {
-  if (SG1.col() >= 4) SORT_NUMERIC2(SG1, SG1.col());
+  if (SG1.col() >= 4) {
+    const WaitCursor busy;
+    SORT_NUMERIC2(SG1, SG1.col());
+  }
   SG1.setRow(2);
   SG1View->setFocus();
   Beep();
 }
 
 void TSYUUKEI::SpeedButton9Click() {
-  SortByReading(SG1, 2);
+  {
+    const WaitCursor busy;
+    SortByReading(SG1, 2);
+  }
   SG1.setRow(2);
   SG1View->setFocus();
   Beep();
@@ -285,6 +286,7 @@ void TSYUUKEI::SpeedButton9Click() {
 
 void TSYUUKEI::SpeedButton11Click() {
   try {
+    const WaitCursor busy;
     SORT_NUMERIC(SG1, 1);
   } catch (const std::exception&) {
     ShowInfo(sj("エラーが発生しました。\r\n処理を中止します。"));

@@ -34,6 +34,7 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "settings/commatext.h"
 #include "settings/inifile.h"
 #include "settings/textfile.h"
@@ -81,6 +82,9 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
   WireCustomers();
   WirePrint();
   WireCommands();
+  // The session's copies of the database, made before its first change in any window, take a
+  // while on a large database: the hourglass shows meanwhile.
+  SetUnderscoreCopyingWatch([] { return std::make_shared<WaitCursor>(); });
   resize(1024, 740);
   qApp->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
@@ -95,6 +99,7 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
 
 TVELMORAN::~TVELMORAN() {
   qApp->removeEventFilter(this);
+  SetUnderscoreCopyingWatch({});
   // FormDestroy
   LogoBitmap = QImage();
   Store.closeAll();

@@ -23,6 +23,7 @@
 #include "platform/errorguard.h"
 #include "platform/gridview.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "settings/gridhelpers.h"
 #include "customers/customersearch.h"
 #include "customers/customerzip.h"
@@ -49,13 +50,6 @@ class CustomerFilter : public QObject {
 
  private:
   std::function<bool(QObject*, QEvent*)> f_;
-};
-
-// The hourglass while the dictionary is read.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 }  // namespace
@@ -501,7 +495,7 @@ void TVELMORAN::ADD1KeyDown() {
   const QFontMetrics fm(SGUView->font());
   ZipResult r;
   {
-    BusyCursor busy;
+    const WaitCursor busy;  // while the dictionary is read
     r = vm::ADD1KeyDown(f, SGU, ZipHitFlag, [&fm](const std::string& s) { return fm.horizontalAdvance(fromSjis(s)); });
   }
   SG1View->viewport()->update();

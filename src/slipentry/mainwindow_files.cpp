@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/datetime.h"
@@ -22,6 +23,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "settings/inifile.h"
 #include "customers/customersearch.h"
 #include "files/filepanel.h"
@@ -238,7 +240,7 @@ void TVELMORAN::SpeedButton32Click() {
   if (!AskYesNo(sj("フォルダ\r\r") + PathToSjisMarked(FilePanel1->folder()) + "\r\r" +
                 sj("にあるVELMORAN請求書のデータをコンバートします。") + "\r\r"))
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<WaitCursor> busy(std::in_place);
   ConversionMode = 1;
   FilePanel1->setMask("*.QDX");
   const std::vector<fs::path> files = FilePanel1->files();
@@ -277,7 +279,7 @@ void TVELMORAN::SpeedButton32Click() {
   }
   FilePanel1->setMask(kSiblingFileMask);
   ConversionMode = 0;
-  QApplication::restoreOverrideCursor();
+  busy.reset();
   // The files before the failed one stay stored; the run says which file stopped it.
   if (failed)
     ShowInfo(sj("[ ") + failedFile + sj(" ]") + "\r\n" + "Error(-826)");

@@ -27,6 +27,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "slip/calc.h"
 #include "slipentry/mainwindow.h"
 #include "slip/ratecalc.h"
@@ -812,9 +813,10 @@ void TVELMORAN::KAKERITU_ALL() {
 void TVELMORAN::HINMEI_KENSAKU() {
   if (Edit1->text().isEmpty()) return;
   const std::string key = toSjis(Edit1->hasSelectedText() ? Edit1->selectedText() : Edit1->text());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ItemSearchOutcome outcome = ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS, Store.slipIndex());
-  QApplication::restoreOverrideCursor();
+  const ItemSearchOutcome outcome = [&] {
+    const WaitCursor busy;
+    return ItemNameSearch(ProgramFile(kSeikyuu2Db), key, Sunpou->isChecked(), SGS, Store.slipIndex());
+  }();
   if (outcome == ItemSearchOutcome::NoFile) return;
   if (outcome == ItemSearchOutcome::Failed) {
     QApplication::processEvents();

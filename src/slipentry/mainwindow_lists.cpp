@@ -17,6 +17,7 @@
 #include "platform/gridview.h"
 #include "platform/numfmt.h"
 #include "platform/sjis.h"
+#include "platform/waitcursor.h"
 #include "controls/sanumedit.h"
 #include "slipentry/mainwindow.h"
 #include "sliplists/sliplists.h"
@@ -184,6 +185,7 @@ void TVELMORAN::DATA_ITIRAN() {
   }
   ListBuild built = ListBuild::Failed;
   try {
+    const WaitCursor busy;
     built = BuildSalesList(Store, SGG, [this](const std::string& t) { return ListTextWidth(t); });
   } catch (const std::exception&) {
   }
@@ -233,6 +235,7 @@ void TVELMORAN::SpeedButton31Click() {
   }
   ListBuild built = ListBuild::Failed;
   try {
+    const WaitCursor busy;
     built = BuildCustomerHistory(Store, Text(KCODE), SG1.cell(4, 0), SGR,
                                  [this](const std::string& t) { return ListTextWidth(t); });
   } catch (const std::exception&) {

@@ -26,6 +26,7 @@ namespace vm {
 namespace {
 
 bool g_made = false;
+UnderscoreCopyingWatch g_watch;
 // The time under which this start kept an earlier session's copies.
 std::string g_keptStamp;
 
@@ -176,8 +177,11 @@ void RemoveOldSessionSets() {
 
 bool UnderscoreCopiesMade() { return g_made; }
 
+void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch) { g_watch = std::move(watch); }
+
 bool MakeUnderscoreCopies(std::string* error) {
   if (g_made) return true;
+  const std::shared_ptr<void> watching = g_watch ? g_watch() : nullptr;
   if (!KeepEarlierUnderscoreCopies()) {
     for (const char* name : kDataFiles) {
       std::error_code ec;

@@ -4,6 +4,8 @@
 // database was marked abnormal.
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace vm {
@@ -21,6 +23,12 @@ bool MakeUnderscoreCopies(std::string* error = nullptr);
 
 // True when this session has made its copies.
 bool UnderscoreCopiesMade();
+
+// Called when MakeUnderscoreCopies is about to copy (never when the copies are made already);
+// what it returns is held until the copying ends. The window layer shows the hourglass through
+// it. An empty watch (the default) does nothing.
+using UnderscoreCopyingWatch = std::function<std::shared_ptr<void>()>;
+void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch);
 
 // Copies that an earlier session left behind (it ended with the database abnormal, or was cut
 // off) hold the state a restore needs: unless this session made them, each is renamed to

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include "settings/textfile.h"
 #include "support/date_typing.h"
+#include "support/wait_cursor.h"
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -171,6 +172,17 @@ TEST_F(SeqWindowTest, DatePickersTakeTypedDates) {
   for (QDateEdit* picker : {w->DTP1, w->DTP2, w->DTP5, w->DTP6})
     test::ExpectEveryTypedDate(picker, w->KCODE, boxes_);
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// The statement is computed under the hourglass.
+TEST_F(SeqWindowTest, StatementIsBuiltUnderTheHourglass) {
+  workedExample();
+  auto w = window();
+  w->SP1Click(6);
+  test::HourglassWatch watch(w->SG0);
+  w->SEQ_KEISAN(std::to_string(kCode));
+  EXPECT_FALSE(w->KinText(5).empty());
+  EXPECT_TRUE(watch.shownWhileFilled());
 }
 
 TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {

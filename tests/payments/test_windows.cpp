@@ -10,10 +10,12 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <functional>
 
 #include "payments/paymentlist.h"
 #include "payments_fixture.h"
 #include "support/date_typing.h"
+#include "support/wait_cursor.h"
 #include "platform/gridview.h"
 #include "settings/gridhelpers.h"
 #include "customers/customersearch.h"
@@ -180,6 +182,35 @@ TEST_F(PaymentWindowsTest, EditorFollowsItsCellOrHides) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.NumP->isHidden());
   EXPECT_EQ(w.SG1View->verticalScrollBar()->value(), 20);
+}
+
+// The payment list and its classification totals, whole or of one customer, and a ledger are
+// built under the hourglass.
+TEST_F(PaymentWindowsTest, ListsAndLedgerAreBuiltUnderTheHourglass) {
+  SixtyPayments();
+  {
+    TNYUKIN w(host());
+    w.DTP1->setDate(QDate(2024, 5, 1));
+    w.DTP2->setDate(QDate(2024, 5, 31));
+    for (const auto& run : std::vector<std::function<void()>>{[&] { w.SpeedButton16Click(); },
+                                                              [&] { w.ReadList(); },
+                                                              [&] { w.SingleCustomerList(); }}) {
+      w.SG1.setRow(w.SG1.fixedRows());
+      test::HourglassWatch watch(w.SG1);
+      run();
+      EXPECT_TRUE(watch.shownWhileFilled());
+    }
+    EXPECT_EQ(w.SG1.cell(payments::kCode, w.SG1.fixedRows()), "5");
+  }
+  KyakuRec k;
+  k.K_CODE = 5;
+  k.NAME1 = sj("山田商店");
+  putFile(kKokyakuDb, Encode(k));
+  putFile(kKokyakuIdx, Encode(CustomerIndexEntry{5, 0, 0}));
+  TMOTO w(host());
+  test::HourglassWatch watch(w.SG1);
+  EXPECT_TRUE(w.DATA_YOMIKOMI(5));
+  EXPECT_TRUE(watch.shownWhileFilled());
 }
 
 TEST_F(PaymentWindowsTest, LedgerWindowLoadsACustomerAndSavesItAtClose) {

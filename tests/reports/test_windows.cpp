@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include "reports/yearly.h"
 #include "report_windows_shared.h"
 #include "support/date_typing.h"
+#include "support/wait_cursor.h"
 #include "settings/textfile.h"
 
 namespace vm::test {
@@ -174,6 +176,34 @@ TEST_F(WindowsTest, PaymentListFromThePicker) {
   EXPECT_EQ(w.PP1().PageCount(), 1);
 }
 
+// The sales, staff, product and payment lists are built under the hourglass.
+TEST_F(WindowsTest, ListsAreBuiltUnderTheHourglass) {
+  AddSlip(1001, D(2024, 4, 3), 7, {{"ボルト", "M8", "1", "100"}}, 1);
+  AddSlip(1002, D(2024, 4, 4), 8, {{"ナット", "M8", "1", "50"}});
+  AddPayment(1, 7, D(2024, 4, 3), "300", "振込");
+  TSYUUKEI2 w(host);
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  // The sales and staff lists hold back the grid's notices while they fill; their progress lets
+  // a timer in.
+  for (const char* customer : {"", "TANTOU"}) {
+    SCOPED_TRACE(customer);
+    bool hourglass = false;
+    QTimer::singleShot(0, [&hourglass] { hourglass = HourglassShown(); });
+    w.URI_ITIRAN(customer);
+    EXPECT_TRUE(hourglass);
+    EXPECT_FALSE(HourglassShown());
+  }
+  {
+    HourglassWatch watch(w.SGH);
+    w.HIN_BTNClick();
+    EXPECT_TRUE(watch.shownWhileFilled());
+  }
+  HourglassWatch watch(w.SG1);
+  w.NEW_ITIRAN(0);
+  EXPECT_EQ(w.SG1.cell(4, 1), "300");
+  EXPECT_TRUE(watch.shownWhileFilled());
+}
+
 class YearWindowTest : public WindowsTest {
  protected:
   void SetUp() override {
@@ -288,6 +318,22 @@ TEST_F(YearWindowTest, PrintMonthPanelOpensWhereItOpenedFirst) {
     EXPECT_EQ(w.Panel1->geometry(), first);
     w.SpeedButton14Click();
   }
+}
+
+// The yearly table is counted, and sorted, under the hourglass.
+TEST_F(YearWindowTest, TableIsBuiltAndSortedUnderTheHourglass) {
+  AddCustomer(7, "1000");
+  AddCustomer(8, "500");
+  AddPayment(1, 7, D(2024, 5, 1), "100");
+  TSYUUKEI w(host);
+  for (void (TSYUUKEI::*run)() : {&TSYUUKEI::SpeedButton2Click, &TSYUUKEI::SpeedButton8Click,
+                                  &TSYUUKEI::SpeedButton9Click, &TSYUUKEI::SpeedButton11Click}) {
+    w.SG1.setCol(4);
+    HourglassWatch watch(w.SG1);
+    (w.*run)();
+    EXPECT_TRUE(watch.shownWhileFilled());
+  }
+  EXPECT_EQ(w.SG1.cell(1, 2), "7");
 }
 
 TEST_F(YearWindowTest, PrintPanelRunAndExtractsDeletedOnDestroy) {

@@ -3,24 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
 
+#include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 #include "platform/filestream.h"
 #include "store/counters.h"
 #include "slipentry/mainwindow.h"
+#include "sliplists/sliplists.h"
 #include "store/sessioncopies.h"
 #include "store/datastore.h"
 #include "store/records.h"
 #include "support/odd_entries.h"
+#include "support/wait_cursor.h"
 
 namespace vm {
 namespace {
@@ -140,6 +145,71 @@ TEST_F(SlipWindowIoTest, DeletionIsASessionsFirstChangeAndMakesTheCopiesFirst) {
   w.SpeedButton44Click();
   EXPECT_EQ(index()[0].Deleted, 1);
   EXPECT_EQ(bytes("_main.idx"), before);
+}
+
+// The first save of a session copies the database under the hourglass, and only the copying:
+// the boxes of the save and its own records come without it. The next save copies nothing.
+TEST_F(SlipWindowIoTest, FirstSaveCopiesTheDatabaseUnderTheHourglass) {
+  class Watch : public vm::testing::FileObserver {
+   public:
+    void changing(const std::filesystem::path& p) override {
+      (p.filename().string().front() == '_' ? copies : records).push_back(test::HourglassShown());
+    }
+    void synced(const std::filesystem::path&) override {}
+    std::vector<bool> copies, records;
+  };
+  class BoxesWatch : public ScriptedDialogs {
+   public:
+    MsgResult message(const std::string& text, MsgIcon icon, MsgButtons buttons,
+                      const std::string& caption) override {
+      hourglass.push_back(test::HourglassShown());
+      return ScriptedDialogs::message(text, icon, buttons, caption);
+    }
+    std::vector<bool> hourglass;
+  };
+  auto all = [](const std::vector<bool>& v) { return std::all_of(v.begin(), v.end(), [](bool b) { return b; }); };
+  auto none = [](const std::vector<bool>& v) { return std::none_of(v.begin(), v.end(), [](bool b) { return b; }); };
+  BoxesWatch boxes;
+  TVELMORAN w;
+  Watch watch;
+  vm::testing::SetFileObserver(&watch);
+  SaveOne(w);
+  ASSERT_EQ(index().size(), 1u);
+  EXPECT_FALSE(watch.copies.empty());
+  EXPECT_TRUE(all(watch.copies));
+  EXPECT_TRUE(none(watch.records));
+  EXPECT_FALSE(boxes.hourglass.empty());
+  EXPECT_TRUE(none(boxes.hourglass));
+  EXPECT_FALSE(test::HourglassShown());
+
+  watch.copies.clear();
+  watch.records.clear();
+  Type(w, "川上工業", "ナット", "2", "50");
+  w.SpeedButton5Click();
+  vm::testing::SetFileObserver(nullptr);
+  EXPECT_EQ(index().size(), 2u);
+  EXPECT_TRUE(watch.copies.empty());
+  EXPECT_TRUE(none(watch.records));
+  EXPECT_FALSE(test::HourglassShown());
+}
+
+// The customer history and the sales list are built under the hourglass.
+TEST_F(SlipWindowIoTest, HistoryAndSalesListAreBuiltUnderTheHourglass) {
+  TVELMORAN w;
+  SaveOne(w);
+  w.KCODE->setText("1200");
+  {
+    test::HourglassWatch watch(w.SGR);
+    w.SpeedButton31Click();
+    EXPECT_EQ(w.SGR.cell(kSgrNumber, 1), "1001");
+    EXPECT_TRUE(watch.shownWhileFilled());
+  }
+  w.SGGView->hide();
+  {
+    test::HourglassWatch watch(w.SGG);
+    w.DATA_ITIRAN();
+    EXPECT_TRUE(watch.shownWhileFilled());
+  }
 }
 
 TEST_F(SlipWindowIoTest, ClearButtonAsksAndNoKeepsTheSlip) {

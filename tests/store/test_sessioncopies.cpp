@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "platform/filestream.h"
 #include "platform/sjis.h"
 #include "store/sessioncopies.h"
 #include "store_fixture.h"
@@ -81,6 +84,37 @@ TEST_F(SessionCopiesTest, FailedCopyNamesTheFileThatFailed) {
 
 // Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
 // latest sessions stay, older ones go, and nothing else in the folder is touched.
+// The watch is held while the copies are made, and only then: a later call finds them made.
+TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
+  putFile("set.db", std::string(24, '\0'));
+  putFile("main.idx", "");
+  int watches = 0;
+  std::weak_ptr<void> held;
+  std::set<std::string> copiedWhileHeld;
+  SetUnderscoreCopyingWatch([&] {
+    ++watches;
+    auto token = std::make_shared<int>(0);
+    held = token;
+    return token;
+  });
+  struct Watch : vm::testing::FileObserver {
+    std::function<void(const fs::path&)> seen;
+    void changing(const fs::path& p) override { seen(p); }
+    void synced(const fs::path&) override {}
+  } observer;
+  observer.seen = [&](const fs::path& p) {
+    if (!held.expired()) copiedWhileHeld.insert(p.filename().string());
+  };
+  vm::testing::SetFileObserver(&observer);
+  EXPECT_TRUE(MakeUnderscoreCopies());
+  EXPECT_TRUE(MakeUnderscoreCopies());
+  vm::testing::SetFileObserver(nullptr);
+  SetUnderscoreCopyingWatch({});
+  EXPECT_EQ(watches, 1);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(copiedWhileHeld, (std::set<std::string>{"_main.idx", "_set.db"}));
+}
+
 TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   putSet("20240101120000", {"main.idx", "seikyuu1.db", "seikyuu2.db", "nyuukin.db", "kokyaku.idx", "kokyaku.db",
                             "set.db"});
