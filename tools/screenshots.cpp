@@ -1,16 +1,22 @@
 // Screenshots of the windows that show totals and lists, each as a user leaves it: the program's
 // own windows on a generated database (customer codes up to 99999) in a temporary program
-// folder, message boxes answered by the scripted dialogs; then the standard dialogs the program opens (message, input, file,
-// colour, font and printer set-up boxes) as Qt shows them. Run under a display
-// (scripts/screenshots uses xvfb-run).
+// folder, message boxes answered by the scripted dialogs; the dates typed into every window's
+// date fields the three ways ("20250405", "2025 → 06 → 07", "2025/08/09"), a part typed
+// halfway, and the payment classification list open under two rows; then the standard dialogs
+// the program opens (message, input, file, colour, font and printer set-up boxes) as Qt shows
+// them. Run under a display (scripts/screenshots uses xvfb-run).
 //   velmoran_screenshots <out-dir> [--slips=N]
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTabWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,6 +34,7 @@
 #include "controls/alignededits.h"
 #include "dbgen.h"
 #include "payments/ledgerwindow.h"
+#include "payments/paymentstore.h"
 #include "payments/paymentwindow.h"
 #include "platform/datetime.h"
 #include "platform/gridview.h"
@@ -35,6 +42,7 @@
 #include "platform/printer.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
+#include "preview/settingsdialog.h"
 #include "reports/yearlywindow.h"
 #include "reports/listswindow.h"
 #include "slipentry/datawindows.h"
@@ -80,6 +88,60 @@ void Key(QWidget* to, int key) {
   QApplication::sendEvent(to, &press);
   QApplication::sendEvent(to, &release);
 }
+
+void KeyWithText(QWidget* to, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(to, &press);
+  QApplication::sendEvent(to, &release);
+}
+
+// A click of the pointer into part `part` of the date shown (0 the year).
+void ClickDatePart(QDateEdit* picker, int part) {
+  QLineEdit* e = picker->findChild<QLineEdit*>();
+  const QString t = e->text();
+  int run = -1, start = -1, end = -1;
+  for (int i = 0; i < t.size(); ++i) {
+    const bool digit = t[i].isDigit();
+    if (digit && (i == 0 || !t[i - 1].isDigit()) && ++run == part) start = i;
+    if (digit && run == part) end = i + 1;
+  }
+  e->setCursorPosition((start + end) / 2);
+  const QPoint at(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), e->height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent m(type, at, e->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &m);
+  }
+}
+
+// Types a script into a date picker as the keyboard does: digits, "/" and "."; "<Right>" and
+// "<Enter>" as those keys; "<click:N>" as a click into part N. A script that starts with no
+// click enters the picker as Tab does.
+void TypeDate(QDateEdit* picker, const std::string& script) {
+  if (script.rfind("<click:", 0) != 0) picker->setFocus(Qt::TabFocusReason);
+  for (size_t i = 0; i < script.size();) {
+    const char c = script[i];
+    if (c == '<') {
+      const size_t close = script.find('>', i);
+      const std::string name = script.substr(i + 1, close - i - 1);
+      i = close + 1;
+      if (name.rfind("click:", 0) == 0)
+        ClickDatePart(picker, std::stoi(name.substr(6)));
+      else
+        KeyWithText(picker, name == "Right" ? Qt::Key_Right : Qt::Key_Return, name == "Right" ? QString() : "\r");
+      continue;
+    }
+    KeyWithText(picker, c == '/' ? Qt::Key_Slash : c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
+    ++i;
+  }
+}
+
+// The three ways a date is typed, each to its own date.
+const struct {
+  const char* name;
+  const char* script;
+} kDateWays[] = {{"digits", "20250405"}, {"arrows", "2025<Right>06<Right>07"}, {"slashes", "2025/08/09"}};
 
 // Both ways, so that the right-hand columns (the yearly months, the lists' staff) show too.
 void ScrollToTheEnd(GridView* v) {
@@ -257,6 +319,73 @@ int main(int argc, char** argv) {
     shots.take(&main, "slip-file-panel-after-kana-panel");
     main.N4Click();
     if (main.Panel11->isVisible()) main.SpeedButton38Click();
+  }
+  {  // Dates typed the three ways into every window's date fields, each shot after the field
+     // was left; the slip date also with a part typed halfway and after a click into its year.
+    main.activateWindow();
+    Settle();
+    for (const auto& way : kDateWays) {
+      main.DTP1->setDate(QDate(2026, 2, 15));
+      TypeDate(main.DTP1, way.script);
+      main.TITLE->setFocus(Qt::TabFocusReason);
+      shots.take(&main, (std::string("dates-slip-") + way.name).c_str());
+    }
+    main.DTP1->setDate(QDate(2026, 2, 15));
+    TypeDate(main.DTP1, "<click:2><click:0>2020");
+    shots.take(&main, "dates-slip-click-year-typed-2020");
+    main.TITLE->setFocus(Qt::TabFocusReason);
+    TypeDate(main.DTP1, "2025/1");
+    shots.take(&main, "dates-slip-month-typed-halfway");
+    main.TITLE->setFocus(Qt::TabFocusReason);
+
+    auto b = Open<TSEQ>(DataWindow::TSEQ, main);
+    for (const auto& way : kDateWays) {
+      for (QDateEdit* picker : {b->DTP1, b->DTP2, b->DTP5, b->DTP6}) TypeDate(picker, way.script);
+      b->KCODE->setFocus(Qt::TabFocusReason);
+      shots.take(b.get(), (std::string("dates-billing-") + way.name).c_str());
+    }
+    b->close();
+
+    auto p = Open<TNYUKIN>(DataWindow::TNYUKIN, main);
+    int row = p->SG1.fixedRows();
+    for (const auto& way : kDateWays) {
+      for (QDateEdit* picker : {p->DTP1, p->DTP2}) TypeDate(picker, way.script);
+      p->MoveTo(payments::kDate, row++);
+      TypeDate(p->SG_DTP, std::string(way.script) + "<Enter>");
+      shots.take(p.get(), (std::string("dates-payments-") + way.name).c_str());
+    }
+    // The classification list opened under two rows whose classes differ: the same place.
+    for (int r : {row, row + 1}) {
+      p->SG1.setCell(payments::kClass, r, sj(r == row ? "銀行振込み" : "現　　金"));
+      p->MoveTo(payments::kClass, r);
+      Settle();
+      p->BUNRUI_BOX->showPopup();
+      Settle();
+      const QString file = out + QString("/payments-classification-list-row%1.png").arg(r);
+      if (p->screen()->grabWindow(0).save(file)) std::printf("%s\n", qPrintable(file));
+      p->BUNRUI_BOX->hidePopup();
+    }
+    p->close();
+
+    auto s = Open<reports::TSYUUKEI2>(DataWindow::TSYUUKEI2, main);
+    for (const auto& way : kDateWays) {
+      for (QDateEdit* picker : {s->DTP1, s->DTP2}) TypeDate(picker, way.script);
+      s->SG1View->setFocus(Qt::TabFocusReason);
+      shots.take(s.get(), (std::string("dates-lists-") + way.name).c_str());
+    }
+    s->close();
+
+    for (const auto& way : kDateWays) {
+      TakeModal(shots, (std::string("dates-settings-") + way.name).c_str(), [&] { main.SpeedButton1Click(); },
+                [&way](QWidget* w) {
+                  auto* d = qobject_cast<TSetHanyou*>(w);
+                  if (!d) return;
+                  d->PageControl1->setCurrentWidget(d->findChild<QWidget*>("TabSheet7"));
+                  Settle();
+                  TypeDate(d->DTP_BEGIN, way.script);
+                  d->SpeedButton20->setFocus(Qt::TabFocusReason);
+                });
+    }
   }
   {  // The standard dialogs, as Qt shows them (the scripted seam set aside)
     setDialogs(nullptr);
