@@ -96,28 +96,21 @@ void KeyWithText(QWidget* to, int key, const QString& text) {
   QApplication::sendEvent(to, &release);
 }
 
-// A click of the pointer into part `part` of the date shown (0 the year).
-void ClickDatePart(QDateEdit* picker, int part) {
+// A click of the pointer on the character `at` of the date shown.
+void ClickDateAt(QDateEdit* picker, int at) {
   QLineEdit* e = picker->findChild<QLineEdit*>();
-  const QString t = e->text();
-  int run = -1, start = -1, end = -1;
-  for (int i = 0; i < t.size(); ++i) {
-    const bool digit = t[i].isDigit();
-    if (digit && (i == 0 || !t[i - 1].isDigit()) && ++run == part) start = i;
-    if (digit && run == part) end = i + 1;
-  }
-  e->setCursorPosition((start + end) / 2);
-  const QPoint at(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), e->height() / 2);
+  e->setCursorPosition(at);
+  const QPoint p(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), e->height() / 2);
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent m(type, at, e->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent m(type, p, e->mapToGlobal(p), Qt::LeftButton,
                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(e, &m);
   }
 }
 
 // Types a script into a date picker as the keyboard does: digits, "/" and "."; "<Right>" and
-// "<Enter>" as those keys; "<click:N>" as a click into part N. A script that starts with no
-// click enters the picker as Tab does.
+// "<Enter>" as those keys; "<click:N>" as a click on the Nth character shown. A script that
+// starts with no click enters the picker as Tab does.
 void TypeDate(QDateEdit* picker, const std::string& script) {
   if (script.rfind("<click:", 0) != 0) picker->setFocus(Qt::TabFocusReason);
   for (size_t i = 0; i < script.size();) {
@@ -127,7 +120,7 @@ void TypeDate(QDateEdit* picker, const std::string& script) {
       const std::string name = script.substr(i + 1, close - i - 1);
       i = close + 1;
       if (name.rfind("click:", 0) == 0)
-        ClickDatePart(picker, std::stoi(name.substr(6)));
+        ClickDateAt(picker, std::stoi(name.substr(6)));
       else
         KeyWithText(picker, name == "Right" ? Qt::Key_Right : Qt::Key_Return, name == "Right" ? QString() : "\r");
       continue;
@@ -331,7 +324,7 @@ int main(int argc, char** argv) {
       shots.take(&main, (std::string("dates-slip-") + way.name).c_str());
     }
     main.DTP1->setDate(QDate(2026, 2, 15));
-    TypeDate(main.DTP1, "<click:2><click:0>2020");
+    TypeDate(main.DTP1, "<click:9><click:1>2020");  // into the day, then into the year
     shots.take(&main, "dates-slip-click-year-typed-2020");
     main.TITLE->setFocus(Qt::TabFocusReason);
     TypeDate(main.DTP1, "2025/1");
