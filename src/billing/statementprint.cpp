@@ -142,9 +142,10 @@ class StatementPage {
 
   // A text of the cell between the ruled lines at device x a and b, clear of their pens: one
   // wider than that is drawn narrower (Canvas::TextOutInCell).
-  void InCellPx(int x, int y, const std::string& t, int a, int b) {
+  void InCellPx(int x, int y, const std::string& t, int a, int b,
+                CellOverflow overflow = CellOverflow::Smaller) {
     const int clear = g_.P / 2 + 1;
-    c_.TextOutInCell(x, y, t, a + clear, b - clear);
+    c_.TextOutInCell(x, y, t, a + clear, b - clear, overflow);
   }
   void InCell(int x, int y, const std::string& t, double a, double b) {
     InCellPx(x, y, t, g_.X(a), g_.X(b));
@@ -314,7 +315,7 @@ class StatementPage {
   void ColumnText(const std::string& text, int limit, int left, double bandY, int cellA, int cellB) {
     Fit(c_, text, limit);
     if (c_.font.size >= 6) {
-      InCellPx(left, BandTop(bandY, c_.TextHeight(text)), text, cellA, cellB);
+      InCellPx(left, BandTop(bandY, c_.TextHeight(text)), text, cellA, cellB, CellOverflow::Cut);
       return;
     }
     c_.font.size = 6;
@@ -328,9 +329,10 @@ class StatementPage {
       }
       head += chars[i];
     }
-    InCellPx(left, Trunc((bandY + 7) * g_.sy() + g_.H), head, cellA, cellB);
+    InCellPx(left, Trunc((bandY + 7) * g_.sy() + g_.H), head, cellA, cellB, CellOverflow::Cut);
     const std::string rest = slip::CharSpan(text, cut, 100);
-    if (!rest.empty()) InCellPx(left, Trunc((bandY + 42) * g_.sy() + g_.H), rest, cellA, cellB);
+    if (!rest.empty())
+      InCellPx(left, Trunc((bandY + 42) * g_.sy() + g_.H), rest, cellA, cellB, CellOverflow::Cut);
   }
 
   void Table(bool first, int m) {

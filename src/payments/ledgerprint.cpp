@@ -80,8 +80,9 @@ class LedgerLayout {
   }
   // A text of the cell between the ruled lines at a and b, clear of their pens: one wider than
   // that is drawn narrower (Canvas::TextOutInCell).
-  void In(Canvas& cv, int x, double y, const std::string& t, double a, double b) {
-    cv.TextOutInCell(x, Y(y), t, X(a) + clear_, X(b) - clear_);
+  void In(Canvas& cv, int x, double y, const std::string& t, double a, double b,
+          CellOverflow overflow = CellOverflow::Smaller) {
+    cv.TextOutInCell(x, Y(y), t, X(a) + clear_, X(b) - clear_, overflow);
   }
   void CentredIn(Canvas& cv, double a, double b, double y, const std::string& t) {
     In(cv, X(a + (b - a - Units(cv.TextWidth(t))) / 2), y, t, a, b);
@@ -141,7 +142,7 @@ class LedgerLayout {
   // when still wider than 913 units; the lines keep to their column.
   void Description(Canvas& cv, const std::string& text, double y) {
     if (Units(cv.TextWidth(text)) <= 928) {
-      In(cv, X(410), y, text, 400, 1328);
+      In(cv, X(410), y, text, 400, 1328, CellOverflow::Cut);
       return;
     }
     cv.font.size = 6;
@@ -151,10 +152,10 @@ class LedgerLayout {
       if (Units(cv.TextWidth(std::string_view(text).substr(0, next))) > 913) break;
       pos = next;
     }
-    In(cv, X(410), y, text.substr(0, pos), 400, 1328);
+    In(cv, X(410), y, text.substr(0, pos), 400, 1328, CellOverflow::Cut);
     if (pos < text.size())
       cv.TextOutInCell(X(410), Y(y) + cv.TextHeight(text), CharsUpTo(text.substr(pos), 100),
-                       X(400) + clear_, X(1328) - clear_);
+                       X(400) + clear_, X(1328) - clear_, CellOverflow::Cut);
   }
 
   std::string Number(const std::string& cell, const char* pattern) {

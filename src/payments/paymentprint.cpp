@@ -104,13 +104,15 @@ class ListLayout {
   }
   // A text of the cell between the ruled lines at a and b, clear of their pens: one wider than
   // that is drawn narrower (Canvas::TextOutInCell).
-  void In(Canvas& cv, int x, int y, const std::string& t, double a, double b) {
+  void In(Canvas& cv, int x, int y, const std::string& t, double a, double b,
+          CellOverflow overflow = CellOverflow::Smaller) {
     const int clear = frame_ / 2 + 1;
-    cv.TextOutInCell(x, y, t, m_.X(a) + clear, m_.X(b) - clear);
+    cv.TextOutInCell(x, y, t, m_.X(a) + clear, m_.X(b) - clear, overflow);
   }
   // Centred in its span and kept to the cell between the lines at cellA and cellB.
-  void CentredIn(Canvas& cv, double a, double b, int y, const std::string& t, double cellA, double cellB) {
-    In(cv, Centre(cv, a, b, t), y, t, cellA, cellB);
+  void CentredIn(Canvas& cv, double a, double b, int y, const std::string& t, double cellA,
+                 double cellB, CellOverflow overflow = CellOverflow::Smaller) {
+    In(cv, Centre(cv, a, b, t), y, t, cellA, cellB, overflow);
   }
   void HLine(Canvas& cv, int y, int width, PenStyle style) {
     cv.pen = CanvasPen{0, width, style};
@@ -180,9 +182,9 @@ class ListLayout {
                 double a, double b) {
     const int H = cv.TextHeight(l.first + l.second);
     const double v1 = slotTop + std::trunc(std::trunc((80 * m_.sy - 2 * H) / 2) / m_.sy);
-    In(cv, m_.X(x), m_.Y(v1), l.first, a, b);
+    In(cv, m_.X(x), m_.Y(v1), l.first, a, b, CellOverflow::Cut);
     const int h1 = cv.TextHeight(l.first);
-    In(cv, m_.X(x), m_.Y(v1 + std::trunc(h1 / m_.sy)), l.second, a, b);
+    In(cv, m_.X(x), m_.Y(v1 + std::trunc(h1 / m_.sy)), l.second, a, b, CellOverflow::Cut);
   }
 
   void Row(Canvas& cv, int row, int top) {
@@ -204,21 +206,21 @@ class ListLayout {
 
     const std::string& name = g.cell(col_.name, row);
     if (cv.TextWidth(name) <= std::trunc(875 * m_.sx)) {
-      In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500);
+      In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500, CellOverflow::Cut);
     } else {
       Font(cv, 6, colour_);
       if (auto l = Split(cv, name, 875, false)) TwoLines(cv, top, 620, *l, 610, 1500);
-      else In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500);
+      else In(cv, m_.X(620), SlotY(cv, top), name, 610, 1500, CellOverflow::Cut);
     }
 
     Font(cv, 8, colour_);
     const std::string cls = AfterCr(g.cell(col_.kind, row));
     if (cv.TextWidth(cls) <= std::trunc(300 * m_.sx)) {
-      CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800);
+      CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800, CellOverflow::Cut);
     } else {
       Font(cv, 6, colour_);
       if (auto l = Split(cv, cls, 290, true)) TwoLines(cv, top, 1510, *l, 1500, 1800);
-      else CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800);
+      else CentredIn(cv, 1500, 1800, SlotY(cv, top), cls, 1500, 1800, CellOverflow::Cut);
     }
 
     const std::string& amount = g.cell(col_.amount, row);
@@ -243,11 +245,11 @@ class ListLayout {
     Font(cv, 8, colour_);
     const std::string note = AfterCr(g.cell(col_.note, row));
     if (cv.TextWidth(note) <= std::trunc(309 * m_.sx)) {
-      In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850);
+      In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850, CellOverflow::Cut);
     } else {
       Font(cv, 6, colour_);
       if (auto l = Split(cv, note, 300, true)) TwoLines(cv, top, 2550, *l, 2540, 2850);
-      else In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850);
+      else In(cv, m_.X(2550), SlotY(cv, top), note, 2540, 2850, CellOverflow::Cut);
     }
   }
 

@@ -175,7 +175,8 @@ void Canvas::TextOut(int x, int y, std::string_view text) {
   put(std::move(op));
 }
 
-int Canvas::TextOutInCell(int x, int y, std::string_view text, int left, int right) {
+int Canvas::TextOutInCell(int x, int y, std::string_view text, int left, int right,
+                          CellOverflow overflow) {
   const int w = TextWidth(text);
   if (w == 0 || right <= left || (x >= left && x + w <= right)) {
     TextOut(x, y, text);
@@ -186,13 +187,51 @@ int Canvas::TextOutInCell(int x, int y, std::string_view text, int left, int rig
   const int a = leftInside ? x : left;
   const int b = rightInside ? x + w : right;
   DrawOp op = make(DrawKind::TextOut);
-  op.font.stretch = FittingStretch(MakeQFont(font, op.fontPixels), fromSjis(text), b - a, 1);
-  const int narrow = MeasureTextWidth(op.font, op.fontPixels, text);
-  op.x1 = leftInside ? a : rightInside ? b - narrow : a + (b - a - narrow) / 2;
   op.y1 = y;
-  op.text.assign(text);
+  op.text = overflow == CellOverflow::Cut ? CutToWidth(text, b - a) : std::string(text);
+  const bool cut = op.text != text;
+  const QString s = fromSjis(op.text);
+  op.font.stretch = FittingStretch(MakeQFont(font, op.fontPixels), s, b - a, kLeastStretch);
+  // Whole past the floor: a point smaller at a time, its middle kept where the row puts it.
+  const int height = MeasureTextHeight(op.font, op.fontPixels);
+  while (op.font.size > 1 && MeasureTextWidth(op.font, op.fontPixels, op.text) > b - a) {
+    --op.font.size;
+    op.fontPixels = FontPixels(op.font.size, dpiY());
+    CanvasFont upright = op.font;
+    upright.stretch = 100;
+    op.font.stretch = FittingStretch(MakeQFont(upright, op.fontPixels), s, b - a, kLeastStretch);
+    op.y1 = y + (height - MeasureTextHeight(op.font, op.fontPixels)) / 2;
+  }
+  const int narrow = MeasureTextWidth(op.font, op.fontPixels, op.text);
+  // A cut text keeps its beginning.
+  op.x1 = leftInside || cut ? a : rightInside ? b - narrow : a + (b - a - narrow) / 2;
   put(std::move(op));
   return narrow;
+}
+
+int Canvas::LeastTextWidth(std::string_view text) const {
+  CanvasFont least = font;
+  least.stretch = kLeastStretch;
+  return MeasureTextWidth(least, FontPixels(font.size, dpiY_), text);
+}
+
+std::string Canvas::CutToWidth(std::string_view text, int width) const {
+  if (LeastTextWidth(text) <= width) return std::string(text);
+  const std::string mark = sj("…");
+  const std::vector<std::string_view> chars = Chars(text);
+  auto head = [&](size_t n) {
+    std::string h;
+    for (size_t i = 0; i < n; ++i) h += chars[i];
+    return h + mark;
+  };
+  // The widest head that fits with its mark: the width grows with the count.
+  size_t lo = 0, hi = chars.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (LeastTextWidth(head(mid)) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return head(lo);
 }
 
 int Canvas::TextWidth(std::string_view text) const {

@@ -54,6 +54,12 @@ struct CanvasBrush {
 struct DisplayList;
 class PdfTextLog;
 
+// What a text does that is too wide for its cell even at the floor of the narrowing.
+enum class CellOverflow : uint8_t {
+  Smaller,  // stays whole (amounts, numbers, dates): drawn at the floor in a smaller size
+  Cut,      // names, addresses, item texts: cut at the floor, the mark "…" showing the cut
+};
+
 enum class DrawKind : uint8_t {
   MoveTo,       // (x1, y1)
   LineTo,       // from (x1, y1), the pen position, to (x2, y2)
@@ -124,9 +130,15 @@ class Canvas {
   // space between its ruled lines, or its column's edges). A text that fits is drawn exactly as
   // TextOut draws it. A wider one keeps the edge it has inside the cell (the right edge of an
   // amount aligned right, the left edge of a text set at the cell's left; the cell's middle
-  // when neither is inside) and is drawn narrower, at its height, until it fits. Returns the
-  // width drawn.
-  int TextOutInCell(int x, int y, std::string_view text, int left, int right);
+  // when neither is inside) and is drawn narrower, at its height, until it fits, down to
+  // kLeastStretch. Past that floor it overflows as told. Returns the width drawn.
+  int TextOutInCell(int x, int y, std::string_view text, int left, int right,
+                    CellOverflow overflow = CellOverflow::Smaller);
+  // The width of a text drawn at the floor of the narrowing.
+  int LeastTextWidth(std::string_view text) const;
+  // The text as it fits `width` pixels at the floor of the narrowing: whole, or its longest
+  // head followed by the mark "…".
+  std::string CutToWidth(std::string_view text, int width) const;
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
   void MoveTo(int x, int y);

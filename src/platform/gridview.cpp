@@ -76,7 +76,7 @@ void DeleteChildWidgets(QWidget* window, std::initializer_list<QObject*> helpers
 
 QFont FittedFont(const QFont& base, const QString& text, Qt::Alignment align, int width) {
   if (!(align & Qt::AlignRight) || text.isEmpty() || width <= 0) return base;
-  const int stretch = FittingStretch(base, text, width, 50);
+  const int stretch = FittingStretch(base, text, width, kLeastStretch);
   if (stretch == 100) return base;
   QFont narrow = base;
   narrow.setStretch(stretch);

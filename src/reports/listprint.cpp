@@ -76,12 +76,14 @@ class Drawer {
 
   // A text of a cell that lies between the ruled lines at a and b (units), clear of their pens:
   // one wider than that is drawn narrower (Canvas::TextOutInCell).
-  void TextIn(int x, int y, const std::string& t, double a, double b) {
-    c_.TextOutInCell(x, y, t, u_.X(a) + clear_, u_.X(b) - clear_);
+  void TextIn(int x, int y, const std::string& t, double a, double b,
+              CellOverflow overflow = CellOverflow::Smaller) {
+    c_.TextOutInCell(x, y, t, u_.X(a) + clear_, u_.X(b) - clear_, overflow);
   }
   // Centred between a and b in the cell between the lines at cellA and cellB.
-  void CentredIn(double a, double b, int y, const std::string& t, double cellA, double cellB) {
-    TextIn(u_.X(a) + (u_.X(b) - u_.X(a) - W(t)) / 2, y, t, cellA, cellB);
+  void CentredIn(double a, double b, int y, const std::string& t, double cellA, double cellB,
+                 CellOverflow overflow = CellOverflow::Smaller) {
+    TextIn(u_.X(a) + (u_.X(b) - u_.X(a) - W(t)) / 2, y, t, cellA, cellB, overflow);
   }
   // An amount ending at x and kept to its cell from `left` on (as far from the line before it as
   // x is from the line after it).
@@ -135,8 +137,8 @@ class Drawer {
     line2 = t.substr(pos, p - pos);
     const int h = H(t);
     const int y1 = u_.Y(bandTop) + static_cast<int>(std::trunc((bandH * u_.sy - 2 * h) / 2));
-    TextIn(u_.X(twoX), y1, line1, cellA, cellB);
-    TextIn(u_.X(twoX), y1 + H(line1), line2, cellA, cellB);
+    TextIn(u_.X(twoX), y1, line1, cellA, cellB, CellOverflow::Cut);
+    TextIn(u_.X(twoX), y1 + H(line1), line2, cellA, cellB, CellOverflow::Cut);
     return true;
   }
 
@@ -269,8 +271,10 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
         const std::string item = ItemText(g, r);
         if (!item.empty()) {
           d.Fitted(item, 825, 8, 6, top, 80, 620, 610, 1450, [&](int y) {
-            if (r == 1 && d.c().font.size == 8) d.CentredIn(620, 1460, y, item, 610, 1450);
-            else d.TextIn(u.X(620), y, item, 610, 1450);
+            if (r == 1 && d.c().font.size == 8)
+              d.CentredIn(620, 1460, y, item, 610, 1450, CellOverflow::Cut);
+            else
+              d.TextIn(u.X(620), y, item, 610, 1450, CellOverflow::Cut);
           });
         }
         d.Size(9);
@@ -279,7 +283,7 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
         const std::string& unit = g.cell(kSUnit, r);
         if (!unit.empty()) {
           const bool shrunk = d.Fitted(unit, 105, 8, 6, top, 80, 1640, 1630, 1750, [&](int y) {
-            d.CentredIn(1630, 1750, y, unit, 1630, 1750);
+            d.CentredIn(1630, 1750, y, unit, 1630, 1750, CellOverflow::Cut);
           });
           if (shrunk) size = 6;
         }
@@ -298,7 +302,7 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
         const std::string& name = g.cell(kSName, r);
         if (!name.empty())
           d.Fitted(name, 515, 8, 6, top, 80, 3340, 3330, 3860,
-                   [&](int y) { d.TextIn(u.X(3340), y, name, 3330, 3860); });
+                   [&](int y) { d.TextIn(u.X(3340), y, name, 3330, 3860, CellOverflow::Cut); });
         const std::string cls = g.cell(kSTaxClass, r).substr(0, 2);
         if (!cls.empty()) {
           d.Size(6);
@@ -307,7 +311,7 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
         const std::string& staff = g.cell(kSStaff, r);
         if (!staff.empty())
           d.Fitted(staff, 185, 8, 6, top, 80, 3920, 3910, 4110,
-                   [&](int y) { d.TextIn(u.X(3920), y, staff, 3910, 4110); });
+                   [&](int y) { d.TextIn(u.X(3920), y, staff, 3910, 4110, CellOverflow::Cut); });
       }
       first += 31;
       // Pages go on while a row with text remains: staff rows or emptied rows where a page
@@ -365,8 +369,10 @@ bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrint
         const std::string item = ItemText(g, r);
         if (!item.empty()) {
           d.Fitted(item, 1075, 8, 6, top, 80, 620, 610, 1700, [&](int y) {
-            if (r == 1 && d.c().font.size == 8) d.CentredIn(620, 1710, y, item, 610, 1700);
-            else d.TextIn(u.X(620), y, item, 610, 1700);
+            if (r == 1 && d.c().font.size == 8)
+              d.CentredIn(620, 1710, y, item, 610, 1700, CellOverflow::Cut);
+            else
+              d.TextIn(u.X(620), y, item, 610, 1700, CellOverflow::Cut);
           });
         }
         d.Size(9);
@@ -374,7 +380,7 @@ bool PrintProductTotals(const StringGrid& g, const ListPrintContext& ctx, TPrint
         int size = 8;
         const std::string& unit = g.cell(kSUnit, r);
         if (!unit.empty() && d.Fitted(unit, 105, 8, 6, top, 80, 1890, 1880, 2000, [&](int y) {
-              d.CentredIn(1880, 2000, y, unit, 1880, 2000);
+              d.CentredIn(1880, 2000, y, unit, 1880, 2000, CellOverflow::Cut);
             }))
           size = 6;
         d.Size(size);
@@ -501,10 +507,10 @@ bool PrintYearTable(const StringGrid& g, const std::string& monthItem, int f, TP
         if (!id.empty()) d.CentredIn(217, 288, d.BandY(top, 120, id), id, 217, 286);
         d.Font(9, 0, &pgothic);
         const std::string& name = g.cell(3, row);
-        if (row == 1) d.CentredIn(286, 1070, u.Y(top + 30), name, 286, 1070);
+        if (row == 1) d.CentredIn(286, 1070, u.Y(top + 30), name, 286, 1070, CellOverflow::Cut);
         else if (!name.empty())
           d.Fitted(name, 739, 9, 6, top, 120, 305, 286, 1070,
-                   [&](int y) { d.TextIn(u.X(305), y, name, 286, 1070); });
+                   [&](int y) { d.TextIn(u.X(305), y, name, 286, 1070, CellOverflow::Cut); });
         d.Font(10, 0, &pgothic);
         const int th = d.H("0");
         const int upper = u.Y(top) + static_cast<int>(std::trunc((120 * u.sy - 2 * th) / 2));

@@ -343,7 +343,8 @@ void DrawShrunk(Canvas& c, const Run& run, int Y, int x, const std::string& t, i
                 std::pair<double, double> cell, bool centre = false) {
   const int clear = CellClearance(run.g.FrameWidth);
   auto line = [&](int y, const std::string& s) {
-    c.TextOutInCell(x, y, s, run.X(cell.first) + clear, run.X(cell.second) - clear);
+    c.TextOutInCell(x, y, s, run.X(cell.first) + clear, run.X(cell.second) - clear,
+                    CellOverflow::Cut);
   };
   auto oneLine = [&] {
     if (t.empty()) return;

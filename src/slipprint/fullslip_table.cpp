@@ -33,7 +33,9 @@ void DrawFitted(Canvas& c, const FullSlipRun& r, int rowTop, int x, const std::s
   const bool l24 = r.form == FullSlipForm::Lines24;
   const int floor = l24 ? 8 : 6;
   const int y0 = r.BodyOffsetY;
-  auto line = [&](int y, const std::string& t) { c.TextOutInCell(x, y, t, cellLeft, cellRight); };
+  auto line = [&](int y, const std::string& t) {
+    c.TextOutInCell(x, y, t, cellLeft, cellRight, CellOverflow::Cut);
+  };
   if (c.font.size >= floor) {
     if (!text.empty()) line(r.Y(BandTop(c, r, rowTop, r.RowHeight(), text), y0), text);
     return;

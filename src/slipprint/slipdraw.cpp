@@ -249,18 +249,22 @@ int CentredY(Canvas& c, const Px& p, int rowY) {
 void DrawFitted(Canvas& c, const Px& p, int rowY, int x, const std::string& text, int fit,
                 int cellLeft, int cellRight) {
   if (c.font.size >= 8) {
-    if (!text.empty()) c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight);
+    if (!text.empty())
+      c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight, CellOverflow::Cut);
     return;
   }
   c.font.size = 8;
   const size_t t = FirstOverflowChar(c, text, fit);
   if (t == 0) {
     // The whole text fits at 8 points (a starting size below 8): there is nothing to split.
-    if (!text.empty()) c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight);
+    if (!text.empty())
+      c.TextOutInCell(x, CentredY(c, p, rowY), text, cellLeft, cellRight, CellOverflow::Cut);
     return;
   }
-  c.TextOutInCell(x, p.Y(rowY + 15), CharSpan(text, 0, t - 1), cellLeft, cellRight);
-  c.TextOutInCell(x, p.Y(rowY + 65), CharSpan(text, t - 1, 100), cellLeft, cellRight);
+  c.TextOutInCell(x, p.Y(rowY + 15), CharSpan(text, 0, t - 1), cellLeft, cellRight,
+                  CellOverflow::Cut);
+  c.TextOutInCell(x, p.Y(rowY + 65), CharSpan(text, t - 1, 100), cellLeft, cellRight,
+                  CellOverflow::Cut);
 }
 
 SlipRowSums DrawLineRows(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {

@@ -4,6 +4,7 @@
 #include "billing_fixture.h"
 #include "preview/printpreview.h"
 #include "settings/textfile.h"
+#include "platform/textfit.h"
 #include "support/cell_bounds.h"
 
 namespace vm {
@@ -59,6 +60,16 @@ class StatementPrintTest : public test::BillingTest {
   }
   int rightEdge(const DrawOp& op) const {
     return op.x1 + MeasureTextWidth(op.font, op.fontPixels, op.text);
+  }
+  // Every text of the page keeps to its cell, off the ruled lines and the other texts, and is
+  // narrowed no further than the floor.
+  void expectEveryTextInItsCell(int page) {
+    SCOPED_TRACE(page);
+    const DisplayList& list = pp_.GetPage(page).List();
+    for (const std::string& overrun : test::CellOverruns(list)) ADD_FAILURE() << overrun;
+    for (const test::TextBox& t : test::TextBoxes(list)) {
+      EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+    }
   }
   TPrintPreview pp_;
 };
@@ -222,10 +233,8 @@ TEST_F(StatementPrintTest, TenDigitAmountsKeepToTheirCells) {
   ASSERT_TRUE(preview(v).setupPassed);
   ASSERT_EQ(pp_.PageCount(), 4);
   for (int page : {0, 2}) {
-    SCOPED_TRACE(page);
-    const DisplayList& list = pp_.GetPage(page).List();
-    for (const std::string& overrun : test::CellOverruns(list)) ADD_FAILURE() << overrun;
-    EXPECT_FALSE(test::NarrowedTexts(list).empty());
+    expectEveryTextInItsCell(page);
+    EXPECT_FALSE(test::NarrowedTexts(pp_.GetPage(page).List()).empty());
   }
   EXPECT_NE(find(0, "12,345,678,901"), nullptr);
   EXPECT_NE(find(0, "\\▲98,765,432,109"), nullptr);

@@ -7,6 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/sjis.h"
+#include "platform/textfit.h"
 
 namespace vm {
 namespace {
@@ -182,6 +183,51 @@ TEST(CanvasTextInCell, AWideTextIsNarrowedIntoItsCellKeepingItsInsideEdge) {
     EXPECT_LE(ink.right(), c.right);
     EXPECT_EQ(ink.top(), normalInk.top());
     EXPECT_EQ(ink.bottom(), normalInk.bottom());
+  }
+}
+
+// Narrowing stops at the floor. Past it a figure stays whole, a point smaller at a time with its
+// middle where the row puts it, and a word is cut, its head kept where it begins (or at the
+// cell's left) with the mark of the cut; either stays in its cell, never narrower than the floor.
+TEST(CanvasTextInCell, PastTheFloorAFigureIsSetSmallerAndAWordIsCut) {
+  struct Case {
+    const char* label;
+    const char* utf8;
+    CellOverflow overflow;
+    int x, left, right;
+  } cases[] = {
+      {"figureAlignedRight", "1,234,567,890,123", CellOverflow::Smaller, 600, 800, 1000},
+      {"wordSetLeft", "東京都千代田区神田小川町三丁目二十八番地", CellOverflow::Cut, 300, 295, 700},
+      {"wordCentred", "東京都千代田区神田小川町三丁目二十八番地", CellOverflow::Cut, 100, 295, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recorder r;
+    r.canvas.font.name = sj("ＭＳ Ｐゴシック");
+    r.canvas.font.size = 12;
+    const std::string text = sj(c.utf8);
+    const int height = r.canvas.TextHeight(text);
+    r.canvas.TextOutInCell(c.x, 700, text, c.left, c.right, c.overflow);
+    ASSERT_EQ(r.list.ops.size(), 1u);
+    const DrawOp& op = r.list.ops[0];
+    EXPECT_GE(op.font.stretch, kLeastStretch);
+    EXPECT_LT(op.font.stretch, 100);
+    EXPECT_GE(op.x1, c.left);
+    EXPECT_LE(op.x1 + MeasureTextWidth(op.font, op.fontPixels, op.text), c.right);
+    if (c.overflow == CellOverflow::Smaller) {
+      EXPECT_EQ(op.text, text);
+      EXPECT_LT(op.font.size, 12);
+      const int middle2 = 2 * op.y1 + MeasureTextHeight(op.font, op.fontPixels);
+      EXPECT_LE(std::abs(middle2 - (2 * 700 + height)), 1);
+    } else {
+      const std::string mark = sj("…");
+      ASSERT_GT(op.text.size(), mark.size());
+      EXPECT_EQ(op.text.substr(op.text.size() - mark.size()), mark);
+      EXPECT_EQ(text.find(op.text.substr(0, op.text.size() - mark.size())), 0u);
+      EXPECT_EQ(op.font.size, 12);
+      EXPECT_EQ(op.y1, 700);
+      EXPECT_EQ(op.x1, std::max(c.x, c.left));
+    }
   }
 }
 

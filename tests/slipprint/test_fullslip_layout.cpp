@@ -1,5 +1,6 @@
 // One page of the full-page slip on the virtual printer (scale 1: LogicalPage units are device
 // pixels): title, header blocks, line table, totals box, bank block and punch mark.
+#include "platform/textfit.h"
 #include "slip_fixture.h"
 #include "slipprint/fullslip.h"
 #include "slipprint/slipdraw.h"
@@ -698,7 +699,15 @@ TEST_F(FullLayoutTest, SecondLineOfASplitNameKeepsAHundredCharacters) {
   v.grid[1][2] = longName;
   const std::vector<const DrawOp*> parts = WideNameParts(Page(v));
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[1]->text, longName.substr(parts[0]->text.size(), 200));
+  // A hundred characters are too wide for the column even narrowed to the floor: the line shows
+  // their head and the mark of the cut.
+  const std::string mark = sj("…");
+  const std::string& second = parts[1]->text;
+  ASSERT_GT(second.size(), mark.size());
+  EXPECT_EQ(second.substr(second.size() - mark.size()), mark);
+  const std::string head = second.substr(0, second.size() - mark.size());
+  EXPECT_EQ(head, longName.substr(parts[0]->text.size(), head.size()));
+  EXPECT_GE(parts[1]->font.stretch, kLeastStretch);
 }
 
 // --- bank block and punch mark edges ------------------------------------------------------------

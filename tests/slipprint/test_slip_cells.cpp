@@ -1,9 +1,10 @@
 // Every slip layout with ten-digit amounts: each text stays between the ruled lines and the
 // frames of its cell and off the other texts, the amounts too wide for their columns drawn
-// narrower and whole.
+// narrower and whole, never narrower than the floor.
 #include "slip_fixture.h"
 #include "slipprint/formno2.h"
 #include "slipprint/fullslip.h"
+#include "platform/textfit.h"
 #include "support/cell_bounds.h"
 
 namespace vm::test {
@@ -71,6 +72,8 @@ TEST_P(SlipCellsTest, EveryTextKeepsToItsCell) {
     SCOPED_TRACE(page);
     const DisplayList& list = pp.GetPage(page).List();
     for (const std::string& overrun : CellOverruns(list)) ADD_FAILURE() << overrun;
+    // Past the floor of the narrowing a figure is set smaller, whole.
+    for (const TextBox& t : TextBoxes(list)) EXPECT_GE(t.stretch, kLeastStretch) << t.text;
     narrowed = narrowed || !NarrowedTexts(list).empty();
   }
   EXPECT_TRUE(narrowed);
