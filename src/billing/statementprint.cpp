@@ -116,8 +116,10 @@ class StatementPage {
     ApplyFace(c_, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
     if (!first) {
       c_.font.color = colour_;
-      c_.TextOut(g.X(200), g.Y(160),
-                 v_.customer.NAME1 + " " + v_.customer.NAME2 + " " + v_.customer.KEISYOU);
+      // Above the header box, within its width.
+      c_.TextOutInCell(g.X(200), g.Y(160),
+                       v_.customer.NAME1 + " " + v_.customer.NAME2 + " " + v_.customer.KEISYOU,
+                       g.X(200), g.X(2770), CellOverflow::Cut);
     }
     c_.font.size = 10;
     c_.pen.style = PenStyle::Solid;

@@ -106,7 +106,8 @@ class LedgerLayout {
     cv.TextOut(X(300), Y(250), sj("補助簿"));
     const std::string who = "[ " + in_.KCODE + " ]  " + in_.KNAME;
     if (Units(cv.TextWidth(who)) > 1900) cv.font.size = 11;
-    cv.TextOut(X(650), Y(215), who);
+    // On its dotted line.
+    cv.TextOutInCell(X(650), Y(215), who, X(650), X(2400), CellOverflow::Cut);
     cv.pen = CanvasPen{0, 2, PenStyle::Dot};
     Line(cv, 650, 294, 2400, 294);
     cv.pen = CanvasPen{0, frame, PenStyle::Solid};

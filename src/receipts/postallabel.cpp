@@ -49,8 +49,11 @@ void Font(Canvas& c, const char* utf8Name, int size, bool bold = false) {
   c.font.color = 0;
 }
 
-void Text(Canvas& c, int x, int y, std::string_view t) {
-  if (!t.empty()) c.TextOut(x, y, t);
+// A text of the form kept to its box from x to right: a number is set smaller, a name or an
+// address cut, when even the narrowest drawing is too wide.
+void TextIn(Canvas& c, int x, int y, std::string_view t, int right,
+            CellOverflow overflow = CellOverflow::Smaller) {
+  if (!t.empty()) c.TextOutInCell(x, y, t, x, right, overflow);
 }
 
 }  // namespace
@@ -94,44 +97,60 @@ void DrawPostalLabel(Canvas& c, const Tenths& t, const PostalLabelEnv& env,
       ++k;
     }
   }
-  // 4-7. address, names, telephone
+  // 4-7. address, names, telephone: the customer's texts keep to the 560 wide box of the names,
+  // short of the item name and the circle mark right of it.
   Font(c, "ＭＳ Ｐ明朝", 11);
-  Text(c, X(175), YY(325), env.ADD1);
-  Text(c, X(175), YY(400), env.ADD2);
-  const auto centred = [&](double v, const std::string& name) {
-    if (name.empty()) return;
-    c.TextOut(ox + Trunc((560 * t.dx - c.TextWidth(name)) / 2 + 175 * t.dx), YY(v), name);
-  };
-  if (env.NAME2.empty()) {
-    centred(530, env.NAME1);
-  } else {
-    centred(530, env.NAME2);
-    centred(env.ADD2.empty() ? 400 : 480, env.NAME1);
+  const int boxRight = X(175 + 560);
+  {
+    enum { kAddress = 1, kName = 2 };
+    const auto left = [&](double v, const std::string& text) {
+      return slip::BoxLine{X(175), YY(v), text, false, kAddress};
+    };
+    const auto centred = [&](double v, const std::string& name) {
+      return slip::BoxLine{X(175), YY(v), name, true, kName};
+    };
+    // In the order of the places, the free ones kept for a line that runs on.
+    std::vector<slip::BoxLine> lines = {left(325, env.ADD1)};
+    if (env.NAME2.empty())
+      lines.insert(lines.end(), {left(400, env.ADD2), left(480, {}), centred(530, env.NAME1)});
+    else if (env.ADD2.empty())
+      lines.insert(lines.end(),
+                   {centred(400, env.NAME1), centred(480, {}), centred(530, env.NAME2)});
+    else
+      lines.insert(lines.end(),
+                   {left(400, env.ADD2), centred(480, env.NAME1), centred(530, env.NAME2)});
+    slip::DrawBoxLines(c, std::move(lines), {X(175), YY(325), boxRight, YY(599.1)});
   }
   {
     const ThreeParts tel = SplitThree(env.Tel);
-    Text(c, X(280), YY(599.1), tel.first);
-    Text(c, X(430), YY(599.1), tel.second);
-    Text(c, X(540), YY(599.1), tel.third);
+    TextIn(c, X(280), YY(599.1), tel.first, X(430));
+    TextIn(c, X(430), YY(599.1), tel.second, X(540));
+    TextIn(c, X(540), YY(599.1), tel.third, boxRight);
   }
-  // 8-12. the sender
-  Text(c, X(175), YY(880), Y("[社名]="));
+  // 8-12. the sender, in the same box
+  TextIn(c, X(175), YY(880), Y("[社名]="), boxRight, CellOverflow::Cut);
   {
     const auto zip = SplitTwo(Y("[〒]="));
-    Text(c, X(340), YY(644.5), zip.first);
-    Text(c, X(470), YY(644.5), zip.second);
+    TextIn(c, X(340), YY(644.5), zip.first, X(470));
+    TextIn(c, X(470), YY(644.5), zip.second, boxRight);
   }
-  Text(c, X(300), YY(710), Y("[住所]="));
-  Text(c, X(300), YY(755), Y("[住所2]="));
+  TextIn(c, X(300), YY(710), Y("[住所]="), boxRight, CellOverflow::Cut);
+  TextIn(c, X(300), YY(755), Y("[住所2]="), boxRight, CellOverflow::Cut);
   {
     const ThreeParts tel = SplitThree(Y("[tel]="));
-    Text(c, X(300), YY(925.6), tel.first);
-    Text(c, X(430), YY(925.6), tel.second);
-    Text(c, X(540), YY(925.6), tel.third);
+    TextIn(c, X(300), YY(925.6), tel.first, X(430));
+    TextIn(c, X(430), YY(925.6), tel.second, X(540));
+    TextIn(c, X(540), YY(925.6), tel.third, boxRight);
   }
-  // 13. item name, split in two lines at the first "&"
+  // 13. item name, split in two lines at the first "&", short of the amount's first box
+  // The amount's characters are views into its text: it is held for as long as they are drawn.
+  const std::string amount = "\\" + env.SlipAmountTotal.toPlainText();
+  const auto amountChars = Chars(amount);
+  const int amountLeft =
+      X(1450) - static_cast<int>(amountChars.empty() ? 0 : amountChars.size() - 1) * t.X(50);
   Font(c, "ＭＳ Ｐ明朝", 9);
   {
+    const int itemRight = amountLeft - t.X(10);
     const auto chars = Chars(itemName);
     size_t amp = std::string::npos;
     for (size_t i = 0; i < chars.size(); ++i)
@@ -140,21 +159,18 @@ void DrawPostalLabel(Canvas& c, const Tenths& t, const PostalLabelEnv& env,
         break;
       }
     if (amp == std::string::npos) {
-      Text(c, X(750), YY(290), itemName);
+      TextIn(c, X(750), YY(290), itemName, itemRight, CellOverflow::Cut);
     } else {
-      Text(c, X(800), YY(256), CharSpan(itemName, 0, amp));
-      Text(c, X(750), YY(290), CharSpan(itemName, amp + 1, 30));
+      TextIn(c, X(800), YY(256), CharSpan(itemName, 0, amp), itemRight, CellOverflow::Cut);
+      TextIn(c, X(750), YY(290), CharSpan(itemName, amp + 1, 30), itemRight, CellOverflow::Cut);
     }
   }
   // 14. the amount from the right, one character a box, the yen sign (0x5C) before it
   Font(c, "ＭＳ ゴシック", 12);
   {
-    // The characters are views into the text: it is held for as long as they are drawn.
-    const std::string amount = "\\" + env.SlipAmountTotal.toPlainText();
-    const auto chars = Chars(amount);
     int x = X(1450);
-    for (size_t i = chars.size(); i-- > 0;) {
-      c.TextOut(x, YY(280), chars[i]);
+    for (size_t i = amountChars.size(); i-- > 0;) {
+      c.TextOut(x, YY(280), amountChars[i]);
       x -= t.X(50);
     }
   }

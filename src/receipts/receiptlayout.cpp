@@ -297,9 +297,9 @@ void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& 
     c.TextOut(h.X(1600), h.Y(400), sj("証"));
     c.TextOut(h.X(1750), h.Y(400), sj("(控)"));
   }
-  // 3-5. addressee, its line, amount
+  // 3-5. addressee, its line, amount; the addressee and the proviso keep to their lines
   SetFont(c, PMincho(), 15, kBlack);
-  c.TextOut(h.X(400), h.Y(620), rc.Addressee);
+  c.TextOutInCell(h.X(400), h.Y(620), rc.Addressee, h.X(400), h.X(1800), CellOverflow::Cut);
   SetPen(c, h.colour, 1, PenStyle::Dot);
   Line(c, h.X(400), h.Y(710), h.X(1800), h.Y(710));
   SetFont(c, PMincho(), 20, kBlack);
@@ -315,7 +315,7 @@ void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& 
   SetFont(c, Mincho(), 11, h.colour);
   c.TextOut(h.X(620), h.Y(970), sj("但し"));
   SetFont(c, PMincho(), 11, kBlack);
-  c.TextOut(h.X(800), h.Y(970), rc.Proviso);
+  c.TextOutInCell(h.X(800), h.Y(970), rc.Proviso, h.X(800), h.X(2000), CellOverflow::Cut);
   SetPen(c, h.colour, 3, PenStyle::Solid);
   Line(c, h.X(600), h.Y(1040), h.X(2000), h.Y(1040));
   // 10-12. date
@@ -347,7 +347,8 @@ void FitText(Canvas& c, const Small& s, const std::string& text, int size, doubl
 }
 void StubText(Canvas& c, const Small& s, const std::string& text, int size, double width, int y) {
   FitText(c, s, text, size, width);
-  c.TextOut(s.CX(c.TextWidth(text)), s.Y(y), text);
+  // On the stub, left of its cut line.
+  c.TextOutInCell(s.CX(c.TextWidth(text)), s.Y(y), text, s.X(0), s.X(770), CellOverflow::Cut);
 }
 void ReceiptText(Canvas& c, const Small& s, const std::string& text, int size, double width,
                  double x, int y) {

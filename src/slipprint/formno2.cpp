@@ -219,7 +219,8 @@ void DrawStrip(Canvas& c, Run& run, const SmallSlipView& v) {
   c.font.size = 10;
   const std::string customer = v.NAME2.empty() ? v.NAME1 + " " + v.KEISYOU
                                                : v.NAME1 + " " + v.NAME2 + " " + v.KEISYOU;
-  c.TextOut(run.X(250), run.Y(0), customer);
+  // Above the strip's box, within its width.
+  c.TextOutInCell(run.X(250), run.Y(0), customer, run.X(250), run.X(2700), CellOverflow::Cut);
 
   c.pen.width = IniNumber("[枠太さ]=", 8);
   c.pen.style = PenStyle::Solid;

@@ -66,6 +66,8 @@ int FullSlipBodyOffset(const FullSlipRun& run, const std::string& file, const In
 void DrawSlipTitle(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int kind, int y0);
 // The page pen: kind colour, "[枠太さ]=", solid.
 void SetSlipPen(Canvas& c, const FullSlipRun& r, int kind);
+// The address frame's place (the window of a window envelope), also when it is not drawn.
+DeviceBox AddressFrameBox(const FullSlipRun& r, int y0);
 void DrawAddressFrame(Canvas& c, const FullSlipRun& r, int y0);
 void DrawNumberDateLabels(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y0);
 // groupNumber 2 and up appends "-" and the number.

@@ -43,12 +43,16 @@ void SetSlipPen(Canvas& c, const FullSlipRun& r, int kind) {
   c.pen.style = PenStyle::Solid;
 }
 
+DeviceBox AddressFrameBox(const FullSlipRun& r, int y0) {
+  return {Trunc(250 * r.sx() + r.FrameOffsetX + r.OffsetX),
+          Trunc(274 * r.sy() + r.FrameTopOffsetY + y0),
+          Trunc(1490 * r.sx() + r.FrameOffsetX + r.OffsetX), r.Y(760, y0)};
+}
+
 void DrawAddressFrame(Canvas& c, const FullSlipRun& r, int y0) {
   if (Ini("[住所枠印刷]=") == sj("無し")) return;
-  c.RoundRect(Trunc(250 * r.sx() + r.FrameOffsetX + r.OffsetX),
-              Trunc(274 * r.sy() + r.FrameTopOffsetY + y0),
-              Trunc(1490 * r.sx() + r.FrameOffsetX + r.OffsetX), r.Y(760, y0), r.FrameRadius,
-              r.FrameRadius);
+  const DeviceBox f = AddressFrameBox(r, y0);
+  c.RoundRect(f.left, f.top, f.right, f.bottom, r.FrameRadius, r.FrameRadius);
 }
 
 void DrawNumberDateLabels(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y0) {
@@ -71,7 +75,8 @@ void DrawSlipDate(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y
 void DrawCustomerBlock(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int kind,
                        int y0) {
   c.font.color = DataColour();
-  DrawAddresseeTexts(c, At(r, y0), v, r.FrameOffsetX, r.AddressTextOffsetY);
+  DrawAddresseeTexts(c, At(r, y0), v, r.FrameOffsetX, r.AddressTextOffsetY,
+                     AddressFrameBox(r, y0), r.FrameWidth);
   c.font.color = KindColour(kind);
 }
 

@@ -114,6 +114,15 @@ namespace {
 
 // --- title and frames -------------------------------------------------------------------------
 
+// The address frame's place, also when it is not drawn.
+DeviceBox AddressFrameBox(const SmallSlipRun& r) {
+  const Px p{r};
+  const int fx = r.AddressFrameShiftY != 0 ? r.AddressFrameShiftX : 0;
+  return {Trunc(250 * p.sx() + fx + r.OriginX),
+          Trunc(274 * p.sy() + r.AddressFrameShiftY + r.SlipTop),
+          Trunc(1490 * p.sx() + fx + r.OriginX), p.Y(760)};
+}
+
 void DrawSlipHead(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   const Px p{r};
   c.font.name = FixedTextFont();
@@ -138,10 +147,8 @@ void DrawSlipHead(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   c.pen.style = PenStyle::Solid;
 
   if (Ini("[住所枠印刷]=") == sj("無し")) return;
-  const int fx = r.AddressFrameShiftY != 0 ? r.AddressFrameShiftX : 0;
-  const int fy = r.AddressFrameShiftY;
-  c.RoundRect(Trunc(250 * p.sx() + fx + r.OriginX), Trunc(274 * p.sy() + fy + r.SlipTop),
-              Trunc(1490 * p.sx() + fx + r.OriginX), p.Y(760), r.FrameRadius, r.FrameRadius);
+  const DeviceBox f = AddressFrameBox(r);
+  c.RoundRect(f.left, f.top, f.right, f.bottom, r.FrameRadius, r.FrameRadius);
 }
 
 // --- number, date and addressee -----------------------------------------------------------------
@@ -153,7 +160,8 @@ void DrawNumberDateAddressee(Canvas& c, const SmallSlipRun& r, const SmallSlipVi
   DrawNumberDateLabelTexts(c, p, v, era);
   DrawSlipNumberText(c, p, v, r.SlipNumberPrefix, r.RowGroupNumber);
   DrawSlipDateTexts(c, p, v, era);
-  DrawAddresseeTexts(c, p, v, r.AddressFrameShiftX, r.AddressTextShiftY);
+  DrawAddresseeTexts(c, p, v, r.AddressFrameShiftX, r.AddressTextShiftY, AddressFrameBox(r),
+                     r.FrameWidth);
 }
 
 // --- sender block -------------------------------------------------------------------------------

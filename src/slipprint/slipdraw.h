@@ -102,8 +102,27 @@ void DrawSlipNumberText(Canvas& c, const Px& p, const SmallSlipView& v,
                         const std::string& prefix, int groupNumber);
 // The date figures, unless the date is left out.
 void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era);
-// Postal code, address and name in the customer font, moved by the window-envelope offsets.
-void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY);
+// One place of a block of lines that keeps to a box, and the line it holds: set at x, or
+// centred across the box. Lines of one group (not 0) are parts of one text, as the two lines of
+// an address.
+struct BoxLine {
+  int x = 0, y = 0;  // device; x unused when centred
+  std::string text;
+  bool centred = false;
+  int group = 0;
+};
+// Draws the lines in their order inside `room` (the box less its clearance): a line wider than
+// the room is narrowed down to the floor of the narrowing. Wider still, it breaks where the room
+// ends and runs on in the next place, the lines below moving down a place each into the first
+// empty one, when that one ends inside the room; else, packed at the floor, it runs on at the
+// start of the next line of its group; else it is cut with the mark "…". Empty places draw
+// nothing: they are the room a block has to run on.
+void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room);
+
+// Postal code, address and name in the customer font, moved by the window-envelope offsets,
+// inside `frame` (the address frame as the layout places it, drawn or not), clear of its pen.
+void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY,
+                        const DeviceBox& frame, int penWidth);
 // The logo at "[ロゴLEFT]=" / "[ロゴTOP]="; a picture that cannot be drawn is left out.
 void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v);
 // The TEXT1 / TEXT2 lines in their font (the colour is the caller's); the narrower of two is

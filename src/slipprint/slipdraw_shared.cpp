@@ -1,5 +1,6 @@
 // The pieces the small slips and the full-page slips draw alike: header texts, free texts,
 // company block, logo, bank lines and punch line, each at the caller's origin (Px).
+#include <algorithm>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -93,24 +94,76 @@ void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era)
   c.TextOut(p.X(d.size() >= 2 ? 2540 : 2560), y, d);
 }
 
-void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY) {
+void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room) {
+  const int width = room.right - room.left;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    BoxLine& l = lines[i];
+    if (l.text.empty()) continue;
+    const int left = l.centred ? room.left : std::max(l.x, room.left);
+    const int roomWidth = room.right - left;
+    if (c.LeastTextWidth(l.text) > roomWidth) {
+      // The lines below move down a place each, into the first free one, when it lies inside.
+      size_t spare = i + 1;
+      while (spare < lines.size() && !lines[spare].text.empty()) ++spare;
+      const size_t over = FirstOverflowChar(c, l.text, roomWidth);
+      if (spare < lines.size() && lines[spare].y + c.TextHeight(l.text) <= room.bottom &&
+          over > 1) {
+        for (size_t j = spare; j > i + 1; --j) {
+          lines[j].text = std::move(lines[j - 1].text);
+          lines[j].centred = lines[j - 1].centred;
+          lines[j].group = lines[j - 1].group;
+        }
+        lines[i + 1].text = CharSpan(l.text, over - 1, l.text.size());
+        lines[i + 1].centred = l.centred;
+        lines[i + 1].group = l.group;
+        l.text = CharSpan(l.text, 0, over - 1);
+      } else if (l.group != 0 && i + 1 < lines.size() && lines[i + 1].group == l.group) {
+        // As much as the room holds at the floor stays; the rest leads the next line.
+        const std::vector<std::string_view> chars = Chars(l.text);
+        std::string head;
+        size_t n = 0;
+        while (n < chars.size() && c.LeastTextWidth(head + std::string(chars[n])) <= roomWidth)
+          head += chars[n++];
+        if (n > 0) {
+          lines[i + 1].text = CharSpan(l.text, n, l.text.size()) + sj("　") + lines[i + 1].text;
+          l.text = std::move(head);
+        }
+      }
+    }
+    const int x = l.centred ? room.left + (width - c.TextWidth(l.text)) / 2 : l.x;
+    c.TextOutInCell(x, l.y, l.text, left, room.right, CellOverflow::Cut);
+  }
+}
+
+void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shiftX, int shiftY,
+                        const DeviceBox& frame, int penWidth) {
   c.font.size = IniNumber("[顧客名SIZE]=", 10);
   ApplyFace(c, "[ﾃﾞｰﾀ文字ﾌｫﾝﾄFONT]=");
   auto ax = [&](double x) { return Trunc(x * p.sx() + shiftX + p.originX); };
   auto ay = [&](double y) { return Trunc(y * p.sy() + p.top + shiftY); };
-  if (!v.YUBIN.empty())
-    c.TextOut(ax(300), ay(340), v.YUBIN.size() > 8 ? v.YUBIN : sj("〒") + v.YUBIN);
+  std::vector<BoxLine> lines;
+  enum { kAddress = 1, kName = 2 };
+  auto line = [&](double x, double y, std::string text, int group) {
+    lines.push_back({ax(x), ay(y), std::move(text), false, group});
+  };
+  if (!v.YUBIN.empty()) line(300, 340, v.YUBIN.size() > 8 ? v.YUBIN : sj("〒") + v.YUBIN, 0);
   const std::string gap = "   ";
+  // A place is left free below the name: the room a block too long for its lines runs on in.
   if (!v.NAME2.empty()) {
-    c.TextOut(ax(300), ay(410), v.ADD1);
-    c.TextOut(ax(320), ay(480), v.ADD2);
-    c.TextOut(ax(320), ay(550), v.NAME1);
-    c.TextOut(ax(320), ay(620), v.NAME2 + gap + v.KEISYOU);
+    line(300, 410, v.ADD1, kAddress);
+    line(320, 480, v.ADD2, kAddress);
+    line(320, 550, v.NAME1, kName);
+    line(320, 620, v.NAME2 + gap + v.KEISYOU, kName);
+    line(320, 690, {}, 0);
   } else {
-    c.TextOut(ax(300), ay(430), v.ADD1);
-    c.TextOut(ax(320), ay(510), v.ADD2);
-    c.TextOut(ax(320), ay(590), v.NAME1 + gap + v.KEISYOU);
+    line(300, 430, v.ADD1, kAddress);
+    line(320, 510, v.ADD2, kAddress);
+    line(320, 590, v.NAME1 + gap + v.KEISYOU, kName);
+    line(320, 670, {}, 0);
   }
+  const int clear = CellClearance(penWidth);
+  DrawBoxLines(c, std::move(lines),
+               {frame.left + clear, frame.top + clear, frame.right - clear, frame.bottom - clear});
 }
 
 void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v) {

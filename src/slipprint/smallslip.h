@@ -92,6 +92,11 @@ SmallSlipOutcome RunSmallSlips(SmallSlipForm form, Printer& printer, TPrintPrevi
 
 // --- the layout of one slip -----------------------------------------------------------------
 
+// A box of the page in device pixels.
+struct DeviceBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The company texts and frame settings every slip layout reads once before the first page.
 struct SlipCompanySettings {
   std::string SlipNumberPrefix, CompanyName, BranchName, CompanyPostalCode, CompanyAddress1,

@@ -242,6 +242,26 @@ TEST_F(StatementPrintTest, TenDigitAmountsKeepToTheirCells) {
   EXPECT_NE(find(2, "▲3,000,000,000.25"), nullptr);
 }
 
+// A 30-character address and long names: the customer block keeps to the address frame, off the
+// company name, and the name line of the later pages to the width of their header box.
+TEST_F(StatementPrintTest, LongAddressAndNamesKeepToTheirBoxes) {
+  ini({"[社名]=ベルモ商会"});
+  StatementView v = View(40);
+  v.customer.ADD1 = sj("東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社");
+  v.customer.ADD2 = sj("ベルモラン第二ビル五階　総務部経理課　請求書在中係");
+  v.customer.NAME1 = sj("株式会社ベルモラン販売管理システムズ東日本営業本部");
+  v.customer.NAME2 = sj("第一営業部　販売促進課　ご担当　山田太郎　第二営業部　販売促進課");
+  ASSERT_TRUE(preview(v).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 4);
+  for (int page : {0, 2}) expectEveryTextInItsCell(page);
+  for (const test::TextBox& t : test::TextBoxes(pp_.GetPage(2).List())) {
+    if (t.top < 250 + 42) {
+      EXPECT_LE(t.right, 2770) << t.text;
+    }
+  }
+  EXPECT_NE(find(0, utf8(v.customer.ADD1)), nullptr);
+}
+
 // Cells that are no number and a one-character free text line: the pages are drawn and the
 // recording ends, so the next preview starts.
 TEST_F(StatementPrintTest, OddCellsAndAOneCharacterTextLineRecordWhole) {

@@ -8,6 +8,7 @@
 #include "payments_fixture.h"
 #include "preview/printpreview.h"
 #include "preview/metafile.h"
+#include "platform/textfit.h"
 #include "support/cell_bounds.h"
 
 namespace vm::test {
@@ -307,6 +308,26 @@ TEST_F(LedgerPrintTest, WideDescriptionShrinksAndBreaksIntoTwoLines) {
   EXPECT_GT(parts[1]->y1, parts[0]->y1);
   EXPECT_LE(Width(*parts[0]), 913);
   EXPECT_GT(Width(*parts[0]) + Width(*parts[1]), 913);
+}
+
+// A long customer name in the heading keeps to the dotted line it stands on (650 to 2400),
+// narrowed no further than the floor and cut past it with its mark.
+TEST_F(LedgerPrintTest, LongCustomerNameKeepsToItsLine) {
+  fill(2);
+  std::string name;
+  for (int i = 0; i < 3; ++i) name += sj("株式会社ベルモラン販売管理システムズ東日本営業本部");
+  ledger::LedgerPrintInput in{grid_, "12345", name, 1, 2};
+  ledger::PrintLedger(Printer::instance(), &pp_, in, {show_, skip_, cancelled_});
+  ASSERT_EQ(pp_.PageCount(), 1);
+  const TextBox* heading = nullptr;
+  const std::vector<TextBox> boxes = TextBoxes(pp_.GetPage(0).List());
+  for (const TextBox& t : boxes)
+    if (t.text.find("[ 12345 ]") == 0) heading = &t;
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->left, 650);
+  EXPECT_LE(heading->right, 2400);
+  EXPECT_GE(heading->stretch, kLeastStretch);
+  EXPECT_EQ(heading->text.substr(heading->text.size() - 3), "…");
 }
 
 // A customer without a start date: the opening row prints its text and balance but no date

@@ -3,10 +3,12 @@
 
 #include <functional>
 
+#include "platform/textfit.h"
 #include "receipt_fixture.h"
 #include "receipts/envelope.h"
 #include "receipts/postallabel.h"
 #include "settings/textfile.h"
+#include "support/cell_bounds.h"
 
 namespace vm::test {
 namespace {
@@ -346,6 +348,55 @@ TEST_F(PostalLabelTest, BoxesAndParts) {
   EXPECT_EQ(FirstTextU(l, "部品")->y1, 256);
   EXPECT_EQ(FirstTextU(l, "ケース")->x1 - ox, 750);
   EXPECT_EQ(FirstText(l, "0001")->x1 - ox, 470);
+}
+
+// A 30-character address and long names keep to the 560 wide box of the names, off the item name
+// and the circle mark beside them, never narrowed past the floor, and the address stays whole:
+// a first address line too long even there runs on at the start of the second, or in the second
+// line's place when a place below is free for the second line. A long item name keeps off the
+// amount's boxes.
+TEST_F(PostalLabelTest, LongAddressesNamesAndItemKeepToTheirBoxes) {
+  struct Case {
+    const char *add1, *add2, *name2, *drawn;  // drawn: the address lines one after the other
+  };
+  const Case cases[] = {
+      {"東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社",
+       "ベルモラン第二ビル五階　総務部経理課", "第一営業部　販売促進課　ご担当　山田太郎",
+       "東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社　ベルモラン第二ビル五階　総務部経理課"},
+      {"東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社ベルモラン第二ビル",
+       "ベルモラン第二ビル五階　総務部経理課", "",
+       "東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社ベルモラン第二ビルベルモラン第二ビル五階　総務部経理課"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    PostalLabelEnv env = Label();
+    env.ADD1 = sj(c.add1);
+    env.ADD2 = sj(c.add2);
+    env.NAME1 = sj("株式会社ベルモラン販売管理システムズ東日本営業本部");
+    env.NAME2 = sj(c.name2);
+    env.SlipAmountTotal = Currency::fromYen(85850);
+    pp_.BeginDoc();
+    Canvas& canvas = pp_.GetCanvas();
+    const Tenths t = Tenths::ForResolution(canvas.dpiX(), canvas.dpiY());
+    DrawPostalLabel(canvas, t, env, sj("六角ボルト　ステンレス製　各種&ナット　ワッシャー　スプリングワッシャー"));
+    pp_.EndDoc();
+    const DisplayList& l = pp_.GetPage(0).List();
+    for (const std::string& overrun : CellOverruns(l)) ADD_FAILURE() << overrun;
+    const int amountLeft = t.X(1450) - 5 * t.X(50);  // "\85850"
+    std::string address;
+    for (const TextBox& b : TextBoxes(l)) {
+      EXPECT_GE(b.stretch, kLeastStretch) << b.text;
+      if (b.top >= t.Y(325) && b.top < t.Y(599.1) && b.left < t.X(750)) {
+        EXPECT_GE(b.left, t.X(175)) << b.text;
+        EXPECT_LE(b.right, t.X(735)) << b.text;
+        if (b.text.find("株式会社") != 0 && b.text.find("第一営業部") != 0) address += b.text;
+      }
+      if (b.top < t.Y(325) && b.left >= t.X(750) && b.left < amountLeft) {
+        EXPECT_LT(b.right, amountLeft) << b.text;
+      }
+    }
+    EXPECT_EQ(address, c.drawn);
+  }
 }
 
 TEST_F(PostalLabelTest, PostalCodeWithOrWithoutHyphen) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/textfit.h"
 #include "receipt_fixture.h"
 #include "receipts/receiptlayout.h"
 #include "settings/inifile.h"
@@ -442,6 +443,33 @@ TEST_F(StubReceiptTest, TenDigitAmountsKeepToTheirPlaces) {
       EXPECT_GE(t.left, 0) << t.text;
       if (t.text == "非課税") {
         EXPECT_EQ(t.stretch, 100);  // a word is moved, not narrowed
+      }
+    }
+  }
+}
+
+// A long addressee and proviso keep to the lines they are written on (the receipt with stub: the
+// addressee's line from 400 to 1800, the proviso's to 2000) and the small receipt's stub keeps
+// them left of its cut line at 770, each narrowed no further than the floor.
+TEST_F(StubReceiptTest, LongAddresseeAndProvisoKeepToTheirLines) {
+  SlipReceiptEnv env = SlipEnv();
+  env.source.NAME1 = sj("株式会社ベルモラン販売管理システムズ東日本営業本部　第一営業部　販売促進課");
+  const std::string proviso = "六月分　部品代金および工事代金として　（請求書№1001　納品書№2001）";
+  for (const bool small : {false, true}) {
+    SCOPED_TRACE(small);
+    Answer(proviso);
+    ASSERT_TRUE((small ? PP_PRINT_RYOSYUU_S(pp_, env) : PP_PRINT_RYOSYUU(pp_, env)).setupPassed);
+    const DisplayList& l = pp_.GetPage(0).List();
+    for (const std::string& overrun : CellOverruns(l)) ADD_FAILURE() << overrun;
+    for (const TextBox& t : TextBoxes(l)) {
+      EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+      const bool addressee = t.text.find("株式会社") == 0, note = t.text.find("六月分") == 0;
+      if (small && t.left < 770) {
+        EXPECT_LE(t.right, 770) << t.text;
+      } else if (!small && addressee) {
+        EXPECT_LE(t.right, 1800) << t.text;
+      } else if (!small && note) {
+        EXPECT_LE(t.right, 2000) << t.text;
       }
     }
   }

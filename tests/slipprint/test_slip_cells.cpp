@@ -80,6 +80,61 @@ TEST_P(SlipCellsTest, EveryTextKeepsToItsCell) {
   EXPECT_NE(FirstText(pp.GetPage(0).List(), "▲3,000,000,000"), nullptr);
 }
 
+// The customer block with a 30-character address (the customer master takes it) and long names:
+// every line keeps to the address frame, off the company name, never narrowed past the floor.
+// A first address line too long even there runs on in the empty second line's place; a name too
+// long for two lines is cut, with its mark. Form No. 2's later pages keep the names to the strip.
+TEST_P(SlipCellsTest, LongAddressesAndNamesKeepToTheAddressFrame) {
+  Ini("PRINT.INI", {"[社名]=ベルモ商会", "[住所]=東京都港区芝公園一丁目"});
+  std::string veryLongName;
+  for (int i = 0; i < 12; ++i) veryLongName += "株式会社ベルモラン";
+  struct Block {
+    const char *add1, *add2, *name1, *name2;
+  };
+  const Block blocks[] = {
+      {"東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社",
+       "ベルモラン第二ビル五階　総務部経理課　請求書在中係",
+       "株式会社ベルモラン販売管理システムズ東日本営業本部", "第一営業部　販売促進課　ご担当　山田太郎"},
+      {"東京都千代田区神田小川町三丁目二十八番地十三号ベルモラン本社ベルモラン第二ビル五階　総務部経理課",
+       "", veryLongName.c_str(), ""},
+  };
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.add2);
+    SmallSlipView v = MakeView(30);
+    v.YUBIN = "101-0052";
+    v.ADD1 = sj(b.add1);
+    v.ADD2 = sj(b.add2);
+    v.NAME1 = sj(b.name1);
+    v.NAME2 = sj(b.name2);
+    TPrintPreview pp;
+    ASSERT_TRUE(Print(pp, v).setupPassed);
+    for (int page = 0; page < pp.PageCount(); ++page) {
+      SCOPED_TRACE(page);
+      const DisplayList& list = pp.GetPage(page).List();
+      for (const std::string& overrun : CellOverruns(list)) ADD_FAILURE() << overrun;
+      for (const TextBox& t : TextBoxes(list)) {
+        EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+        EXPECT_LE(t.right, list.width) << t.text;
+      }
+    }
+    const DisplayList& first = pp.GetPage(0).List();
+    if (*b.add2) {
+      EXPECT_NE(FirstText(first, b.add1), nullptr);
+      continue;
+    }
+    // The address whole on two lines, then the name on the two lines left, cut with its mark.
+    std::string block;
+    for (const TextBox& t : TextBoxes(first))
+      if (t.top > 340 && t.top < 760 && t.left < 1490) block += t.text;
+    const std::string whole = std::string(b.add1) + b.name1 + "   様", mark = "…";
+    ASSERT_GT(block.size(), mark.size());
+    EXPECT_EQ(block.substr(block.size() - mark.size()), mark);
+    const std::string head = block.substr(0, block.size() - mark.size());
+    EXPECT_GT(head.size(), std::string(b.add1).size());
+    EXPECT_EQ(head, whole.substr(0, head.size()));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SlipCellsTest,
     ::testing::Values(CellCase{"FiveLineAdded", Layout::FiveLine, kTaxAdded},
