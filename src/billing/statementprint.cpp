@@ -408,9 +408,11 @@ class StatementPage {
       ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");
       c_.font.size = numSize;
       if (auto date = ParseDate(d)) {
+        // Fitted to its column, between the frame and the 2-pixel rule, and never narrowed.
         const std::string t = FormatDateTime("MM/dd", *date);
-        Fit(c_, t, Trunc(210 * g.sx()));
-        InCell(g.Centre(185, 140, c_.TextWidth(t)), BandTop(Y, c_.TextHeight(t)), t, 180, 330);
+        const int a = g.X(180) + slip::CellClearance(g.P), b = g.X(330) - slip::CellClearance(2);
+        Fit(c_, t, b - a);
+        c_.TextOutInCell(a + (b - a - c_.TextWidth(t)) / 2, BandTop(Y, c_.TextHeight(t)), t, a, b);
       }
     }
     ApplyFace(c_, "[ﾃﾞｰﾀ数値ﾌｫﾝﾄFONT]=");

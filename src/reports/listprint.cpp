@@ -92,6 +92,13 @@ class Drawer {
   }
   // The pixels kept between a cell's text and the lines around it: half the thickest pen and one.
   void Clearance(int thickestPen) { clear_ = thickestPen / 2 + 1; }
+  // A date, never narrowed: centred between the ruled lines at a and b, which are `pen` pixels
+  // wide, and set a point smaller at a time while wider than the room between them.
+  void DateIn(double a, double b, int pen, double bandTop, const std::string& t) {
+    const int left = u_.X(a) + pen / 2 + 1, right = u_.X(b) - pen / 2 - 1;
+    while (c_.font.size > 2 && W(t) > right - left) --c_.font.size;
+    c_.TextOutInCell(left + (right - left - W(t)) / 2, BandY(bandTop, 80, t), t, left, right);
+  }
   // Top of a one-line text centred in the band [top, top + height) of units.
   int BandY(double top, double height, const std::string& t) {
     return u_.Y(top) + static_cast<int>(std::trunc((height * u_.sy - H(t)) / 2));
@@ -266,7 +273,10 @@ bool PrintSalesList(const StringGrid& g, const ListPrintContext& ctx, TPrintPrev
         };
         d.Font(8, look.data);
         centred(kSNo, 100, 225, 100, 225);
-        centred(kSDate, 250, 430, 225, 455);
+        if (const std::string& date = g.cell(kSDate, r); !date.empty()) {
+          d.DateIn(225, 455, 2, top, date);
+          d.Size(8);
+        }
         centred(kSSlip, 455, 610, 455, 610);
         const std::string item = ItemText(g, r);
         if (!item.empty()) {

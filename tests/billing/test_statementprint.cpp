@@ -262,6 +262,26 @@ TEST_F(StatementPrintTest, LongAddressAndNamesKeepToTheirBoxes) {
   EXPECT_NE(find(0, utf8(v.customer.ADD1)), nullptr);
 }
 
+// The date of a row is drawn whole, never narrowed: in the size that fits its column, centred
+// between the table's frame and the rule after it.
+TEST_F(StatementPrintTest, RowDatesAreWholeInTheirColumn) {
+  for (const char* size : {"", "9", "8"}) {
+    SCOPED_TRACE(size);
+    ini({std::string("[ﾃﾞｰﾀ数値ﾌｫﾝﾄSIZE]=") + size});
+    ASSERT_TRUE(preview(View(3)).setupPassed);
+    const DrawOp* date = find(0, "06/01");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->font.stretch, 100);
+    const int left = date->x1 - 185, right = 328 - rightEdge(*date);
+    EXPECT_GE(left, 0);
+    EXPECT_GE(right, 0);
+    EXPECT_LE(std::abs(left - right), 1);
+    if (*size) {
+      EXPECT_EQ(date->font.size, std::stoi(size));
+    }
+  }
+}
+
 // Cells that are no number and a one-character free text line: the pages are drawn and the
 // recording ends, so the next preview starts.
 TEST_F(StatementPrintTest, OddCellsAndAOneCharacterTextLineRecordWhole) {

@@ -362,6 +362,33 @@ TEST_F(YearPrintTest, PrintoutStopsAt999Pages) {
   EXPECT_EQ(pp.PageCount(), 999);
 }
 
+// The slip dates of the sales list and the staff totals are drawn whole, never narrowed: centred
+// in the room between the date column's 2-pixel rules (225 and 455, shifted 70 left), in the
+// size that fits it.
+TEST_F(ListPrintTest, SalesAndStaffDatesAreWholeInTheirColumn) {
+  for (const bool staff : {false, true}) {
+    SCOPED_TRACE(staff);
+    StringGrid g = Sales(3);
+    for (int r = 2; r < 5; ++r) g.setCell(kSDate, r, "2024/06/01");
+    if (staff) {
+      g.setCell(kSStaff, 1, sj("< 総合計 >"));
+      g.setFixedRows(3);
+    }
+    ASSERT_TRUE(PrintSalesList(g, Ctx(), &pp));
+    int dates = 0;
+    for (const TextBox& t : TextBoxes(pp.GetPage(0).List())) {
+      if (t.text != "2024/06/01") continue;
+      ++dates;
+      EXPECT_EQ(t.stretch, 100);
+      const int left = t.left - (225 - 70 + 2), right = (455 - 70 - 2) - t.right;
+      EXPECT_GE(left, 0);
+      EXPECT_GE(right, 0);
+      EXPECT_LE(std::abs(left - right), 1);
+    }
+    EXPECT_EQ(dates, 3);
+  }
+}
+
 // Every printout of the two windows with nine- and ten-digit amounts: each text stays between
 // its ruled lines and off the other texts, the amounts too wide for their columns drawn
 // narrower and whole.
