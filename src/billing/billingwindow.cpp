@@ -731,6 +731,8 @@ void TSEQ::SEQ_KEISAN(const std::string& code) {
 
 std::string TSEQ::KinText(int i) const { return KIN[static_cast<size_t>(i)]->Text(); }
 
+bool TSEQ::TaxInBrackets() const { return KIN[4]->LeftMark() == "("; }
+
 void TSEQ::SP1Click(int month) {
   SelectedMonth = static_cast<uint8_t>(month);
   SP[static_cast<size_t>(month - 1)]->setChecked(true);
@@ -1005,7 +1007,7 @@ StatementView TSEQ::View() const {
   v.CheckBox1 = CheckBox1->isChecked();
   v.CUSTOM_DATE = CUSTOM_DATE->isChecked();
   v.KURI_CHK = KURI_CHK->isChecked();
-  v.ZEISYORI = ZEISYORI->textSjis();
+  v.TaxInBrackets = TaxInBrackets();
   for (int r = 0; r < SG0.rowCount(); ++r) v.grid.push_back(SG0.rowCells(r));
   v.customer = BilledCustomer;
   v.Sunpou = ctx_.Sunpou ? ctx_.Sunpou() : true;
@@ -1070,6 +1072,7 @@ StatementReceiptEnv TSEQ::ReceiptEnv() {
   env.source.NAME1 = BilledCustomer.NAME1;
   env.source.KEISYOU = BilledCustomer.KEISYOU;
   env.source.TaxKind = BilledCustomer.TaxKind;
+  env.source.TaxInBrackets = TaxInBrackets();
   env.LastProviso = &LastProviso;
   env.store = ctx_.store;
   env.A5 = ctx_.A5 && ctx_.A5();

@@ -146,6 +146,8 @@ class TSEQ : public QDialog, public PreviewSender {
   }
   // The figures as shown (plain texts).
   std::string KinText(int i) const;
+  // KIN_5 shows its brackets: KIN_4 holds the gross sum with that tax in it.
+  bool TaxInBrackets() const;
   DateTime FiscalYearStart() const;
   const BillingContext& context() const { return ctx_; }
 

@@ -51,12 +51,12 @@ std::string WholeBare(Currency v) { return FormatN("%.0n", v); }
 
 }  // namespace
 
-std::string SummaryAmountText(int kin, const std::string& value, bool taxIncluded) {
+std::string SummaryAmountText(int kin, const std::string& value, bool taxInBrackets) {
   const Currency v = AmountOf(value);
   const std::string tri = sj("▲");
   if (kin == 5) return v.raw < 0 ? "\\" + tri + WholeBare(-v) : "\\" + FormatN("%0.0n", v);
   const std::string t = v.raw < 0 ? tri + WholeBare(-v) : Whole10(v);
-  if (kin == 4 && taxIncluded) return "(" + t + ")";
+  if (kin == 4 && taxInBrackets) return "(" + t + ")";
   return t;
 }
 
@@ -276,7 +276,9 @@ class StatementPage {
     c_.font.size = 10;
     ApplyFace(c_, "[固定文字ﾌｫﾝﾄFONT]=");
     c_.font.color = colour_;
-    const bool included = v_.ZEISYORI == sj("内税処理");
+    // The captions and the brackets follow the figures as the window shows them, so that the
+    // purchases, their tax and the amount billed add up on paper as on screen.
+    const bool included = v_.TaxInBrackets;
     const char* captions[6] = {"前回ご請求額", "ご入金額", "繰 越 額",
                                included ? "税込合計" : "税抜き合計",
                                included ? "内税額" : "消費税額", "今回ご請求額"};

@@ -32,7 +32,9 @@ struct StatementView {
   bool CheckBox1 = false;          // 支払日なし
   bool CUSTOM_DATE = false;
   bool KURI_CHK = false;
-  std::string ZEISYORI;            // CP932
+  // KIN_5 in brackets, as the window shows it when the period's last slip includes its tax:
+  // KIN_4 is then the gross sum and KIN_5 the tax within it.
+  bool TaxInBrackets = false;
   std::vector<std::vector<std::string>> grid;  // SG0 cells [row][col]; row 0 the captions
   KyakuRec customer;               // BilledCustomer
   bool Sunpou = true;              // the main window's 形状・寸法 box
@@ -56,7 +58,7 @@ struct StatementPrintHooks {
 int StatementPageCount(int lastUsedRow);
 
 // The amount texts of the summary box (kin: 0 .. 5 for KIN_1 .. KIN_6).
-std::string SummaryAmountText(int kin, const std::string& value, bool taxIncluded);
+std::string SummaryAmountText(int kin, const std::string& value, bool taxInBrackets);
 // The amount column of the item table: "%10.n", or "▲" and "%.n" of the magnitude.
 std::string RowAmountText(const std::string& cell);
 

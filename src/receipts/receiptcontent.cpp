@@ -93,6 +93,14 @@ ReceiptContent StatementReceiptContent(const StatementReceiptSource& s, ReceiptL
         s.TaxKind == kTaxIncluded ? ReceiptTaxKind::Inclusive : ReceiptTaxKind::Exclusive;
     c.NetText = s.KIN_4.empty() ? "0" : StatementAmountText(s.KIN_4);
     c.TaxText = s.KIN_5.empty() ? "0" : StatementAmountText(s.KIN_5);
+    // The window shows the gross with the tax in brackets: the 税抜金額 row takes the gross
+    // less that tax, so that the breakdown adds up to the amount received.
+    if (s.TaxInBrackets && !s.KIN_4.empty()) {
+      const auto amount = [](const std::string& t) {
+        return Currency::parse(t).value_or(Currency{});
+      };
+      c.NetText = StatementAmountText((amount(s.KIN_4) - amount(s.KIN_5)).toPlainText());
+    }
   }
   return c;
 }

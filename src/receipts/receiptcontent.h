@@ -56,6 +56,7 @@ struct StatementReceiptSource {
   bool DATE_CHECK = false;  // "発行日なし"
   std::string NAME1, KEISYOU;  // of BilledCustomer
   uint8_t TaxKind = 0;         // of BilledCustomer: 1 included, 2 exempt
+  bool TaxInBrackets = false;  // KIN_5 shown in brackets: KIN_4 is the gross with KIN_5 in it
 };
 
 // The amount text of an edit: its whole yen cut toward zero, grouped, no decimals. An empty edit

@@ -552,6 +552,71 @@ TEST_F(SeqWindowTest, PrintAfterThePreviewPrintsTheFiguresThePreviewShowed) {
   EXPECT_NE(text.find("山田商店"), std::string::npos);
 }
 
+// The statement's summary and the receipt's breakdown read the figures as the window shows
+// them, whatever the customer's own tax setting: after a last slip that includes its tax, the
+// gross sum with that tax in brackets within it; else the net sum and the tax added to it. Either
+// way the printed figures add up to the amount billed, 85,850.
+TEST_F(SeqWindowTest, PrintoutsAddUpAsTheWindowShowsTheFigures) {
+  struct Case {
+    const char* name;
+    uint8_t customerKind, firstKind, lastKind;
+    const char* kin4;
+    bool brackets;
+    const char *net, *tax, *netCaption, *taxCaption;
+  };
+  const Case cases[] = {
+      {"AddedCustomerLastSlipIncluded", kTaxAdded, kTaxAdded, kTaxIncluded, "85850", true,
+       "    85,850", "(     1,826)", "税込合計", "内税額"},
+      {"IncludedCustomerLastSlipAdded", kTaxIncluded, kTaxIncluded, kTaxAdded, "84024", false,
+       "    84,024", "     1,826", "税抜き合計", "消費税額"},
+  };
+  // A customer of each case with 20,000 + 1,000 added, and 64,850 with 826 in it, in the order
+  // they were saved.
+  const int32_t first = 2001;
+  for (int32_t i = 0; i < 2; ++i) {
+    KyakuRec k = customer(0);
+    k.K_CODE = first + i;
+    k.TaxKind = cases[i].customerKind;
+    addCustomer("", k);
+    for (const uint8_t kind : {cases[i].firstKind, cases[i].lastKind}) {
+      const bool included = kind == kTaxIncluded;
+      addSlip({.no = (first + i) * 10 + kind, .code = first + i, .date = D(2024, 6, 1),
+               .taxKind = kind, .net = included ? 64024.0 : 20000.0,
+               .tax = included ? 826.0 : 1000.0});
+    }
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    const int32_t code = first + i;
+    SCOPED_TRACE(c.name);
+    auto w = window();
+    w->KURI_CHK->setChecked(true);
+    w->SP1Click(6);
+    w->SEQ_KEISAN(std::to_string(code));
+    ASSERT_EQ(w->KinText(3), c.kin4);
+    ASSERT_EQ(w->KinText(4), "1826");
+    ASSERT_EQ(w->KinText(5), "85850");
+    ASSERT_EQ(w->KIN[4]->LeftMark(), c.brackets ? "(" : "");
+    bool statement = false, receipt = false;
+    SetPreviewRunnerForTest([&] {
+      const TPrintPreview& pp = w->PP1();
+      statement = hasText(pp, c.net) && hasText(pp, c.tax) && hasText(pp, "\\85,850") &&
+                  hasText(pp, c.netCaption) && hasText(pp, c.taxCaption);
+    });
+    w->SpeedButton30Click();
+    EXPECT_TRUE(statement);
+    // The receipt's 税抜金額 row is net of the tax in either case.
+    SetPreviewRunnerForTest([&] {
+      const TPrintPreview& pp = w->PP1();
+      receipt = hasText(pp, "￥85,850.-") && hasText(pp, "84,024.-") && hasText(pp, "1,826.-");
+    });
+    boxes_.inputs.push_back(sj("ご請求分"));
+    w->SpeedButton11MouseUp();
+    EXPECT_TRUE(receipt);
+    w->close();
+  }
+}
+
 // A statement that would print empty is refused with a message and uses no number; so is the
 // receipt while no figures are shown.
 struct RefusalCase {

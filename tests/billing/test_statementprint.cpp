@@ -38,7 +38,6 @@ class StatementPrintTest : public test::BillingTest {
     v.DTP6 = test::D(2024, 6, 20);
     v.PeriodStart = test::D(2024, 5, 21);
     v.PeriodEnd = test::D(2024, 6, 20);
-    v.ZEISYORI = sj("外税処理");
     v.customer.NAME1 = sj("山田商店");
     v.customer.KEISYOU = sj("様");
     v.customer.YUBIN = "123-4567";
@@ -163,7 +162,7 @@ TEST_F(StatementPrintTest, CompanyAndTextLinesTakeTheCopyColourAndTheirPlaces) {
 TEST_F(StatementPrintTest, SummaryAmountsAreRightAlignedWithTheirMarks) {
   StatementView v = View(1);
   v.KIN = {"0", "-1234", "-1234", "5000", "1234", "-1234"};
-  v.ZEISYORI = sj("内税処理");
+  v.TaxInBrackets = true;
   ASSERT_TRUE(preview(v).setupPassed);
   const DrawOp* carry = find(0, "▲1,234");
   ASSERT_NE(carry, nullptr);
@@ -179,7 +178,7 @@ TEST_F(StatementPrintTest, SummaryAmountsAreRightAlignedWithTheirMarks) {
 
   v.KURI_CHK = true;
   v.KIN = {"", "", "", "5000", "250", "5250"};
-  v.ZEISYORI = sj("外税処理");
+  v.TaxInBrackets = false;
   ASSERT_TRUE(preview(v).setupPassed);
   EXPECT_NE(find(0, "前回ご請求額"), nullptr);
   EXPECT_EQ(find(0, "         0"), nullptr);  // no figures under the carry-over captions

@@ -79,6 +79,7 @@ struct StatementCase {
   ReceiptLayoutKind layout;
   ReceiptTaxKind treatment;
   const char *total, *net, *tax;
+  bool brackets;  // KIN_5 shown in brackets: KIN_4 the gross with it
 };
 
 class StatementContentTest : public ::testing::TestWithParam<StatementCase> {};
@@ -91,6 +92,7 @@ TEST_P(StatementContentTest, Breakdown) {
   s.KIN_5 = c.kin5;
   s.KIN_6 = c.kin6;
   s.TaxKind = c.taxKind;
+  s.TaxInBrackets = c.brackets;
   s.NAME1 = sj("佐藤工業");
   s.KEISYOU = sj("御中");
   const ReceiptContent r = StatementReceiptContent(s, c.layout, {});
@@ -105,17 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatementContentTest,
     ::testing::Values(
         StatementCase{"CarryOver", "5000", "10000", "500", "15500", 2, ReceiptLayoutKind::WithStub,
-                      ReceiptTaxKind::Exclusive, "15,500", "0", "0"},
+                      ReceiptTaxKind::Exclusive, "15,500", "0", "0", false},
         StatementCase{"CarryOverOff", "", "10000", "500", "10500", 0, ReceiptLayoutKind::WithStub,
-                      ReceiptTaxKind::Exclusive, "10,500", "10,000", "500"},
+                      ReceiptTaxKind::Exclusive, "10,500", "10,000", "500", false},
         StatementCase{"ZeroCarryOver", "0", "10000", "0", "10000", 1, ReceiptLayoutKind::Small,
-                      ReceiptTaxKind::Inclusive, "10,000", "10,000", "0"},
+                      ReceiptTaxKind::Inclusive, "10,000", "10,000", "0", false},
         StatementCase{"ExemptStub", "", "8000", "", "8000", 2, ReceiptLayoutKind::WithStub,
-                      ReceiptTaxKind::Exempt, "8,000", "8,000", "0"},
+                      ReceiptTaxKind::Exempt, "8,000", "8,000", "0", false},
         StatementCase{"ExemptSmall", "", "8000", "", "8000", 2, ReceiptLayoutKind::Small,
-                      ReceiptTaxKind::Exempt, "8,000", "8,000", "0"},
+                      ReceiptTaxKind::Exempt, "8,000", "8,000", "0", false},
         StatementCase{"NoStatement", "", "", "", "", 0, ReceiptLayoutKind::WithStub,
-                      ReceiptTaxKind::Exclusive, "0", "0", "0"}),
+                      ReceiptTaxKind::Exclusive, "0", "0", "0", false},
+        // The window shows the gross with the tax in it: the net row is the gross less that tax.
+        StatementCase{"GrossWithTaxInBrackets", "", "85850", "1826", "85850", 0,
+                      ReceiptLayoutKind::WithStub, ReceiptTaxKind::Exclusive, "85,850", "84,024",
+                      "1,826", true},
+        StatementCase{"GrossWithTaxInBracketsSmall", "", "85850", "1826", "85850", 1,
+                      ReceiptLayoutKind::Small, ReceiptTaxKind::Inclusive, "85,850", "84,024",
+                      "1,826", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
