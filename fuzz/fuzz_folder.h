@@ -128,13 +128,6 @@ class Folder {
     for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) std::filesystem::remove_all(e.path(), ec);
     boxes_->clear();
   }
-  // Every file of the folder: name -> bytes.
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      out[e.path().filename().string()] = e.is_regular_file() ? ReadBytes(e.path()) : "(not a file)";
-    return out;
-  }
   void put(std::string_view name, std::string_view bytes) const { WriteBytes(dir_ / name, bytes); }
   std::string bytes(std::string_view name) const { return ReadBytes(dir_ / name); }
   bool exists(std::string_view name) const { return std::filesystem::exists(dir_ / name); }
@@ -181,15 +174,18 @@ inline bool TakeInput(const uint8_t* data, size_t size, const char* target, Dama
 }
 
 // An input of fuzz_startup_repair: the seven data files of a program folder (kDataFiles' order),
-// each there or not, and the copies a cut-off session left of them. Encoded as
-//   [there][7 x u32 length][7 x (mode, u32 length)] [the files' bytes] [the copies' own bytes]
+// each there or not, the copies a cut-off session left of them, and whether the session that
+// repairs them is cut off in turn. Encoded as
+//   [there][end][7 x u32 length][7 x (mode, u32 length)] [the files' bytes] [the copies' own bytes]
 // Bit i of `there`: file i is there; bit 7: the copies are (else none is, whatever the modes).
-// A copy's mode % 3: 0 no copy, 1 the first `length` bytes of its file (no copy when the file is
-// not there), 2 bytes of its own. Lengths are cut to what the input holds (little-endian).
+// Bit 0 of `end`: the session is cut off. A copy's mode % 3: 0 no copy, 1 the first `length`
+// bytes of its file (no copy when the file is not there), 2 bytes of its own. Lengths are cut to
+// what the input holds (little-endian).
 struct StartupFiles {
   static constexpr size_t kCount = std::size(kDataFiles);
   std::optional<std::string> files[kCount];
   std::optional<std::string> copies[kCount];
+  bool cutOffAfterStart = false;
   bool anyCopy() const {
     return std::any_of(std::begin(copies), std::end(copies), [](const auto& c) { return c.has_value(); });
   }
@@ -206,6 +202,7 @@ inline StartupFiles DecodeStartupFiles(std::string_view in) {
   StartupFiles f;
   constexpr size_t n = StartupFiles::kCount;
   const uint8_t there = byte();
+  f.cutOffAfterStart = byte() & 1;
   uint32_t lengths[n], copyLengths[n];
   uint8_t modes[n];
   for (uint32_t& l : lengths) l = u32();
@@ -250,7 +247,7 @@ inline std::string EncodeStartupFiles(const StartupFiles& f) {
     u32(c ? c->size() : 0);
     if (c && !prefix) own += *c;
   }
-  return static_cast<char>(there) + head + body + own;
+  return std::string{static_cast<char>(there), static_cast<char>(f.cutOffAfterStart)} + head + body + own;
 }
 
 // The live customer record of the base database with the code.

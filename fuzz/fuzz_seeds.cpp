@@ -117,8 +117,10 @@ std::string SiblingFile(int kind, const DataRec& h, const std::vector<SeqRec>& l
 }
 
 // The start-up repair's files (fuzz_folder.h, StartupFiles) from a small generated database.
-std::string StartupInput(const std::vector<std::string>& files, const std::vector<std::string>& copies) {
+std::string StartupInput(const std::vector<std::string>& files, const std::vector<std::string>& copies,
+                         bool cutOffAfterStart = false) {
   fuzz::StartupFiles f;
+  f.cutOffAfterStart = cutOffAfterStart;
   for (size_t i = 0; i < f.kCount; ++i) {
     if (i < files.size()) f.files[i] = files[i];
     if (i < copies.size()) f.copies[i] = copies[i];
@@ -164,24 +166,35 @@ std::vector<std::string> BeforeLast(const fuzz::Database& db, size_t k) {
 
 void StartupRepairSeeds(const fs::path& work) {
   bench::GenOptions o = fuzz::BaseOptions();
-  o.slips = 12;
-  o.customers = 6;
-  o.payments = 12;
+  o.slips = 8;
+  o.customers = 4;
+  o.payments = 8;
   o.rewrittenShare = 0.3;
   const fuzz::Database db = fuzz::Generate(work / "startup", o);
   // What a session cut off leaves: its appends whole, a save and a registration cut off before
-  // their index entries, or appends cut off part-way through an entry, a line and a payment.
+  // their index entries, appends cut off part-way through an entry, a line and a payment, or
+  // deletions of the first slip and customer cut off after their entries were flagged.
   const std::vector<std::string> whole = DataFiles(db);
-  std::vector<std::string> noEntry = whole, torn = whole;
+  std::vector<std::string> noEntry = whole, torn = whole, deleted = whole;
   noEntry[0].resize(noEntry[0].size() - kSlipIndexEntrySize);
   noEntry[4].resize(noEntry[4].size() - kCustomerIndexEntrySize);
   torn[0].resize(torn[0].size() - kSlipIndexEntrySize / 2);
   torn[2].resize(torn[2].size() - Records<SeqRec>(torn[2], SIZE_MAX).back().size() / 2);
   torn[3].resize(torn[3].size() - Records<NewkinRec>(torn[3], SIZE_MAX).back().size() / 2);
+  auto flagFirstLive = [](std::string& idx, size_t entrySize) {
+    for (size_t at = kDeletedOffset; at < idx.size(); at += entrySize)
+      if (idx[at] == 0) {
+        idx[at] = 1;
+        return;
+      }
+  };
+  flagFirstLive(deleted[0], kSlipIndexEntrySize);
+  flagFirstLive(deleted[4], kCustomerIndexEntrySize);
   const std::pair<const char*, const std::vector<std::string>*> states[] = {
-      {"whole", &whole}, {"no_entry", &noEntry}, {"torn", &torn}};
+      {"whole", &whole}, {"no_entry", &noEntry}, {"torn", &torn}, {"deleted", &deleted}};
   for (const auto& [tag, files] : states) {
     Seed("fuzz_startup_repair", tag, StartupInput(*files, {}));
+    Seed("fuzz_startup_repair", tag + std::string("_cut_off_after_start"), StartupInput(*files, {}, true));
     for (size_t k : {1, 3})
       Seed("fuzz_startup_repair", tag + std::string("_copies_before_") + std::to_string(k),
            StartupInput(*files, BeforeLast(db, k)));

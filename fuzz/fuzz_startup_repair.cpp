@@ -1,9 +1,9 @@
 // The start-up repair over any bytes as the seven data files of a fresh program folder, with or
 // without the copies a cut-off session left (fuzz_folder.h, StartupFiles). The program is
-// started as the main window starts (the repair, then the kept sets bounded), closed normally,
-// and started again. The repair never crashes; without copies of a cut-off session it writes
-// nothing, every file staying as it was; and it leaves nothing for the second start to do: that
-// start writes nothing.
+// started as the main window starts (the repair, then the kept sets bounded), closed normally or
+// cut off right after its start, and started again. The repair never crashes; without copies of
+// a cut-off session it writes nothing, every file staying as it was; and it leaves nothing for
+// the second start to do: that start writes nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,20 +19,28 @@ using namespace vm;
 
 namespace {
 
+// The data files there: name -> bytes. The copies and kept sets beside them are the repair's
+// own; what it must leave alone is these.
 using FolderFiles = std::map<std::string, std::string>;
+FolderFiles DataFiles() {
+  FolderFiles out;
+  for (const char* name : kDataFiles)
+    if (fuzz::Folder::get().exists(name)) out[name] = fuzz::Folder::get().bytes(name);
+  return out;
+}
 
 // A start of the program as far as the stores go (TVELMORAN::FormCreate), then its normal close
-// (the main window's destruction): the held streams released and, unless the repair failed (the
-// database then marked abnormal), the copies this session made removed. `repaired` holds the
-// folder right after the repair.
-void StartAndClose(FolderFiles* repaired = nullptr) {
+// (the main window's destruction: unless the repair failed, the database then marked abnormal,
+// the copies this session made are removed) or its end by a crash (they stay). `repaired` holds
+// the folder right after the repair.
+void StartAndEnd(bool cutOff, FolderFiles* repaired = nullptr) {
   ResetUnderscoreCopies();
   DataStore store;
   const RecoveryResult r = RecoverInterruptedChanges(store);
-  if (repaired) *repaired = fuzz::Folder::get().files();
+  if (repaired) *repaired = DataFiles();
   RemoveOldSessionSets();
   store.closeAll();
-  if (r.kind != RecoveryResult::Failed && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
+  if (!cutOff && r.kind != RecoveryResult::Failed && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
   ResetUnderscoreCopies();
 }
 
@@ -66,16 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.files[i]) f.put(kDataFiles[i], *in.files[i]);
     if (in.copies[i]) f.put(std::string("_") + kDataFiles[i], *in.copies[i]);
   }
-  const FolderFiles found = f.files();
+  const FolderFiles found = DataFiles();
   FolderFiles repaired;
-  StartAndClose(&repaired);
+  StartAndEnd(in.cutOffAfterStart, &repaired);
   const bool firstSound =
       in.anyCopy() || Unchanged("without copies of a cut-off session, the repair wrote", found, repaired);
   // Both starts are looked at before a finding aborts, so that it tells each of them.
-  const FolderFiles closed = f.files();
   FolderFiles again;
-  StartAndClose(&again);
-  const bool secondSound = Unchanged("the start after the repair wrote", closed, again);
+  StartAndEnd(false, &again);
+  const bool secondSound = Unchanged("the start after the repair wrote", repaired, again);
   if (!firstSound || !secondSound) std::abort();
   return 0;
 }
