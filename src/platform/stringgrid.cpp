@@ -376,6 +376,32 @@ bool StringGrid::rowDeferred(int r) const {
   return r >= 0 && r < rows_ && IsDeferred(rowTexts_[static_cast<size_t>(r)]);
 }
 
+const StringGrid::RowMaker* StringGrid::deferredMaker() const {
+  return deferral_ && deferral_->left > 0 ? deferral_->make.get() : nullptr;
+}
+
+std::optional<uint32_t> StringGrid::deferredKey(int r) const {
+  if (r < 0 || r >= rows_) return std::nullopt;
+  const RowTexts& t = rowTexts_[static_cast<size_t>(r)];
+  // A row a reader is making has its key no more.
+  if (DataOf(t) != &gDeferred) return std::nullopt;
+  return t.size;
+}
+
+std::vector<std::string> StringGrid::rowCellsOnce(int row) const {
+  const std::optional<uint32_t> key = deferredKey(row);
+  if (!key) return rowCells(row);
+  RowBuilder b;
+  (*deferral_->make)(*key, b);
+  std::vector<std::string> cells(static_cast<size_t>(cols_));
+  uint32_t begin = 0;
+  for (size_t c = 0; c < cells.size() && c < b.ends_.size(); ++c) {
+    cells[c].assign(b.bytes_, begin, b.ends_[c] - begin);
+    begin = b.ends_[c];
+  }
+  return cells;
+}
+
 const StringGrid::RowTexts& StringGrid::made(const RowTexts& t) const {
   if (!IsDeferred(t)) return t;
   // Whoever reads a row reads the rows after it next (a screenful, a scan of the list, a sort):
@@ -618,6 +644,10 @@ void StringGrid::setRowCount(int n) {
   topRow_ = std::clamp(topRow_, fixedRows_, rows_ - 1);
   compactIfSparse();
   changed();
+}
+
+void StringGrid::reserveRows(int n) {
+  if (n > rows_) rowTexts_.reserve(static_cast<size_t>(n));
 }
 
 void StringGrid::setFixedCols(int n) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ class StringGrid {
   // fixed counts shrink to stay below them.
   void setColCount(int n);
   void setRowCount(int n);
+  // Room for n rows, so that growing to n rows later moves no row (a long list that will take a
+  // few rows more).
+  void reserveRows(int n);
   int fixedCols() const { return fixedCols_; }
   int fixedRows() const { return fixedRows_; }
   void setFixedCols(int n);
@@ -108,6 +112,14 @@ class StringGrid {
   void deferRows(int first, std::span<const uint32_t> keys, std::shared_ptr<const RowMaker> make);
   // True while row r's texts are still to be made by deferRows' maker.
   bool rowDeferred(int r) const;
+  // The maker of the rows still to be made (nullptr when none is left), and the key it makes
+  // row r from while r waits for it: a reader that knows the maker can take what it wants of a
+  // long list from the maker's source instead of having every row made.
+  const RowMaker* deferredMaker() const;
+  std::optional<uint32_t> deferredKey(int r) const;
+  // rowCells, but a row still to be made is made for this read alone and stays unmade, as do
+  // the rows after it.
+  std::vector<std::string> rowCellsOnce(int row) const;
   // Row first + i takes the cells row from[i] had. `from` must name each of the rows first ..
   // first + from.size() - 1 once; otherwise nothing changes and false is returned. Heights and
   // the cursor stay where they are, as with setRowCells.

@@ -7,13 +7,14 @@
 #include <map>
 #include <memory>
 #include <charconv>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -208,24 +209,21 @@ class DateTexts {
   std::unordered_map<int64_t, std::string> days_;
 };
 
-// The positions of the lines in the order of their order keys, groups first when given, taken
-// on numbers: the date text "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which
-// compare as their texts padded to seven digits do while they have at most seven. Empty when a
-// key is of another shape; the caller then collates the key texts.
-BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>& groups, DateTexts& dates) {
+// The positions of the lines in the order of their order keys, taken on numbers: the date text
+// "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which compare as their texts
+// padded to seven digits do while they have at most seven. Empty when a key is of another shape;
+// the caller then collates the key texts.
+BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
   // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
   // share it), then ranked among the few days of the period.
-  int maxGroup = 0;
   DateTime lastDate = 0;
   std::optional<int64_t> lastYmd;
-  size_t perGroup = 0;
+  size_t days = 0;
   const BulkVector<uint32_t> dayRank = DistinctRanks(n, [&](size_t i) -> std::optional<int64_t> {
     const ListedLine& p = lines[i];
-    const int group = groups.empty() ? 0 : groups[i];
-    if (p.number < 0 || p.number > 9999999 || group < 0 || group > 255) return std::nullopt;
-    maxGroup = std::max(maxGroup, group);
+    if (p.number < 0 || p.number > 9999999) return std::nullopt;
     if (i > 0 && p.date == lastDate) return lastYmd;
     lastDate = p.date;
     lastYmd.reset();
@@ -237,16 +235,13 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, const BulkVector<int>
       ymd = ymd * 10 + (t[c] - '0');
     }
     return lastYmd = ymd;
-  }, false, perGroup);
+  }, false, days);
   if (n > 0 && dayRank.empty()) return {};
-  // The lines counted into their (group, day) buckets in file order, then each bucket put in
-  // slip-number order where the file does not hold it so already (a slip saved again lies at
-  // its end); the lines of one number keep their file order.
-  const size_t buckets = (static_cast<size_t>(maxGroup) + 1) * perGroup;
-  auto bucketOf = [&](size_t i) {
-    return static_cast<size_t>(groups.empty() ? 0 : groups[i]) * perGroup + dayRank[i];
-  };
-  return BucketOrder(n, buckets, bucketOf, [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; });
+  // The lines counted into their days in file order, then each day put in slip-number order
+  // where the file does not hold it so already (a slip saved again lies at its end); the lines of
+  // one number keep their file order.
+  return BucketOrder(n, days, [&](size_t i) { return dayRank[i]; },
+                     [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; });
 }
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first
@@ -303,6 +298,39 @@ struct SalesRows {
   bool profit = false;
   std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"), ikkatu = sj("一括");
 
+  // What line i's row takes from its header: the gross profit and the sales amount (none when
+  // the row leaves both empty) and the tax class (none when empty).
+  struct Figures {
+    bool hasSales = false;
+    Currency profit, sales;
+    const std::string* taxClass = nullptr;
+  };
+  Figures figures(size_t i) const {
+    Figures f;
+    const ListedLine& p = lines[i];
+    const ListHeader* hd = headerAt[i];
+    if (!hd || !hd->live) return f;
+    if (addsHeader[i]) {
+      f.hasSales = true;
+      f.profit = hd->NetAmount - hd->CostTotal;
+      f.sales = hd->NetAmount;
+    }
+    if (hd->TaxKind != 1) {
+      f.hasSales = true;
+      f.profit = p.amount - p.cost;
+      f.sales = p.amount;
+    }
+    if (hd->TaxKind == 0) f.taxClass = &sotozei;
+    else if (hd->TaxKind == 1) f.taxClass = &utizei;
+    else if (hd->TaxKind == 2) f.taxClass = &hizei;
+    if (p.exempt) f.taxClass = &hizei;
+    if (hd->IKKATU != 0) f.taxClass = &ikkatu;
+    return f;
+  }
+  std::string_view item(size_t i) const { return lines.text(i, lines[i].item, lines[i].shape); }
+  std::string_view shape(size_t i) const { return lines.text(i, lines[i].shape, lines[i].unit); }
+  std::string_view staff(size_t i) const { return headerAt[i] ? std::string_view(headerAt[i]->Tanto) : std::string_view(); }
+
   // The cells of line i's row, in column order.
   void row(size_t i, StringGrid::RowBuilder& b) const {
     const size_t j = place[i];
@@ -315,55 +343,122 @@ struct SalesRows {
     auto money = [&](Currency c) { b.add(c.toPlainText()); };
     const ListHeader* hd = headerAt[i];
     const bool live = hd && hd->live;
-    // Profit, ratio and sales of the line, from its header's kind of tax.
-    std::string profitText, ratioText(text(p.rate, p.end)), salesText;
-    if (live && addsHeader[i]) {
-      profitText = (hd->NetAmount - hd->CostTotal).toPlainText();
-      salesText = hd->NetAmount.toPlainText();
-    }
+    const Figures f = figures(i);
+    // The ratio of the line, from its header's kind of tax.
+    std::string ratioText(text(p.rate, p.end));
     if (live && hd->TaxKind == 1) {
       const int64_t base = IncludedBase(p.amount);
       const std::string baseText = std::to_string(base);
       ratioText = profit ? WARIZAN((Currency::fromYen(base) - p.cost).toPlainText(), baseText)
                          : WARIZAN(IntText(p.cost), baseText);
     } else if (live) {
-      profitText = (p.amount - p.cost).toPlainText();
-      salesText = p.amount.toPlainText();
       ratioText = profit ? WARIZAN(IntText(p.amount - p.cost), IntText(p.amount))
                          : WARIZAN(IntText(p.cost), IntText(p.amount));
-    }
-    const std::string* cls = nullptr;
-    if (live) {
-      if (hd->TaxKind == 0) cls = &sotozei;
-      else if (hd->TaxKind == 1) cls = &utizei;
-      else if (hd->TaxKind == 2) cls = &hizei;
-      if (p.exempt) cls = &hizei;
-      if (hd->IKKATU != 0) cls = &ikkatu;
     }
     const std::string date = dates.seen(p.date);
     number(static_cast<int64_t>(j + 1));                                      // kSNo
     b.add(date);                                                              // kSDate
     number(p.number);                                                         // kSSlip
-    b.add(text(p.item, p.shape));                                             // kSItem
-    b.add(text(p.shape, p.unit));                                             // kSShape
+    b.add(item(i));                                                           // kSItem
+    b.add(shape(i));                                                          // kSShape
     money(p.qty);                                                             // kSQty
     b.add(text(p.unit, p.rate));                                              // kSUnit
     if (p.price.raw != 0) money(p.price); else b.endCell();                   // kSPrice
     if (p.price.raw != 0) money(p.unitCost); else b.endCell();                // kSCost
     if (p.amount.raw != 0) money(p.amount); else b.endCell();                 // kSAmount
     money(p.cost);                                                            // kSCostAmount
-    b.add(profitText);                                                        // kSProfit
+    if (f.hasSales) money(f.profit); else b.endCell();                        // kSProfit
     b.add(ratioText);                                                         // kSRatio
     if (live) number(hd->K_CODE); else b.endCell();                           // kSCode
     b.add(live ? std::string_view(hd->NAME1) : std::string_view());           // kSName
-    b.add(cls ? std::string_view(*cls) : std::string_view());                 // kSTaxClass
-    b.add(hd ? std::string_view(hd->Tanto) : std::string_view());             // kSStaff
+    b.add(f.taxClass ? std::string_view(*f.taxClass) : std::string_view());   // kSTaxClass
+    b.add(staff(i));                                                          // kSStaff
     b.text().append(date);                                                    // kSOrderKey
     AppendPadded(b.text(), p.number, 7);
     AppendPadded(b.text(), static_cast<int64_t>(2 + i), 7);
     b.endCell();
-    b.add(salesText);                                                         // kSSales
+    if (f.hasSales) money(f.sales); else b.endCell();                         // kSSales
   }
+};
+
+// The maker of a sales list's rows; a reader that finds it behind the rows still to be made
+// reads those rows from its lines.
+struct SalesRowMaker {
+  std::shared_ptr<const SalesRows> rows;
+  void operator()(uint32_t i, StringGrid::RowBuilder& b) const { rows->row(i, b); }
+};
+
+// The cells of a sales list that its totals read: a row still to be made is read from the line
+// it would be made from (the texts and amounts its cells would hold), so that totals over a long
+// list leave its rows unmade; any other row from its cells. It only reads, from several threads
+// at once.
+class ListRows {
+ public:
+  explicit ListRows(const StringGrid& grid) : grid_(grid) {
+    if (const StringGrid::RowMaker* m = grid.deferredMaker())
+      if (const auto* sales = m->target<SalesRowMaker>()) rows_ = sales->rows.get();
+  }
+  class Row {
+   public:
+    bool empty() const { return line_ ? false : KARA_CHK2(g_, r_); }
+    bool numbered() const { return line_ || !g_.cell(kSSlip, r_).empty(); }
+    std::string_view item() const { return line_ ? rows_->item(*line_) : g_.cell(kSItem, r_); }
+    std::string_view shape() const { return line_ ? rows_->shape(*line_) : g_.cell(kSShape, r_); }
+    std::string_view staff() const { return line_ ? rows_->staff(*line_) : g_.cell(kSStaff, r_); }
+    std::string_view taxClass() const {
+      if (!line_) return g_.cell(kSTaxClass, r_);
+      const std::string* c = rows_->figures(*line_).taxClass;
+      return c ? std::string_view(*c) : std::string_view();
+    }
+    Currency qty() const { return line_ ? rows_->lines[*line_].qty : MoneyOrZero(g_.cell(kSQty, r_)); }
+    Currency amount() const { return line_ ? rows_->lines[*line_].amount : MoneyOrZero(g_.cell(kSAmount, r_)); }
+    Currency cost() const { return line_ ? rows_->lines[*line_].cost : MoneyOrZero(g_.cell(kSCostAmount, r_)); }
+    Currency sales() const { return line_ ? rows_->figures(*line_).sales : MoneyOrZero(g_.cell(kSSales, r_)); }
+    Currency profit() const { return line_ ? rows_->figures(*line_).profit : MoneyOrZero(g_.cell(kSProfit, r_)); }
+
+   private:
+    friend class ListRows;
+    Row(const StringGrid& g, int r, const SalesRows* rows, std::optional<uint32_t> line)
+        : g_(g), r_(r), rows_(rows), line_(line) {}
+    const StringGrid& g_;
+    int r_;
+    const SalesRows* rows_;
+    std::optional<uint32_t> line_;
+  };
+  Row at(int r) const { return Row(grid_, r, rows_, rows_ ? grid_.deferredKey(r) : std::nullopt); }
+  // The texts of row r; a row still to be made stays so.
+  std::vector<std::string> cells(int r) const { return grid_.rowCellsOnce(r); }
+
+  // The rows of [first, end) by where they are read from: the rows whose texts are made, and
+  // the row of each line whose row is still to be made (-1 for the other lines). A long list is
+  // then read line after line, in the order the lines lie in memory, instead of row after row.
+  struct Split {
+    std::vector<int> made;
+    BulkVector<int32_t> rowOfLine;
+  };
+  Split split(int first, int end) const {
+    Split out;
+    if (rows_) out.rowOfLine.assign(rows_->lines.size(), -1);
+    const auto parts = InPartsResults<std::vector<int>>(static_cast<size_t>(std::max(end - first, 0)), 20000,
+                                                        [&](size_t from, size_t to) {
+      std::vector<int> made;
+      for (size_t k = from; k < to; ++k) {
+        const int r = first + static_cast<int>(k);
+        const std::optional<uint32_t> line = rows_ ? grid_.deferredKey(r) : std::nullopt;
+        if (line && *line < out.rowOfLine.size()) out.rowOfLine[*line] = r;
+        else made.push_back(r);
+      }
+      return made;
+    });
+    for (const std::vector<int>& part : parts) out.made.insert(out.made.end(), part.begin(), part.end());
+    return out;
+  }
+  // Row `row`, which is still to be made from line i.
+  Row line(size_t i, int row) const { return Row(grid_, row, rows_, static_cast<uint32_t>(i)); }
+
+ private:
+  const StringGrid& grid_;
+  const SalesRows* rows_ = nullptr;
 };
 
 }  // namespace
@@ -584,27 +679,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // The rows are written in the order the list is shown in: by the order key, and for the
     // staff totals by staff first (`SortTan`'s order), so the sort that follows finds them in
     // place.
-    BulkVector<int> groupRank;
-    if (customer == kTantou) {
-      groupRank.resize(n);
-      std::unordered_map<std::string_view, size_t> groupIds;
-      std::vector<std::string> groups;
-      BulkVector<size_t> groupOf(n);
-      for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && headerAt[i] == headerAt[i - 1]) {
-          groupOf[i] = groupOf[i - 1];
-          continue;
-        }
-        const ListHeader* hd = headerAt[i];
-        const std::string_view staff = hd ? std::string_view(hd->Tanto) : std::string_view();
-        auto [it, fresh] = groupIds.try_emplace(staff, groups.size());
-        if (fresh) groups.push_back(StaffGroupKey(staff));
-        groupOf[i] = it->second;
-      }
-      const std::vector<int> ranks = CollationRanks({groups.begin(), groups.end()});
-      for (size_t i = 0; i < n; ++i) groupRank[i] = ranks[groupOf[i]];
-    }
-    BulkVector<uint32_t> order = OrderOfKeys(lines, groupRank, keyDates);
+    BulkVector<uint32_t> order = OrderOfKeys(lines, keyDates);
     if (order.empty() && n > 0) {
       // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
       // digits): their texts, collated.
@@ -619,18 +694,49 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       keyAt[n] = static_cast<uint32_t>(keyText.size());
       std::vector<std::string_view> keys(n);
       for (size_t i = 0; i < n; ++i) keys[i] = std::string_view(keyText.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
-      const std::vector<uint32_t> collated = CollatedOrder(keys, {groupRank.begin(), groupRank.end()});
+      const std::vector<uint32_t> collated = CollatedOrder(keys);
       order.assign(collated.begin(), collated.end());
     }
+    size_t staffTexts = 0;
+    if (customer == kTantou && n > 0) {
+      // The lines in that order are then put by staff, keeping their order within each: the
+      // staff text of each header ranked once under the collation (`StaffGroupKey`), a line
+      // whose header was not found with the lines without staff.
+      std::unordered_map<std::string_view, uint32_t> groupIds;
+      std::vector<std::string> groups;
+      auto groupOf = [&](std::string_view staff) {
+        auto [it, fresh] = groupIds.try_emplace(staff, static_cast<uint32_t>(groups.size()));
+        if (fresh) groups.push_back(StaffGroupKey(staff));
+        return it->second;
+      };
+      const uint32_t noStaff = groupOf({});
+      std::vector<uint32_t> groupOfHeader(headers.size());
+      for (size_t h = 0; h < headers.size(); ++h)
+        if (headers[h].found) groupOfHeader[h] = groupOf(headers[h].Tanto);
+      std::vector<int> rank = CollationRanks({groups.begin(), groups.end()});
+      for (uint32_t& g : groupOfHeader) g = static_cast<uint32_t>(rank[g]);
+      const uint32_t noStaffRank = static_cast<uint32_t>(rank[noStaff]);
+      auto rankOf = [&](uint32_t line) {
+        const ListHeader* hd = headerAt[line];
+        return hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaffRank;
+      };
+      BulkVector<uint32_t> byStaff = BucketOrder(
+          n, groups.size(), [&](size_t j) { return rankOf(order[j]); }, [](uint32_t, uint32_t) { return false; });
+      for (uint32_t& j : byStaff) j = order[j];
+      order = std::move(byStaff);
+      staffTexts = groups.size();
+    }
 
+    // The staff totals put a row for each staff text above the lines: room for them is made
+    // with the lines'.
+    if (staffTexts > 0) grid.reserveRows(std::max(grid.rowCount(), 2 + static_cast<int>(n)) + static_cast<int>(staffTexts));
     if (2 + static_cast<int>(n) > grid.rowCount()) grid.setRowCount(2 + static_cast<int>(n));
     // Row 2 + j shows line order[j], made from that line and its header alone (numbered by its
     // place in the list) when it is first read; every day's text is known by now.
     made->profit = profit;
     made->place.resize(n);
     for (size_t j = 0; j < n; ++j) made->place[order[j]] = static_cast<uint32_t>(j);
-    auto maker = std::make_shared<const StringGrid::RowMaker>(
-        [rows = std::shared_ptr<const SalesRows>(made)](uint32_t i, StringGrid::RowBuilder& b) { rows->row(i, b); });
+    auto maker = std::make_shared<const StringGrid::RowMaker>(SalesRowMaker{std::shared_ptr<const SalesRows>(made)});
     grid.deferRows(2, std::span<const uint32_t>(order.data(), order.size()), std::move(maker));
     linesListed = n;
     for (const ListHeader* hd : headerAt) {
@@ -724,118 +830,130 @@ void SortSalesByCustomer(StringGrid& grid) {
 }
 
 void TAN_KEI(StringGrid& grid) {
+  // What the lines tell of each staff text: the first row that carries it with a slip number,
+  // whether a row without a slip number carries it, and the sums of its rows, the cells read as
+  // money. The lines are read before the staff rows go in above them; a long list's rows still
+  // to be made are read from their lines, in parts at once, and the parts' findings joined.
+  struct Sums {
+    Currency s9, s10, s11;
+    void add(const ListRows::Row& line) {
+      s9 += line.sales();
+      s10 += line.cost();
+      s11 += line.profit();
+    }
+    void add(const Sums& o) {
+      s9 += o.s9;
+      s10 += o.s10;
+      s11 += o.s11;
+    }
+  };
+  struct Staff {
+    int firstNumbered = std::numeric_limits<int>::max();
+    bool unnumbered = false;
+    Sums sums;
+  };
+  using Findings = std::unordered_map<std::string, Staff>;
+  // Lines of one staff member come in runs: the entry of a run is looked up once.
+  struct Finder {
+    Findings found;
+    std::string_view last;
+    Staff* at = nullptr;
+    void take(const ListRows::Row& line, int r) {
+      const std::string_view staff = line.staff();
+      if (!at || staff != last) {
+        at = &found.try_emplace(std::string(staff)).first->second;
+        last = staff;
+      }
+      if (line.numbered()) at->firstNumbered = std::min(at->firstNumbered, r);
+      else at->unnumbered = true;
+      at->sums.add(line);
+    }
+  };
+  const ListRows list(grid);
+  const int oldCount = grid.rowCount();
+  const ListRows::Split rows = list.split(2, oldCount);
+  Finder finder;
+  for (int r : rows.made) finder.take(list.at(r), r);
+  const auto parts = InPartsResults<Findings>(rows.rowOfLine.size(), 20000, [&](size_t from, size_t to) {
+    Finder part;
+    for (size_t i = from; i < to; ++i)
+      if (const int r = rows.rowOfLine[i]; r >= 0) part.take(list.line(i, r), r);
+    return std::move(part.found);
+  });
+  Findings& found = finder.found;
+  for (const Findings& part : parts)
+    for (const auto& [text, staff] : part) {
+      Staff& s = found[text];
+      s.firstNumbered = std::min(s.firstNumbered, staff.firstNumbered);
+      s.unnumbered = s.unnumbered || staff.unnumbered;
+      s.sums.add(staff.sums);
+    }
+
   // The staff names under the collation (case-insensitive): names it finds equal are one staff
   // member, listed under the name met first, and their lines are summed together. Each distinct
   // name is collated once.
-  std::unordered_map<std::string, size_t> nameIds;
-  std::vector<std::string> names;  // distinct bytes, in the order met
-  std::unordered_set<std::string> unnumbered;  // the names on lines without a slip number
+  std::vector<std::pair<int, std::string_view>> met;  // (first numbered row, name)
   bool noStaff = false;
-  // Lines of one staff member come in runs: each run is looked at once.
-  std::string_view runStaff;
-  bool runNumbered = false, inRun = false;
-  for (int r = 2; r < grid.rowCount(); ++r) {
-    const bool numbered = !grid.cell(kSSlip, r).empty();
-    const CellText staff = grid.cell(kSStaff, r);
-    if (inRun && numbered == runNumbered && staff == runStaff) continue;
-    inRun = true;
-    runNumbered = numbered;
-    runStaff = staff;
-    if (!numbered) {
-      if (!staff.empty()) unnumbered.insert(staff);
-    } else if (staff.empty()) {
-      noStaff = true;
-    } else if (nameIds.try_emplace(staff, names.size()).second) {
-      names.push_back(staff);
-    }
+  for (const auto& [text, staff] : found) {
+    if (staff.firstNumbered == std::numeric_limits<int>::max()) continue;
+    if (text.empty()) noStaff = true;
+    else met.emplace_back(staff.firstNumbered, text);
   }
-  if (names.empty()) return;
-  const std::vector<int> rank = CollationRanks({names.begin(), names.end()});
-  // One staff row per rank, in rank order, named by the first name met of that rank.
-  std::map<int, std::string> staffRows;
+  if (met.empty()) return;
+  std::sort(met.begin(), met.end());
+  std::vector<std::string_view> names;  // in the order met
+  for (const auto& m : met) names.push_back(m.second);
+  const std::vector<int> rank = CollationRanks(names);
+  // One staff row per rank, in rank order, named by the first name met of that rank; the
+  // "担当なし" row after them.
+  std::map<int, std::string_view> staffRows;
   for (size_t i = 0; i < names.size(); ++i) staffRows.try_emplace(rank[i], names[i]);
-  std::map<int, int> rowOfRank;
-
+  std::map<int, int> slotOfRank;
+  for (const auto& [rk, name] : staffRows) slotOfRank.emplace(rk, static_cast<int>(slotOfRank.size()));
   const int k = static_cast<int>(staffRows.size());
   const int inserted = k + (noStaff ? 1 : 0);
+  const int noStaffSlot = noStaff ? k : -1;
+
+  // The staff row of each text. A name met only on lines without a slip number has no staff
+  // row of its own; it counts under the staff row the collation finds equal, if any.
+  std::vector<Sums> sums(static_cast<size_t>(inserted));
+  for (const auto& [text, staff] : found) {
+    int slot = -1;
+    if (text.empty()) {
+      slot = noStaffSlot;
+    } else if (staff.firstNumbered != std::numeric_limits<int>::max()) {
+      const size_t i = static_cast<size_t>(std::find(names.begin(), names.end(), text) - names.begin());
+      slot = slotOfRank[rank[i]];
+    } else {
+      for (size_t i = 0; i < names.size() && slot < 0; ++i)
+        if (SortCollator().compare(fromSjis(text), fromSjis(names[i])) == 0) slot = slotOfRank[rank[i]];
+    }
+    if (slot >= 0) sums[static_cast<size_t>(slot)].add(staff.sums);
+  }
+
   // The lines move down by `inserted` rows at once; the new rows above them are empty.
-  const int oldCount = grid.rowCount();
   grid.setRowCount(oldCount + inserted);
   std::vector<int> from;
+  from.reserve(static_cast<size_t>(oldCount + inserted - 2));
   for (int i = 0; i < inserted; ++i) from.push_back(oldCount + i);
   for (int r = 2; r < oldCount; ++r) from.push_back(r);
   grid.permuteRows(2, from);
-  int at = 2;
-  for (const auto& [rk, name] : staffRows) {
-    grid.setCell(kSStaff, at, name);
-    rowOfRank[rk] = at++;
-  }
-  const int noStaffRow = noStaff ? at : -1;
-
-  // The staff row of each name on the lines. A name met only on lines without a slip number
-  // has no staff row of its own; it counts under the staff row the collation finds equal, if
-  // any.
-  const int firstLine = 2 + inserted;
-  std::unordered_map<std::string_view, int> rowOfName;
-  for (const auto& [name, id] : nameIds) rowOfName.emplace(name, rowOfRank[rank[id]]);
-  for (const std::string& staff : unnumbered) {
-    auto [at, fresh] = rowOfName.try_emplace(staff, -1);
-    if (!fresh) continue;
-    for (size_t i = 0; i < names.size() && at->second < 0; ++i)
-      if (SortCollator().compare(fromSjis(staff), fromSjis(names[i])) == 0) at->second = rowOfRank[rank[i]];
-  }
-
-  // The sums of each staff row, the cells read as money: the lines in parts at once, each part
-  // with sums of its own, added up after.
-  struct Sums {
-    Currency s9, s10, s11;
-  };
-  const int lines = grid.rowCount() - firstLine;
-  const auto partSums = InPartsResults<std::vector<Sums>>(static_cast<size_t>(std::max(lines, 0)), 20000,
-                                                          [&](size_t begin, size_t end) {
-    std::vector<Sums> sums(static_cast<size_t>(inserted));
-    std::string_view lastName;
-    int lastRow = -1;
-    for (size_t i = begin; i < end; ++i) {
-      const int r = firstLine + static_cast<int>(i);
-      const CellText staff = grid.cell(kSStaff, r);
-      int row = noStaffRow;
-      if (!staff.empty()) {
-        if (lastRow < 0 || staff != lastName) {
-          lastName = staff;
-          lastRow = rowOfName.at(staff);
-        }
-        row = lastRow;
-      }
-      if (row < 0) continue;
-      Sums& t = sums[static_cast<size_t>(row - 2)];
-      t.s9 += MoneyOrZero(grid.cell(kSSales, r));
-      t.s10 += MoneyOrZero(grid.cell(kSCostAmount, r));
-      t.s11 += MoneyOrZero(grid.cell(kSProfit, r));
-    }
-    return sums;
-  });
-  std::vector<Sums> sums(static_cast<size_t>(inserted));
-  for (const std::vector<Sums>& part : partSums)
-    for (size_t k = 0; k < sums.size(); ++k) {
-      sums[k].s9 += part[k].s9;
-      sums[k].s10 += part[k].s10;
-      sums[k].s11 += part[k].s11;
-    }
+  for (const auto& [rk, name] : staffRows) grid.setCell(kSStaff, 2 + slotOfRank[rk], std::string(name));
   const bool profit = ProfitRatio();
-  for (int s = 2; s < firstLine; ++s) {
-    const Sums& t = sums[static_cast<size_t>(s - 2)];
-    grid.setCell(kSAmount, s, t.s9.toPlainText());
-    grid.setCell(kSCostAmount, s, t.s10.toPlainText());
-    grid.setCell(kSProfit, s, t.s11.toPlainText());
+  for (int s = 0; s < inserted; ++s) {
+    const Sums& t = sums[static_cast<size_t>(s)];
+    const int row = 2 + s;
+    grid.setCell(kSAmount, row, t.s9.toPlainText());
+    grid.setCell(kSCostAmount, row, t.s10.toPlainText());
+    grid.setCell(kSProfit, row, t.s11.toPlainText());
     // No ratio when cost and profit add up to nothing.
     const Currency base = t.s10 + t.s11;
-    grid.setCell(kSRatio, s,
+    grid.setCell(kSRatio, row,
                  base.raw == 0 ? std::string()
                                : FormatFloat("###.#", (profit ? t.s11 : t.s10).toDouble() / base.toDouble() * 100));
   }
   grid.setCell(kSStaff, 1, sj("< 総合計 >"));
-  if (noStaff) grid.setCell(kSStaff, noStaffRow, sj("担当なし"));
+  if (noStaff) grid.setCell(kSStaff, 2 + noStaffSlot, sj("担当なし"));
   grid.setFixedRows(k + (noStaff ? 3 : 2));
 }
 
@@ -849,27 +967,28 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
     sgh.setColWidth(c, -1);
 
   // A product's key: the trimmed item name and shape, each after its length, then the tax class.
-  const auto keyOf = [&](int r, std::string& key) {
+  const auto keyOf = [&](const ListRows::Row& line, std::string& key) {
     key.clear();
-    for (std::string_view part : {Trim2(sg1.cell(kSItem, r)), Trim2(sg1.cell(kSShape, r))}) {
+    for (std::string_view part : {Trim2(line.item()), Trim2(line.shape())}) {
       const auto n = static_cast<uint32_t>(part.size());
       key.append(reinterpret_cast<const char*>(&n), sizeof n).append(part);
     }
-    key.append(sg1.cell(kSTaxClass, r));
+    key.append(line.taxClass());
   };
   struct Product {
     int line;  // the first line of the product, whose texts its row takes
     Currency qty, amount, cost;
     int merged = 1;
   };
-  // The products of some lines, in the order first met.
+  // The products of some lines.
   struct Products {
     StringMap<size_t> index;
-    std::vector<std::string_view> keys;  // the index's own keys, in the order first met
+    std::vector<std::string_view> keys;  // the index's own keys, in the order of the products
     std::vector<Product> products;
     void add(std::string_view key, const Product& p) {
       if (const auto at = index.find(key); at != index.end()) {
         Product& q = products[at->second];
+        q.line = std::min(q.line, p.line);
         q.qty += p.qty;
         q.amount += p.amount;
         q.cost += p.cost;
@@ -879,34 +998,41 @@ bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {
       keys.push_back(index.emplace(std::string(key), products.size()).first->first);
       products.push_back(p);
     }
+    void take(const ListRows::Row& line, int r, std::string& key, const decltype(keyOf)& keyOf) {
+      keyOf(line, key);
+      add(key, Product{r, line.qty(), line.amount(), line.cost()});
+    }
   };
   // Every line forms or joins a product, whatever its shape; the staff rows above the lines
-  // (fixed rows) are no lines. The lines are taken in parts at once, then the parts' products
-  // joined in the order of the parts, so that each product keeps its first line.
+  // (fixed rows) are no lines. Rows the list has still to make are read from their lines, in
+  // parts at once and in the order the lines lie in memory, and stay unmade; the parts' products
+  // are joined, each keeping the first row it is met on, and put in the order they are first met.
+  const ListRows list(sg1);
   const int firstLine = std::max(2, sg1.fixedRows());
-  const int lines = std::max(sg1.rowCount() - firstLine, 0);
-  auto parts = InPartsResults<Products>(static_cast<size_t>(lines), 20000, [&](size_t begin, size_t end) {
+  const ListRows::Split rows = list.split(firstLine, sg1.rowCount());
+  Products all;
+  {
+    std::string key;
+    for (int r : rows.made)
+      if (const ListRows::Row line = list.at(r); !line.empty()) all.take(line, r, key, keyOf);
+  }
+  auto parts = InPartsResults<Products>(rows.rowOfLine.size(), 20000, [&](size_t begin, size_t end) {
     Products got;
     std::string key;
-    for (size_t i = begin; i < end; ++i) {
-      const int r = firstLine + static_cast<int>(i);
-      if (KARA_CHK2(sg1, r)) continue;
-      keyOf(r, key);
-      got.add(key, Product{r, MoneyOrZero(sg1.cell(kSQty, r)), MoneyOrZero(sg1.cell(kSAmount, r)),
-                           MoneyOrZero(sg1.cell(kSCostAmount, r))});
-    }
+    for (size_t i = begin; i < end; ++i)
+      if (const int r = rows.rowOfLine[i]; r >= 0) got.take(list.line(i, r), r, key, keyOf);
     return got;
   });
-  Products all = parts.empty() ? Products{} : std::move(parts.front());
-  for (size_t k = 1; k < parts.size(); ++k)
-    for (size_t i = 0; i < parts[k].products.size(); ++i) all.add(parts[k].keys[i], parts[k].products[i]);
+  for (const Products& part : parts)
+    for (size_t i = 0; i < part.products.size(); ++i) all.add(part.keys[i], part.products[i]);
   parts.clear();
+  std::sort(all.products.begin(), all.products.end(), [](const Product& a, const Product& b) { return a.line < b.line; });
 
   const int count = static_cast<int>(all.products.size());
   if (2 + count > sgh.rowCount()) sgh.setRowCount(2 + count);
   for (int i = 0; i < count; ++i) {
     const Product& p = all.products[static_cast<size_t>(i)];
-    std::vector<std::string> cells = sg1.rowCells(p.line);
+    std::vector<std::string> cells = list.cells(p.line);
     cells[kSItem] = std::string(Trim2(cells[kSItem]));
     cells[kSShape] = std::string(Trim2(cells[kSShape]));
     if (p.merged >= 2) {  // a row of one line keeps its own texts

@@ -68,7 +68,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
 void SortSalesByDate(StringGrid& grid);
 void SortTan(StringGrid& grid);
 
-// `TAN_KEI`: the staff rows above the lines of the sorted list.
+// `TAN_KEI`: the staff rows above the lines of the sorted list. The list's rows still to be made
+// are read from the lines they are made from, and stay unmade.
 void TAN_KEI(StringGrid& grid);
 
 // The menu sorts of the sales list: item order (`Sort30`, column 3), customer order (by code,
@@ -78,7 +79,8 @@ void SortSalesByCustomer(StringGrid& grid);
 
 // `HIN_BTNClick` steps 1 and 2 and `HIN_KEI` and step 5: the product rows of sg1 in sgh, sorted
 // by item. Column widths of sgh follow sg1's with the non-product columns hidden. Returns false
-// when the merge failed ("Read Error(1455)" is due); the rows merged so far stay.
+// when the merge failed ("Read Error(1455)" is due); the rows merged so far stay. As TAN_KEI, it
+// leaves sg1's rows still to be made unmade.
 bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh);
 
 }  // namespace vm::reports
