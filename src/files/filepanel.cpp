@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "files/foldertree.h"
 #include "platform/dialogs.h"
 #include "platform/errorguard.h"
 #include "platform/gridview.h"
@@ -103,12 +103,7 @@ std::vector<fs::path> ListMaskedFiles(const fs::path& dir, std::string_view mask
     if (!it->is_regular_file(ec2)) continue;
     if (MatchesFileMask(it->path().filename().string(), mask)) out.push_back(it->path());
   }
-  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) {
-    const QString x = QString::fromStdString(a.filename().string());
-    const QString y = QString::fromStdString(b.filename().string());
-    const int c = x.compare(y, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.filename() < b.filename();
-  });
+  std::sort(out.begin(), out.end(), FileNameBefore);
   return out;
 }
 
@@ -210,13 +205,12 @@ void FilePanel::build() {
   DriveComboBox1->setGeometry(8, 8, 260, 22);
   for (const QFileInfo& d : QDir::drives()) DriveComboBox1->addItem(d.absoluteFilePath());
 
-  dirModel_ = new QFileSystemModel(this);
-  dirModel_->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
-  dirModel_->setRootPath(QDir::rootPath());
+  // Folders are read when they are opened, never watched: the panel is mostly closed, and an
+  // idle program does no file work for it.
+  tree_ = new FolderTreeModel(this);
   DirectoryListBox1 = new QTreeView(p);
   DirectoryListBox1->setObjectName("DirectoryListBox1");
-  DirectoryListBox1->setModel(dirModel_);
-  for (int c = 1; c < dirModel_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
+  DirectoryListBox1->setModel(tree_);
   DirectoryListBox1->header()->hide();
   DirectoryListBox1->setGeometry(8, 34, 260, 426);
   DirectoryListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -303,14 +297,21 @@ void FilePanel::build() {
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { RunGuarded([this] { if (onClose) onClose(); }); });
   connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex& i) {
     if (syncing_) return;
-    RunGuarded([this, i] { setFolder(dirModel_->filePath(i).toStdString()); });
+    RunGuarded([this, i] { setFolder(tree_->pathOf(i)); });
   });
+  // A folder closed forgets what was read below it: opened again, it is read again.
+  connect(DirectoryListBox1, &QTreeView::collapsed, this, [this](const QModelIndex& i) { tree_->forget(i); });
+  Panel1->installEventFilter(this);
   connect(DriveComboBox1, &QComboBox::activated, this, [this](int i) {
     RunGuarded([this, i] { setFolder(DriveComboBox1->itemText(i).toStdString()); });
   });
 }
 
 bool FilePanel::eventFilter(QObject* o, QEvent* e) {
+  if (o == Panel1 && e->type() == QEvent::Show) {
+    RunGuarded([this] { refreshTree(); });
+    return false;
+  }
   if ((o == MakeDir || o == NETPATH) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
     auto* edit = static_cast<QLineEdit*>(o);
     QPalette pal = edit->palette();
@@ -355,13 +356,19 @@ bool FilePanel::setFolder(const fs::path& dir) {
 }
 
 void FilePanel::syncTree() {
+  if (!Panel1->isVisible()) return;
   syncing_ = true;
-  const QModelIndex i = dirModel_->index(QString::fromStdString(folder_.string()));
+  const QModelIndex i = tree_->reveal(folder_);
   if (i.isValid()) {
     DirectoryListBox1->setCurrentIndex(i);
     DirectoryListBox1->scrollTo(i);
   }
   syncing_ = false;
+}
+
+void FilePanel::refreshTree() {
+  tree_->reread();
+  syncTree();
 }
 
 void FilePanel::setMask(std::string_view mask) {
@@ -448,6 +455,7 @@ void FilePanel::SpeedButton20Click() {
     ShowInfo(sj("フォルダの作成ができませんでした。\r\n"));
     return;
   }
+  tree_->reread();
   setFolder(target);
   Beep();
 }
@@ -475,7 +483,7 @@ void FilePanel::N87Click() {
   std::error_code ec;
   // remove takes an empty folder only; a link is removed as the link.
   const bool removed = !IsFileSystemRoot(target) && fs::remove(target, ec) && !ec;
-  syncTree();
+  refreshTree();
   if (!removed) ShowInfo(sj("削除できませんでした。"));
 }
 

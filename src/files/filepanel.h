@@ -17,7 +17,6 @@
 #include <vector>
 
 class QComboBox;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -28,6 +27,7 @@ class QTreeView;
 
 namespace vm {
 
+class FolderTreeModel;
 class GridView;
 class StringGrid;
 
@@ -125,11 +125,14 @@ class FilePanel : public QObject {
   void build();
   void listFiles();
   bool openQuickFolder(int row);
+  // The tree shows the browse folder, its folders on the way read; nothing while the panel is
+  // closed, which the tree is read afresh for when it opens.
   void syncTree();
+  void refreshTree();
   std::filesystem::path folder_;
   std::string mask_{kSiblingFileMask};
   std::vector<std::filesystem::path> files_;
-  QFileSystemModel* dirModel_ = nullptr;
+  FolderTreeModel* tree_ = nullptr;
   bool syncing_ = false;
 };
 

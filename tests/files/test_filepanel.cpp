@@ -1,13 +1,21 @@
 // The file panel: the file list's mask, refusals of names that reach outside the browse folder,
-// deletions, folder creation, and the quick-folder list with DIR.LST.
+// deletions, folder creation, the folder tree, and the quick-folder list with DIR.LST.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 #include "platform/gridview.h"
 #include "platform/paths.h"
@@ -15,6 +23,7 @@
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "files/filepanel.h"
+#include "files/foldertree.h"
 
 namespace fs = std::filesystem;
 
@@ -309,6 +318,109 @@ TEST_F(FilePanelTest, QuickFolderRegistrationAndMissingFolder) {
   next.DIR_READ();
   EXPECT_EQ(utf8(again.cell(0, 1)), "一般フォルダ");
   EXPECT_EQ(again.cell(1, 1), PathToSjis(root_ / "data"));
+}
+
+// The folders this process has the kernel watch for changes (inotify), as (major, minor, inode).
+std::set<std::tuple<unsigned, unsigned, unsigned long>> WatchedFolders() {
+  std::set<std::tuple<unsigned, unsigned, unsigned long>> out;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream in(fd.path());
+    for (std::string line; std::getline(in, line);) {
+      unsigned wd = 0, sdev = 0;
+      unsigned long ino = 0;
+      // The kernel's device number: major above 20 bits, minor below.
+      if (std::sscanf(line.c_str(), "inotify wd:%x ino:%lx sdev:%x", &wd, &ino, &sdev) == 3)
+        out.emplace(sdev >> 20, sdev & 0xFFFFF, ino);
+    }
+  }
+  return out;
+}
+
+// The folders from "/" down to dir watched, by name.
+std::vector<std::string> WatchedOnTheWayTo(const fs::path& dir) {
+  const auto watched = WatchedFolders();
+  std::vector<std::string> found;
+  for (fs::path p = dir;; p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && watched.count({major(st.st_dev), minor(st.st_dev), st.st_ino}))
+      found.push_back(p.string());
+    if (p == p.parent_path()) break;
+  }
+  return found;
+}
+
+void LetEventsThrough(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A closed panel keeps no watch on the folders around the program, whose changes would wake the
+// idle program; open, its tree shows the browse folder, read as it opens.
+TEST_F(FilePanelTest, ClosedPanelWatchesNoFolderOnTheWayToTheProgram) {
+  const fs::path prog = ProgramFolder();
+  ASSERT_TRUE(panel_->setFolder(prog));
+  LetEventsThrough(300);
+  EXPECT_EQ(WatchedOnTheWayTo(prog), std::vector<std::string>{});
+
+  frame_->show();
+  LetEventsThrough(100);
+  auto* tree = static_cast<FolderTreeModel*>(panel_->DirectoryListBox1->model());
+  EXPECT_EQ(tree->pathOf(panel_->DirectoryListBox1->currentIndex()), prog);
+  panel_->setFolder(root_ / "data");
+  EXPECT_EQ(tree->pathOf(panel_->DirectoryListBox1->currentIndex()), root_ / "data");
+
+  frame_->hide();
+  panel_->SpeedButton36Click();  // Home while closed
+  LetEventsThrough(300);
+  EXPECT_EQ(WatchedOnTheWayTo(prog), std::vector<std::string>{});
+  EXPECT_EQ(panel_->folder(), prog);
+}
+
+// Folders are read when they are opened: one made by another program shows once its parent is
+// opened again or the panel opens again; one the panel makes shows at once, and one it deletes
+// goes.
+TEST_F(FilePanelTest, TreeReadsFoldersWhenTheyAreOpened) {
+  frame_->show();
+  ASSERT_TRUE(panel_->setFolder(root_ / "data"));
+  QTreeView* view = panel_->DirectoryListBox1;
+  auto* tree = static_cast<FolderTreeModel*>(view->model());
+  auto children = [&](const QModelIndex& parent) {
+    std::vector<std::string> names;
+    for (int r = 0; r < tree->rowCount(parent); ++r) names.push_back(tree->pathOf(tree->index(r, 0, parent)).filename().string());
+    return names;
+  };
+  const QModelIndex top = tree->reveal(root_);
+  EXPECT_EQ(children(top), (std::vector<std::string>{"data", "prog"}));
+
+  fs::create_directories(root_ / "Beside");
+  fs::create_directories(root_ / ".hidden");
+  EXPECT_EQ(children(tree->reveal(root_)), (std::vector<std::string>{"data", "prog"}));
+  view->collapse(tree->reveal(root_));
+  view->expand(tree->reveal(root_));
+  EXPECT_EQ(children(tree->reveal(root_)), (std::vector<std::string>{"Beside", "data", "prog"}));
+
+  fs::remove(root_ / "Beside");
+  frame_->hide();
+  frame_->show();
+  EXPECT_EQ(children(tree->reveal(root_)), (std::vector<std::string>{"data", "prog"}));
+  EXPECT_EQ(tree->pathOf(view->currentIndex()), root_ / "data");
+
+  // A click on a folder of the tree makes it the browse folder.
+  emit view->clicked(tree->reveal(root_ / "prog"));
+  EXPECT_EQ(panel_->folder(), root_ / "prog");
+
+  panel_->setFolder(root_ / "data");
+  boxes_.answers = {MsgResult::Yes};
+  panel_->MakeDir->setText("new");
+  panel_->SpeedButton20Click();
+  EXPECT_EQ(tree->pathOf(view->currentIndex()), root_ / "data" / "new");
+  EXPECT_EQ(children(tree->reveal(root_ / "data")), std::vector<std::string>{"new"});
+  boxes_.answers = {MsgResult::Yes};
+  panel_->N87Click();
+  EXPECT_FALSE(fs::exists(root_ / "data" / "new"));
+  EXPECT_EQ(tree->pathOf(view->currentIndex()), root_ / "data");
+  EXPECT_EQ(children(tree->reveal(root_ / "data")), std::vector<std::string>{});
 }
 
 TEST_F(FilePanelTest, HomeAndNetworkPath) {
