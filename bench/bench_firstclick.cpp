@@ -6,14 +6,24 @@
 // Beside the time: the CPU time and page faults of the click (what the load of other processes
 // does not change), the process's peak memory (VmHWM) after the click, and what it holds once
 // the window has closed against what it held before it opened (VmRSS).
+// The same child also idles: started as the program, left a minute in its event loop with no
+// window busy while another process churns folders beside the program folder, it reports the CPU
+// it spent meanwhile.
 #include <QApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/datawindows_app.h"
@@ -88,6 +98,22 @@ class FirstClick {
     f_.rows = rows();
     if (!painted) std::fprintf(stderr, "first click %s: the grid was never painted\n", args_.which.c_str());
     return painted;
+  }
+
+  // Leaves the program in its event loop for span, as it waits for its user; the figures are
+  // those of the span.
+  bool idleFor(std::chrono::milliseconds span) {
+    const int64_t faults = MinorFaults();
+    const double cpu = CpuSeconds();
+    const auto t0 = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+    f_.ms = Seconds(Clock::now() - t0) * 1e3;
+    f_.cpuMs = (CpuSeconds() - cpu) * 1e3;
+    f_.faults = MinorFaults() - faults;
+    f_.peakKb = ProcStatusKb("VmHWM:");
+    return true;
   }
 
   // Opens window W with the main window's button, as the program does (the window made, shown
@@ -187,6 +213,10 @@ const std::vector<FirstCase>& Cases() {
            return ok && c.figures().rows > 0;
          });
        }},
+      // The program idle for a minute (while folders beside it change, see BM_IdleBesideChurn),
+      // once what its start left to do (threads winding down, the first paints) is done.
+      {"IdleBesideChurn", {},
+       [](FirstClick& c) { return c.idleFor(std::chrono::seconds(5)) && c.idleFor(std::chrono::seconds(60)); }},
       // F5 集計 of the yearly window: the first fiscal year's table of every customer.
       {"YearlyTable", {"seikyuu1.db", "nyuukin.db", "kokyaku.db"},
        [](FirstClick& c) {
@@ -258,6 +288,53 @@ void MeasureFirst(benchmark::State& state, const char* which) {
   void BM_First##name(benchmark::State& state) { MeasureFirst(state, #name); } \
   BENCHMARK(BM_First##name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 
+// How long the churn goes on at most: the child's start and its idle minute, with room.
+constexpr int kChurnSeconds = 100;
+
+// The program idle for a minute, its main window shown and no window busy, while another process
+// churns folders beside its program folder (made, written into and removed, in the folder that
+// holds the program folder): the CPU the program spends meanwhile.
+void BM_IdleBesideChurn(benchmark::State& state) {
+  const FirstCase* c = CaseNamed("IdleBesideChurn");
+  const std::string beside = ProgramFolder().string() + "-churn";
+  RunSums sums;
+  double changes = 0;
+  for (auto _ : state) {
+    QProcess churn;
+    churn.start(QCoreApplication::applicationFilePath(),
+                {QString::fromStdString("--churn=" + beside), QStringLiteral("--churn-seconds=%1").arg(kChurnSeconds)});
+    if (!churn.waitForStarted()) {
+      state.SkipWithError("the churning process did not start");
+      return;
+    }
+    std::map<std::string, double> got;
+    const bool ok = RunChild(*c, got);
+    churn.terminate();
+    churn.waitForFinished();
+    for (int i = 0; i < 8; ++i) {
+      std::error_code ec;
+      fs::remove_all(beside + "-" + std::to_string(i), ec);
+    }
+    if (!ok) {
+      state.SkipWithError("the idle process failed");
+      return;
+    }
+    // "changes=N seconds=S"
+    const QStringList said = QString::fromUtf8(churn.readAllStandardOutput()).simplified().split(' ');
+    const double seconds = said.value(1).section('=', 1).toDouble();
+    if (seconds > 0) changes += said.value(0).section('=', 1).toDouble() / seconds;
+    state.SetIterationTime(got["ms"] / 1e3);
+    sums.seconds += got["ms"] / 1e3;
+    sums.cpu += got["cpu_ms"] / 1e3;
+    sums.faults += static_cast<int64_t>(got["faults"]);
+  }
+  sums.report(state, {});
+  state.counters["cpu_pct"] = sums.seconds > 0 ? sums.cpu / sums.seconds * 100 : 0;
+  // Folder changes a second the churn made, about (counted over its whole run).
+  state.counters["changes_per_s"] = changes / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleBesideChurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 VM_FIRST(SalesList);
 VM_FIRST(PeriodSalesList);
 VM_FIRST(StaffTotals);
@@ -269,6 +346,40 @@ VM_FIRST(Statement);
 VM_FIRST(YearlyTable);
 
 }  // namespace
+
+int RunChurn(int argc, char** argv) {
+  std::string base;
+  int seconds = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--churn=", 0) == 0) base = a.substr(8);
+    else if (a.rfind("--churn-seconds=", 0) == 0) seconds = std::atoi(a.c_str() + 16);
+  }
+  if (base.empty() || seconds <= 0 || seconds > 600) {
+    std::fprintf(stderr, "churn: a folder and a time of 1 to 600 seconds are wanted\n");
+    return 2;
+  }
+  // Each round makes a folder beside the others, writes a file into it and removes both: three
+  // changes to the folders around the program, every millisecond or so, until the time is up or
+  // the process is told to end.
+  static std::atomic<bool> stop{false};
+  std::signal(SIGTERM, [](int) { stop = true; });
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  long long changes = 0;
+  for (unsigned i = 0; !stop && Clock::now() < end; ++i) {
+    const fs::path d = base + "-" + std::to_string(i % 8);
+    std::error_code ec;
+    fs::create_directory(d, ec);
+    std::ofstream(d / "churn.txt") << i;
+    fs::remove_all(d, ec);
+    changes += 3;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::printf("changes=%lld seconds=%.1f\n", changes, Seconds(Clock::now() - start));
+  std::fflush(stdout);
+  return 0;
+}
 
 int RunFirstClick(int argc, char** argv) {
   ChildArgs a;

@@ -4,7 +4,8 @@
 // the same run ("x_seq"); the targets are x_seq <= 3 for a walk and 100 ms for start-up, a save,
 // a load and the sales list's rebuild (its walk and then the grid's 800,000 cells, which no read
 // contains; its walk is measured apart). The program's first clicks run in processes of their
-// own (bench_firstclick.cpp): main() hands a --first-click run over before any database is made.
+// own (bench_firstclick.cpp): main() hands a --first-click run over before any database is made,
+// and so a --churn run (the folders changing beside the idle program).
 //
 //   velmoran_bench [--slips=N] [--payments=N] [--seed=N] [--keep=DIR] [--cold] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--first-click=", 14) == 0) return vm::bench::RunFirstClick(argc, argv);
+    else if (std::strncmp(argv[i], "--churn=", 8) == 0) return vm::bench::RunChurn(argc, argv);
   vm::bench::GenOptions opt;
   std::string keep;
   std::vector<char*> rest;

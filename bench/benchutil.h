@@ -150,6 +150,9 @@ int StatementRows(const vm::TSEQ& w);
 // on the database of this run): main() hands such a run to RunFirstClick, which prints its
 // figures on one line.
 int RunFirstClick(int argc, char** argv);
+// The churn beside the idle program (--churn=BASE --churn-seconds=N): folders named BASE-0 to
+// BASE-7 made, written into and removed in turn for at most N seconds; prints how many changes.
+int RunChurn(int argc, char** argv);
 
 #define VM_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()
 
