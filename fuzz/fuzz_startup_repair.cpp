@@ -32,7 +32,7 @@ FolderFiles DataFiles() {
 // A start of the program as far as the stores go (TVELMORAN::FormCreate), then its normal close
 // (the main window's destruction: unless the repair failed, the database then marked abnormal,
 // the copies this session made are removed) or its end by a crash (they stay). `repaired` holds
-// the folder right after the repair.
+// the data files right after the repair.
 void StartAndEnd(bool cutOff, FolderFiles* repaired = nullptr) {
   ResetUnderscoreCopies();
   DataStore store;
