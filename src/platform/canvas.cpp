@@ -192,17 +192,19 @@ int Canvas::TextOutInCell(int x, int y, std::string_view text, int left, int rig
   const bool cut = op.text != text;
   const QString s = fromSjis(op.text);
   op.font.stretch = FittingStretch(MakeQFont(font, op.fontPixels), s, b - a, kLeastStretch);
-  // Whole past the floor: a point smaller at a time, its middle kept where the row puts it.
-  const int height = MeasureTextHeight(op.font, op.fontPixels);
-  while (op.font.size > 1 && MeasureTextWidth(op.font, op.fontPixels, op.text) > b - a) {
-    --op.font.size;
-    op.fontPixels = FontPixels(op.font.size, dpiY());
-    CanvasFont upright = op.font;
-    upright.stretch = 100;
-    op.font.stretch = FittingStretch(MakeQFont(upright, op.fontPixels), s, b - a, kLeastStretch);
+  int narrow = MeasureTextWidth(op.font, op.fontPixels, op.text);
+  if (narrow > b - a) {
+    // Whole past the floor: a point smaller at a time, its middle kept where the row puts it.
+    const int height = MeasureTextHeight(op.font, op.fontPixels);
+    while (op.font.size > 1 && narrow > b - a) {
+      --op.font.size;
+      op.fontPixels = FontPixels(op.font.size, dpiY());
+      op.font.stretch = 100;
+      op.font.stretch = FittingStretch(MakeQFont(op.font, op.fontPixels), s, b - a, kLeastStretch);
+      narrow = MeasureTextWidth(op.font, op.fontPixels, op.text);
+    }
     op.y1 = y + (height - MeasureTextHeight(op.font, op.fontPixels)) / 2;
   }
-  const int narrow = MeasureTextWidth(op.font, op.fontPixels, op.text);
   // A cut text keeps its beginning.
   op.x1 = leftInside || cut ? a : rightInside ? b - narrow : a + (b - a - narrow) / 2;
   put(std::move(op));

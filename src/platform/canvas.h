@@ -136,9 +136,6 @@ class Canvas {
                     CellOverflow overflow = CellOverflow::Smaller);
   // The width of a text drawn at the floor of the narrowing.
   int LeastTextWidth(std::string_view text) const;
-  // The text as it fits `width` pixels at the floor of the narrowing: whole, or its longest
-  // head followed by the mark "…".
-  std::string CutToWidth(std::string_view text, int width) const;
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
   void MoveTo(int x, int y);
@@ -161,6 +158,9 @@ class Canvas {
 
  private:
   DrawOp make(DrawKind k) const;
+  // The text as it fits `width` pixels at the floor of the narrowing: whole, or its longest
+  // head followed by the mark "…".
+  std::string CutToWidth(std::string_view text, int width) const;
   int dpiX_ = 96, dpiY_ = 96;
   int penX_ = 0, penY_ = 0;
 };

@@ -147,7 +147,7 @@ void DrawPostalLabel(Canvas& c, const Tenths& t, const PostalLabelEnv& env,
   const std::string amount = "\\" + env.SlipAmountTotal.toPlainText();
   const auto amountChars = Chars(amount);
   const int amountLeft =
-      X(1450) - static_cast<int>(amountChars.empty() ? 0 : amountChars.size() - 1) * t.X(50);
+      X(1450) - static_cast<int>(amountChars.size() - 1) * t.X(50);
   Font(c, "ＭＳ Ｐ明朝", 9);
   {
     const int itemRight = amountLeft - t.X(10);

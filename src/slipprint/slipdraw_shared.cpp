@@ -95,7 +95,6 @@ void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era)
 }
 
 void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room) {
-  const int width = room.right - room.left;
   for (size_t i = 0; i < lines.size(); ++i) {
     BoxLine& l = lines[i];
     if (l.text.empty()) continue;
@@ -130,7 +129,7 @@ void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room) 
         }
       }
     }
-    const int x = l.centred ? room.left + (width - c.TextWidth(l.text)) / 2 : l.x;
+    const int x = l.centred ? left + (roomWidth - c.TextWidth(l.text)) / 2 : l.x;
     c.TextOutInCell(x, l.y, l.text, left, room.right, CellOverflow::Cut);
   }
 }
