@@ -29,6 +29,8 @@ bool g_made = false;
 UnderscoreCopyingWatch g_watch;
 // The time under which this start kept an earlier session's copies.
 std::string g_keptStamp;
+// The time under which this start kept the files as the repair found them.
+std::string g_foundStamp;
 
 // The coded message for a file of the copy that failed: its own when it is refused for what
 // stands in its place.
@@ -70,6 +72,23 @@ std::string CopyOne(const std::string& name, const std::string& copy) {
   return error;
 }
 
+// Copies every data file there is to prefix + its name, all or none: what was made of the set is
+// removed again when a copy fails. Empty when done, else the message naming the file that failed.
+std::string CopyDataFiles(const std::string& prefix) {
+  std::vector<std::string> made;
+  for (const char* name : kDataFiles) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
+    const std::string copy = prefix + name;
+    if (std::string failed = CopyOne(name, copy); !failed.empty()) {
+      for (const std::string& m : made) std::filesystem::remove(ProgramFile(m), ec);
+      return failed;
+    }
+    made.push_back(copy);
+  }
+  return {};
+}
+
 // "yyyyMMddhhnnss" naming a real moment.
 bool IsStamp(std::string_view s) {
   if (s.size() != 14 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -92,9 +111,6 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   }
   return {};
 }
-
-// The time under which this start kept the files as the repair found them.
-std::string g_foundStamp;
 
 }  // namespace
 
@@ -131,18 +147,9 @@ std::string KeepFilesAsFound(std::string* error) {
     if (error) *error = sj("保存用のファイル名が決まりませんでした。Error(995)");
     return {};
   }
-  std::vector<std::string> made;
-  for (const char* name : kDataFiles) {
-    std::error_code ec;
-    if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
-    const std::string copy = stamp + "_" + name;
-    if (std::string failed = CopyOne(name, copy); !failed.empty()) {
-      // Half a set is no state to go back to.
-      for (const std::string& m : made) std::filesystem::remove(ProgramFile(m), ec);
-      if (error) *error = std::move(failed);
-      return {};
-    }
-    made.push_back(copy);
+  if (std::string failed = CopyDataFiles(stamp + "_"); !failed.empty()) {
+    if (error) *error = std::move(failed);
+    return {};
   }
   g_foundStamp = stamp;
   return stamp;
@@ -191,17 +198,10 @@ bool MakeUnderscoreCopies(std::string* error) {
       }
     }
   }
-  std::vector<std::string> made;
-  for (const char* name : kDataFiles) {
-    std::error_code ec;
-    if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
-    if (std::string failed = CopyOne(name, std::string("_") + name); !failed.empty()) {
-      // A part of a set is no state to restore; left behind, the next start would keep it.
-      for (const std::string& copy : made) std::filesystem::remove(ProgramFile(copy), ec);
-      if (error) *error = std::move(failed);
-      return false;
-    }
-    made.push_back(std::string("_") + name);
+  // A part of a set is no state to restore; left behind, the next start would keep it.
+  if (std::string failed = CopyDataFiles("_"); !failed.empty()) {
+    if (error) *error = std::move(failed);
+    return false;
   }
   g_made = true;
   return true;

@@ -82,8 +82,6 @@ TEST_F(SessionCopiesTest, FailedCopyNamesTheFileThatFailed) {
   }
 }
 
-// Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
-// latest sessions stay, older ones go, and nothing else in the folder is touched.
 // The watch is held while the copies are made, and only then: a later call finds them made.
 TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
   putFile("set.db", std::string(24, '\0'));
@@ -115,6 +113,8 @@ TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
   EXPECT_EQ(copiedWhileHeld, (std::set<std::string>{"_main.idx", "_set.db"}));
 }
 
+// Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
+// latest sessions stay, older ones go, and nothing else in the folder is touched.
 TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   putSet("20240101120000", {"main.idx", "seikyuu1.db", "seikyuu2.db", "nyuukin.db", "kokyaku.idx", "kokyaku.db",
                             "set.db"});
