@@ -137,6 +137,14 @@ void DatePicker::setValues(QDate d) {
 
 QDate DatePicker::shownDate() const { return QDate(values_[Year], values_[Month], values_[Day]); }
 
+void DatePicker::noteShown() {
+  const QLineEdit* e = lineEdit();
+  active_ = true;
+  shown_ = e->text();
+  shownStart_ = e->selectionStart();
+  shownLength_ = int(e->selectedText().size());
+}
+
 void DatePicker::sync() {
   QLineEdit* e = lineEdit();
   if (active_ && e->text() == shown_ && e->selectionStart() == shownStart_ &&
@@ -149,10 +157,7 @@ void DatePicker::sync() {
   part_ = 0;
   compose();
   if (!blank()) part_ = partAt(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
-  active_ = true;
-  shown_ = e->text();
-  shownStart_ = e->selectionStart();
-  shownLength_ = int(e->selectedText().size());
+  noteShown();
 }
 
 bool DatePicker::partPossible(Kind k, int v) const {
@@ -216,10 +221,7 @@ void DatePicker::present() {
     e->setValidator(v);
     e->setSelection(partStart_[size_t(part_)], partLength_[size_t(part_)]);
   }
-  active_ = true;
-  shown_ = e->text();
-  shownStart_ = e->selectionStart();
-  shownLength_ = int(e->selectedText().size());
+  noteShown();
 }
 
 void DatePicker::typeDigit(int digit) {
@@ -301,11 +303,11 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
       e->ignore();
       return;
     }
-    if (key == Qt::Key_Right && movedOn_) {
-      movedOn_ = false;  // the move the part made by itself
+    if (key == Qt::Key_Right) {
+      separator();  // as "/" and "."
     } else {
       movedOn_ = false;
-      if (takePart() != Taken::Refused) part_ += key == Qt::Key_Right ? 1 : -1;
+      if (takePart() != Taken::Refused) --part_;
     }
     present();
     return;

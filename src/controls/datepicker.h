@@ -64,6 +64,8 @@ class DatePicker : public QDateEdit {
   QDate lowest() const;  // the first date that can be typed
   // Takes up the picker's state again when its text or selection changed under it.
   void sync();
+  // Notes the text and selection shown, to tell later whether they changed under the picker.
+  void noteShown();
   // The text of the parts shown, the one being typed as typed; notes where each part lies.
   QString compose();
   int partAt(int textPos) const;

@@ -24,45 +24,6 @@ const Form kForms[] = {{"LongDate", "yyyy年MM月dd日"}, {"ShortMonthDay", "yyy
                        {"Slashed", "yyyy/MM/dd"}};
 void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
-class DatePickerTyping : public ::testing::TestWithParam<std::tuple<DateTypingCase, Form>> {
- protected:
-  void SetUp() override {
-    picker = new DatePicker(&form);
-    picker->setDisplayFormat(QString::fromUtf8(std::get<1>(GetParam()).format));
-    picker->setCalendarPopup(true);
-    picker->resize(160, 24);
-    next = new QLineEdit(&form);
-    next->move(0, 40);
-    form.show();
-    QApplication::setActiveWindow(&form);
-  }
-
-  ScriptedDialogs dialogs;
-  QWidget form;
-  DatePicker* picker = nullptr;
-  QLineEdit* next = nullptr;
-};
-
-TEST_P(DatePickerTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
-  const DateTypingCase& c = std::get<0>(GetParam());
-  picker->setDate(c.start);
-  picker->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(picker->hasFocus());
-  test::TypeIntoDate(picker, c.script);
-  next->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(picker->date(), c.taken) << picker->text().toStdString();
-  EXPECT_EQ(dialogs.beeps, c.beeps);
-  // What is shown is the date held, in the picker's own form.
-  EXPECT_EQ(picker->text(), c.taken.toString(picker->displayFormat()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DatePicker, DatePickerTyping,
-    ::testing::Combine(::testing::ValuesIn(test::DateTypingCases()), ::testing::ValuesIn(kForms)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
-
 // A picker on its own, focused as by Tab, in the form "yyyy/MM/dd".
 class DatePickerTest : public ::testing::Test {
  protected:
@@ -87,6 +48,30 @@ class DatePickerTest : public ::testing::Test {
   DatePicker* picker = nullptr;
   QLineEdit* next = nullptr;
 };
+
+class DatePickerTyping : public DatePickerTest,
+                         public ::testing::WithParamInterface<std::tuple<DateTypingCase, Form>> {
+ protected:
+  void SetUp() override {
+    DatePickerTest::SetUp();
+    picker->setDisplayFormat(QString::fromUtf8(std::get<1>(GetParam()).format));
+    picker->setCalendarPopup(true);
+  }
+};
+
+TEST_P(DatePickerTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
+  const DateTypingCase& c = std::get<0>(GetParam());
+  test::ExpectTypedDate(picker, next, dialogs, c);
+  // What is shown is the date held, in the picker's own form.
+  EXPECT_EQ(picker->text(), c.taken.toString(picker->displayFormat()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DatePicker, DatePickerTyping,
+    ::testing::Combine(::testing::ValuesIn(test::DateTypingCases()), ::testing::ValuesIn(kForms)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // The part being typed shows its digits as typed and stays selected; a finished part hands the
 // selection on, and Up then steps the part selected.

@@ -287,11 +287,7 @@ class SetHanyouStartTyping : public SetHanyouTest, public ::testing::WithParamIn
     dlg.show();
     dlg.PageControl1->setCurrentWidget(dlg.findChild<QWidget*>("TabSheet7"));
     QApplication::setActiveWindow(&dlg);
-    dlg.DTP_BEGIN->setDate(start);
-    dlg.DTP_BEGIN->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(dlg.DTP_BEGIN->hasFocus());
-    test::TypeIntoDate(dlg.DTP_BEGIN, script);
-    dlg.SpeedButton20->setFocus(Qt::TabFocusReason);
+    test::TypeAfterTab(dlg.DTP_BEGIN, start, script, dlg.SpeedButton20);
   }
 };
 

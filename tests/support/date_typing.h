@@ -102,20 +102,30 @@ inline const std::vector<DateTypingCase>& DateTypingCases() {
   return kCases;
 }
 
-// Every case typed into a picker of a window, each after the picker took the focus as by Tab and
-// checked once the focus went on to `next`.
+// The picker set to `start` takes the focus as by Tab, the script is typed, and the focus goes on
+// to `next`.
+inline void TypeAfterTab(QDateEdit* picker, QDate start, const char* script, QWidget* next) {
+  picker->setDate(start);
+  picker->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(picker->hasFocus());
+  TypeIntoDate(picker, script);
+  next->setFocus(Qt::TabFocusReason);
+}
+
+// One case typed into a picker: the date it takes and the beeps it gives.
+inline void ExpectTypedDate(QDateEdit* picker, QWidget* next, ScriptedDialogs& dialogs, const DateTypingCase& c) {
+  dialogs.beeps = 0;
+  TypeAfterTab(picker, c.start, c.script, next);
+  EXPECT_EQ(picker->date(), c.taken) << picker->text().toStdString();
+  EXPECT_EQ(dialogs.beeps, c.beeps);
+}
+
+// Every case typed into a picker of a window.
 inline void ExpectEveryTypedDate(QDateEdit* picker, QWidget* next, ScriptedDialogs& dialogs) {
   SCOPED_TRACE(picker->objectName().toStdString());
   for (const DateTypingCase& c : DateTypingCases()) {
     SCOPED_TRACE(c.name);
-    dialogs.beeps = 0;
-    picker->setDate(c.start);
-    picker->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(picker->hasFocus());
-    TypeIntoDate(picker, c.script);
-    next->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(picker->date(), c.taken);
-    EXPECT_EQ(dialogs.beeps, c.beeps);
+    ExpectTypedDate(picker, next, dialogs, c);
   }
 }
 
