@@ -710,15 +710,15 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
         return it->second;
       };
       const uint32_t noStaff = groupOf({});
-      std::vector<uint32_t> groupOfHeader(headers.size());
-      for (size_t h = 0; h < headers.size(); ++h)
-        if (headers[h].found) groupOfHeader[h] = groupOf(headers[h].Tanto);
-      std::vector<int> rank = CollationRanks({groups.begin(), groups.end()});
-      for (uint32_t& g : groupOfHeader) g = static_cast<uint32_t>(rank[g]);
-      const uint32_t noStaffRank = static_cast<uint32_t>(rank[noStaff]);
+      // Only the headers of listed lines: the index's other slips have no row here.
+      std::vector<uint32_t> groupOfHeader(headers.size(), noStaff);
+      for (size_t i = 0; i < n; ++i)
+        if (const ListHeader* hd = headerAt[i]; hd && (i == 0 || hd != headerAt[i - 1]))
+          groupOfHeader[static_cast<size_t>(hd - headers.data())] = groupOf(hd->Tanto);
+      const std::vector<int> rank = CollationRanks({groups.begin(), groups.end()});
       auto rankOf = [&](uint32_t line) {
         const ListHeader* hd = headerAt[line];
-        return hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaffRank;
+        return static_cast<uint32_t>(rank[hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaff]);
       };
       BulkVector<uint32_t> byStaff = BucketOrder(
           n, groups.size(), [&](size_t j) { return rankOf(order[j]); }, [](uint32_t, uint32_t) { return false; });
@@ -849,7 +849,6 @@ void TAN_KEI(StringGrid& grid) {
   };
   struct Staff {
     int firstNumbered = std::numeric_limits<int>::max();
-    bool unnumbered = false;
     Sums sums;
   };
   using Findings = std::unordered_map<std::string, Staff>;
@@ -865,7 +864,6 @@ void TAN_KEI(StringGrid& grid) {
         last = staff;
       }
       if (line.numbered()) at->firstNumbered = std::min(at->firstNumbered, r);
-      else at->unnumbered = true;
       at->sums.add(line);
     }
   };
@@ -885,7 +883,6 @@ void TAN_KEI(StringGrid& grid) {
     for (const auto& [text, staff] : part) {
       Staff& s = found[text];
       s.firstNumbered = std::min(s.firstNumbered, staff.firstNumbered);
-      s.unnumbered = s.unnumbered || staff.unnumbered;
       s.sums.add(staff.sums);
     }
 
