@@ -87,14 +87,7 @@ class FirstClick {
   // Times act from the click to the painted viewport of view; rows counts the list after.
   bool click(GridView* view, const std::function<void()>& act, const std::function<int()>& rows) {
     if (args_.cold) DropCache(kDataFiles);
-    const int64_t faults = MinorFaults();
-    const double cpu = CpuSeconds();
-    const auto t0 = Clock::now();
-    const bool painted = UntilPainted(view->viewport(), act);
-    f_.ms = Seconds(Clock::now() - t0) * 1e3;
-    f_.cpuMs = (CpuSeconds() - cpu) * 1e3;
-    f_.faults = MinorFaults() - faults;
-    f_.peakKb = ProcStatusKb("VmHWM:");
+    const bool painted = measured([&] { return UntilPainted(view->viewport(), act); });
     f_.rows = rows();
     if (!painted) std::fprintf(stderr, "first click %s: the grid was never painted\n", args_.which.c_str());
     return painted;
@@ -103,17 +96,12 @@ class FirstClick {
   // Leaves the program in its event loop for span, as it waits for its user; the figures are
   // those of the span.
   bool idleFor(std::chrono::milliseconds span) {
-    const int64_t faults = MinorFaults();
-    const double cpu = CpuSeconds();
-    const auto t0 = Clock::now();
-    QEventLoop loop;
-    QTimer::singleShot(span, &loop, &QEventLoop::quit);
-    loop.exec();
-    f_.ms = Seconds(Clock::now() - t0) * 1e3;
-    f_.cpuMs = (CpuSeconds() - cpu) * 1e3;
-    f_.faults = MinorFaults() - faults;
-    f_.peakKb = ProcStatusKb("VmHWM:");
-    return true;
+    return measured([&] {
+      QEventLoop loop;
+      QTimer::singleShot(span, &loop, &QEventLoop::quit);
+      loop.exec();
+      return true;
+    });
   }
 
   // Opens window W with the main window's button, as the program does (the window made, shown
@@ -138,6 +126,21 @@ class FirstClick {
   }
 
  private:
+  // Runs act; its time, CPU time and page faults, and the peak memory after it, go into the
+  // figures.
+  template <class Act>
+  bool measured(Act&& act) {
+    const int64_t faults = MinorFaults();
+    const double cpu = CpuSeconds();
+    const auto t0 = Clock::now();
+    const bool ok = act();
+    f_.ms = Seconds(Clock::now() - t0) * 1e3;
+    f_.cpuMs = (CpuSeconds() - cpu) * 1e3;
+    f_.faults = MinorFaults() - faults;
+    f_.peakKb = ProcStatusKb("VmHWM:");
+    return ok;
+  }
+
   ChildArgs args_;
   std::unique_ptr<TVELMORAN> main_;
   std::unique_ptr<TPREV> preview_;

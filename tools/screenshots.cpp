@@ -82,14 +82,7 @@ std::unique_ptr<Window> Open(DataWindow which, TVELMORAN& main) {
   return w;
 }
 
-void Key(QWidget* to, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(to, &press);
-  QApplication::sendEvent(to, &release);
-}
-
-void KeyWithText(QWidget* to, int key, const QString& text) {
+void Key(QWidget* to, int key, const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(to, &press);
@@ -122,10 +115,10 @@ void TypeDate(QDateEdit* picker, const std::string& script) {
       if (name.rfind("click:", 0) == 0)
         ClickDateAt(picker, std::stoi(name.substr(6)));
       else
-        KeyWithText(picker, name == "Right" ? Qt::Key_Right : Qt::Key_Return, name == "Right" ? QString() : "\r");
+        Key(picker, name == "Right" ? Qt::Key_Right : Qt::Key_Return, name == "Right" ? QString() : "\r");
       continue;
     }
-    KeyWithText(picker, c == '/' ? Qt::Key_Slash : c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
+    Key(picker, c == '/' ? Qt::Key_Slash : c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
     ++i;
   }
 }

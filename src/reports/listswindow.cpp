@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>

@@ -2,7 +2,6 @@
 // Reading and writing the files is in siblingimport and textexport; here the controls are
 // filled and read.
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>

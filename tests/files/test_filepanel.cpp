@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <cstdio>
 #include <fstream>
@@ -349,22 +348,16 @@ std::vector<std::string> WatchedOnTheWayTo(const fs::path& dir) {
   return found;
 }
 
-void LetEventsThrough(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A closed panel keeps no watch on the folders around the program, whose changes would wake the
 // idle program; open, its tree shows the browse folder, read as it opens.
 TEST_F(FilePanelTest, ClosedPanelWatchesNoFolderOnTheWayToTheProgram) {
   const fs::path prog = ProgramFolder();
   ASSERT_TRUE(panel_->setFolder(prog));
-  LetEventsThrough(300);
+  QTest::qWait(300);
   EXPECT_EQ(WatchedOnTheWayTo(prog), std::vector<std::string>{});
 
   frame_->show();
-  LetEventsThrough(100);
+  QTest::qWait(100);
   auto* tree = static_cast<FolderTreeModel*>(panel_->DirectoryListBox1->model());
   EXPECT_EQ(tree->pathOf(panel_->DirectoryListBox1->currentIndex()), prog);
   panel_->setFolder(root_ / "data");
@@ -372,7 +365,7 @@ TEST_F(FilePanelTest, ClosedPanelWatchesNoFolderOnTheWayToTheProgram) {
 
   frame_->hide();
   panel_->SpeedButton36Click();  // Home while closed
-  LetEventsThrough(300);
+  QTest::qWait(300);
   EXPECT_EQ(WatchedOnTheWayTo(prog), std::vector<std::string>{});
   EXPECT_EQ(panel_->folder(), prog);
 }
