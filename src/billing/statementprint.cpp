@@ -509,8 +509,8 @@ class StatementPage {
     } else {
       c_.font.size = 12;
       if (!blocks_.CompanyName.empty())
-        c_.TextOut(g.Centre(200, 2590, c_.TextWidth(blocks_.CompanyName)), g.Y(3900),
-                   blocks_.CompanyName);
+        c_.TextOutInCell(g.Centre(200, 2590, c_.TextWidth(blocks_.CompanyName)), g.Y(3900),
+                         blocks_.CompanyName, g.X(200), g.X(2790), CellOverflow::Cut);
     }
   }
 
@@ -586,6 +586,8 @@ StatementPrintOutcome RunStatementPrint(Printer& printer, TPrintPreview* pp, Dat
   g.Su = static_cast<int>(shape * 14);
 
   FullSlipRun blocks;
+  blocks.DevicePageWidth = printer.PageWidth();
+  blocks.DevicePageHeight = printer.PageHeight();
   blocks.ScaleX = g.xs;
   blocks.ScaleY = g.ys;
   blocks.OffsetX = g.X0;
@@ -595,7 +597,6 @@ StatementPrintOutcome RunStatementPrint(Printer& printer, TPrintPreview* pp, Dat
   blocks.FrameRadius = g.C;
   blocks.FrameWidth = g.P;
   blocks.CompanyName = Ini("[社名]=");
-  blocks.CompanyNameSize = IniNumber("[社名SIZE]=", 15);
   blocks.BranchName = Ini("[支店]=");
   blocks.CompanyPostalCode = Ini("[〒]=");
   blocks.CompanyAddress1 = Ini("[住所]=");

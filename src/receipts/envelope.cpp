@@ -23,7 +23,8 @@ namespace vm {
 using slip::Ini;
 using slip::IniNumber;
 using slip::Trunc;
-using receipts::CompanyLine;
+using slip::BoxLine;
+using slip::CompanyLine;
 
 int Tenths::X(double u) const { return Trunc(u * dx); }
 int Tenths::Y(double v) const { return Trunc(v * dy); }
@@ -51,6 +52,25 @@ void AddresseeFont(Canvas& c) {
   c.brush = CanvasBrush{};
 }
 
+// The addressee's lines, each at its place (device x, y), and the paper they keep to: a line too
+// long runs on in the place below the names, or at the start of the next line of its address or
+// name, else it is cut with "…".
+struct AddresseePlaces {
+  enum { kAddress = 1, kName = 2 };
+  std::vector<BoxLine> lines;
+  void add(int x, int y, std::string text, int group) {
+    lines.push_back({x, y, std::move(text), false, group});
+  }
+};
+
+// The name lines: the one name with the honorific, or the two, the honorific after the second.
+std::pair<std::string, std::string> NameLines(const EnvelopeAddress& a) {
+  if (a.NAME2.empty()) return {a.NAME1.empty() ? std::string() : a.NAME1 + sj("　") + a.KEISYOU, {}};
+  return {a.NAME1, a.NAME2 + sj("　") + a.KEISYOU};
+}
+
+DeviceBox PaperOf(const EnvelopePage& page) { return {0, 0, page.width, page.height}; }
+
 bool WindowEnvelopeQuestion(const EnvelopeAddress& a) {
   if (!a.NAME1.empty() || !a.ADD1.empty()) return false;
   return AskYesNo(sj("窓付き封筒ですか？\r\n\r\n\r\n通常の封筒の場合は「いいえ」を選択"));
@@ -65,18 +85,24 @@ void DrawStandardEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAdd
   const int ay = Trunc(IniNumber("[封筒宛先y位置]=", 0) * 14 * ky);
   AddresseeFont(c);
   if (!page.windowEnvelope) {
-    const auto at = [&](double u, double v, const std::string& t) {
-      Text(c, Trunc(u * kx + ax), Trunc(v * ky + ay), t);
+    AddresseePlaces places;
+    const auto at = [&](double u, double v, std::string t, int group) {
+      places.add(Trunc(u * kx + ax), Trunc(v * ky + ay), std::move(t), group);
     };
-    if (!a.YUBIN.empty()) at(850, 1410, sj("〒") + a.YUBIN);
-    at(850, 1500, a.ADD1);
-    at(900, 1600, a.ADD2);
+    if (!a.YUBIN.empty()) at(850, 1410, sj("〒") + a.YUBIN, 0);
+    at(850, 1500, a.ADD1, AddresseePlaces::kAddress);
+    at(900, 1600, a.ADD2, AddresseePlaces::kAddress);
+    const auto [first, second] = NameLines(a);
+    // A place is left free below the names, a name line's step lower.
     if (a.NAME2.empty()) {
-      if (!a.NAME1.empty()) at(850, 1680, a.NAME1 + sj("　") + a.KEISYOU);
+      at(850, 1680, first, AddresseePlaces::kName);
+      at(850, 1800, {}, 0);
     } else {
-      at(850, 1720, a.NAME1);
-      at(900, 1840, a.NAME2 + sj("　") + a.KEISYOU);
+      at(850, 1720, first, AddresseePlaces::kName);
+      at(900, 1840, second, AddresseePlaces::kName);
+      at(900, 1960, {}, 0);
     }
+    slip::DrawBoxLines(c, std::move(places.lines), PaperOf(page));
   }
   if (NoSenderBlock()) return;
   const int oy = Trunc(IniNumber("[封筒自社名y位置]=", 0) * 14 * ky) + Trunc(1960 * ky);
@@ -88,10 +114,11 @@ void DrawStandardEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAdd
   static const std::vector<CompanyLine> lines = {{"社名", 360, 15}, {"支店", 440, 11},
                                                  {"〒", 500, 11},    {"住所", 560, 11},
                                                  {"住所2", 620, 11}, {"tel", 680, 11}};
-  receipts::DrawCompanyLines(c, lines, sj("ＭＳ 明朝"), SenderColour(),
-                             [&](const CompanyLine& l, int left, int top) {
-                               return std::pair<int, int>(X(left), Y(top, l.base));
-                             });
+  slip::DrawCompanyLines(c, lines, sj("ＭＳ 明朝"), SenderColour(),
+                         [&](const CompanyLine& l, int left, int top) {
+                           return std::pair<int, int>(X(left), Y(top, l.base));
+                         },
+                         PaperOf(page));
 }
 
 void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress& a,
@@ -101,27 +128,23 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
   const int ay = Trunc(IniNumber("[封筒宛先y位置]=", 0) * 10 * dy);
   AddresseeFont(c);
   if (!page.windowEnvelope) {
-    // Each line starts 2 mm below the bottom of the line above.
-    const int step = Trunc(20 * dy);
-    const auto x = [&](double u) { return Trunc(u * dx + ax); };
-    int t = Trunc(200 * dy);
-    const std::string zip = sj("〒") + a.YUBIN;
-    if (!a.YUBIN.empty()) Text(c, x(400), ay + t, zip);
-    t += c.TextHeight(zip) + step;
-    Text(c, x(400), ay + t, a.ADD1);
-    t += c.TextHeight(a.ADD1) + step;
-    Text(c, x(450), ay + t, a.ADD2);
-    if (a.NAME2.empty()) {
-      if (!a.NAME1.empty()) {
-        t += c.TextHeight(a.ADD2) + step;
-        Text(c, x(400), ay + t, a.NAME1 + sj("　") + a.KEISYOU);
-      }
-    } else {
-      t += c.TextHeight(a.ADD2) + step;
-      Text(c, x(400), ay + t, a.NAME1);
-      t += c.TextHeight(a.NAME1) + step;
-      Text(c, x(450), ay + t, a.NAME2 + sj("　") + a.KEISYOU);
-    }
+    // Each line starts 2 mm below the bottom of the line above, the postal code's line kept also
+    // when it is empty; one line's place more is left free below the names.
+    const int step = c.TextHeight(a.ADD1) + Trunc(20 * dy);
+    AddresseePlaces places;
+    int t = ay + Trunc(200 * dy);
+    const auto line = [&](double u, std::string text, int group) {
+      places.add(Trunc(u * dx + ax), t, std::move(text), group);
+      t += step;
+    };
+    line(400, a.YUBIN.empty() ? std::string() : sj("〒") + a.YUBIN, 0);
+    line(400, a.ADD1, AddresseePlaces::kAddress);
+    line(450, a.ADD2, AddresseePlaces::kAddress);
+    const auto [first, second] = NameLines(a);
+    line(400, first, AddresseePlaces::kName);
+    if (!a.NAME2.empty()) line(450, second, AddresseePlaces::kName);
+    line(450, {}, 0);
+    slip::DrawBoxLines(c, std::move(places.lines), PaperOf(page));
   }
   if (NoSenderBlock()) return;
   const int sx = Trunc(IniNumber("[封筒自社名x位置]=", 0) * 10 * dx + ax) +
@@ -151,40 +174,41 @@ void DrawLongEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress
     return Trunc((l.left * 10 + 8500.0 / 7) * dx + sx + adv);
   };
   const auto placeY = [&](const FreeLine& l) { return Trunc((l.top * 10 + l.base) * dy + sy); };
-  if (l1.text.empty() || l2.text.empty()) {
-    Text(c, placeX(l1, 0), placeY(l1), l1.text);
-    Text(c, placeX(l2, 0), placeY(l2), l2.text);
-  } else {
+  const auto spread = [&] {
     const int w1 = c.TextWidth(l1.text), w2 = c.TextWidth(l2.text);
-    if (w1 == w2) {
+    if (l1.text.empty() || l2.text.empty() || w1 == w2) {
       Text(c, placeX(l1, 0), placeY(l1), l1.text);
       Text(c, placeX(l2, 0), placeY(l2), l2.text);
-    } else {
-      const FreeLine& wide = w1 > w2 ? l1 : l2;
-      const FreeLine& narrow = w1 > w2 ? l2 : l1;
-      Text(c, placeX(wide, 0), placeY(wide), wide.text);
-      const auto chars = Chars(narrow.text);
-      if (chars.size() < 2) {
-        Text(c, placeX(narrow, 0), placeY(narrow), narrow.text);  // one character: no divisor
-      } else {
-        const int gap = Trunc(double(std::max(w1, w2) - std::min(w1, w2)) / double(chars.size() - 1));
-        double adv = 0;
-        for (std::string_view ch : chars) {
-          c.TextOut(placeX(narrow, adv), placeY(narrow), ch);
-          adv = Trunc(adv + c.TextWidth(ch) + gap);
-        }
-      }
+      return;
     }
-  }
+    const FreeLine& wide = w1 > w2 ? l1 : l2;
+    const FreeLine& narrow = w1 > w2 ? l2 : l1;
+    Text(c, placeX(wide, 0), placeY(wide), wide.text);
+    const auto chars = Chars(narrow.text);
+    if (chars.size() < 2) {
+      Text(c, placeX(narrow, 0), placeY(narrow), narrow.text);  // one character: no divisor
+      return;
+    }
+    const int gap = Trunc(double(std::max(w1, w2) - std::min(w1, w2)) / double(chars.size() - 1));
+    double adv = 0;
+    for (std::string_view ch : chars) {
+      c.TextOut(placeX(narrow, adv), placeY(narrow), ch);
+      adv = Trunc(adv + c.TextWidth(ch) + gap);
+    }
+  };
+  if (!slip::FitFreeTexts(c, {l1.text, placeX(l1, 0), placeY(l1)},
+                          {l2.text, placeX(l2, 0), placeY(l2)}, PaperOf(page)))
+    spread();
 
   static const std::vector<CompanyLine> lines = {
       {"社名", 1800.0 / 7, 15}, {"支店", 2200.0 / 7, 11}, {"〒", 2500.0 / 7, 11},
       {"住所", 400, 11},        {"住所2", 3100.0 / 7, 11}, {"tel", 3400.0 / 7, 11},
       {"fax", 3700.0 / 7, 11}};
-  receipts::DrawCompanyLines(c, lines, sj("ＭＳ ゴシック"), colour,
-                             [&](const CompanyLine& l, int left, int top) {
-                               return std::pair<int, int>(X(left), Y(top, l.base));
-                             });
+  slip::DrawCompanyLines(c, lines, sj("ＭＳ ゴシック"), colour,
+                         [&](const CompanyLine& l, int left, int top) {
+                           return std::pair<int, int>(X(left), Y(top, l.base));
+                         },
+                         PaperOf(page));
 }
 
 namespace {
@@ -228,6 +252,8 @@ bool RunStandard(TPrintPreview* pp, EnvelopeEnv& env) {
         const PrinterGeometry g = printer.Geometry();
         page.kx = static_cast<float>(g.printableWidth / 4066.0);
         page.ky = static_cast<float>(g.printableHeight / 2878.0);
+        page.width = g.printableWidth;
+        page.height = g.printableHeight;
         return true;
       },
       [&](Canvas& c, const EnvelopePage& page) {
@@ -250,6 +276,8 @@ bool RunLong(TPrintPreview* pp, EnvelopeEnv& env) {
         if (pp) printer.ApplySettings();
         Call(env.repaintGrid);
         page.t = Tenths::ForResolution(printer.DpiX(), printer.DpiY());
+        page.width = printer.PageWidth();
+        page.height = printer.PageHeight();
         std::string error;
         if (!WriteLines("PRINTF.INI",
                         {sj("[封筒ORIENT]=") + (printer.IsLandscape() ? "1" : "0"),

@@ -55,6 +55,7 @@ struct EnvelopePage {
   bool windowEnvelope = false;
   float kx = 1, ky = 1;  // standard: device pixels per unit
   Tenths t;              // long No. 3
+  int width = 0, height = 0;  // the printable page in device pixels: what every text keeps to
 };
 void DrawStandardEnvelope(Canvas& c, const EnvelopePage& page, const EnvelopeAddress& a,
                           const QImage& logo);

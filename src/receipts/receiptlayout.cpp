@@ -14,7 +14,6 @@
 #include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
-#include "receipts/receipts_shared.h"
 #include "settings/inifile.h"
 #include "slipprint/slipdraw.h"
 #include "slipprint/slipjob.h"
@@ -26,7 +25,7 @@ using slip::Ini;
 using slip::IniNumber;
 using slip::IniOn;
 using slip::Trunc;
-using receipts::CompanyLine;
+using slip::CompanyLine;
 
 namespace {
 
@@ -100,9 +99,10 @@ void DrawFrame(Canvas& c, int x1, int y1, int x2, int y2, int corner, FrameFill 
 
 // --- text helpers --------------------------------------------------------------------------
 
-// The font loses a point at a time while the text is wider than limit, stopping at 2 points.
+// The font loses a point at a time while the text is wider than limit, stopping at the least
+// size of a word text.
 void FitFont(Canvas& c, std::string_view text, int limit) {
-  while (c.font.size > 2 && c.TextWidth(text) > limit) --c.font.size;
+  while (c.font.size > slip::kLeastWordSize && c.TextWidth(text) > limit) --c.font.size;
 }
 
 std::string Fmt(std::string_view utf8Pattern, DateTime d) { return FormatDateTime(sj(utf8Pattern), d); }
@@ -226,12 +226,13 @@ struct Issuer {
   int Y(double by) const { return Trunc(by * h.sy() + iy); }
 };
 
-void DrawFreeLines(Canvas& c, const Issuer& is, bool pitch) {
+void DrawFreeLines(Canvas& c, const Issuer& is, bool pitch, const DeviceBox& room) {
   const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
   const std::string font = Ini("[TEXT1FONT]=");
   SetFont(c, font.empty() ? Mincho() : font, IniNumber("[TEXT1SIZE]=", 6), is.h.colour);
   const int x1 = is.X(1700 + Steps("[TEXT1LEFT]=")), y1 = is.Y(280 + Steps("[TEXT1TOP]="));
   const int x2 = is.X(1700 + Steps("[TEXT2LEFT]=")), y2 = is.Y(320 + Steps("[TEXT2TOP]="));
+  if (slip::FitFreeTexts(c, {t1, x1, y1}, {t2, x2, y2}, room)) return;
   if (t1.empty() || t2.empty()) {
     if (!t1.empty()) c.TextOut(x1, y1, t1);
     if (!t2.empty()) c.TextOut(x2, y2, t2);
@@ -260,19 +261,21 @@ void DrawFreeLines(Canvas& c, const Issuer& is, bool pitch) {
              pitch ? PitchSpreadOffsets(c, narrow, W) : GapSpreadOffsets(c, narrow, W));
 }
 
-void DrawIssuer(Canvas& c, const Half& h, const QImage& logo, bool pitch) {
+// The issuer's texts keep inside the half's frame (`room`).
+void DrawIssuer(Canvas& c, const Half& h, const QImage& logo, bool pitch, const DeviceBox& room) {
   Issuer is{h, h.y0 + Trunc(930 * h.sy()), Trunc(-140 * h.sx())};
   if (!logo.isNull())
     c.Draw(is.X(1700 + Steps("[ロゴLEFT]=")), is.Y(200 + Steps("[ロゴTOP]=")), logo);
-  DrawFreeLines(c, is, pitch);
+  DrawFreeLines(c, is, pitch, room);
   static const std::vector<CompanyLine> lines = {
       {"社名", 360, 15}, {"支店", 440, 11}, {"〒", 500, 11},  {"住所", 560, 11},
       {"住所2", 620, 11}, {"tel", 680, 11},  {"fax", 740, 11}};
-  receipts::DrawCompanyLines(c, lines, Gothic(), h.colour,
-                             [&](const CompanyLine& l, int left, int top) {
-                               return std::pair<int, int>(is.X(1700 + left * 14),
-                                                          is.Y(l.base + top * 14));
-                             });
+  slip::DrawCompanyLines(c, lines, Gothic(), h.colour,
+                         [&](const CompanyLine& l, int left, int top) {
+                           return std::pair<int, int>(is.X(1700 + left * 14),
+                                                      is.Y(l.base + top * 14));
+                         },
+                         room);
 }
 
 void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& logo,
@@ -280,10 +283,13 @@ void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& 
   // 1. frame
   QImage picture;
   const FrameFill fill = StubReceiptFill(h.stub, picture);
-  SetPen(c, h.colour, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
+  const int pen = IniNumber("[枠太さ]=", 8);
+  SetPen(c, h.colour, pen, PenStyle::Solid);
   const int corner = IniNumber("[角丸]=", 30);
   DrawFrame(c, h.X(250), h.Y(270), h.X(2700), h.Y(1790), corner, fill,
             Colour("[模様色]=", 16777196), picture);
+  const int clear = slip::CellClearance(pen);
+  const DeviceBox inside{h.X(250) + clear, h.Y(270) + clear, h.X(2700) - clear, h.Y(1790) - clear};
   WhiteBrush(c);
   // 2. title
   SetFont(c, Mincho(), 20, h.colour);
@@ -323,7 +329,7 @@ void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& 
   // 13-14. breakdown
   DrawStubBreakdown(c, h, rc);
   // 15. issuer
-  DrawIssuer(c, h, logo, pitch);
+  DrawIssuer(c, h, logo, pitch, inside);
 }
 
 // --- small receipt -------------------------------------------------------------------------
@@ -339,21 +345,28 @@ struct Small {
   int CX(int width) const { return Trunc((800 * sx() - width) / 2); }
 };
 
-// The addressee and the proviso: in ＭＳ Ｐ明朝 black, made smaller until no wider than `width`
-// units; centred on the stub, or at x on the receipt.
-void FitText(Canvas& c, const Small& s, const std::string& text, int size, double width) {
-  SetFont(c, PMincho(), size, kBlack);
+// The stub's texts keep left of its cut line (drawn or not), clear of its 1-pixel pen.
+int StubRight(const Small& s) { return s.X(770) - slip::CellClearance(1); }
+
+// A word text centred on the stub: as the receipt sets it, never below the least word size, and
+// kept to the stub (narrowed, else cut).
+void StubWords(Canvas& c, const Small& s, const std::string& text, double width, int y) {
   FitFont(c, text, Trunc(width * s.sx()));
+  c.TextOutInCell(s.CX(c.TextWidth(text)), y, text, s.X(0), StubRight(s), CellOverflow::Cut);
 }
+// The addressee and the proviso: in ＭＳ Ｐ明朝 black, made smaller until no wider than `width`
+// units but never below the least word size; centred on the stub, or at x on the receipt, where
+// they keep to their `width`.
 void StubText(Canvas& c, const Small& s, const std::string& text, int size, double width, int y) {
-  FitText(c, s, text, size, width);
-  // On the stub, left of its cut line.
-  c.TextOutInCell(s.CX(c.TextWidth(text)), s.Y(y), text, s.X(0), s.X(770), CellOverflow::Cut);
+  SetFont(c, PMincho(), size, kBlack);
+  StubWords(c, s, text, width, s.Y(y));
 }
 void ReceiptText(Canvas& c, const Small& s, const std::string& text, int size, double width,
                  double x, int y) {
-  FitText(c, s, text, size, width);
-  c.TextOut(s.X(x), s.Y(y), text);
+  SetFont(c, PMincho(), size, kBlack);
+  const int limit = Trunc(width * s.sx());
+  FitFont(c, text, limit);
+  c.TextOutInCell(s.X(x), s.Y(y), text, s.X(x), s.X(x) + limit, CellOverflow::Cut);
 }
 
 FrameFill SmallReceiptFill(QImage& picture, bool& outlineInColour) {
@@ -449,10 +462,14 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   QImage picture;
   bool outlineInColour = false;
   const FrameFill fill = SmallReceiptFill(picture, outlineInColour);
-  SetPen(c, outlineInColour ? colour : kWhite, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
+  const int pen = IniNumber("[枠太さ]=", 8);
+  SetPen(c, outlineInColour ? colour : kWhite, pen, PenStyle::Solid);
   const int corner = IniNumber("[角丸]=", 30);
   DrawFrame(c, s.X(820), s.Y(0), s.X(2878), s.Y(1355 - g.PhysicalTop), corner, fill,
             Colour("[模様色]=", 16777196), picture);
+  const int clear = slip::CellClearance(pen);
+  const DeviceBox frameInside{s.X(820) + clear, s.Y(0) + clear, s.X(2878) - clear,
+                              s.Y(1355 - g.PhysicalTop) - clear};
   WhiteBrush(c);
   // 2. cut line beside the stub
   if (!o.previewGeometry) {
@@ -527,7 +544,7 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   };
   // The stub's lines keep to the stub, left of its cut line.
   const auto onStub = [&](int x, int y, const std::string& text) {
-    c.TextOutInCell(x, y, text, s.X(0), s.X(770));
+    c.TextOutInCell(x, y, text, s.X(0), StubRight(s));
   };
   if (rc.TaxTreatment == ReceiptTaxKind::Exempt) {
     SetFont(c, PMincho(), 9, kBlack);
@@ -551,24 +568,23 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   SetPen(c, kBlack, 1, PenStyle::Dot);
   Line(c, s.X(0), s.Y(1355), s.X(200), s.Y(1355));
   Line(c, s.X(2678), s.Y(1355), s.X(2878), s.Y(1355));
-  // 24. company block
+  // 24. company block: the stub's name on the stub, the lines inside the receipt's frame
   const int by0 = s.H + Trunc(930 * s.sy());
   const int shift = Trunc(-140 * s.sx());
   const std::string nameFont = Ini("[社名FONT]=");
   SetFont(c, nameFont.empty() ? Mincho() : nameFont, 10, colour, true);
   const std::string company = Ini("[社名]=");
-  FitFont(c, company, Trunc(800 * s.sx()));
   if (!company.empty())
-    c.TextOut(s.CX(c.TextWidth(company)), Trunc((Steps("[社名TOP]=") - 90) * s.sy() + by0),
-              company);
+    StubWords(c, s, company, 800, Trunc((Steps("[社名TOP]=") - 90) * s.sy() + by0));
   static const std::vector<CompanyLine> lines = {{"社名", -90, 15}, {"支店", -10, 11},
                                                   {"〒", 50, 11},    {"住所", 110, 11},
                                                   {"住所2", 170, 11}, {"tel", 230, 11}};
-  receipts::DrawCompanyLines(c, lines, nameFont.empty() ? Mincho() : nameFont, colour,
-                             [&](const CompanyLine& l, int left, int top) {
-                               return std::pair<int, int>(Trunc((1900 + left * 14) * s.sx()) + shift,
-                                                          Trunc((l.base + top * 14) * s.sy() + by0));
-                             });
+  slip::DrawCompanyLines(c, lines, nameFont.empty() ? Mincho() : nameFont, colour,
+                         [&](const CompanyLine& l, int left, int top) {
+                           return std::pair<int, int>(Trunc((1900 + left * 14) * s.sx()) + shift,
+                                                      Trunc((l.base + top * 14) * s.sy() + by0));
+                         },
+                         frameInside);
 }
 
 }  // namespace vm

@@ -1,40 +1,12 @@
-// What the envelopes and the receipts draw and run alike: the company lines of the sender block
-// and the preview window that shows their recorded pages.
+// What the envelopes and the receipts run alike: the preview window that shows their recorded
+// pages.
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "settings/inifile.h"
 
 namespace vm {
 
-class Canvas;
-
 namespace receipts {
-
-// "[" + name + suffix + "]=": a field of one company line in PRINT.INI ("[支店FONT]=" ...);
-// name and suffix are UTF-8.
-IniKey LineKey(const char* name, const char* suffix);
-
-// One line of the company block: its PRINT.INI name ("社名", "支店" ...), base y in the
-// layout's units and the point size when its SIZE key is absent.
-struct CompanyLine {
-  const char* key;
-  double base;
-  int sizeDefault;
-};
-
-// Where a line is drawn, from its LEFT and TOP values as stored (each layout scales them its way).
-using CompanyLinePlace = std::function<std::pair<int, int>(const CompanyLine&, int left, int top)>;
-
-// The company lines in `colour`: the first bold in its own font or firstFont, the second in its
-// own font or ＭＳ ゴシック, every later one in its own font or the font of the line above. A line
-// without value draws nothing but still passes its font on.
-void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,
-                      uint32_t colour, const CompanyLinePlace& place);
 
 // Shows the preview window with `mode` at 1 while it is open, and 0 again when it closes (also
 // when showing it throws).

@@ -18,6 +18,8 @@ namespace {
 
 // The page's positions for a block at vertical origin y0.
 Px At(const FullSlipRun& r, int y0) { return Px(r.ScaleX, r.ScaleY, r.OffsetX, y0); }
+// The printable page: what the sender's texts keep to.
+DeviceBox Paper(const FullSlipRun& r) { return {0, 0, r.DevicePageWidth, r.DevicePageHeight}; }
 
 }  // namespace
 
@@ -87,13 +89,13 @@ void DrawLogo(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int y0) {
 void DrawTextLines(Canvas& c, const FullSlipRun& r, int kind, int y0,
                    std::optional<uint32_t> colour) {
   c.font.color = colour ? *colour : KindColour(kind);
-  DrawFreeTexts(c, At(r, y0));
+  DrawFreeTexts(c, At(r, y0), Paper(r));
 }
 
 void DrawCompanyBlock(Canvas& c, const FullSlipRun& r, int kind, int y0,
                       std::optional<uint32_t> colour, int baseX) {
   c.font.color = colour ? *colour : KindColour(kind);
-  DrawCompanyTexts(c, At(r, y0), r, baseX);
+  DrawCompanyTexts(c, At(r, y0), r, baseX, Paper(r));
 }
 
 void DrawSlipHeader(Canvas& c, const FullSlipRun& r, const SmallSlipView& v, int kind,

@@ -170,8 +170,9 @@ void DrawSenderBlock(Canvas& c, const SmallSlipRun& r, const SmallSlipView& v) {
   const Px p{r};
   c.font.color = KindColour(r.CurrentKind);
   DrawSlipLogo(c, p, v);
-  DrawFreeTexts(c, p);
-  DrawCompanyTexts(c, p, r, 1700);
+  const DeviceBox paper{0, 0, r.DevicePageWidth, r.DevicePageHeight};
+  DrawFreeTexts(c, p, paper);
+  DrawCompanyTexts(c, p, r, 1700, paper);
 }
 
 // --- greeting, line table and headings ----------------------------------------------------------

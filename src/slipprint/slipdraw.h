@@ -2,12 +2,16 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "settings/inifile.h"
 #include "slipprint/smallslip.h"
 
@@ -104,20 +108,31 @@ void DrawSlipNumberText(Canvas& c, const Px& p, const SmallSlipView& v,
 void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era);
 // One place of a block of lines that keeps to a box, and the line it holds: set at x, or
 // centred across the box. Lines of one group (not 0) are parts of one text, as the two lines of
-// an address.
+// an address. A line with a font of its own is measured and drawn in it (else in the canvas
+// font); a figure (a postal code, a telephone number) is set smaller, whole, where a word text
+// would run on or be cut.
 struct BoxLine {
+  BoxLine() = default;
+  BoxLine(int x, int y, std::string text, bool centred = false, int group = 0)
+      : x(x), y(y), text(std::move(text)), centred(centred), group(group) {}
   int x = 0, y = 0;  // device; x unused when centred
   std::string text;
   bool centred = false;
   int group = 0;
+  std::optional<CanvasFont> font;
+  CellOverflow overflow = CellOverflow::Cut;
 };
 // Draws the lines in their order inside `room` (the box less its clearance): a line wider than
 // the room is narrowed down to the floor of the narrowing. Wider still, it breaks where the room
 // ends and runs on in the next place, the lines below moving down a place each into the first
 // empty one, when that one ends inside the room; else, packed at the floor, it runs on at the
 // start of the next line of its group; else it is cut with the mark "…". Empty places draw
-// nothing: they are the room a block has to run on.
+// nothing: they are the room a block has to run on. The canvas keeps the font of the last place.
 void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room);
+
+// The smallest size a name, an address or a proviso is set in, that of the lists: a text still
+// too wide there is narrowed, then cut.
+inline constexpr int kLeastWordSize = 6;
 
 // Postal code, address and name in the customer font, moved by the window-envelope offsets,
 // inside `frame` (the address frame as the layout places it, drawn or not), clear of its pen.
@@ -126,10 +141,45 @@ void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shif
 // The logo at "[ロゴLEFT]=" / "[ロゴTOP]="; a picture that cannot be drawn is left out.
 void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v);
 // The TEXT1 / TEXT2 lines in their font (the colour is the caller's); the narrower of two is
-// spread over the width of the wider.
-void DrawFreeTexts(Canvas& c, const Px& p);
-// The company name and its lines (branch to fax) in their fonts, at baseX plus their LEFT keys.
-void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX);
+// spread over the width of the wider, as long as both stay in `room` (FitFreeTexts).
+void DrawFreeTexts(Canvas& c, const Px& p, const DeviceBox& room);
+// A free text line at its device place.
+struct FreeText {
+  std::string text;
+  int x = 0, y = 0;
+};
+// The free text lines when one of them would leave `room` drawn as the layouts draw them (the
+// wider whole, the narrower spread over its width from its own place): each is then drawn
+// unspread, kept to the room (narrowed, else cut with "…"), and true returned. False draws
+// nothing: the caller spreads them its way.
+bool FitFreeTexts(Canvas& c, const FreeText& a, const FreeText& b, const DeviceBox& room);
+
+// "[" + name + suffix + "]=": a field of one company line in PRINT.INI ("[支店FONT]=" ...);
+// name and suffix are UTF-8.
+IniKey LineKey(const char* name, const char* suffix);
+// One line of the company block: its PRINT.INI name ("社名", "支店" ...), base y in the layout's
+// units, the point size when its SIZE key is absent, and its text when the run has read it (else
+// its key is read).
+struct CompanyLine {
+  const char* key;
+  double base;
+  int sizeDefault;
+  const std::string* text = nullptr;
+};
+// Where a line is drawn, from its LEFT and TOP values as stored (each layout scales them its way).
+using CompanyLinePlace = std::function<std::pair<int, int>(const CompanyLine&, int left, int top)>;
+// The company lines in `colour`: the first bold in its own font or firstFont, the second in its
+// own font or ＭＳ ゴシック, every later one in its own font or the font of the line above. A line
+// without value draws nothing but still passes its font on. Each keeps its size and place where
+// it fits `room` (the paper, or the frame it is printed in); else it is narrowed, and past the
+// floor a postal code, telephone or fax is set smaller, a name or an address cut with "…", the
+// first address line running on into the second's place when that is empty, else at its start.
+void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,
+                      uint32_t colour, const CompanyLinePlace& place, const DeviceBox& room);
+// The slips' company name and its lines (branch to fax) in the canvas colour, at baseX plus their
+// LEFT keys, kept to `room`.
+void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX,
+                      const DeviceBox& room);
 // The bank lines (FitBankLines) one under the other from row top at x (page units), in the
 // "[振込先FONT]=" face.
 void DrawBankLines(Canvas& c, const Px& p, const SlipCompanySettings& s, int top, int x);

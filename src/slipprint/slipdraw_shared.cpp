@@ -95,26 +95,29 @@ void DrawSlipDateTexts(Canvas& c, const Px& p, const SmallSlipView& v, bool era)
 }
 
 void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room) {
+  // What a place holds moves to another place with its font; the places stay where they are.
+  const auto take = [](BoxLine& to, const BoxLine& from, std::string text) {
+    to.text = std::move(text);
+    to.centred = from.centred;
+    to.group = from.group;
+    to.font = from.font;
+    to.overflow = from.overflow;
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     BoxLine& l = lines[i];
+    if (l.font) c.font = *l.font;
     if (l.text.empty()) continue;
     const int left = l.centred ? room.left : std::max(l.x, room.left);
     const int roomWidth = room.right - left;
-    if (c.LeastTextWidth(l.text) > roomWidth) {
+    if (l.overflow == CellOverflow::Cut && c.LeastTextWidth(l.text) > roomWidth) {
       // The lines below move down a place each, into the first free one, when it lies inside.
       size_t spare = i + 1;
       while (spare < lines.size() && !lines[spare].text.empty()) ++spare;
       const size_t over = FirstOverflowChar(c, l.text, roomWidth);
       if (spare < lines.size() && lines[spare].y + c.TextHeight(l.text) <= room.bottom &&
           over > 1) {
-        for (size_t j = spare; j > i + 1; --j) {
-          lines[j].text = std::move(lines[j - 1].text);
-          lines[j].centred = lines[j - 1].centred;
-          lines[j].group = lines[j - 1].group;
-        }
-        lines[i + 1].text = CharSpan(l.text, over - 1, l.text.size());
-        lines[i + 1].centred = l.centred;
-        lines[i + 1].group = l.group;
+        for (size_t j = spare; j > i + 1; --j) take(lines[j], lines[j - 1], lines[j - 1].text);
+        take(lines[i + 1], l, CharSpan(l.text, over - 1, l.text.size()));
         l.text = CharSpan(l.text, 0, over - 1);
       } else if (l.group != 0 && i + 1 < lines.size() && lines[i + 1].group == l.group) {
         // As much as the room holds at the floor stays; the rest leads the next line.
@@ -130,7 +133,7 @@ void DrawBoxLines(Canvas& c, std::vector<BoxLine> lines, const DeviceBox& room) 
       }
     }
     const int x = l.centred ? left + (roomWidth - c.TextWidth(l.text)) / 2 : l.x;
-    c.TextOutInCell(x, l.y, l.text, left, room.right, CellOverflow::Cut);
+    c.TextOutInCell(x, l.y, l.text, left, room.right, l.overflow);
   }
 }
 
@@ -195,7 +198,20 @@ void SpreadTextOut(Canvas& c, const Px& p, const std::string& s, double x, int y
 
 }  // namespace
 
-void DrawFreeTexts(Canvas& c, const Px& p) {
+bool FitFreeTexts(Canvas& c, const FreeText& a, const FreeText& b, const DeviceBox& room) {
+  // Spread or whole, each line ends where the wider one does.
+  const int width = std::max(c.TextWidth(a.text), c.TextWidth(b.text));
+  const auto stays = [&](const FreeText& t) {
+    return t.text.empty() || (t.x >= room.left && t.x + width <= room.right);
+  };
+  if (stays(a) && stays(b)) return false;
+  for (const FreeText* t : {&a, &b})
+    if (!t->text.empty())
+      c.TextOutInCell(t->x, t->y, t->text, room.left, room.right, CellOverflow::Cut);
+  return true;
+}
+
+void DrawFreeTexts(Canvas& c, const Px& p, const DeviceBox& room) {
   c.font.name = sj("ＭＳ ゴシック");
   c.font.bold = false;
   c.font.size = IniNumber("[TEXT1SIZE]=", 6);
@@ -203,6 +219,7 @@ void DrawFreeTexts(Canvas& c, const Px& p) {
   const std::string t1 = Ini("[TEXT1]="), t2 = Ini("[TEXT2]=");
   const double x1 = Moved("[TEXT1LEFT]=", 1700), x2 = Moved("[TEXT2LEFT]=", 1700);
   const int y1 = p.Y(Moved("[TEXT1TOP]=", 280)), y2 = p.Y(Moved("[TEXT2TOP]=", 320));
+  if (FitFreeTexts(c, {t1, p.X(x1), y1}, {t2, p.X(x2), y2}, room)) return;
   if (!t1.empty() && !t2.empty()) {
     const int w1 = c.TextWidth(t1), w2 = c.TextWidth(t2);
     if (w1 == w2) {
@@ -222,32 +239,59 @@ void DrawFreeTexts(Canvas& c, const Px& p) {
   }
 }
 
-void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX) {
-  const std::string gothic = sj("ＭＳ ゴシック");
-  c.font.name = gothic;
-  c.font.size = s.CompanyNameSize;
-  c.font.bold = true;
-  ApplyFace(c, "[社名FONT]=");
-  c.TextOut(p.X(Moved("[社名LEFT]=", baseX)), p.Y(Moved("[社名TOP]=", 360)), s.CompanyName);
-  c.font.bold = false;
-  c.font.name = gothic;
+IniKey LineKey(const char* name, const char* suffix) {
+  return IniKey::FromUtf8(std::string("[") + name + suffix + "]=");
+}
 
-  struct Line {
-    const char* stem;  // "[支店" gives "[支店SIZE]=", "[支店FONT]=" ...
-    const std::string* text;
-    int top;
-  };
-  const std::string fax = Ini("[fax]=");
-  const Line lines[] = {{"[支店", &s.BranchName, 440},     {"[〒", &s.CompanyPostalCode, 500},
-                        {"[住所", &s.CompanyAddress1, 560}, {"[住所2", &s.CompanyAddress2, 620},
-                        {"[tel", &s.CompanyTel, 680},       {"[fax", &fax, 740}};
-  for (const Line& l : lines) {
-    const std::string stem = l.stem;
-    auto key = [&](const char* tail) { return IniKey::FromUtf8(stem + tail); };
-    c.font.size = IniNumber(key("SIZE]="), 11);
-    ApplyFace(c, key("FONT]="));
-    c.TextOut(p.X(Moved(key("LEFT]="), baseX)), p.Y(Moved(key("TOP]="), l.top)), *l.text);
+void DrawCompanyLines(Canvas& c, const std::vector<CompanyLine>& lines, const std::string& firstFont,
+                      uint32_t colour, const CompanyLinePlace& place, const DeviceBox& room) {
+  std::vector<BoxLine> block;
+  std::string face;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const CompanyLine& l = lines[i];
+    const std::string own = Ini(LineKey(l.key, "FONT"));
+    if (!own.empty())
+      face = own;
+    else if (i == 0)
+      face = firstFont;
+    else if (i == 1)
+      face = sj("ＭＳ ゴシック");
+    CanvasFont f;
+    f.name = face;
+    f.size = IniNumber(LineKey(l.key, "SIZE"), l.sizeDefault);
+    f.color = colour;
+    f.bold = i == 0;
+    const auto [x, y] =
+        place(l, IniNumber(LineKey(l.key, "LEFT"), 0), IniNumber(LineKey(l.key, "TOP"), 0));
+    const std::string_view key = l.key;
+    // A number cut at its end reads as another number: it is set smaller instead.
+    const bool figure = key == "〒" || key == "tel" || key == "fax";
+    const int group = key == "住所" || key == "住所2" ? 1 : 0;
+    BoxLine& b = block.emplace_back(x, y, l.text ? *l.text : Ini(LineKey(l.key, "")), false, group);
+    b.font = f;
+    b.overflow = figure ? CellOverflow::Smaller : CellOverflow::Cut;
   }
+  // Each line keeps the place the settings give it; only the two address lines run on.
+  for (size_t i = 0; i < block.size();) {
+    size_t end = i + 1;
+    while (block[i].group != 0 && end < block.size() && block[end].group == block[i].group) ++end;
+    DrawBoxLines(c, {block.begin() + i, block.begin() + end}, room);
+    i = end;
+  }
+}
+
+void DrawCompanyTexts(Canvas& c, const Px& p, const SlipCompanySettings& s, int baseX,
+                      const DeviceBox& room) {
+  const std::vector<CompanyLine> lines = {
+      {"社名", 360, 15, &s.CompanyName},       {"支店", 440, 11, &s.BranchName},
+      {"〒", 500, 11, &s.CompanyPostalCode},   {"住所", 560, 11, &s.CompanyAddress1},
+      {"住所2", 620, 11, &s.CompanyAddress2}, {"tel", 680, 11, &s.CompanyTel},
+      {"fax", 740, 11}};
+  DrawCompanyLines(c, lines, sj("ＭＳ ゴシック"), c.font.color,
+                   [&](const CompanyLine& l, int left, int top) {
+                     return std::pair<int, int>(p.X(left * 14.0 + baseX), p.Y(top * 14.0 + l.base));
+                   },
+                   room);
 }
 
 void DrawBankLines(Canvas& c, const Px& p, const SlipCompanySettings& s, int top, int x) {

@@ -101,7 +101,6 @@ struct DeviceBox {
 struct SlipCompanySettings {
   std::string SlipNumberPrefix, CompanyName, BranchName, CompanyPostalCode, CompanyAddress1,
       CompanyAddress2, CompanyTel, BankLine, AccountHolder;
-  int CompanyNameSize = 15;
   int FrameRadius = 30, FrameWidth = 8;
 };
 // Fills s from PRINT.INI.

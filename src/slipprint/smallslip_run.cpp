@@ -66,7 +66,6 @@ void ComputeSmallSlipGeometry(SmallSlipRun& r, int w, int h, bool a5Mode) {
 void ReadSlipCompanySettings(SlipCompanySettings& r) {
   r.SlipNumberPrefix = Ini("[番号付加]=");
   r.CompanyName = Ini("[社名]=");
-  r.CompanyNameSize = IniNumber("[社名SIZE]=", 15);
   r.BranchName = Ini("[支店]=");
   r.CompanyPostalCode = Ini("[〒]=");
   r.CompanyAddress1 = Ini("[住所]=");

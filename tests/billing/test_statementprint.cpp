@@ -261,6 +261,39 @@ TEST_F(StatementPrintTest, LongAddressAndNamesKeepToTheirBoxes) {
   EXPECT_NE(find(0, utf8(v.customer.ADD1)), nullptr);
 }
 
+// The shop's own block with a long company name, an ordinary building address and a long free
+// text: on the first page of each copy every text lies on the paper, off the others and never
+// narrowed past the floor, the name and the address whole at their places; the name at the foot
+// of the later pages keeps within the table's width.
+TEST_F(StatementPrintTest, TheShopsOwnBlockKeepsToThePaper) {
+  const std::string company = "株式会社ヴェルモラン商事東日本統括本部";
+  const std::string address = "東京都渋谷区神宮前一丁目二番三号ヴェルモランビル八階";
+  ini({"[社名]=" + company, "[住所]=" + address, "[tel]=TEL 03-1234-5678",
+       "[TEXT1]=" + address + "　営業時間　平日九時から十八時まで", "[TEXT2]=年中無休",
+       "[社名SIZE]=24"});
+  ASSERT_TRUE(preview(View(40)).setupPassed);
+  ASSERT_EQ(pp_.PageCount(), 4);
+  for (int page = 0; page < 4; ++page) {
+    expectEveryTextInItsCell(page);
+    for (const std::string& off : test::OffThePaper(pp_.GetPage(page).List())) ADD_FAILURE() << off;
+  }
+  for (int page : {0, 1}) {
+    const DrawOp* name = find(page, company);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->x1, 1720);
+    EXPECT_EQ(name->y1, 360);
+    EXPECT_EQ(name->font.size, 24);
+    EXPECT_LT(name->font.stretch, 100);
+    const DrawOp* line = find(page, address);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x1, 1720);
+  }
+  const DrawOp* foot = find(2, company);
+  ASSERT_NE(foot, nullptr);
+  EXPECT_GE(foot->x1, 200);
+  EXPECT_LE(rightEdge(*foot), 2790);
+}
+
 // The date of a row is drawn whole, never narrowed: in the size that fits its column, centred
 // between the table's frame and the rule after it.
 TEST_F(StatementPrintTest, RowDatesAreWholeInTheirColumn) {

@@ -1,6 +1,7 @@
 // The standard and long No. 3 envelopes and the postal label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/textfit.h"
@@ -138,8 +139,14 @@ struct LongCase {
 class LongEnvelopeTest : public EnvelopeTest, public ::testing::WithParamInterface<LongCase> {};
 
 TEST_P(LongEnvelopeTest, PlacedInTenthsOfAMillimetre) {
+  // An A4 sheet at the printer's resolution.
   PrinterGeometry g = Printer::VirtualA4();
+  const double k = GetParam().dpi / static_cast<double>(g.dpiX);
   g.dpiX = g.dpiY = GetParam().dpi;
+  g.physicalWidth = static_cast<int>(g.physicalWidth * k);
+  g.physicalHeight = static_cast<int>(g.physicalHeight * k);
+  g.printableWidth = static_cast<int>(g.printableWidth * k);
+  g.printableHeight = static_cast<int>(g.printableHeight * k);
   Printer::instance().setVirtualGeometry(g);
   Ini("PRINT.INI", {"[封筒長形３号]=1", "[社名]=丸山商事", "[TEXT1]=毎度ありがとうございます",
                     "[TEXT2]=A漢B"});
@@ -263,10 +270,84 @@ TEST_F(EnvelopeTest, LongEnvelopeEdges) {
     EnvelopePage page;
     page.windowEnvelope = c.window;
     page.t = Tenths::ForResolution(254, 254);
+    page.width = 2970;  // A4 across, a pixel a tenth of a millimetre
+    page.height = 2100;
     pp_.BeginDoc();
     DrawLongEnvelope(pp_.GetCanvas(), page, a, QImage());
     pp_.EndDoc();
     c.check(pp_.GetPage(0).List());
+  }
+}
+
+// Addresses of 60 characters and more on both layouts: every addressee line lies on the paper,
+// narrowed no further than the floor; one that fits at half its width keeps its place whole, a
+// longer one runs on at the start of the second address line (or in its place when that is
+// empty) and what still does not fit is cut with its mark.
+TEST_F(EnvelopeTest, LongAddressesKeepToThePaper) {
+  const std::string address = "東京都渋谷区神宮前一丁目二番三号ヴェルモランビル八階";
+  const std::string sixty = address + "　" + address + "　ヴェルモラン商事";
+  const std::string longer = sixty + "　" + sixty;
+  struct Case {
+    const char* name;
+    bool longEnvelope;
+    std::string add1, add2;
+    bool cut;  // the address's last line ends in the mark
+  };
+  const Case cases[] = {
+      {"standard, sixty", false, sixty, "山田ビル", false},
+      {"long No. 3, sixty", true, sixty, "山田ビル", false},
+      {"standard, runs on into the empty line", false, longer, "", false},
+      {"long No. 3, runs on and is cut", true, longer, longer, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ini("PRINT.INI", {c.longEnvelope ? "[封筒長形３号]=1" : "[封筒長形３号]=0",
+                      "[社名]=株式会社ヴェルモラン商事東日本統括本部", "[住所]=" + address});
+    EnvelopeEnv env = Env();
+    env.address.ADD1 = sj(c.add1);
+    env.address.ADD2 = sj(c.add2);
+    env.address.NAME1 = sj("株式会社ヴェルモラン販売管理システムズ東日本営業本部");
+    env.address.NAME2 = sj("第一営業部　販売促進課　ご担当　山田太郎");
+    uint8_t mode = 0;
+    EnvelopePreview(pp_, env, mode);
+    ASSERT_EQ(pp_.PageCount(), 1);
+    const DisplayList& l = pp_.GetPage(0).List();
+    for (const std::string& off : OffThePaper(l)) ADD_FAILURE() << off;
+    for (const std::string& overrun : CellOverruns(l)) ADD_FAILURE() << overrun;
+    for (const TextBox& t : TextBoxes(l)) EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+    EXPECT_NE(FirstTextU(l, "第一営業部　販売促進課　ご担当　山田太郎　様"), nullptr);
+    if (c.add1 == sixty) {
+      const DrawOp* line = FirstTextU(l, sixty);
+      ASSERT_NE(line, nullptr);
+      EXPECT_LT(line->font.stretch, 100);
+      continue;
+    }
+    // The address's lines, drawn one after the other down to the names.
+    const auto texts = OpsOf(l, DrawKind::TextOut);
+    auto at = std::find_if(texts.begin(), texts.end(), [](const DrawOp* op) {
+      return utf8(op->text).rfind("東京都", 0) == 0;
+    });
+    std::string lines;
+    for (int y = -1; at != texts.end() && utf8((*at)->text).rfind("株式会社", 0) != 0; ++at) {
+      EXPECT_GT((*at)->y1, y);
+      y = (*at)->y1;
+      lines += utf8((*at)->text);
+    }
+    // Compared without the blanks: a line led by the rest of the one above is joined by one.
+    const auto bare = [](std::string t) {
+      for (size_t at = t.find("　"); at != std::string::npos; at = t.find("　"))
+        t.erase(at, std::string("　").size());
+      return t;
+    };
+    const std::string whole = bare(c.add1 + c.add2);
+    if (!c.cut) {
+      EXPECT_EQ(bare(lines), whole);
+      continue;
+    }
+    const std::string mark = "…";
+    ASSERT_GT(lines.size(), mark.size());
+    EXPECT_EQ(lines.substr(lines.size() - mark.size()), mark);
+    EXPECT_EQ(whole.rfind(bare(lines.substr(0, lines.size() - mark.size())), 0), 0u);
   }
 }
 

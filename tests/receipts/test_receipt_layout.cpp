@@ -7,6 +7,7 @@
 #include "platform/textfit.h"
 #include "receipt_fixture.h"
 #include "receipts/receiptlayout.h"
+#include "slipprint/slipjob.h"
 #include "settings/inifile.h"
 #include "support/cell_bounds.h"
 
@@ -471,6 +472,70 @@ TEST_F(StubReceiptTest, LongAddresseeAndProvisoKeepToTheirLines) {
       } else if (!small && note) {
         EXPECT_LE(t.right, 2000) << t.text;
       }
+    }
+  }
+}
+
+// The shop's own block with a long company name and an ordinary building address, and a long
+// addressee over two name lines, on both layouts as the slip window and the billing window draw
+// them (the small receipt's printer build with its cut line): every text lies on the paper and
+// inside its frame, off the others, narrowed no further than the floor, the name and the address
+// whole. No name is set below 6 points, and nothing on the small receipt's stub crosses its cut
+// line.
+TEST_F(StubReceiptTest, TheShopsOwnBlockKeepsInsideTheFramesAndTheStubLegible) {
+  const std::string company = "株式会社ヴェルモラン商事東日本統括本部";
+  const std::string address = "東京都渋谷区神宮前一丁目二番三号ヴェルモランビル八階";
+  Ini("PRINT.INI", {"[社名]=" + company, "[住所]=" + address, "[tel]=TEL 03-1234-5678",
+                    "[TEXT1]=" + address + "　営業時間　平日九時から十八時まで",
+                    "[TEXT2]=年中無休"});
+  struct Case {
+    const char* name;
+    bool small;
+    ReceiptDrawOptions options;
+  };
+  ReceiptDrawOptions billing;
+  billing.pitchOnReceiptHalf = billing.previewGeometry = true;
+  const Case cases[] = {{"stub", false, {}}, {"stubBilling", false, billing},
+                        {"smallPrinter", true, {}}, {"smallBilling", true, billing}};
+  ReceiptContent rc;
+  rc.Addressee = sj("株式会社ヴェルモラン販売管理システムズ東日本営業本部　第一営業部　販売促進課   御中");
+  rc.TotalText = rc.NetText = "10,000";
+  rc.TaxText = "500";
+  rc.Proviso = sj("お品代");
+  rc.IssueDate = EncodeDate(2024, 9, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPrintPreview pp;
+    ReceiptGeometry g;
+    if (c.small) {
+      pp.BeginDoc();
+      DrawSmallReceipt(pp.GetCanvas(), g, rc, c.options);
+      pp.EndDoc();
+    } else {
+      slip::SlipDevice device(Printer::instance(), &pp);
+      device.BeginDoc();
+      DrawReceiptWithStub(device, g, rc, QImage(), c.options);
+      device.EndDoc();
+    }
+    const DisplayList& l = pp.GetPage(0).List();
+    for (const std::string& overrun : CellOverruns(l)) ADD_FAILURE() << overrun;
+    for (const std::string& off : OffThePaper(l)) ADD_FAILURE() << off;
+    for (const TextBox& t : TextBoxes(l)) {
+      EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+      if (c.small && t.left < 770) {
+        EXPECT_LE(t.right, 770) << t.text;
+      }
+    }
+    for (const DrawOp* op : OpsOf(l, DrawKind::TextOut))
+      if (utf8(op->text).find("ヴェルモラン") != std::string::npos) {
+        EXPECT_GE(op->font.size, 6) << utf8(op->text);
+      }
+    EXPECT_EQ(TextOpsU(l, company).size(), 2u);
+    EXPECT_EQ(TextOpsU(l, address).size(), c.small ? 1u : 2u);
+    // The small receipt sets the addressee smaller, whole, on its stub too (the receipt with
+    // stub cuts it at its line's end).
+    if (c.small) {
+      EXPECT_EQ(TextOps(l, rc.Addressee).size(), 2u);
     }
   }
 }

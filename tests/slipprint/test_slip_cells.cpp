@@ -7,6 +7,8 @@
 #include "platform/textfit.h"
 #include "support/cell_bounds.h"
 
+#include <algorithm>
+
 namespace vm::test {
 namespace {
 
@@ -132,6 +134,72 @@ TEST_P(SlipCellsTest, LongAddressesAndNamesKeepToTheAddressFrame) {
     const std::string head = block.substr(0, block.size() - mark.size());
     EXPECT_GT(head.size(), std::string(b.add1).size());
     EXPECT_EQ(head, whole.substr(0, head.size()));
+  }
+}
+
+// The shop's own block from PRINT.INI with a long company name, an ordinary building address, a
+// long free text and telephone line: every text lies on the paper, off the others, never narrowed
+// past the floor; the name and the address keep their places, whole and narrowed. An address too
+// long even at half its width runs on into the empty second address line's place, else at the
+// start of the second line, which is cut with its mark when too long itself.
+TEST_P(SlipCellsTest, TheShopsOwnBlockKeepsToThePaper) {
+  const std::string company = "株式会社ヴェルモラン商事東日本統括本部";
+  const std::string address = "東京都渋谷区神宮前一丁目二番三号ヴェルモランビル八階";
+  const std::string twice = address + "　" + address;
+  const std::string tel = "TEL 03-1234-5678 FAX 03-1234-5679 携帯 090-1234-5678 (代表)";
+  struct Case {
+    const char* name;
+    std::string add1, add2;
+    bool cut;  // the second address line ends in the mark
+  };
+  const Case cases[] = {
+      {"building address", address, "", false},
+      {"into the second line's place", twice, "", false},
+      {"at the start of the second line", twice, twice, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Ini("PRINT.INI", {"[社名]=" + company, "[住所]=" + k.add1, "[住所2]=" + k.add2,
+                      "[tel]=" + tel, "[TEXT1]=" + address + "　営業時間　平日九時から十八時まで",
+                      "[TEXT2]=年中無休"});
+    TPrintPreview pp;
+    ASSERT_TRUE(Print(pp, MakeView(3)).setupPassed);
+    for (int page = 0; page < pp.PageCount(); ++page) {
+      SCOPED_TRACE(page);
+      const DisplayList& list = pp.GetPage(page).List();
+      for (const std::string& overrun : CellOverruns(list)) ADD_FAILURE() << overrun;
+      for (const std::string& off : OffThePaper(list)) ADD_FAILURE() << off;
+      for (const TextBox& t : TextBoxes(list)) EXPECT_GE(t.stretch, kLeastStretch) << t.text;
+    }
+    const DisplayList& first = pp.GetPage(0).List();
+    const DrawOp* name = FirstText(first, company);
+    ASSERT_NE(name, nullptr);
+    EXPECT_LT(name->font.stretch, 100);
+    EXPECT_EQ(name->font.size, 15);
+    EXPECT_NE(FirstText(first, tel), nullptr);
+    // The address's two lines follow each other: its head at its place, then the rest.
+    const auto head = std::find_if(first.ops.begin(), first.ops.end(), [&](const DrawOp& op) {
+      return op.kind == DrawKind::TextOut && op.x1 == name->x1 && op.text.size() > 20 &&
+             sj(k.add1).rfind(op.text, 0) == 0;
+    });
+    ASSERT_NE(head, first.ops.end());
+    if (k.add1 == address) {
+      EXPECT_EQ(head->text, sj(address));
+      continue;
+    }
+    const auto rest = std::find_if(head + 1, first.ops.end(),
+                                   [](const DrawOp& op) { return op.kind == DrawKind::TextOut; });
+    ASSERT_NE(rest, first.ops.end());
+    EXPECT_GT(rest->y1, head->y1);
+    const std::string joined = utf8(head->text) + utf8(rest->text);
+    const std::string whole = k.add2.empty() ? k.add1 : k.add1 + "　" + k.add2, mark = "…";
+    if (!k.cut) {
+      EXPECT_EQ(joined, whole);
+      continue;
+    }
+    ASSERT_GT(joined.size(), mark.size());
+    EXPECT_EQ(joined.substr(joined.size() - mark.size()), mark);
+    EXPECT_EQ(whole.rfind(joined.substr(0, joined.size() - mark.size()), 0), 0u);
   }
 }
 

@@ -83,6 +83,19 @@ inline std::vector<std::string> CellOverruns(const DisplayList& page) {
   return out;
 }
 
+// Every text of the page that does not lie whole on its paper (the recorded page's size), one
+// line each.
+inline std::vector<std::string> OffThePaper(const DisplayList& page) {
+  std::vector<std::string> out;
+  for (const TextBox& t : TextBoxes(page))
+    if (t.left < 0 || t.top < 0 || t.right > page.width || t.bottom > page.height)
+      out.push_back("\"" + t.text + "\" [" + std::to_string(t.left) + ", " +
+                    std::to_string(t.right) + ") x [" + std::to_string(t.top) + ", " +
+                    std::to_string(t.bottom) + ") off a page of " + std::to_string(page.width) +
+                    " x " + std::to_string(page.height));
+  return out;
+}
+
 // The texts drawn narrowed into their cells.
 inline std::vector<std::string> NarrowedTexts(const DisplayList& page) {
   std::vector<std::string> out;
