@@ -60,6 +60,7 @@ SlipReceiptEnv SlipReceiptEnvOf(TVELMORAN& w) {
   s.KEISYOU = toSjis(w.KEISYOU->currentText());
   s.UTIZEI = w.UTIZEI->isChecked();
   s.HIKAZEI = w.HIKAZEI->isChecked();
+  s.IKKATU = w.IKKATU->currentIndex() == 1;
   s.SlipAmountTotal = w.SlipAmountTotal;
   s.SlipTaxableTotal = w.SlipTaxableTotal;
   s.CurrentRoundingMode = w.CurrentRoundingMode;

@@ -40,14 +40,19 @@ ReceiptAmounts ComputeReceiptAmounts(ReceiptTaxKind kind, Currency A, Currency T
 ReceiptContent SlipReceiptContent(const SlipReceiptSource& s, const std::string& proviso) {
   ReceiptContent c;
   c.Addressee = s.NAME1 + "   " + s.KEISYOU;
-  c.TaxTreatment = s.UTIZEI    ? ReceiptTaxKind::Inclusive
-                   : s.HIKAZEI ? ReceiptTaxKind::Exempt
-                               : ReceiptTaxKind::Exclusive;
-  const ReceiptAmounts a = ComputeReceiptAmounts(c.TaxTreatment, s.SlipAmountTotal,
-                                                 s.SlipTaxableTotal, s.CurrentRoundingMode);
-  c.TotalText = a.TotalText;
-  c.NetText = a.NetText;
-  c.TaxText = a.TaxText;
+  const bool bulk = s.HIKAZEI && s.IKKATU;
+  c.TaxTreatment = s.UTIZEI               ? ReceiptTaxKind::Inclusive
+                   : s.HIKAZEI && !bulk ? ReceiptTaxKind::Exempt
+                                        : ReceiptTaxKind::Exclusive;
+  if (bulk) {
+    c.TotalText = c.NetText = FormatN("%0.n", s.SlipAmountTotal);
+  } else {
+    const ReceiptAmounts a = ComputeReceiptAmounts(c.TaxTreatment, s.SlipAmountTotal,
+                                                   s.SlipTaxableTotal, s.CurrentRoundingMode);
+    c.TotalText = a.TotalText;
+    c.NetText = a.NetText;
+    c.TaxText = a.TaxText;
+  }
   c.Dated = !s.DATE_CHECK;
   c.IssueDate = s.DTP1;
   c.Proviso = proviso;
@@ -79,16 +84,17 @@ ReceiptContent StatementReceiptContent(const StatementReceiptSource& s, ReceiptL
     // A carry-over is shown: the labels print, no breakdown amount does.
     c.TaxTreatment = ReceiptTaxKind::Exclusive;
     c.NetText = c.TaxText = "0";
-  } else if (s.TaxKind == kTaxExempt) {
+  } else if (s.TaxKind == kTaxExempt && EmptyOrZero(s.KIN_5)) {
     c.TaxTreatment = ReceiptTaxKind::Exempt;
     if (layout == ReceiptLayoutKind::WithStub) {
       c.NetText = c.TotalText;  // the digits of the amount end at the row's right edge
-      c.TaxText = EmptyOrZero(s.KIN_5) ? "0" : StatementAmountText(s.KIN_5);
+      c.TaxText = "0";
     } else {
       c.NetText = StatementAmountText(s.KIN_4);
       c.TaxText = StatementAmountText(s.KIN_5);
     }
   } else {
+    // An exempt customer charged a tax (a bulk tax) gets the breakdown of the tax added.
     c.TaxTreatment =
         s.TaxKind == kTaxIncluded ? ReceiptTaxKind::Inclusive : ReceiptTaxKind::Exclusive;
     c.NetText = s.KIN_4.empty() ? "0" : StatementAmountText(s.KIN_4);

@@ -40,12 +40,15 @@ ReceiptAmounts ComputeReceiptAmounts(ReceiptTaxKind kind, Currency A, Currency T
 struct SlipReceiptSource {
   std::string NAME1, KEISYOU;
   bool UTIZEI = false, HIKAZEI = false;
+  bool IKKATU = false;  // 一括課税: the slip's tax is charged on the statement, not on the slip
   Currency SlipAmountTotal, SlipTaxableTotal;
   uint8_t CurrentRoundingMode = 0;
   bool DATE_CHECK = false;
   DateTime DTP1 = 0;
   std::string Bangou;  // the slip-number edit as shown
 };
+// A bulk-tax slip (stored exempt) is no exempt sale: its amount is the amount before tax, and
+// its tax row stays blank for the statement to charge.
 ReceiptContent SlipReceiptContent(const SlipReceiptSource& s, const std::string& proviso);
 
 // The billing window's statement as its receipts read it: the raw texts of the amount edits
@@ -64,7 +67,9 @@ struct StatementReceiptSource {
 std::string StatementAmountText(const std::string& editText);
 
 enum class ReceiptLayoutKind { WithStub, Small };
-// Everything but the number, which the counter supplies while the receipt is drawn.
+// Everything but the number, which the counter supplies while the receipt is drawn. An exempt
+// customer's receipt says 非課税 only while the statement charges no tax (KIN_5 empty or 0); one
+// with a tax, as the bulk tax of a bulk-tax customer, breaks the amount down as the statement.
 ReceiptContent StatementReceiptContent(const StatementReceiptSource& s, ReceiptLayoutKind layout,
                                        const std::string& proviso);
 

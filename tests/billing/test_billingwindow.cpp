@@ -617,6 +617,50 @@ TEST_F(SeqWindowTest, PrintoutsAddUpAsTheWindowShowsTheFigures) {
   }
 }
 
+// A bulk-tax customer, whose slips are stored exempt and taxed once a period: on either receipt
+// layout the amount billed is broken down as the statement prints it, the purchases before tax
+// and the bulk tax charged on them, never as 非課税.
+TEST_F(SeqWindowTest, BulkTaxReceiptStatesTheStatementsTax) {
+  KyakuRec k = customer(0);
+  k.K_CODE = 2001;
+  k.TaxKind = kTaxExempt;
+  k.IKKATU = 1;
+  addCustomer("", k);
+  // 7,010 of which 6,000 taxable: 300 of bulk tax.
+  addSlip({.no = 3001, .code = 2001, .date = D(2024, 6, 1), .taxKind = kTaxExempt, .net = 7010,
+           .taxable = 6000});
+  auto w = window();
+  w->KURI_CHK->setChecked(true);
+  w->SP1Click(6);
+  w->SEQ_KEISAN("2001");
+  ASSERT_EQ(w->KinText(3), "7010");
+  ASSERT_EQ(w->KinText(4), "300");
+  ASSERT_EQ(w->KinText(5), "7310");
+  bool statement = false;
+  SetPreviewRunnerForTest([&] {
+    const TPrintPreview& pp = w->PP1();
+    statement = hasText(pp, "     7,010") && hasText(pp, "       300") && hasText(pp, "\\7,310") &&
+                hasText(pp, "税抜き合計") && hasText(pp, "消費税額");
+  });
+  w->SpeedButton30Click();
+  EXPECT_TRUE(statement);
+  for (const char* small : {"0", "1"}) {
+    SCOPED_TRACE(small);
+    ASSERT_TRUE(WriteLines("PRINT.INI", {sj("[領収証小]=") + small}));
+    bool figures = false, exempt = true;
+    SetPreviewRunnerForTest([&] {
+      const TPrintPreview& pp = w->PP1();
+      figures = hasText(pp, "￥7,310.-") && hasText(pp, "7,010.-") && hasText(pp, "300.-");
+      exempt = hasText(pp, "非課税");
+    });
+    boxes_.inputs.push_back(sj("ご請求分"));
+    w->SpeedButton11MouseUp();
+    EXPECT_TRUE(figures);
+    EXPECT_FALSE(exempt);
+  }
+  w->close();
+}
+
 // A statement that would print empty is refused with a message and uses no number; so is the
 // receipt while no figures are shown.
 struct RefusalCase {

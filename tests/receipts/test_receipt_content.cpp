@@ -63,6 +63,24 @@ TEST(SlipReceiptContent, FilledFromTheSlipHeader) {
   EXPECT_EQ(c.TaxText, "       500");
 }
 
+// A bulk-tax slip is stored exempt, its tax charged on the statement: its receipt states the
+// amount before tax and leaves the tax row blank, never 非課税; an exempt slip stays exempt.
+TEST(SlipReceiptContent, BulkTaxSlipIsNoExemptSale) {
+  SlipReceiptSource s;
+  s.HIKAZEI = true;
+  s.SlipAmountTotal = Currency::fromYen(7010);
+  s.SlipTaxableTotal = Currency::fromYen(6000);
+  s.CurrentRoundingMode = 2;
+  s.IKKATU = true;
+  const ReceiptContent bulk = SlipReceiptContent(s, {});
+  EXPECT_EQ(bulk.TaxTreatment, ReceiptTaxKind::Exclusive);
+  EXPECT_EQ(bulk.TotalText, "7,010");
+  EXPECT_EQ(bulk.NetText, "7,010");
+  EXPECT_EQ(bulk.TaxText, "0");
+  s.IKKATU = false;
+  EXPECT_EQ(SlipReceiptContent(s, {}).TaxTreatment, ReceiptTaxKind::Exempt);
+}
+
 TEST(StatementAmountText, WholeYenCutTowardZero) {
   const struct {
     const char* in;
@@ -116,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ReceiptTaxKind::Exempt, "8,000", "8,000", "0", false},
         StatementCase{"ExemptSmall", "", "8000", "", "8000", 2, ReceiptLayoutKind::Small,
                       ReceiptTaxKind::Exempt, "8,000", "8,000", "0", false},
+        // An exempt customer charged a tax (the bulk tax of a bulk-tax customer): the breakdown
+        // of the statement, not 非課税.
+        StatementCase{"BulkTaxStub", "", "7010", "300", "7310", 2, ReceiptLayoutKind::WithStub,
+                      ReceiptTaxKind::Exclusive, "7,310", "7,010", "300", false},
+        StatementCase{"BulkTaxSmall", "0", "7010", "300", "7310", 2, ReceiptLayoutKind::Small,
+                      ReceiptTaxKind::Exclusive, "7,310", "7,010", "300", false},
         StatementCase{"NoStatement", "", "", "", "", 0, ReceiptLayoutKind::WithStub,
                       ReceiptTaxKind::Exclusive, "0", "0", "0", false},
         // The window shows the gross with the tax in it: the net row is the gross less that tax.

@@ -2,11 +2,15 @@
 // entry, free texts of equal width, an undated small receipt, and the billing window's preview.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QRadioButton>
 #include <algorithm>
 #include <map>
 
 #include "receipt_fixture.h"
+#include "receipts/receiptcommands.h"
 #include "receipts/receiptlayout.h"
+#include "slipentry/mainwindow.h"
 #include "store/datastore.h"
 #include "store/records.h"
 
@@ -60,6 +64,21 @@ TEST_F(ReceiptEdgeTest, PreviewRecordsTheChosenLayout) {
     EXPECT_EQ(OpsOf(pp_.GetPage(0).List(), DrawKind::RoundRect).size(), c.small ? 1u : 2u);
     ASSERT_FALSE(dialogs_.boxes.empty());
     EXPECT_EQ(dialogs_.boxes[0].text.rfind(c.small ? sj("領収証(スモール)") : sj("領収証を"), 0), 0u);
+  }
+}
+
+// The slip window's receipt reads the header's bulk-tax choice: a bulk-tax slip (exempt, its tax
+// charged on the statement) is no exempt sale on its receipt; an exempt slip is.
+TEST_F(ReceiptEdgeTest, SlipWindowReceiptReadsTheBulkTaxChoice) {
+  TVELMORAN w;
+  w.HIKAZEI->setChecked(true);
+  for (const int bulk : {1, 0}) {
+    SCOPED_TRACE(bulk);
+    w.IKKATU->setCurrentIndex(bulk);
+    const SlipReceiptEnv env = SlipReceiptEnvOf(w);
+    EXPECT_EQ(env.source.IKKATU, bulk == 1);
+    EXPECT_EQ(SlipReceiptContent(env.source, {}).TaxTreatment,
+              bulk ? ReceiptTaxKind::Exclusive : ReceiptTaxKind::Exempt);
   }
 }
 
