@@ -1008,6 +1008,8 @@ StatementView TSEQ::View() const {
   v.CUSTOM_DATE = CUSTOM_DATE->isChecked();
   v.KURI_CHK = KURI_CHK->isChecked();
   v.TaxInBrackets = TaxInBrackets();
+  // No slip read at all (KIN_4 empty) is none in the period either.
+  v.NoSlipsInPeriod = sums.NoSlipsInPeriod == 1 || KinText(3).empty();
   for (int r = 0; r < SG0.rowCount(); ++r) v.grid.push_back(SG0.rowCells(r));
   v.customer = BilledCustomer;
   v.Sunpou = ctx_.Sunpou ? ctx_.Sunpou() : true;

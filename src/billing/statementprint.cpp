@@ -277,11 +277,14 @@ class StatementPage {
     ApplyFace(c_, "[固定文字ﾌｫﾝﾄFONT]=");
     c_.font.color = colour_;
     // The captions and the brackets follow the figures as the window shows them, so that the
-    // purchases, their tax and the amount billed add up on paper as on screen.
+    // purchases, their tax and the amount billed add up on paper as on screen. With no slip in
+    // the period there is no last slip to follow: the captions follow the customer's setting.
     const bool included = v_.TaxInBrackets;
+    const bool includedCaptions =
+        included || (v_.NoSlipsInPeriod && v_.customer.TaxKind == kTaxIncluded);
     const char* captions[6] = {"前回ご請求額", "ご入金額", "繰 越 額",
-                               included ? "税込合計" : "税抜き合計",
-                               included ? "内税額" : "消費税額", "今回ご請求額"};
+                               includedCaptions ? "税込合計" : "税抜き合計",
+                               includedCaptions ? "内税額" : "消費税額", "今回ご請求額"};
     const int h = c_.TextHeight(sj("票"));
     for (int i = 0; i < 6; ++i) {
       const std::string t = sj(captions[i]);

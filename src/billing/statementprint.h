@@ -35,6 +35,7 @@ struct StatementView {
   // KIN_5 in brackets, as the window shows it when the period's last slip includes its tax:
   // KIN_4 is then the gross sum and KIN_5 the tax within it.
   bool TaxInBrackets = false;
+  bool NoSlipsInPeriod = false;    // no slip is dated in the period
   std::vector<std::vector<std::string>> grid;  // SG0 cells [row][col]; row 0 the captions
   KyakuRec customer;               // BilledCustomer
   bool Sunpou = true;              // the main window's 形状・寸法 box

@@ -661,6 +661,53 @@ TEST_F(SeqWindowTest, BulkTaxReceiptStatesTheStatementsTax) {
   w->close();
 }
 
+// With no slip in the period there is no last slip for the statement's captions to follow: they
+// follow the customer's tax setting, as the window's 課税処理 shows it, over the figures as the
+// window shows them (the tax without brackets); also when no slip is stored at all.
+TEST_F(SeqWindowTest, CaptionsWithoutASlipFollowTheCustomersSetting) {
+  struct Case {
+    const char* name;
+    uint8_t taxKind;
+    bool slipsStored;  // another customer's slip: the slips are read, none is this customer's
+    const char *netCaption, *taxCaption;
+  };
+  const Case cases[] = {{"included, no slip stored", kTaxIncluded, false, "税込合計", "内税額"},
+                        {"included", kTaxIncluded, true, "税込合計", "内税額"},
+                        {"added", kTaxAdded, true, "税抜き合計", "消費税額"}};
+  // For each a payment in June's period and no slip: 10,000 - 3,000 is carried over and billed.
+  for (int32_t i = 0; i < 3; ++i) {
+    KyakuRec k = customer(10000);
+    k.K_CODE = 2001 + i;
+    k.TaxKind = cases[i].taxKind;
+    addCustomer("", k);
+    addPayment(10 + i, k.K_CODE, D(2024, 6, 1), 3000);
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.slipsStored && !std::filesystem::exists(ProgramFile(kMainIdx)))
+      addSlip({.no = 1001, .code = kCode, .date = D(2024, 6, 1), .net = 5000, .tax = 250});
+    auto w = window();
+    w->SP1Click(6);
+    w->SEQ_KEISAN(std::to_string(2001 + i));
+    ASSERT_EQ(w->KinText(3), c.slipsStored ? "0" : "");
+    ASSERT_EQ(w->KinText(5), "7000");
+    ASSERT_FALSE(w->TaxInBrackets());
+    bool captions = false, other = true;
+    SetPreviewRunnerForTest([&] {
+      const TPrintPreview& pp = w->PP1();
+      captions = hasText(pp, c.netCaption) && hasText(pp, c.taxCaption) &&
+                 hasText(pp, "         0") && hasText(pp, "\\7,000");
+      other = hasText(pp, c.taxKind == kTaxIncluded ? "消費税額" : "内税額") ||
+              hasText(pp, "(         0)");
+    });
+    w->SpeedButton30Click();
+    EXPECT_TRUE(captions);
+    EXPECT_FALSE(other);
+    w->close();
+  }
+}
+
 // A statement that would print empty is refused with a message and uses no number; so is the
 // receipt while no figures are shown.
 struct RefusalCase {
