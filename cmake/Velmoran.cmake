@@ -22,7 +22,8 @@ function(velmoran_library folder)
 endfunction()
 
 # velmoran_tests(<folder> <libs...>): one test executable per folder of tests/, from its *.cpp.
-# GoogleTest cases are registered one by one so ctest shows each of them.
+# GoogleTest cases are registered one by one so ctest shows each of them, labelled with the
+# folder (ctest -L store).
 function(velmoran_tests folder)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT _srcs)
@@ -41,5 +42,5 @@ function(velmoran_tests folder)
   target_link_libraries(test_${folder} PRIVATE ${_libs} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_definitions(test_${folder} PRIVATE VM_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
 endfunction()

@@ -11,11 +11,13 @@
 namespace vm {
 
 // Runs work(begin, end) over 0 .. n in up to four parts at once (one part when n is below
-// `fewest`), the calling thread taking the first; a part's exception is thrown again once every
-// part has ended.
+// `fewest`), the calling thread taking the first; no part is empty, as a thread started for
+// nothing costs more than most parts' work (n = 0 is one empty part). A part's exception is
+// thrown again once every part has ended.
 template <class Work>
 void InParts(std::size_t n, std::size_t fewest, Work&& work) {
-  const std::size_t parts = n < fewest ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t parts =
+      n < fewest ? 1 : std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), n), 1, 4);
   std::vector<std::exception_ptr> errors(parts);
   std::vector<std::thread> threads;
   std::size_t inline_from = parts;  // parts no thread could be started for run here

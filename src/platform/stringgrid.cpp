@@ -573,11 +573,13 @@ void StringGrid::changed() {
 
 std::string_view StringGrid::text(const RowTexts& row, int col) const {
   const RowTexts& t = made(row);
-  if (!t.data) return std::string_view(kNoText, 0);
+  // Read as the makers write it: one may be trying to claim the row while it is read.
+  const char* data = DataOf(t);
+  if (!data) return std::string_view(kNoText, 0);
   const unsigned width = WidthOf(t.size);
-  const uint32_t begin = col == 0 ? width * static_cast<uint32_t>(cols_) : EndAt(t.data, width, static_cast<size_t>(col - 1));
-  const uint32_t end = EndAt(t.data, width, static_cast<size_t>(col));
-  return std::string_view(t.data + begin, end - begin);
+  const uint32_t begin = col == 0 ? width * static_cast<uint32_t>(cols_) : EndAt(data, width, static_cast<size_t>(col - 1));
+  const uint32_t end = EndAt(data, width, static_cast<size_t>(col));
+  return std::string_view(data + begin, end - begin);
 }
 
 void StringGrid::writeRow(int r, std::span<const std::string_view> texts) {
@@ -684,7 +686,8 @@ std::vector<std::string> StringGrid::rowCells(int row) const {
   if (row < 0 || row >= rows_) return {};
   std::vector<std::string> cells(static_cast<size_t>(cols_));
   const RowTexts& t = rowTexts_[static_cast<size_t>(row)];
-  if (t.data)
+  // Read as the makers write it: another reader may be making the row.
+  if (DataOf(t))
     for (int c = 0; c < cols_; ++c) cells[static_cast<size_t>(c)] = text(t, c);
   return cells;
 }

@@ -47,11 +47,11 @@ program_files=(main.idx seikyuu1.db seikyuu2.db nyuukin.db kokyaku.idx kokyaku.d
 build_files=(CMakeCache.txt Makefile cmake_install.cmake compile_commands.json libvm_store.a
   velmoran CMakeFiles/velmoran.dir/main.cpp.o vm_store_autogen/mocs_compilation.cpp
   tools/cmake_install.cmake tools/velmoran_screenshots screenshots/payments.png .qt/x stripped/velmoran)
-old_build() {  # old_build TAG: build/ as an earlier scripts/run left it, its files marked TAG
-  local f
+old_build() {  # old_build TAG [BUILD]: build/ as an earlier scripts/run left it, its files marked TAG
+  local f b=${2:-$build}
   for f in "${build_files[@]}" "${program_files[@]}"; do
-    mkdir -p "$(dirname "$build/$f")"
-    printf '%s %s\n' "$1" "$f" >"$build/$f"
+    mkdir -p "$(dirname "$b/$f")"
+    printf '%s %s\n' "$1" "$f" >"$b/$f"
   done
 }
 standin() {  # standin VERSION: the built executable, telling where it runs and what it finds
@@ -174,6 +174,63 @@ check "a part copy is dropped and the copy made again" \
 run "$tmp/whole"
 check "a whole copy is moved into place, not made again" \
   eval '((rc == 0)) && grep -qx whole "$tmp/whole/set.db" && [[ ! -e $tmp/whole/main.idx ]] && no_leftovers "$tmp/whole"'
+
+echo "# a SET2.INI whose file panel folder lies in build/"
+# A tree whose name holds a 0x5C trail byte (ソ) and a program folder of Japanese name: the value
+# is Shift-JIS, the names on disk UTF-8.
+sj() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+jsrc=$tmp/ソース開発 jbuild=$tmp/ソース開発/build
+new_tree "$jsrc"
+old_build dp "$jbuild"
+ln -s "$jbuild" "$tmp/link"
+mkdir -p "$tmp/elsewhere/帳票"
+# The lines around the folder's line: Shift-JIS with 0x5C trail bytes and a lone 0x5C, bytes
+# that are no Shift-JIS, a line ending in LF alone and a last line without its end.
+{
+  sj $'[種別]=2\r\n[NetPath]=\\\\サーバ\\表\r\n'
+  printf '\xff\xfe\x81[x]=\x80\r\n'
+} >"$tmp/before.ini"
+{
+  sj $'[掛率]=0.8\n[丸め]=2\r\n'
+  printf '[ST7_HINT]=F-3'
+} >"$tmp/after.ini"
+# name | the folder written | what the carried SET2.INI holds: a folder, "-" for no such line,
+# "=" for the line as it was
+data_path_cases=(
+  "the build folder itself|$jbuild|$tmp/店の帳簿/1"
+  "the build folder with a separator after it|$jbuild/|$tmp/店の帳簿/2"
+  "a folder of build/ carried over|$jbuild/PDF|$tmp/店の帳簿/3/PDF"
+  "a folder of build/ written with 0x5C separators|${jbuild//\//\\}\\MetaFile|$tmp/店の帳簿/4/MetaFile"
+  "through a link to build/|$tmp/link/PDF|$tmp/店の帳簿/5/PDF"
+  "a folder of build/ not carried over|$jbuild/CMakeFiles|-"
+  "a folder gone from build/|$jbuild/gone|-"
+  "a program folder with no Shift-JIS name|$jbuild|-|$tmp/店の帳簿😀"
+  "a folder outside build/|$tmp/elsewhere/帳票|="
+  "a folder relative to where the program runs|PDF|="
+)
+n=0
+for c in "${data_path_cases[@]}"; do
+  IFS='|' read -r name value want dest <<<"$c"
+  n=$((n + 1))
+  dest=${dest:-$tmp/店の帳簿/$n}
+  { cat "$tmp/before.ini"; sj "[DATA_PATH]=$value"; printf '\r\n'; cat "$tmp/after.ini"; } >"$jbuild/SET2.INI"
+  case $want in
+    -) cat "$tmp/before.ini" "$tmp/after.ini" >"$tmp/want.ini" ;;
+    =) cp "$jbuild/SET2.INI" "$tmp/want.ini" ;;
+    *) { cat "$tmp/before.ini"; sj "[DATA_PATH]=$want"; printf '\r\n'; cat "$tmp/after.ini"; } >"$tmp/want.ini" ;;
+  esac
+  before=$(sums "$jbuild")
+  out=$(VELMORAN_BUILT=$tmp/built/velmoran "$jsrc/scripts/run" "$dest" 2>&1)
+  rc=$?
+  check "$name: carried over, every other byte as it was" \
+    eval '((rc == 0)) && cmp "$tmp/want.ini" "$dest/SET2.INI" && no_leftovers "$dest"'
+  check "$name: build/ is left as it was" test "$(sums "$jbuild")" = "$before"
+done
+cp "$tmp/before.ini" "$jbuild/SET2.INI"
+out=$(VELMORAN_BUILT=$tmp/built/velmoran "$jsrc/scripts/run" "$tmp/店の帳簿/none" 2>&1)
+rc=$?
+check "no folder line: the copy is the original" \
+  eval '((rc == 0)) && cmp -s "$jbuild/SET2.INI" "$tmp/店の帳簿/none/SET2.INI"'
 
 echo "# a failed copy of the executable"
 before=$(sums "$folder")

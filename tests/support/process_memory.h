@@ -15,10 +15,11 @@ inline long long AnonymousBytesHeld() {
 
 }  // namespace vm::test
 
-// Under AddressSanitizer freed memory waits in its quarantine and every allocation has shadow
-// memory beside it, so what the process holds says nothing of what the program gives back.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_MEMORY_FIGURES_UNDER_SANITIZER() GTEST_SKIP() << "memory held is AddressSanitizer's"
+// Under AddressSanitizer freed memory waits in its quarantine, under ThreadSanitizer its
+// allocator keeps it, and both keep shadow memory beside it, so what the process holds says
+// nothing of what the program gives back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_MEMORY_FIGURES_UNDER_SANITIZER() GTEST_SKIP() << "memory held is the sanitizer's"
 #else
 #define SKIP_MEMORY_FIGURES_UNDER_SANITIZER() static_cast<void>(0)
 #endif
