@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// A button takes no focus: its click, while a date is being typed, first ends the typing, and
+// what the button reads is the date shown.
+class DatePickerAction : public DatePickerTest, public ::testing::WithParamInterface<test::DateUseCase> {};
+
+TEST_P(DatePickerAction, AButtonClickedUsesTheDateShown) {
+  auto* button = new QToolButton(&form);
+  button->move(0, 80);
+  button->show();
+  QDate read;
+  QObject::connect(button, &QToolButton::clicked, [&] { read = picker->date(); });
+  test::TypeThenClick(picker, GetParam(), button, dialogs);
+  EXPECT_EQ(read, GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatePicker, DatePickerAction, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The part being typed shows its digits as typed and stays selected; a finished part hands the
 // selection on, and Up then steps the part selected.
