@@ -1,6 +1,7 @@
 // The payment grid's floating editors, their keys and the wheel, the customer picker and its
 // kana panel, the key bar and menus, and the cell colours of the payment window.
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -316,6 +317,32 @@ TEST_P(PaymentDateTyping, LeavesTheDateShownInTheCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateTyping, ::testing::ValuesIn(kCellTyping),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 12 登録 clicked with the pointer right after a date was typed into a payment's date cell stores
+// the date the cell shows.
+class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<DateUseCase> {};
+
+TEST_P(PaymentDateUse, RegistersTheDateShown) {
+  const DateUseCase& c = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(2);
+  w.SG1.setCell(kDate, 2, c.start.toString("yyyy/MM/dd").toStdString());
+  w.MoveTo(kDate, 2);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  boxes_.beeps = 0;
+  TypeIntoDate(w.SG_DTP, c.script);
+  click(w.StaticTexts[11]);
+  EXPECT_EQ(boxes_.beeps, c.beeps);
+  EXPECT_EQ(w.SG1.cell(kDate, 2), c.used.toString("yyyy/MM/dd").toStdString());
+  if (!w.SG_DTP->isHidden()) EXPECT_EQ(ShownDate(w.SG_DTP), c.used);
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].PaymentDate, fromQDate(c.used));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateUse, ::testing::ValuesIn(DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {

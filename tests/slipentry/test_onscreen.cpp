@@ -7,9 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "customers/customersearch.h"
+#include "platform/datetime.h"
+#include "platform/sjis.h"
 #include "program_folder_shared.h"
+#include "store/datastore.h"
+#include "store/records.h"
 #include "support/date_typing.h"
 
 namespace vm {
@@ -71,6 +76,48 @@ TEST_P(SlipDateTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateTyping, ::testing::ValuesIn(test::DateTypingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 登録 clicked with the pointer right after a date was typed stores the date the slip date shows.
+class SlipDateSaved : public SlipWindowOnScreen, public ::testing::WithParamInterface<test::DateUseCase> {
+ protected:
+  // A fiscal year from 2026/04/01, so that every date of the cases can be saved.
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetRec set = NewSetRec();
+    set.FiscalYearStart = fromQDate(QDate(2026, 4, 1));
+    slipentry_test::WriteAll(folder_ / std::string(kSetDb), Encode(set));
+    w_ = std::make_unique<TVELMORAN>();
+    w_->show();
+    QApplication::setActiveWindow(w_.get());
+    QApplication::processEvents();
+  }
+  // The date of the one slip stored.
+  QDate storedDate() const {
+    const std::string idx = slipentry_test::ReadAll(folder_ / "main.idx");
+    const std::string heads = slipentry_test::ReadAll(folder_ / "seikyuu1.db");
+    SpanReader r(idx);
+    SlipIndexEntry e;
+    if (!Decode(r, e)) return {};
+    SpanReader h(std::string_view(heads).substr(size_t(e.HeaderOffset)));
+    DataRec rec;
+    return Decode(h, rec) ? toQDate(rec.SlipDate) : QDate();
+  }
+};
+
+TEST_P(SlipDateSaved, SavesTheDateShown) {
+  w_->NAME1->setText(QString::fromUtf8("山田商店"));
+  w_->KCODE->setText("1200");
+  w_->SG1.setCell(2, 1, sj("ボルト"));
+  w_->SG1.setCell(5, 1, "1");
+  w_->SG1.setCell(7, 1, "100");
+  test::TypeThenClick(w_->DTP1, GetParam(), w_->SpeedButton5, dialogs_);
+  EXPECT_EQ(dialogs_.texts().back(), "登録しました。");
+  EXPECT_EQ(storedDate(), GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateSaved, ::testing::ValuesIn(test::DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Enter after a typed date goes on to the next field, the date taken.
