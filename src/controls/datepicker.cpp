@@ -107,6 +107,11 @@ QDate DatePicker::lowest() const {
   return specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1);
 }
 
+QDate DatePicker::heldParts() const {
+  if (!blank()) return date();
+  return std::clamp(blankStart_.isValid() ? blankStart_ : QDate::currentDate(), lowest(), maximumDate());
+}
+
 bool DatePicker::takes(QDate d) const { return d.isValid() && d >= lowest() && d <= maximumDate(); }
 
 QString DatePicker::compose() {
@@ -158,8 +163,7 @@ void DatePicker::sync() {
   if (typing_) end();  // set from outside: what was typed is gone
   typed_.clear();
   movedOn_ = false;
-  // A blank picker starts from today.
-  const QDate d = blank() ? std::clamp(QDate::currentDate(), lowest(), maximumDate()) : date();
+  const QDate d = heldParts();
   values_[Year] = d.year();
   values_[Month] = d.month();
   values_[Day] = d.day();
@@ -392,7 +396,7 @@ void DatePicker::settle() {
     if (before != date()) setDate(before);
     part_ = from;
   }
-  const QDate held = blank() ? std::clamp(QDate::currentDate(), lowest(), maximumDate()) : date();
+  const QDate held = heldParts();
   values_[Year] = held.year();
   values_[Month] = held.month();
   values_[Day] = held.day();

@@ -38,6 +38,8 @@ class DatePicker : public QDateEdit {
   // gives way to the date held before the typing began. Leaving the picker does this; a grid
   // whose cell editor the picker is calls it before it moves to another cell.
   void finishTyping();
+  // The date typing into a blank picker starts from (today when none).
+  void setBlankStart(QDate d) { blankStart_ = d; }
   // True when Left or Right, pressed now, goes past the first or the last part: a grid moves to
   // the next cell then. A Right just after the last part was reached by itself stays.
   bool leavesBy(int key);
@@ -76,6 +78,7 @@ class DatePicker : public QDateEdit {
   bool readFormat();
   bool blank() const;
   QDate lowest() const;  // the first date that can be typed
+  QDate heldParts() const;  // the parts shown when nothing is typed
   bool takes(QDate d) const;
   // Takes up the picker's state again when its text or selection changed under it.
   void sync();
@@ -108,6 +111,7 @@ class DatePicker : public QDateEdit {
   std::vector<Field> parts_;  // the fields in the order shown
   QString format_;
   bool typeable_ = false;
+  QDate blankStart_;
   int values_[3] = {};  // year, month, day shown
   int part_ = 0;        // index into parts_
   QString typed_;       // digits typed into the current part so far

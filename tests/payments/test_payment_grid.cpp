@@ -319,6 +319,43 @@ TEST_P(PaymentDateTyping, LeavesTheDateShownInTheCell) {
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateTyping, ::testing::ValuesIn(kCellTyping),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An empty due date takes a date typed; one refused leaves it empty, as it was shown, never the
+// date offered or one taken on the way.
+struct DueTyping {
+  const char* name;
+  const char* script;  // typed into the empty due date of row 3
+  const char* cell;    // that cell afterwards
+  int beeps;
+};
+void PrintTo(const DueTyping& c, std::ostream* os) { *os << c.name; }
+
+const DueTyping kDueTyping[] = {
+    {"DateTyped", "2027/1/5<Enter>", "2027/01/05", 0},
+    {"ImpossibleDate", "20270229<Enter>", "", 1},
+    {"MonthThirteen", "2027/13/01<Enter>", "", 1},
+    {"HalfTypedYear", "202<Enter>", "", 1},
+};
+
+class PaymentDueTyping : public PaymentGridTest, public ::testing::WithParamInterface<DueTyping> {};
+
+TEST_P(PaymentDueTyping, LeavesTheDueDateShown) {
+  const DueTyping& c = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(3);
+  w.MoveTo(kDue, 3);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  ASSERT_EQ(w.SG_DTP->text(), " ");
+  boxes_.beeps = 0;
+  TypeIntoDate(w.SG_DTP, c.script);
+  EXPECT_EQ(w.SG1.cell(kDue, 3), c.cell);
+  EXPECT_EQ(boxes_.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDueTyping, ::testing::ValuesIn(kDueTyping),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // 12 登録 clicked with the pointer right after a date was typed into a payment's date cell stores
 // the date the cell shows.
 class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<DateUseCase> {};
