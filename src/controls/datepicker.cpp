@@ -388,7 +388,8 @@ void DatePicker::settle() {
   const QDate before = before_;
   const int from = from_;
   end();
-  if (takes(d)) {
+  const bool taken = takes(d);
+  if (taken) {
     if (d != date()) setDate(d);
   } else {
     // Refused whole, never made up of what was typed and what was held.
@@ -401,6 +402,7 @@ void DatePicker::settle() {
   values_[Month] = held.month();
   values_[Day] = held.day();
   present();
+  if (taken) emit dateTyped(d);
 }
 
 // What was typed goes quietly, the date held before back.

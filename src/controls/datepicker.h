@@ -44,6 +44,10 @@ class DatePicker : public QDateEdit {
   // the next cell then. A Right just after the last part was reached by itself stays.
   bool leavesBy(int key);
 
+ signals:
+  // A date typed was taken (not one picked from the calendar or stepped).
+  void dateTyped(QDate d);
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;

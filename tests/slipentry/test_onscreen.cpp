@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/sjis.h"
 #include "program_folder_shared.h"
+#include "store/customers.h"
 #include "store/datastore.h"
 #include "store/records.h"
 #include "support/date_typing.h"
@@ -118,6 +119,27 @@ TEST_P(SlipDateSaved, SavesTheDateShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateSaved, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A date typed into the opening date's picker shows in KAISIBI, and 顧客登録 clicked with the
+// pointer right after stores it.
+class OpeningDateRegistered : public SlipDateSaved {};
+
+TEST_P(OpeningDateRegistered, StoresTheDateShown) {
+  const test::DateUseCase& c = GetParam();
+  w_->NAME1->setText(QString::fromUtf8("山田商店"));
+  w_->KAISIBI->setText(c.start.toString("yyyy/MM/dd"));
+  // Only its calendar button shows beside KAISIBI: widened, so that a click can reach each part.
+  w_->DTP5->resize(120, w_->DTP5->height());
+  dialogs_.answers.push_back(MsgResult::Yes);
+  test::TypeThenClick(w_->DTP5, c, w_->SpeedButton50, dialogs_);
+  EXPECT_EQ(w_->KAISIBI->text(), c.used.toString("yyyy/MM/dd"));
+  KyakuRec rec;
+  ASSERT_TRUE(KOKYAKU_DB_KENSAKU(w_->Store, 1001, rec));
+  EXPECT_EQ(toQDate(rec.KAISIBI), c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, OpeningDateRegistered, ::testing::ValuesIn(test::DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Enter after a typed date goes on to the next field, the date taken.
