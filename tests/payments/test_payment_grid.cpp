@@ -356,31 +356,35 @@ TEST_P(PaymentDueTyping, LeavesTheDueDateShown) {
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDueTyping, ::testing::ValuesIn(kDueTyping),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 12 登録 clicked with the pointer right after a date was typed into a payment's date cell stores
-// the date the cell shows.
-class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<DateUseCase> {};
+// 12 登録 clicked with the pointer right after a date was typed into a payment's date or due date
+// stores the date the cell shows.
+class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<std::tuple<DateUseCase, int>> {};
 
 TEST_P(PaymentDateUse, RegistersTheDateShown) {
-  const DateUseCase& c = GetParam();
+  const auto& [c, col] = GetParam();
   TNYUKIN& w = *w_;
   w.show();
   QApplication::setActiveWindow(&w);
   fillRow(2);
-  w.SG1.setCell(kDate, 2, c.start.toString("yyyy/MM/dd").toStdString());
-  w.MoveTo(kDate, 2);
+  w.SG1.setCell(col, 2, c.start.toString("yyyy/MM/dd").toStdString());
+  w.MoveTo(col, 2);
   ASSERT_TRUE(w.SG_DTP->hasFocus());
   boxes_.beeps = 0;
   TypeIntoDate(w.SG_DTP, c.script);
   click(w.StaticTexts[11]);
   EXPECT_EQ(boxes_.beeps, c.beeps);
-  EXPECT_EQ(w.SG1.cell(kDate, 2), c.used.toString("yyyy/MM/dd").toStdString());
+  EXPECT_EQ(w.SG1.cell(col, 2), c.used.toString("yyyy/MM/dd").toStdString());
   if (!w.SG_DTP->isHidden()) EXPECT_EQ(ShownDate(w.SG_DTP), c.used);
   ASSERT_EQ(payments().size(), 1u);
-  EXPECT_EQ(payments()[0].PaymentDate, fromQDate(c.used));
+  EXPECT_EQ(col == kDate ? payments()[0].PaymentDate : payments()[0].DueDate, fromQDate(c.used));
 }
 
-INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateUse, ::testing::ValuesIn(DateUseCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateUse,
+                         ::testing::Combine(::testing::ValuesIn(DateUseCases()), ::testing::Values(kDate, kDue)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == kDate ? "_PaymentDate" : "_DueDate");
+                         });
 
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
   TNYUKIN& w = *w_;
