@@ -178,6 +178,19 @@ TEST_F(DatePickerTest, ShowsThePartBeingTypedAndStepsThePartSelected) {
   EXPECT_EQ(dialogs.beeps, 0);
 }
 
+// Tab leaves the picker from whichever part is selected, for the next control.
+TEST_F(DatePickerTest, TabLeavesFromEveryPart) {
+  for (const char* script : {"", "<click:1>", "<click:2>", "2027", "2027/1"}) {
+    SCOPED_TRACE(script);
+    focus(QDate(2026, 2, 15));
+    test::TypeIntoDate(picker, script);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+  }
+  EXPECT_EQ(picker->date(), QDate(2027, 1, 15));
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
 // A picker that shows its minimum blank (a payment grid's due date) starts a typed date from
 // today's; its blank is never typed, and one left half typed stays blank.
 TEST_F(DatePickerTest, BlankPickerTakesATypedDateButNeverItsBlank) {

@@ -98,6 +98,8 @@ inline const std::vector<DateTypingCase>& DateTypingCases() {
       {"DayNotInTheMonth", kStart, "2025/04/31", kStart, 1},
       {"HalfTypedYearLeft", kStart, "20", kStart, 1},
       {"ImpossibleDateLeft", QDate(2025, 1, 31), "<click:1>02", QDate(2025, 1, 31), 1},
+      {"LeapDay", kStart, "2028/02/29", QDate(2028, 2, 29), 0},
+      {"YearTypedOverALeapDay", QDate(2028, 2, 29), "2027/02/28", QDate(2027, 2, 28), 0},
   };
   return kCases;
 }
