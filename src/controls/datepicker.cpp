@@ -301,14 +301,11 @@ void DatePicker::follow() {
 void DatePicker::type(QChar key) {
   if (!typing_) {
     if (!key.isDigit()) {  // nothing typed yet: only the part moves
-      const int last = int(parts_.size()) - 1;
-      if (key == u'/' && movedOn_)
-        movedOn_ = false;
-      else if (key == u'/')
-        part_ = std::min(part_ + 1, last);
+      if (key == u'/')
+        part_ = std::min(part_ + 1, int(parts_.size()) - 1);
       else if (key == kLeft)
         part_ = std::max(part_ - 1, 0);
-      else if (!blank())
+      else
         part_ = key.unicode() - kClick;
       return;
     }
@@ -385,36 +382,26 @@ void DatePicker::finishTyping() {
 
 void DatePicker::settle() {
   const QDate d = shownDate();
-  const QDate before = before_;
-  const int from = from_;
-  end();
-  const bool taken = takes(d);
-  if (taken) {
-    if (d != date()) setDate(d);
-  } else {
-    // Refused whole, never made up of what was typed and what was held.
-    Beep();
-    if (before != date()) setDate(before);
-    part_ = from;
+  if (!takes(d)) {
+    Beep();  // refused whole, never made up of what was typed and what was held
+    endWith(before_, from_);
+    return;
   }
+  endWith(d, part_);
+  emit dateTyped(d);
+}
+
+// What was typed goes quietly.
+void DatePicker::dropTyping() { endWith(before_, from_); }
+
+void DatePicker::endWith(QDate d, int part) {
+  end();
+  if (d != date()) setDate(d);
+  part_ = blank() ? 0 : part;
   const QDate held = heldParts();
   values_[Year] = held.year();
   values_[Month] = held.month();
   values_[Day] = held.day();
-  present();
-  if (taken) emit dateTyped(d);
-}
-
-// What was typed goes quietly, the date held before back.
-void DatePicker::dropTyping() {
-  const QDate before = before_;
-  const int from = from_;
-  end();
-  if (before != date()) setDate(before);
-  part_ = from;
-  active_ = false;
-  sync();
-  part_ = blank() ? 0 : from;
   present();
 }
 
@@ -439,11 +426,11 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
     sync();
     if (!typed_.isEmpty()) {
       keys_.chop(1);  // the digit typed last
-      bool done = false;
       if (keys_.isEmpty()) {
         dropTyping();
         return;
       }
+      bool done = false;
       interpret(done);
       follow();
       present();

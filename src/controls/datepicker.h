@@ -105,6 +105,7 @@ class DatePicker : public QDateEdit {
   void follow();  // the picker's date := the date shown, or the one held before
   void settle();  // ends the typing: the date shown taken, or refused whole
   void dropTyping();
+  void endWith(QDate d, int part);  // d held, part selected
   // Shows the parts, the current one selected.
   void present();
   void typeText(const QString& text);

@@ -227,9 +227,10 @@ TEST_P(SeqDateUse, PaymentAndStatementDatesPrintedAreTheDatesShown) {
     QTest::mouseClick(w->SpeedButton30, Qt::LeftButton);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(typed, printed);
-    if (picker == w->DTP5)
-      EXPECT_NE(std::find(printed.begin(), printed.end(), FormatDateTime(sj("yyyy年M月d日"), fromQDate(c.used))),
-                printed.end());
+    if (picker == w->DTP5) {
+      const std::string due = FormatDateTime(sj("yyyy年M月d日"), fromQDate(c.used));
+      EXPECT_NE(std::find(printed.begin(), printed.end(), due), printed.end());
+    }
   }
 }
 

@@ -143,7 +143,9 @@ TEST_P(DatePickerInterrupted, EndsTheTypingFirst) {
   test::TypeIntoDate(picker, typed.script);
   way.start(form, bar);
   menu->close();
-  if (std::string(way.name) != "WindowClosing") EXPECT_EQ(read, typed.shown);
+  if (std::string(way.name) != "WindowClosing") {
+    EXPECT_EQ(read, typed.shown);
+  }
   EXPECT_EQ(picker->date(), typed.shown);
   EXPECT_EQ(test::ShownDate(picker), typed.shown);
   EXPECT_EQ(dialogs.beeps, typed.beeps);

@@ -374,7 +374,9 @@ TEST_P(PaymentDateUse, RegistersTheDateShown) {
   click(w.StaticTexts[11]);
   EXPECT_EQ(boxes_.beeps, c.beeps);
   EXPECT_EQ(w.SG1.cell(col, 2), c.used.toString("yyyy/MM/dd").toStdString());
-  if (!w.SG_DTP->isHidden()) EXPECT_EQ(ShownDate(w.SG_DTP), c.used);
+  if (!w.SG_DTP->isHidden()) {
+    EXPECT_EQ(ShownDate(w.SG_DTP), c.used);
+  }
   ASSERT_EQ(payments().size(), 1u);
   EXPECT_EQ(col == kDate ? payments()[0].PaymentDate : payments()[0].DueDate, fromQDate(c.used));
 }
