@@ -491,6 +491,11 @@ bool DatePicker::interrupts(QObject* o, QEvent* e) const {
       return o->isWidgetType();  // not the window's copy of the same press
     case QEvent::Shortcut:
       return true;
+    case QEvent::KeyPress: {  // a window may take its menu keys before the picker sees them
+      const auto* k = static_cast<QKeyEvent*>(e);
+      return (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+             (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+    }
     case QEvent::Close:
     case QEvent::Hide:
       return o == window();

@@ -14,9 +14,9 @@
 // The date shown is the picker's date at every moment: a part typed halfway counts as typed (a
 // day typed "2" is the 2nd), and while the parts shown make no date the picker holds the date
 // it had before the typing began. The typing ends when the last part is typed, the picker is
-// left, or anything else starts (a click anywhere else, a shortcut, a menu, the window
-// closing); a date that is then incomplete or impossible is refused whole: one beep, and the
-// picker shows and holds again the date it had before. A picker with a special value text shows
+// left, or anything else starts (a click anywhere else, a shortcut or function key, a menu, the
+// window closing); a date that is then incomplete or impossible is refused whole: one beep, and
+// the picker shows and holds again the date it had before. A picker with a special value text shows
 // its minimum as blank; that minimum is never typed.
 // Up, Down and the wheel step the selected part as in any QDateEdit.
 #pragma once

@@ -153,6 +153,8 @@ inline const std::vector<DateUseCase>& DateUseCases() {
       {"DayNotInTheMonth", {2026, 12, 15}, "2027/04/31", {2026, 12, 15}, 1},
       {"MonthThirteen", {2026, 12, 15}, "2027/13/01", {2026, 12, 15}, 1},
       {"MonthZero", {2026, 12, 15}, "2027/00/10", {2026, 12, 15}, 1},
+      {"MonthThirteenBeforeTheDay", {2026, 12, 15}, "2027/13", {2026, 12, 15}, 1},
+      {"HalfTypedYear", {2026, 12, 15}, "202", {2026, 12, 15}, 1},
       {"WholeDateAfterAClickIntoTheMonth", {2026, 12, 15}, "<click:1>20261210", {2026, 12, 10}, 0},
       {"SlashedDateAfterAClickIntoTheMonth", {2026, 12, 15}, "<click:1>2026/12/10", {2026, 12, 10}, 0},
       {"DottedDateAfterAClickIntoTheDay", {2026, 12, 15}, "<click:2>2027.1.5", {2027, 1, 5}, 0},
