@@ -2,7 +2,8 @@
 // own windows on a generated database (customer codes up to 99999) in a temporary program
 // folder, message boxes answered by the scripted dialogs; the dates typed into every window's
 // date fields the three ways ("20250405", "2025 → 06 → 07", "2025/08/09"), a part typed
-// halfway, and the payment classification list open under two rows; then the standard dialogs
+// halfway, an impossible date refused, a whole date typed after a click into the month, a list
+// clicked while a day is typed halfway, and the payment classification list open under two rows; then the standard dialogs
 // the program opens (message, input, file, colour, font and printer set-up boxes) as Qt shows
 // them. Run under a display (scripts/screenshots uses xvfb-run).
 //   velmoran_screenshots <out-dir> [--slips=N]
@@ -98,6 +99,16 @@ void ClickDateAt(QDateEdit* picker, int at) {
     QMouseEvent m(type, p, e->mapToGlobal(p), Qt::LeftButton,
                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(e, &m);
+  }
+}
+
+// A click of the pointer on a button, as the mouse gives it: the button takes no focus.
+void ClickButton(QWidget* b) {
+  const QPoint p = b->rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent m(type, p, b->mapToGlobal(p), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &m);
   }
 }
 
@@ -323,6 +334,11 @@ int main(int argc, char** argv) {
     TypeDate(main.DTP1, "2025/1");
     shots.take(&main, "dates-slip-month-typed-halfway");
     main.TITLE->setFocus(Qt::TabFocusReason);
+    // A date that cannot be: one beep, and the date held before shows again, the year selected.
+    main.DTP1->setDate(QDate(2026, 11, 29));
+    TypeDate(main.DTP1, "20270229");
+    shots.take(&main, "dates-slip-impossible-date-refused");
+    main.TITLE->setFocus(Qt::TabFocusReason);
 
     auto b = Open<TSEQ>(DataWindow::TSEQ, main);
     for (const auto& way : kDateWays) {
@@ -340,6 +356,10 @@ int main(int argc, char** argv) {
       TypeDate(p->SG_DTP, std::string(way.script) + "<Enter>");
       shots.take(p.get(), (std::string("dates-payments-") + way.name).c_str());
     }
+    // A whole date typed after a click into the month of an empty payment date: that date.
+    p->MoveTo(payments::kDate, row++);
+    TypeDate(p->SG_DTP, "<click:6>20261210<Enter>");
+    shots.take(p.get(), "dates-payments-whole-date-after-a-click-into-the-month");
     // The classification list opened under two rows whose classes differ: the same place.
     for (int r : {row, row + 1}) {
       p->SG1.setCell(payments::kClass, r, sj(r == row ? "銀行振込み" : "現　　金"));
@@ -359,6 +379,13 @@ int main(int argc, char** argv) {
       s->SG1View->setFocus(Qt::TabFocusReason);
       shots.take(s.get(), (std::string("dates-lists-") + way.name).c_str());
     }
+    // 売上一覧 clicked while the start's day is typed halfway: the list from the day shown.
+    s->DTP1->setDate(QDate(2025, 3, 15));
+    s->DTP2->setDate(QDate(2025, 3, 31));
+    TypeDate(s->DTP1, "2025/03/2");
+    ClickButton(s->URI_BTN);
+    Settle();
+    shots.take(s.get(), "dates-lists-day-typed-halfway-then-sales-list");
     s->close();
 
     for (const auto& way : kDateWays) {

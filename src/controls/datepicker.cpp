@@ -1,5 +1,6 @@
 #include "controls/datepicker.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -33,6 +34,10 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
   // Digits come as keys; a committed composition goes through the same typing.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   lineEdit()->installEventFilter(this);
+}
+
+DatePicker::~DatePicker() {
+  if (typing_) qApp->removeEventFilter(this);
 }
 
 bool DatePicker::readFormat() {
@@ -102,6 +107,13 @@ QDate DatePicker::lowest() const {
   return specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1);
 }
 
+QDate DatePicker::heldParts() const {
+  if (!blank()) return date();
+  return std::clamp(blankStart_.isValid() ? blankStart_ : QDate::currentDate(), lowest(), maximumDate());
+}
+
+bool DatePicker::takes(QDate d) const { return d.isValid() && d >= lowest() && d <= maximumDate(); }
+
 QString DatePicker::compose() {
   QString t;
   partStart_.assign(parts_.size(), 0);
@@ -129,13 +141,11 @@ int DatePicker::partAt(int textPos) const {
   return int(parts_.size()) - 1;
 }
 
-void DatePicker::setValues(QDate d) {
-  values_[Year] = d.year();
-  values_[Month] = d.month();
-  values_[Day] = d.day();
+QDate DatePicker::shownDate() const {
+  int v[3] = {values_[Year], values_[Month], values_[Day]};
+  if (!typed_.isEmpty()) v[parts_[size_t(part_)].kind] = typed_.toInt();  // a part typed halfway counts
+  return QDate(v[Year], v[Month], v[Day]);
 }
-
-QDate DatePicker::shownDate() const { return QDate(values_[Year], values_[Month], values_[Day]); }
 
 void DatePicker::noteShown() {
   const QLineEdit* e = lineEdit();
@@ -150,70 +160,183 @@ void DatePicker::sync() {
   if (active_ && e->text() == shown_ && e->selectionStart() == shownStart_ &&
       e->selectedText().size() == shownLength_)
     return;
+  if (typing_) end();  // set from outside: what was typed is gone
   typed_.clear();
   movedOn_ = false;
-  // A blank picker starts from today.
-  setValues(blank() ? std::clamp(QDate::currentDate(), lowest(), maximumDate()) : date());
+  const QDate d = heldParts();
+  values_[Year] = d.year();
+  values_[Month] = d.month();
+  values_[Day] = d.day();
   part_ = 0;
   compose();
   if (!blank()) part_ = partAt(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
   noteShown();
 }
 
-bool DatePicker::partPossible(Kind k, int v) const {
-  switch (k) {
-    case Year: return v >= lowest().year() && v <= maximumDate().year();
-    case Month: return v >= 1 && v <= 12;
-    case Day: {
-      const QDate first(values_[Year], values_[Month], 1);
-      return v >= 1 && v <= (first.isValid() ? first.daysInMonth() : 31);
-    }
+namespace {
+
+bool completes(int kind, const QString& digits) {
+  const int v = digits.toInt();
+  switch (kind) {
+    case 0: return digits.size() >= 4;                  // year
+    case 1: return digits.size() >= 2 || v * 10 > 12;   // month
+    default: return digits.size() >= 2 || v * 10 > 31;  // day
   }
-  return false;
 }
 
-bool DatePicker::completes(Kind k, const QString& digits) const {
-  const int v = digits.toInt();
-  switch (k) {
-    case Year: return digits.size() >= 4;
-    case Month: return digits.size() >= 2 || v * 10 > 12;
-    case Day: return digits.size() >= 2 || v * 10 > 31;
+constexpr char16_t kLeft = u'<';
+constexpr char16_t kClick = 0xE000;  // + the part clicked
+
+}  // namespace
+
+DatePicker::Parts DatePicker::replay(int from) const {
+  Parts p;
+  std::copy(std::begin(base_), std::end(base_), p.values);
+  p.part = from;
+  const int n = int(parts_.size());
+  auto take = [&] {
+    if (p.digits.isEmpty()) return false;
+    p.values[parts_[size_t(p.part)].kind] = p.digits.toInt();
+    p.digits.clear();
+    return true;
+  };
+  for (const QChar k : keys_) {
+    if (k.isDigit()) {
+      if (p.last) {
+        p.overflow = true;
+        break;
+      }
+      p.movedOn = false;
+      p.digits += k;
+      if (!completes(parts_[size_t(p.part)].kind, p.digits)) continue;
+      take();
+      if (p.part + 1 < n) {
+        ++p.part;
+        p.movedOn = true;
+      } else {
+        p.last = true;
+      }
+    } else if (k == u'/') {
+      if (p.last) continue;
+      if (p.movedOn) {
+        p.movedOn = false;  // the move the part made by itself
+        continue;
+      }
+      if (p.part + 1 < n) {
+        take();
+        ++p.part;
+      } else {
+        p.last = take();
+      }
+    } else {
+      take();
+      p.movedOn = p.last = false;
+      if (k == kLeft)
+        p.part = std::max(p.part - 1, 0);
+      else
+        p.part = k.unicode() - kClick;
+    }
   }
+  return p;
+}
+
+bool DatePicker::yearCanBe(const Parts& p) const {
+  const int lo = lowest().year(), hi = maximumDate().year();
+  if (parts_[size_t(p.part)].kind != Year || p.digits.isEmpty())
+    return p.values[Year] >= lo && p.values[Year] <= hi;
+  // A year typed halfway: some year in range begins with its digits.
+  int scale = 1;
+  for (qsizetype i = p.digits.size(); i < 4; ++i) scale *= 10;
+  const int v = p.digits.toInt();
+  return v * scale <= hi && (v + 1) * scale - 1 >= lo;
+}
+
+bool DatePicker::interpret(bool& done) {
+  Parts p = replay(from_);
+  // After a click into the month or the day, digits that go on past the day are a whole date
+  // typed from its year: the click only put the cursor there.
+  const bool plain = std::all_of(keys_.begin(), keys_.end(), [](QChar k) { return k.isDigit() || k == u'/'; });
+  if (from_ > 0 && plain) {
+    const Parts whole = replay(0);
+    const bool wholeCanBe = !whole.overflow && yearCanBe(whole);
+    if (p.overflow) {
+      if (wholeCanBe) p = whole;
+    } else if (p.last && wholeCanBe) {
+      p.last = false;  // still either: the typing goes on until the keys tell
+    }
+  }
+  if (p.overflow) return false;
+  std::copy(std::begin(p.values), std::end(p.values), values_);
+  part_ = p.part;
+  typed_ = p.digits;
+  movedOn_ = p.movedOn;
+  done = p.last;
   return true;
 }
 
-void DatePicker::takeWholeDate() {
-  const QDate d = shownDate();
-  if (!d.isValid() || d < lowest() || d > maximumDate()) return;
-  if (blank() || d != date()) setDate(d);
-  // Whoever listens may have set another date.
-  if (date() != d) setValues(date());
+void DatePicker::begin() {
+  typing_ = true;
+  before_ = date();
+  from_ = part_;
+  keys_.clear();
+  std::copy(std::begin(values_), std::end(values_), base_);
+  // A click on a button, a menu or a shortcut takes no focus from the picker: they are watched.
+  qApp->installEventFilter(this);
 }
 
-DatePicker::Taken DatePicker::takePart() {
-  if (typed_.isEmpty()) return Taken::Nothing;
-  const Kind k = parts_[size_t(part_)].kind;
-  const int v = typed_.toInt();
+void DatePicker::end() {
+  typing_ = false;
+  keys_.clear();
   typed_.clear();
-  if (!partPossible(k, v)) {
-    Beep();
-    return Taken::Refused;
+  movedOn_ = false;
+  qApp->removeEventFilter(this);
+}
+
+void DatePicker::follow() {
+  const QDate d = shownDate();
+  const QDate held = takes(d) ? d : before_;
+  if (held != date()) setDate(held);
+}
+
+void DatePicker::type(QChar key) {
+  if (!typing_) {
+    if (!key.isDigit()) {  // nothing typed yet: only the part moves
+      if (key == u'/')
+        part_ = std::min(part_ + 1, int(parts_.size()) - 1);
+      else if (key == kLeft)
+        part_ = std::max(part_ - 1, 0);
+      else
+        part_ = key.unicode() - kClick;
+      return;
+    }
+    begin();
   }
-  values_[k] = v;
-  takeWholeDate();
-  return Taken::Taken;
+  keys_ += key;
+  bool done = false;
+  if (!interpret(done)) {  // a key no part can take is dropped
+    keys_.chop(1);
+    interpret(done);
+    return;
+  }
+  follow();
+  if (done) settle();
 }
 
 void DatePicker::present() {
   QLineEdit* e = lineEdit();
-  const QString t = compose();
-  if (typed_.isEmpty() && !blank() && shownDate() == date()) {
+  if (!typing_) {
+    if (blank()) {
+      setDate(minimumDate());  // the blank text back
+      active_ = false;
+      return;
+    }
     // The date held: Qt's own text, and its idea of the current part, for Up and Down.
     setDate(date());
     static const QDateTimeEdit::Section kSections[] = {YearSection, MonthSection, DaySection};
     setSelectedSection(kSections[parts_[size_t(part_)].kind]);
   } else {
     // A part typed halfway or a date not possible (yet): shown as typed, past Qt's validator.
+    const QString t = compose();
     const QSignalBlocker quiet(e);
     const QValidator* v = e->validator();
     e->setValidator(nullptr);
@@ -224,32 +347,11 @@ void DatePicker::present() {
   noteShown();
 }
 
-void DatePicker::typeDigit(int digit) {
-  movedOn_ = false;
-  typed_ += QChar(char16_t(u'0' + digit));
-  if (completes(parts_[size_t(part_)].kind, typed_) && takePart() == Taken::Taken &&
-      part_ + 1 < int(parts_.size())) {
-    ++part_;
-    movedOn_ = true;
-  }
-}
-
-void DatePicker::separator() {
-  if (movedOn_) {
-    movedOn_ = false;  // the move the part made by itself
-    return;
-  }
-  if (takePart() != Taken::Refused && part_ + 1 < int(parts_.size())) ++part_;
-}
-
 void DatePicker::typeText(const QString& text) {
   sync();
   for (const QChar c : text) {
     const QChar h = HalfWidth(c);
-    if (h >= u'0' && h <= u'9')
-      typeDigit(h.unicode() - u'0');
-    else if (IsSeparator(h))
-      separator();
+    if ((h >= u'0' && h <= u'9') || IsSeparator(h)) type(IsSeparator(h) ? QChar(u'/') : h);
   }
   present();
 }
@@ -262,31 +364,44 @@ bool DatePicker::leavesBy(int key) {
     return key == Qt::Key_Left ? from == 0 : key == Qt::Key_Right && to >= e->text().size();
   }
   sync();
-  if (blank() && typed_.isEmpty()) return key == Qt::Key_Left || key == Qt::Key_Right;
+  if (blank() && !typing_) return key == Qt::Key_Left || key == Qt::Key_Right;
   if (key == Qt::Key_Left) return part_ == 0;
   if (key == Qt::Key_Right) return part_ + 1 == int(parts_.size()) && !movedOn_;
   return false;
 }
 
 void DatePicker::finishTyping() {
-  if (!readFormat() || !active_) return;
-  QLineEdit* e = lineEdit();
-  if (e->text() != shown_) {  // set from outside since
+  if (!readFormat() || !typing_) return;
+  if (lineEdit()->text() != shown_) {  // set from outside since
+    end();
     active_ = false;
     return;
   }
-  const bool refused = takePart() == Taken::Refused;
-  movedOn_ = false;
-  if (blank()) {
-    if (!refused && shown_ != specialValueText()) Beep();  // typed, but no date came of it
-    setDate(minimumDate());  // the blank text back
-    active_ = false;
+  settle();
+}
+
+void DatePicker::settle() {
+  const QDate d = shownDate();
+  if (!takes(d)) {
+    Beep();  // refused whole, never made up of what was typed and what was held
+    endWith(before_, from_);
     return;
   }
-  if (shownDate() != date()) {
-    if (!refused) Beep();
-    setValues(date());
-  }
+  endWith(d, part_);
+  emit dateTyped(d);
+}
+
+// What was typed goes quietly.
+void DatePicker::dropTyping() { endWith(before_, from_); }
+
+void DatePicker::endWith(QDate d, int part) {
+  end();
+  if (d != date()) setDate(d);
+  part_ = blank() ? 0 : part;
+  const QDate held = heldParts();
+  values_[Year] = held.year();
+  values_[Month] = held.month();
+  values_[Day] = held.day();
   present();
 }
 
@@ -303,19 +418,21 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
       e->ignore();
       return;
     }
-    if (key == Qt::Key_Right) {
-      separator();  // as "/" and "."
-    } else {
-      movedOn_ = false;
-      if (takePart() != Taken::Refused) --part_;
-    }
+    type(key == Qt::Key_Right ? QChar(u'/') : QChar(kLeft));  // Right as "/" and "."
     present();
     return;
   }
   if (plain && key == Qt::Key_Backspace) {
     sync();
     if (!typed_.isEmpty()) {
-      typed_.chop(1);
+      keys_.chop(1);  // the digit typed last
+      if (keys_.isEmpty()) {
+        dropTyping();
+        return;
+      }
+      bool done = false;
+      interpret(done);
+      follow();
       present();
     }
     return;
@@ -326,18 +443,10 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
     return;
   if (plain && key == Qt::Key_Escape) {
     sync();
-    if (typed_.isEmpty() && shownDate() == date()) {
+    if (typing_)
+      dropTyping();
+    else
       QDateEdit::keyPressEvent(e);
-      return;
-    }
-    typed_.clear();  // what was typed is dropped, quietly
-    if (blank()) {
-      setDate(minimumDate());
-      active_ = false;
-    } else {
-      setValues(date());
-      present();
-    }
     return;
   }
   const QString text = e->text();
@@ -368,21 +477,53 @@ void DatePicker::wheelEvent(QWheelEvent* e) {
   QDateEdit::wheelEvent(e);
 }
 
+bool DatePicker::focusNextPrevChild(bool next) {
+  // Tab leaves the picker as it leaves any field, not for its next part.
+  if (!readFormat()) return QDateEdit::focusNextPrevChild(next);
+  finishTyping();
+  return QWidget::focusNextPrevChild(next);
+}
+
+bool DatePicker::interrupts(QObject* o, QEvent* e) const {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return o->isWidgetType();  // not the window's copy of the same press
+    case QEvent::Shortcut:
+      return true;
+    case QEvent::KeyPress: {  // a window may take its menu keys before the picker sees them
+      const auto* k = static_cast<QKeyEvent*>(e);
+      return (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+             (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+    }
+    case QEvent::Close:
+    case QEvent::Hide:
+      return o == window();
+    default:
+      return false;
+  }
+}
+
 bool DatePicker::eventFilter(QObject* o, QEvent* e) {
-  if (o != lineEdit() || !readFormat() || isReadOnly()) return QDateEdit::eventFilter(o, e);
+  if (o != lineEdit()) {
+    if (typing_ && interrupts(o, e)) finishTyping();
+    return QDateEdit::eventFilter(o, e);
+  }
+  if (!readFormat() || isReadOnly()) return QDateEdit::eventFilter(o, e);
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       const auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() == Qt::RightButton) break;  // the context menu
+      if (m->button() == Qt::RightButton) {
+        finishTyping();  // the context menu acts on the date shown
+        break;
+      }
       if (!hasFocus()) setFocus(Qt::MouseFocusReason);
       if (m->button() != Qt::LeftButton) return true;
       sync();
       const int clicked = partAt(lineEdit()->cursorPositionAt(m->position().toPoint()));
-      takePart();  // what was typed into the part left
-      movedOn_ = false;
-      if (!blank()) {
-        part_ = clicked;
+      if (typing_ || !blank()) {
+        type(QChar(char16_t(kClick + clicked)));
         present();
       }
       return true;

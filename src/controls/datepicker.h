@@ -8,12 +8,16 @@
 //    day of 4 to 9);
 //  - Right, Left, "/" and "." move between the parts. A Right, "/" or "." just after a part
 //    moved on by itself is that move, not a second one;
-//  - so "20250405", "2025 → 04 → 05", "2025/04/05", "2025.4.5" all give 2025/04/05.
-// A date is taken only when it is a real date within the picker's range: it becomes the
-// picker's date as soon as a part completes it. A part that cannot be (month 13, day 31 in
-// April, a year out of range) beeps and keeps what it held; a date left incomplete or impossible
-// beeps and shows the date the picker held. A picker with a special value text shows its
-// minimum as blank; that minimum is never typed.
+//  - so "20250405", "2025 → 04 → 05", "2025/04/05", "2025.4.5" all give 2025/04/05, and so
+//    does a whole date typed after a click into the month or the day;
+//  - Tab leaves the picker, as in any other field.
+// The date shown is the picker's date at every moment: a part typed halfway counts as typed (a
+// day typed "2" is the 2nd), and while the parts shown make no date the picker holds the date
+// it had before the typing began. The typing ends when the last part is typed, the picker is
+// left, or anything else starts (a click anywhere else, a shortcut or function key, a menu, the
+// window closing); a date that is then incomplete or impossible is refused whole: one beep, and
+// the picker shows and holds again the date it had before. A picker with a special value text shows
+// its minimum as blank; that minimum is never typed.
 // Up, Down and the wheel step the selected part as in any QDateEdit.
 #pragma once
 #include <QDate>
@@ -28,20 +32,28 @@ class DatePicker : public QDateEdit {
 
  public:
   explicit DatePicker(QWidget* parent = nullptr);
+  ~DatePicker() override;
 
-  // Ends what is being typed: a part typed halfway is taken when it can be, and a date that is
-  // incomplete or impossible beeps and gives way to the date held. Leaving the picker does this;
-  // a grid whose cell editor the picker is calls it before it moves to another cell.
+  // Ends what is being typed: a date shown is taken, one incomplete or impossible beeps and
+  // gives way to the date held before the typing began. Leaving the picker does this; a grid
+  // whose cell editor the picker is calls it before it moves to another cell.
   void finishTyping();
+  // The date typing into a blank picker starts from (today when none).
+  void setBlankStart(QDate d) { blankStart_ = d; }
   // True when Left or Right, pressed now, goes past the first or the last part: a grid moves to
   // the next cell then. A Right just after the last part was reached by itself stays.
   bool leavesBy(int key);
+
+ signals:
+  // A date typed was taken (not one picked from the calendar or stepped).
+  void dateTyped(QDate d);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -55,13 +67,23 @@ class DatePicker : public QDateEdit {
     Field f;
     QString literal;
   };
-  enum class Taken { Nothing, Taken, Refused };
+  // The parts shown while a date is typed: what the keys typed so far make of a date.
+  struct Parts {
+    int values[3] = {};  // year, month, day
+    int part = 0;        // index into parts_ of the part being typed
+    QString digits;      // typed into that part so far
+    bool movedOn = false;  // that part was reached by itself
+    bool last = false;     // the last part is typed
+    bool overflow = false;  // a key came that no part could take
+  };
 
   // The format's pieces; false when it holds anything but numeric years, months and days (the
   // picker then types as a plain QDateEdit).
   bool readFormat();
   bool blank() const;
   QDate lowest() const;  // the first date that can be typed
+  QDate heldParts() const;  // the parts shown when nothing is typed
+  bool takes(QDate d) const;
   // Takes up the picker's state again when its text or selection changed under it.
   void sync();
   // Notes the text and selection shown, to tell later whether they changed under the picker.
@@ -69,28 +91,41 @@ class DatePicker : public QDateEdit {
   // The text of the parts shown, the one being typed as typed; notes where each part lies.
   QString compose();
   int partAt(int textPos) const;
-  void setValues(QDate d);
   QDate shownDate() const;  // invalid when the parts shown make no date
-  void typeDigit(int digit);
-  void separator();
-  // The digits typed into the current part, when they make a possible part; the date they
-  // complete becomes the picker's.
-  Taken takePart();
-  bool partPossible(Kind k, int v) const;
-  bool completes(Kind k, const QString& digits) const;
-  void takeWholeDate();
+  // What the keys make of the date held before, typed from part `from`.
+  Parts replay(int from) const;
+  bool yearCanBe(const Parts& p) const;
+  // One key of the typing: a digit, "/" (also Right), "<" (Left), or a click on a part.
+  void type(QChar key);
+  // The parts typed so far, as a whole date when they can only be one; false when the last key
+  // fits neither.
+  bool interpret(bool& done);
+  void begin();
+  void end();
+  void follow();  // the picker's date := the date shown, or the one held before
+  void settle();  // ends the typing: the date shown taken, or refused whole
+  void dropTyping();
+  void endWith(QDate d, int part);  // d held, part selected
   // Shows the parts, the current one selected.
   void present();
   void typeText(const QString& text);
+  // Anything that starts elsewhere while a date is typed ends the typing first.
+  bool interrupts(QObject* o, QEvent* e) const;
 
   std::vector<Piece> pieces_;
   std::vector<Field> parts_;  // the fields in the order shown
   QString format_;
   bool typeable_ = false;
+  QDate blankStart_;
   int values_[3] = {};  // year, month, day shown
   int part_ = 0;        // index into parts_
   QString typed_;       // digits typed into the current part so far
   bool movedOn_ = false;  // the current part was reached by itself
+  bool typing_ = false;   // keys typed since the date was last settled
+  QDate before_;          // the date held when the typing began
+  int from_ = 0;          // the part the typing began in
+  int base_[3] = {};      // the parts shown then
+  QString keys_;          // the keys typed since
   bool active_ = false;   // the text shown is this class's
   QString shown_;
   int shownStart_ = -1, shownLength_ = 0;

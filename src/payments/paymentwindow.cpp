@@ -414,7 +414,11 @@ bool TNYUKIN::DatePickerBlank() const { return SG_DTP->date() == kNoDate; }
 
 void TNYUKIN::TakePickerDate() {
   const int c = SG1.col();
-  if ((c != kDate && c != kDue) || DatePickerBlank()) return;
+  if (c != kDate && c != kDue) return;
+  if (DatePickerBlank()) {  // a date typed into a blank cell and refused
+    SG1.setCell(c, SG1.row(), "");
+    return;
+  }
   SG1.setCell(c, SG1.row(), SG_DTP->date().toString(kCellDateFormat).toStdString());
   takenDate_ = SG_DTP->date();
 }
@@ -585,8 +589,8 @@ bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
   }
   const auto key = KeyOf(e);
   if (!key) {
-    // A digit works on a date; the picker's own handling follows.
-    if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) OfferDate();
+    // Digits typed into a blank cell work on the last date taken, and one refused leaves it blank.
+    SG_DTP->setBlankStart(takenDate_);
     return false;
   }
   // Left and Right move between the parts of the date until they go past its ends; the other

@@ -230,6 +230,8 @@ void TVELMORAN::WireCustomers() {
     auto pick = [this](const QDate& d) { KAISIBI->setText(fromSjis(FormatDateTime("yyyy/MM/dd", fromQDate(d)))); };
     connect(cal, &QCalendarWidget::clicked, this, pick);
     connect(cal, &QCalendarWidget::activated, this, pick);
+    // The picker is only its calendar button: a date typed into it shows, and is kept, in KAISIBI.
+    connect(DTP5, &DatePicker::dateTyped, this, pick);
   }
 
   // The search panel (Panel11) over the list.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <algorithm>
+#include <QTest>
 #include <QToolButton>
 
 #include "billing/billingwindow.h"
@@ -22,6 +23,7 @@
 #include "customers/customersearch.h"
 #include "platform/gridview.h"
 #include <filesystem>
+#include "platform/datetime.h"
 #include "settings/textfile.h"
 #include "support/date_typing.h"
 #include "support/wait_cursor.h"
@@ -173,6 +175,67 @@ TEST_F(SeqWindowTest, DatePickersTakeTypedDates) {
     test::ExpectEveryTypedDate(picker, w->KCODE, boxes_);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
+
+// A date typed into the custom period and then a month button clicked: the statement is
+// computed for the period shown; typed into the payment or the statement date and then ﾌﾟﾚﾋﾞｭｰ
+// clicked: the statement prints the dates shown, as it prints them set from the calendar.
+class SeqDateUse : public SeqWindowTest, public ::testing::WithParamInterface<test::DateUseCase> {
+ protected:
+  std::unique_ptr<TSEQ> shown() {
+    workedExample();
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->SP1Click(6);
+    w->SEQ_KEISAN(std::to_string(kCode));
+    return w;
+  }
+  // The texts of the pages previewed by each click of ﾌﾟﾚﾋﾞｭｰ.
+  void watchPreview(TSEQ& w) {
+    SetPreviewRunnerForTest([this, &w] {
+      printed.clear();
+      for (int p = 0; p < w.PP1().PageCount(); ++p)
+        for (const DrawOp& op : w.PP1().GetPage(p).List().ops)
+          if (op.kind == DrawKind::TextOut) printed.push_back(op.text);
+    });
+  }
+  std::vector<std::string> printed;
+};
+
+TEST_P(SeqDateUse, CustomPeriodComputedIsThePeriodShown) {
+  const test::DateUseCase& c = GetParam();
+  auto w = shown();
+  w->CUSTOM_DATE->setChecked(true);
+  w->DTP2->setDate(QDate(2027, 12, 31));
+  test::TypeThenClick(w->DTP1, c, w->SP[5], boxes_);
+  EXPECT_EQ(w->periods.PeriodStart, fromQDate(c.used));
+  w->DTP1->setDate(QDate(2026, 1, 1));
+  test::TypeThenClick(w->DTP2, c, w->SP[5], boxes_);
+  EXPECT_EQ(w->periods.PeriodEnd, fromQDate(c.used));
+}
+
+TEST_P(SeqDateUse, PaymentAndStatementDatesPrintedAreTheDatesShown) {
+  const test::DateUseCase& c = GetParam();
+  for (const char* name : {"DTP5", "DTP6"}) {
+    SCOPED_TRACE(name);
+    auto w = shown();
+    auto* picker = w->findChild<QDateEdit*>(name);
+    watchPreview(*w);
+    test::TypeThenClick(picker, c, w->SpeedButton30, boxes_);
+    const std::vector<std::string> typed = printed;
+    picker->setDate(c.used);
+    QTest::mouseClick(w->SpeedButton30, Qt::LeftButton);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(typed, printed);
+    if (picker == w->DTP5) {
+      const std::string due = FormatDateTime(sj("yyyy年M月d日"), fromQDate(c.used));
+      EXPECT_NE(std::find(printed.begin(), printed.end(), due), printed.end());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeqWindow, SeqDateUse, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The statement is computed under the hourglass.
 TEST_F(SeqWindowTest, StatementIsBuiltUnderTheHourglass) {

@@ -3,9 +3,15 @@
 #include "controls/datepicker.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/scripted_dialogs.h"
 #include "support/date_typing.h"
@@ -73,6 +79,84 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// A button takes no focus: its click, while a date is being typed, first ends the typing, and
+// what the button reads is the date shown.
+class DatePickerAction : public DatePickerTest, public ::testing::WithParamInterface<test::DateUseCase> {};
+
+TEST_P(DatePickerAction, AButtonClickedUsesTheDateShown) {
+  auto* button = new QToolButton(&form);
+  button->move(0, 80);
+  button->show();
+  QDate read;
+  QObject::connect(button, &QToolButton::clicked, [&] { read = picker->date(); });
+  test::TypeThenClick(picker, GetParam(), button, dialogs);
+  EXPECT_EQ(read, GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatePicker, DatePickerAction, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever else starts while a date is typed, the picker keeping the focus, first ends the typing:
+// a shortcut, a click on the menu bar, the window closing. What it reads is the date shown.
+struct Interruption {
+  const char* name;
+  std::function<void(QWidget& form, QMenuBar* bar)> start;
+};
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+const Interruption kInterruptions[] = {
+    {"Shortcut", [](QWidget& form, QMenuBar*) { QTest::keyClick(&form, Qt::Key_3, Qt::ControlModifier); }},
+    {"FunctionKey", [](QWidget& form, QMenuBar*) { QTest::keyClick(&form, Qt::Key_F12); }},
+    {"MenuBarClicked",
+     [](QWidget&, QMenuBar* bar) {
+       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().front()).center());
+     }},
+    {"WindowClosing", [](QWidget& form, QMenuBar*) { form.close(); }},
+};
+
+struct Typed {
+  const char* name;
+  const char* script;
+  QDate shown;
+  int beeps;
+};
+void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
+const Typed kTyped[] = {{"DayTypedHalfway", "2027/01/2", {2027, 1, 2}, 0},
+                        {"MonthNotPossible", "2027/13", {2026, 12, 15}, 1}};
+
+class DatePickerInterrupted : public DatePickerTest,
+                              public ::testing::WithParamInterface<std::tuple<Interruption, Typed>> {};
+
+TEST_P(DatePickerInterrupted, EndsTheTypingFirst) {
+  const auto& [way, typed] = GetParam();
+  auto* bar = new QMenuBar(&form);
+  QMenu* menu = bar->addMenu("File");
+  bar->move(200, 0);
+  bar->show();
+  QDate read;
+  auto* shortcut = new QAction(&form);
+  shortcut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence(Qt::Key_F12)});
+  form.addAction(shortcut);
+  QObject::connect(shortcut, &QAction::triggered, [&] { read = test::ShownDate(picker); });
+  QObject::connect(menu, &QMenu::aboutToShow, [&] { read = test::ShownDate(picker); });
+  focus(QDate(2026, 12, 15));
+  test::TypeIntoDate(picker, typed.script);
+  way.start(form, bar);
+  menu->close();
+  if (std::string(way.name) != "WindowClosing") {
+    EXPECT_EQ(read, typed.shown);
+  }
+  EXPECT_EQ(picker->date(), typed.shown);
+  EXPECT_EQ(test::ShownDate(picker), typed.shown);
+  EXPECT_EQ(dialogs.beeps, typed.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatePicker, DatePickerInterrupted,
+                         ::testing::Combine(::testing::ValuesIn(kInterruptions), ::testing::ValuesIn(kTyped)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 // The part being typed shows its digits as typed and stays selected; a finished part hands the
 // selection on, and Up then steps the part selected.
 TEST_F(DatePickerTest, ShowsThePartBeingTypedAndStepsThePartSelected) {
@@ -93,6 +177,19 @@ TEST_F(DatePickerTest, ShowsThePartBeingTypedAndStepsThePartSelected) {
   EXPECT_EQ(selected(), "02");
   test::TypeIntoDate(picker, "<Right><Down>");
   EXPECT_EQ(picker->date(), QDate(2025, 2, 14));
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+// Tab leaves the picker from whichever part is selected, for the next control.
+TEST_F(DatePickerTest, TabLeavesFromEveryPart) {
+  for (const char* script : {"", "<click:1>", "<click:2>", "2027", "2027/1"}) {
+    SCOPED_TRACE(script);
+    focus(QDate(2026, 2, 15));
+    test::TypeIntoDate(picker, script);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+  }
+  EXPECT_EQ(picker->date(), QDate(2027, 1, 15));
   EXPECT_EQ(dialogs.beeps, 0);
 }
 

@@ -1,6 +1,7 @@
 // The payment grid's floating editors, their keys and the wheel, the customer picker and its
 // kana panel, the key bar and menus, and the cell colours of the payment window.
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -317,6 +318,75 @@ TEST_P(PaymentDateTyping, LeavesTheDateShownInTheCell) {
 
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateTyping, ::testing::ValuesIn(kCellTyping),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An empty due date takes a date typed; one refused leaves it empty, as it was shown, never the
+// date offered or one taken on the way.
+struct DueTyping {
+  const char* name;
+  const char* script;  // typed into the empty due date of row 3
+  const char* cell;    // that cell afterwards
+  int beeps;
+};
+void PrintTo(const DueTyping& c, std::ostream* os) { *os << c.name; }
+
+const DueTyping kDueTyping[] = {
+    {"DateTyped", "2027/1/5<Enter>", "2027/01/05", 0},
+    {"ImpossibleDate", "20270229<Enter>", "", 1},
+    {"MonthThirteen", "2027/13/01<Enter>", "", 1},
+    {"HalfTypedYear", "202<Enter>", "", 1},
+};
+
+class PaymentDueTyping : public PaymentGridTest, public ::testing::WithParamInterface<DueTyping> {};
+
+TEST_P(PaymentDueTyping, LeavesTheDueDateShown) {
+  const DueTyping& c = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(3);
+  w.MoveTo(kDue, 3);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  ASSERT_EQ(w.SG_DTP->text(), " ");
+  boxes_.beeps = 0;
+  TypeIntoDate(w.SG_DTP, c.script);
+  EXPECT_EQ(w.SG1.cell(kDue, 3), c.cell);
+  EXPECT_EQ(boxes_.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDueTyping, ::testing::ValuesIn(kDueTyping),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 12 登録 clicked with the pointer right after a date was typed into a payment's date or due date
+// stores the date the cell shows.
+class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<std::tuple<DateUseCase, int>> {};
+
+TEST_P(PaymentDateUse, RegistersTheDateShown) {
+  const auto& [c, col] = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(2);
+  w.SG1.setCell(col, 2, c.start.toString("yyyy/MM/dd").toStdString());
+  w.MoveTo(col, 2);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  boxes_.beeps = 0;
+  TypeIntoDate(w.SG_DTP, c.script);
+  click(w.StaticTexts[11]);
+  EXPECT_EQ(boxes_.beeps, c.beeps);
+  EXPECT_EQ(w.SG1.cell(col, 2), c.used.toString("yyyy/MM/dd").toStdString());
+  if (!w.SG_DTP->isHidden()) {
+    EXPECT_EQ(ShownDate(w.SG_DTP), c.used);
+  }
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(col == kDate ? payments()[0].PaymentDate : payments()[0].DueDate, fromQDate(c.used));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateUse,
+                         ::testing::Combine(::testing::ValuesIn(DateUseCases()), ::testing::Values(kDate, kDue)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == kDate ? "_PaymentDate" : "_DueDate");
+                         });
 
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
   TNYUKIN& w = *w_;

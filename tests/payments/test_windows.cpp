@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "payments/paymentlist.h"
@@ -107,6 +108,48 @@ TEST_F(PaymentWindowsTest, PeriodPickersTakeTypedDates) {
   for (QDateEdit* picker : {w.DTP1, w.DTP2}) test::ExpectEveryTypedDate(picker, w.G_SERCH, boxes_);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
+
+// 集計 clicked with the pointer right after a date was typed into the period lists the payments of
+// the period shown.
+class PaymentPeriodUse : public PaymentWindowsTest, public ::testing::WithParamInterface<DateUseCase> {
+ protected:
+  // One payment a day from 2026/11/20 to 2027/01/31, around every date the cases use.
+  void PaymentEachDay() {
+    std::string bytes;
+    int32_t no = 1001;
+    for (QDate d(2026, 11, 20); d <= QDate(2027, 1, 31); d = d.addDays(1))
+      bytes += Encode(Payment(no++, 5, fromQDate(d), 1000, "現　　金"));
+    putFile(kNyuukinDb, bytes);
+  }
+  // The first and the last date listed.
+  static std::pair<QDate, QDate> Listed(const TNYUKIN& w) {
+    QDate first, last;
+    for (int r = w.SG1.fixedRows(); r < w.SG1.rowCount(); ++r) {
+      if (w.SG1.cell(payments::kNo, r).empty()) continue;
+      const QDate d = QDate::fromString(QString::fromStdString(w.SG1.cell(payments::kDate, r)), "yyyy/MM/dd");
+      if (!first.isValid() || d < first) first = d;
+      if (!last.isValid() || d > last) last = d;
+    }
+    return {first, last};
+  }
+};
+
+TEST_P(PaymentPeriodUse, ListsThePeriodShown) {
+  const DateUseCase& c = GetParam();
+  PaymentEachDay();
+  TNYUKIN w(host());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.DTP2->setDate(QDate(2027, 1, 31));
+  TypeThenClick(w.DTP1, c, w.SpeedButton16, boxes_);
+  EXPECT_EQ(Listed(w).first, c.used);
+  w.DTP1->setDate(QDate(2026, 11, 20));
+  TypeThenClick(w.DTP2, c, w.SpeedButton16, boxes_);
+  EXPECT_EQ(Listed(w).second, c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentWindow, PaymentPeriodUse, ::testing::ValuesIn(DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // After 集計 the total and the classification subtotals are fixed rows: scrolled to the last
 // payment they still head the list, on light cyan.

@@ -303,6 +303,24 @@ TEST_P(SetHanyouStartTyping, TakesTheDateTypedAndShowsItsYearEnd) {
 INSTANTIATE_TEST_SUITE_P(SetHanyou, SetHanyouStartTyping, ::testing::ValuesIn(test::DateTypingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 会計年度設定登録ボタン clicked with the pointer right after a date was typed stores the month
+// shown, whose year end is the one shown.
+class SetHanyouStartUse : public SetHanyouTest, public ::testing::WithParamInterface<test::DateUseCase> {};
+
+TEST_P(SetHanyouStartUse, ButtonStoresTheMonthShown) {
+  const test::DateUseCase& c = GetParam();
+  TSetHanyou dlg(host_);
+  dlg.show();
+  dlg.PageControl1->setCurrentWidget(dlg.findChild<QWidget*>("TabSheet7"));
+  QApplication::setActiveWindow(&dlg);
+  test::TypeThenClick(dlg.DTP_BEGIN, c, dlg.SpeedButton20, dialogs_);
+  EXPECT_EQ(StoredFiscalStart(), EncodeDate(c.used.year(), c.used.month(), 1));
+  EXPECT_EQ(dlg.DTP_END->text(), c.used.addMonths(12).addDays(-1).toString("yyyy/MM/dd"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SetHanyou, SetHanyouStartUse, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SetHanyouStartTyping, ButtonStoresTheFirstOfTheMonthTyped) {
   TSetHanyou dlg(host_);
   type(dlg, QDate(2006, 4, 1), "2011/10/15");

@@ -75,6 +75,46 @@ TEST_F(WindowsTest, PeriodPickersTakeTypedDates) {
   EXPECT_TRUE(dialogs_.boxes.empty());
 }
 
+// 売上一覧 clicked with the pointer right after a date was typed into the period lists the slips
+// of the period shown.
+class ListsPeriodUse : public WindowsTest, public ::testing::WithParamInterface<DateUseCase> {
+ protected:
+  const QDate kFirst{2026, 11, 20};
+  // One slip a day from 2026/11/20 to 2027/01/31, numbered by its day from 1001 on.
+  void SlipEachDay() {
+    for (QDate d = kFirst; d <= QDate(2027, 1, 31); d = d.addDays(1))
+      AddSlip(int32_t(1001 + kFirst.daysTo(d)), fromQDate(d), 7, {{"ボルト", "M8", "1", "100"}});
+  }
+  // The dates of the first and the last slip listed.
+  std::pair<QDate, QDate> Listed(const TSYUUKEI2& w) const {
+    int first = 0, last = 0;
+    for (int r = 1; r < w.SG1.rowCount(); ++r) {
+      const int n = std::atoi(std::string(w.SG1.cell(kSSlip, r)).c_str());
+      if (n == 0) continue;
+      if (first == 0 || n < first) first = n;
+      last = std::max(last, n);
+    }
+    return {kFirst.addDays(first - 1001), kFirst.addDays(last - 1001)};
+  }
+};
+
+TEST_P(ListsPeriodUse, ListsThePeriodShown) {
+  const DateUseCase& c = GetParam();
+  SlipEachDay();
+  TSYUUKEI2 w(host);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.DTP2->setDate(QDate(2027, 1, 31));
+  TypeThenClick(w.DTP1, c, w.URI_BTN, dialogs_);
+  EXPECT_EQ(Listed(w).first, c.used);
+  w.DTP1->setDate(kFirst);
+  TypeThenClick(w.DTP2, c, w.URI_BTN, dialogs_);
+  EXPECT_EQ(Listed(w).second, c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListsWindow, ListsPeriodUse, ::testing::ValuesIn(DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowsTest, Date2IniOfOneDateSetsBoth) {
   const double d = D(2023, 1, 5);
   ASSERT_TRUE(WriteFileReplacing(dir_ / kDate2Ini, std::string_view(reinterpret_cast<const char*>(&d), 8)));

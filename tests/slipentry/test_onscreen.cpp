@@ -7,9 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "customers/customersearch.h"
+#include "platform/datetime.h"
+#include "platform/sjis.h"
 #include "program_folder_shared.h"
+#include "store/customers.h"
+#include "store/datastore.h"
+#include "store/records.h"
 #include "support/date_typing.h"
 
 namespace vm {
@@ -71,6 +77,105 @@ TEST_P(SlipDateTyping, TakesTheDateTypedOrKeepsTheOneItHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateTyping, ::testing::ValuesIn(test::DateTypingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A slip ready to save on a fiscal year from 2026/04/01, so that every date of the cases can be
+// saved.
+class SlipReadyToSave : public SlipWindowOnScreen {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetRec set = NewSetRec();
+    set.FiscalYearStart = fromQDate(QDate(2026, 4, 1));
+    slipentry_test::WriteAll(folder_ / std::string(kSetDb), Encode(set));
+    w_ = std::make_unique<TVELMORAN>();
+    w_->show();
+    QApplication::setActiveWindow(w_.get());
+    QApplication::processEvents();
+    w_->NAME1->setText(QString::fromUtf8("山田商店"));
+    w_->KCODE->setText("1200");
+    w_->SG1.setCell(2, 1, sj("ボルト"));
+    w_->SG1.setCell(5, 1, "1");
+    w_->SG1.setCell(7, 1, "100");
+  }
+  // The date of the one slip stored.
+  QDate storedDate() const {
+    const std::string idx = slipentry_test::ReadAll(folder_ / "main.idx");
+    const std::string heads = slipentry_test::ReadAll(folder_ / "seikyuu1.db");
+    SpanReader r(idx);
+    SlipIndexEntry e;
+    if (!Decode(r, e)) return {};
+    SpanReader h(std::string_view(heads).substr(size_t(e.HeaderOffset)));
+    DataRec rec;
+    return Decode(h, rec) ? toQDate(rec.SlipDate) : QDate();
+  }
+};
+
+// 登録 clicked with the pointer right after a date was typed stores the date the slip date shows.
+class SlipDateSaved : public SlipReadyToSave, public ::testing::WithParamInterface<test::DateUseCase> {};
+
+TEST_P(SlipDateSaved, SavesTheDateShown) {
+  test::TypeThenClick(w_->DTP1, GetParam(), w_->SpeedButton5, dialogs_);
+  EXPECT_EQ(dialogs_.texts().back(), "登録しました。");
+  EXPECT_EQ(storedDate(), GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateSaved, ::testing::ValuesIn(test::DateUseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+3 or a function key given 登録, typed right after the date, the slip date keeping the
+// focus, saves the date shown too: the window takes its menu keys before the focused field.
+struct MenuKeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+void PrintTo(const MenuKeyCase& k, std::ostream* os) { *os << k.name; }
+const MenuKeyCase kMenuKeys[] = {{"Ctrl3", Qt::Key_3, Qt::ControlModifier}, {"F3", Qt::Key_F3, Qt::NoModifier}};
+
+class SlipDateSavedByKey : public SlipReadyToSave,
+                           public ::testing::WithParamInterface<std::tuple<test::DateUseCase, MenuKeyCase>> {};
+
+TEST_P(SlipDateSavedByKey, SavesTheDateShown) {
+  const auto& [c, key] = GetParam();
+  w_->MENU_ITEM(3, 3);  // F3 on "3 登録"
+  w_->DTP1->setDate(c.start);
+  w_->DTP1->setFocus(Qt::TabFocusReason);
+  dialogs_.beeps = 0;
+  test::TypeIntoDate(w_->DTP1, c.script);
+  QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+  EXPECT_EQ(dialogs_.texts().back(), "登録しました。");
+  EXPECT_EQ(storedDate(), c.used);
+  EXPECT_EQ(test::ShownDate(w_->DTP1), c.used);
+  EXPECT_EQ(dialogs_.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateSavedByKey,
+                         ::testing::Combine(::testing::ValuesIn(test::DateUseCases()), ::testing::ValuesIn(kMenuKeys)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A date typed into the opening date's picker shows in KAISIBI, and 顧客登録 clicked with the
+// pointer right after stores it.
+class OpeningDateRegistered : public SlipDateSaved {};
+
+TEST_P(OpeningDateRegistered, StoresTheDateShown) {
+  const test::DateUseCase& c = GetParam();
+  w_->KCODE->clear();  // a new customer
+  w_->KAISIBI->setText(c.start.toString("yyyy/MM/dd"));
+  // Only its calendar button shows beside KAISIBI: widened, so that a click can reach each part.
+  w_->DTP5->resize(120, w_->DTP5->height());
+  dialogs_.answers.push_back(MsgResult::Yes);
+  test::TypeThenClick(w_->DTP5, c, w_->SpeedButton50, dialogs_);
+  EXPECT_EQ(w_->KAISIBI->text(), c.used.toString("yyyy/MM/dd"));
+  KyakuRec rec;
+  ASSERT_TRUE(KOKYAKU_DB_KENSAKU(w_->Store, 1001, rec));
+  EXPECT_EQ(toQDate(rec.KAISIBI), c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, OpeningDateRegistered, ::testing::ValuesIn(test::DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Enter after a typed date goes on to the next field, the date taken.

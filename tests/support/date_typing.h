@@ -40,8 +40,8 @@ inline QPoint DatePartPoint(QDateEdit* picker, int part) {
 }
 
 // Types a script into the picker: its characters as keys; "<Right>", "<Left>", "<Up>",
-// "<Down>", "<Enter>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a click of
-// the pointer into part N of the date shown.
+// "<Down>", "<Enter>", "<Tab>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a
+// click of the pointer into part N of the date shown.
 inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
   for (size_t i = 0; i < script.size();) {
     if (script[i] != '<') {
@@ -62,7 +62,7 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
       Qt::Key key;
     } kKeys[] = {{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},         {"Up", Qt::Key_Up},
                  {"Down", Qt::Key_Down},   {"Enter", Qt::Key_Return},      {"Backspace", Qt::Key_Backspace},
-                 {"Escape", Qt::Key_Escape}};
+                 {"Escape", Qt::Key_Escape}, {"Tab", Qt::Key_Tab}};
     for (const auto& k : kKeys)
       if (name == k.name) QTest::keyClick(picker, k.key);
   }
@@ -94,10 +94,12 @@ inline const std::vector<DateTypingCase>& DateTypingCases() {
       {"BackspaceMendsADigit", kStart, "202<Backspace>45/3/1", QDate(2045, 3, 1), 0},
       {"YearOutOfRange", kStart, "0000", kStart, 1},
       {"BeforeTheFirstDate", kStart, "1752/01/01", kStart, 1},
-      {"MonthThirteen", kStart, "2025/13", QDate(2025, 2, 15), 1},
-      {"DayNotInTheMonth", kStart, "2025/04/31", QDate(2025, 4, 15), 1},
+      {"MonthThirteen", kStart, "2025/13", kStart, 1},
+      {"DayNotInTheMonth", kStart, "2025/04/31", kStart, 1},
       {"HalfTypedYearLeft", kStart, "20", kStart, 1},
       {"ImpossibleDateLeft", QDate(2025, 1, 31), "<click:1>02", QDate(2025, 1, 31), 1},
+      {"LeapDay", kStart, "2028/02/29", QDate(2028, 2, 29), 0},
+      {"YearTypedOverALeapDay", QDate(2028, 2, 29), "2027/02/28", QDate(2027, 2, 28), 0},
   };
   return kCases;
 }
@@ -127,6 +129,56 @@ inline void ExpectEveryTypedDate(QDateEdit* picker, QWidget* next, ScriptedDialo
     SCOPED_TRACE(c.name);
     ExpectTypedDate(picker, next, dialogs, c);
   }
+}
+
+// A date typed, then the field's main action clicked with the pointer before anything else: the
+// date the action uses is the date the field shows. A part typed halfway counts as typed; a date
+// that cannot be is refused whole, back to the date held before; a whole date is that date
+// wherever the click put the cursor.
+struct DateUseCase {
+  const char* name;
+  QDate start;         // the field's date before
+  const char* script;  // typed after the field took the focus as by Tab (its year selected)
+  QDate used;          // the date shown, and used, once the action was clicked
+  int beeps;
+};
+inline void PrintTo(const DateUseCase& c, std::ostream* os) { *os << c.name; }
+
+inline const std::vector<DateUseCase>& DateUseCases() {
+  static const std::vector<DateUseCase> kCases = {
+      {"DayTypedHalfway", {2026, 11, 29}, "2027/01/2", {2027, 1, 2}, 0},
+      {"MonthTypedHalfway", {2026, 11, 29}, "2027/1", {2027, 1, 29}, 0},
+      {"DayAloneAfterAClickIntoIt", {2026, 12, 15}, "<click:2>2", {2026, 12, 2}, 0},
+      {"LeapDayOfAYearWithout", {2026, 11, 29}, "20270229", {2026, 11, 29}, 1},
+      {"DayNotInTheMonth", {2026, 12, 15}, "2027/04/31", {2026, 12, 15}, 1},
+      {"MonthThirteen", {2026, 12, 15}, "2027/13/01", {2026, 12, 15}, 1},
+      {"MonthZero", {2026, 12, 15}, "2027/00/10", {2026, 12, 15}, 1},
+      {"MonthThirteenBeforeTheDay", {2026, 12, 15}, "2027/13", {2026, 12, 15}, 1},
+      {"HalfTypedYear", {2026, 12, 15}, "202", {2026, 12, 15}, 1},
+      {"WholeDateAfterAClickIntoTheMonth", {2026, 12, 15}, "<click:1>20261210", {2026, 12, 10}, 0},
+      {"SlashedDateAfterAClickIntoTheMonth", {2026, 12, 15}, "<click:1>2026/12/10", {2026, 12, 10}, 0},
+      {"DottedDateAfterAClickIntoTheDay", {2026, 12, 15}, "<click:2>2027.1.5", {2027, 1, 5}, 0},
+      {"DateThenTab", {2026, 12, 15}, "2027/1/1<Tab>", {2027, 1, 1}, 0},
+      {"HalfTypedYearThenTab", {2026, 12, 15}, "202<Tab>", {2026, 12, 15}, 1},
+  };
+  return kCases;
+}
+
+// The date a picker shows, read back from its text.
+inline QDate ShownDate(QDateEdit* picker) { return QDate::fromString(picker->text(), picker->displayFormat()); }
+
+// The case typed into the picker, set to its start and focused as by Tab, and `action` clicked
+// with the pointer; the picker then shows the date used, after the beeps the case gives.
+inline void TypeThenClick(QDateEdit* picker, const DateUseCase& c, QWidget* action, ScriptedDialogs& dialogs) {
+  picker->setDate(c.start);
+  picker->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(picker->hasFocus());
+  dialogs.beeps = 0;
+  TypeIntoDate(picker, c.script);
+  QTest::mouseClick(action, Qt::LeftButton);
+  EXPECT_EQ(picker->date(), c.used);
+  EXPECT_EQ(ShownDate(picker), c.used) << picker->text().toStdString();
+  EXPECT_EQ(dialogs.beeps, c.beeps);
 }
 
 }  // namespace vm::test
