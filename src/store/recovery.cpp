@@ -270,17 +270,13 @@ bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
 }
 
 // Reads what the cut-off session changed in each file against its copy (f.copied and
-// f.flaggedSince). False when that cannot be known: a copy set that was never finished, a file
+// f.flaggedSince). False when that cannot be known: a copy set that is not whole, a file
 // gone or shorter than its copy, or any change but records appended and Deleted bytes set.
 bool ReadSessionChanges(RepairFile* const* files, size_t count) {
   std::error_code ec;
-  // set.db is copied last and exists whenever the program has run: without its copy whole, the
-  // session was cut off while it copied, before it wrote anything.
-  if (DataFileExists(kSetDb)) {
-    const auto copy = ProgramFile(std::string("_") + std::string(kSetDb));
-    const auto size = std::filesystem::file_size(copy, ec);
-    if (ec || size != std::filesystem::file_size(ProgramFile(kSetDb), ec) || ec) return false;
-  }
+  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
+  // without its copy then need not be one the session made.
+  if (!UnderscoreCopiesWhole()) return false;
   for (size_t i = 0; i < count; ++i) {
     RepairFile& f = *files[i];
     const std::string copyName = "_" + std::string(f.name);

@@ -23,9 +23,10 @@
 // since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
 // when those copies are left (a session that ends normally removes them), and acts only on traces
 // that lie in that difference (a flag it completes may fall on an earlier record: the version the
-// change replaced). Files that differ from their copies in anything else, or a copy set the
-// session never finished, make it write nothing. Damage anywhere else stays as found, for the
-// readers to report.
+// change replaced). Only a whole copy set counts (UnderscoreCopiesWhole: a set cut off while it
+// was taken, removed or renamed is no session's copies). Files that differ from their copies in
+// anything else make it write nothing. Damage anywhere else stays as found, for the readers to
+// report.
 //
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the

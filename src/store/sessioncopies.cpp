@@ -1,5 +1,7 @@
 #include "store/sessioncopies.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -9,7 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <climits>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -31,6 +35,15 @@ UnderscoreCopyingWatch g_watch;
 std::string g_keptStamp;
 // The time under which this start kept the files as the repair found them.
 std::string g_foundStamp;
+int g_givingUpCut = -1;
+
+// False once a test's cut is reached: the removal or rename is left undone, as after a crash.
+bool GiveUpOne() {
+  if (g_givingUpCut < 0) return true;
+  if (g_givingUpCut == 0) return false;
+  --g_givingUpCut;
+  return true;
+}
 
 // The coded message for a file of the copy that failed: its own when it is refused for what
 // stands in its place.
@@ -112,14 +125,55 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   return {};
 }
 
+// The copies of a set in the order it is given up: set.db first.
+std::vector<std::string> CopyNamesGivenUp() {
+  std::vector<std::string> out;
+  for (auto it = std::rbegin(kDataFiles); it != std::rend(kDataFiles); ++it) out.push_back(std::string("_") + *it);
+  return out;
+}
+
+// When a file was last written and, where the file system keeps it, when it was made (0 when
+// it does not tell); nothing when it is not there.
+struct FileTimes {
+  int64_t written = 0, made = 0;  // nanoseconds
+};
+std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &st) != 0) return std::nullopt;
+  auto ns = [](const statx_timestamp& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  FileTimes t;
+  t.written = ns(st.stx_mtime);
+  if (st.stx_mask & STATX_BTIME) t.made = ns(st.stx_btime);
+  return t;
+}
+
 }  // namespace
+
+bool UnderscoreCopiesWhole() {
+  std::error_code ec;
+  // set.db is there whenever the program has run.
+  if (DataFileExists("set.db") &&
+      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ProgramFile("_set.db"), ec)) ||
+       std::filesystem::file_size(ProgramFile("_set.db"), ec) != std::filesystem::file_size(ProgramFile("set.db"), ec)))
+    return false;
+  // The copies were being taken when the first of them was last written; a data file made well
+  // before that (a few seconds, beyond any coarse clock) was there to be copied.
+  constexpr int64_t kWellBefore = int64_t{2'000'000'000};
+  int64_t taken = INT64_MAX;
+  for (const char* name : kDataFiles)
+    if (const auto t = TimesOf(ProgramFile(std::string("_") + name))) taken = std::min(taken, t->written);
+  for (const char* name : kDataFiles) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec))) continue;
+    if (const auto t = TimesOf(ProgramFile(name)); t && t->made != 0 && t->made < taken - kWellBefore) return false;
+  }
+  return true;
+}
 
 bool KeepEarlierUnderscoreCopies() {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
-  for (const char* name : kDataFiles) {
-    const std::string copy = std::string("_") + name;
+  for (const std::string& copy : CopyNamesGivenUp()) {
     const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
     if (!info.exists()) continue;
     left.push_back(copy);
@@ -131,6 +185,7 @@ bool KeepEarlierUnderscoreCopies() {
   if (stamp.empty()) return false;
   bool ok = true;
   for (const std::string& copy : left) {
+    if (!GiveUpOne()) return false;
     std::error_code ec;
     std::filesystem::rename(ProgramFile(copy), ProgramFile(stamp + copy), ec);
     if (ec) ok = false;
@@ -208,9 +263,10 @@ bool MakeUnderscoreCopies(std::string* error) {
 }
 
 void RemoveUnderscoreCopies() {
-  for (const char* name : kDataFiles) {
+  for (const std::string& copy : CopyNamesGivenUp()) {
+    if (!GiveUpOne()) return;
     std::error_code ec;
-    std::filesystem::remove(ProgramFile(std::string("_") + name), ec);
+    std::filesystem::remove(ProgramFile(copy), ec);
   }
 }
 
@@ -221,3 +277,9 @@ void ResetUnderscoreCopies() {
 }
 
 }  // namespace vm
+
+namespace vm::testing {
+
+void SetGivingUpCut(int done) { g_givingUpCut = done; }
+
+}  // namespace vm::testing

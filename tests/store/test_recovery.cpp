@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <iterator>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -580,6 +582,95 @@ TEST_F(RecoveryTest, UnfinishedCopySetWritesNothing) {
   putCopies({{kMainIdx, f.idx}});
   putFile("_set.db", std::string(kSetRecSize, '\0'));
   EXPECT_EQ(repair(), RecoveryResult::Repaired) << "with the set whole, the record is taken back";
+}
+
+// The small store closed normally with damage left for the readers: counts no save writes in
+// payment 2's name and in the second-to-last line of slip 1001, each with whole records after it.
+std::map<std::string_view, std::string> DamagedStore() {
+  std::map<std::string_view, std::string> files = SmallStore().files;
+  NewkinRec p1;
+  p1.PaymentNo = 1;
+  p1.CustomerName = "customer";
+  files[kNyuukinDb][Encode(p1).size() + 12] = '\x7f';
+  SeqRec last;
+  last.ItemName = "item1";
+  files[kSeikyuu2Db][files[kSeikyuu2Db].size() - 2 * Encode(last).size() + 21] = '\x7f';
+  files[kSetDb] = std::string(kSetRecSize, '\0');
+  return files;
+}
+
+// The damaged store, then a session that took its copies and appended payment 4. The copies are
+// given up at its close, or renamed to their dated names by the next start, and that is cut off
+// after `done` of the seven: whatever is left is no cut-off session's copies, and the next start
+// writes nothing and tells nothing.
+class GivingUpCut : public RecoveryTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override { testing::SetGivingUpCut(-1); }
+  // The files as the session left them.
+  std::map<std::string_view, std::string> session() {
+    std::map<std::string_view, std::string> files = DamagedStore();
+    for (const auto& [name, bytes] : files) putFile(name, bytes);
+    EXPECT_TRUE(MakeUnderscoreCopies());
+    ResetUnderscoreCopies();  // the starts below are others
+    files[kNyuukinDb] += Record<NewkinRec>(4, "appended");
+    putFile(kNyuukinDb, files[kNyuukinDb]);
+    return files;
+  }
+  void expectUntouched(const std::map<std::string_view, std::string>& files) {
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+    EXPECT_TRUE(message_.empty()) << utf8(message_);
+    EXPECT_TRUE(boxes_.boxes.empty());
+  }
+};
+
+TEST_P(GivingUpCut, AtTheCloseWritesNothingAtTheNextStart) {
+  const auto files = session();
+  testing::SetGivingUpCut(GetParam());
+  RemoveUnderscoreCopies();
+  testing::SetGivingUpCut(-1);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  expectUntouched(files);
+}
+
+TEST_P(GivingUpCut, WhileRenamedWritesNothingAtTheNextStart) {
+  const auto files = session();
+  std::map<std::string, std::string> copies;
+  for (const char* name : kDataFiles) copies[std::string("_") + name] = fileBytes(std::string("_") + name);
+  testing::SetGivingUpCut(GetParam());
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);  // the session cut off: nothing to repair
+  testing::SetGivingUpCut(-1);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  expectUntouched(files);
+  // The rest renamed under the same time: one whole dated set.
+  std::map<std::string, std::string> kept;
+  for (const std::string& n : names())
+    if (n.size() > 15 && n[14] == '_') kept[n.substr(14)] = fileBytes(n);
+  EXPECT_EQ(kept, copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Done, GivingUpCut, ::testing::Range(0, 8));
+
+// Copies an earlier version of the program left from a close cut off part-way: it removed them
+// from "_main.idx" on, so a set without its first copies is left, its "_set.db" among them.
+// Files made well before the copies were taken had theirs taken: the set is no session's.
+TEST_F(RecoveryTest, CopiesLeftByAnEarlierCloseCutOffWriteNothing) {
+  for (size_t removed = 1; removed < std::size(kDataFiles); ++removed) {
+    SCOPED_TRACE(::testing::Message() << removed << " removed");
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
+    ResetUnderscoreCopies();
+    const std::map<std::string_view, std::string> files = DamagedStore();
+    for (const auto& [name, bytes] : files) putFile(name, bytes);
+    ASSERT_TRUE(MakeUnderscoreCopies());
+    ResetUnderscoreCopies();
+    for (size_t i = 0; i < removed; ++i) fs::remove(ProgramFile(std::string("_") + kDataFiles[i]));
+    // The copies were taken a while after the files were made.
+    for (size_t i = removed; i < std::size(kDataFiles); ++i) {
+      const fs::path copy = ProgramFile(std::string("_") + kDataFiles[i]);
+      fs::last_write_time(copy, fs::last_write_time(copy) + std::chrono::minutes(5));
+    }
+    EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+  }
 }
 
 }  // namespace
