@@ -68,9 +68,12 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
   std::vector<int64_t> offsets;
   std::set<int32_t> appended;  // numbers with a live version at or beyond `since`
   for (size_t at = 0; at < bytes.size();) {
-    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const NewkinRec*>(nullptr));
-    if (e.kind == RecordExtent::Short && tornAt) *tornAt = static_cast<int64_t>(at);
-    if (e.kind != RecordExtent::Whole) break;
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) {
+      if (tornAt && IsTornTail(rest, static_cast<const NewkinRec*>(nullptr))) *tornAt = static_cast<int64_t>(at);
+      break;
+    }
     if (bytes[at + kDeletedOffset] == 0) {
       keys.push_back(LoadI32(bytes.data() + at));
       offsets.push_back(static_cast<int64_t>(at));
@@ -330,21 +333,22 @@ Furthest FurthestOf(const std::vector<Entry>& entries, int64_t size, Offset offs
   return f;
 }
 
-// Where a record cut short at the end of the file begins: the records from `from` (the furthest
-// one an entry reaches, or the start when no entry reaches any) are whole up to one the file ends
-// inside, and that one is reached by no entry. -1 when they are all whole, or one is damaged (no
-// trace of an append).
+// Where a torn tail (IsTornTail) begins: the records from `from` (the furthest one an entry
+// reaches, or the start when no entry reaches any) are whole up to it, and no entry reaches it.
+// -1 when they are all whole, or what follows them is damage (no trace of an append).
 template <class Rec>
-int64_t TornTail(const RepairFile& f, bool anyEntry, const Furthest& last) {
+int64_t TornTailOf(const RepairFile& f, bool anyEntry, const Furthest& last) {
   if (!f.s || (anyEntry && last.at < 0)) return -1;
   const int64_t from = anyEntry ? last.at : 0, size = f.size();
   if (from >= size) return -1;
   std::string bytes(static_cast<size_t>(size - from), '\0');
   if (!f.s->seek(from) || !f.s->readExact(bytes.data(), bytes.size())) return -1;
   for (size_t at = 0; at < bytes.size();) {
-    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const Rec*>(nullptr));
-    if (e.kind == RecordExtent::Short) return anyEntry && at == 0 ? -1 : from + static_cast<int64_t>(at);
-    if (e.kind != RecordExtent::Whole) return -1;
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const Rec*>(nullptr));
+    if (e.kind != RecordExtent::Whole)
+      return (anyEntry && at == 0) || !IsTornTail(rest, static_cast<const Rec*>(nullptr)) ? -1
+                                                                                          : from + static_cast<int64_t>(at);
     at += e.size;
   }
   return -1;
@@ -414,8 +418,8 @@ class SlipRepair {
       if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
     Sort(lineStarts_);
     idx_.cutFragment(TornEntry(idx_, kSlipIndexEntrySize));
-    s1_.cutFragment(TornTail<DataRec>(s1_, !entries_.empty(), lastHeader()));
-    s2_.cutFragment(TornTail<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
+    s1_.cutFragment(TornTailOf<DataRec>(s1_, !entries_.empty(), lastHeader()));
+    s2_.cutFragment(TornTailOf<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
   }
 
   // After the fragments are cut.
@@ -607,7 +611,7 @@ Furthest LastCustomer(const std::vector<CustomerIndexEntry>& entries, const Repa
 // The fragments an append cut off at the ends of kokyaku.idx and kokyaku.db.
 void PlanCustomerCuts(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
   idx.cutFragment(TornEntry(idx, kCustomerIndexEntrySize));
-  db.cutFragment(TornTail<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db)));
+  db.cutFragment(TornTailOf<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db)));
 }
 
 // As for slips: the registration and the deletion flag the entry before the record.

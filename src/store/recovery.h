@@ -17,7 +17,8 @@
 //     version is kept as it reads.
 //   - a record or entry that an append cut off part-way left at the end of a file, reached by no
 //     entry: it is cut off first, so that every walk reads to the end and the next append
-//     starts on a record boundary.
+//     starts on a record boundary. Only a torn tail (IsTornTail) is such a record: a crash tears
+//     at most the last append, and never leaves a whole record after the torn one.
 //
 // Such traces can only lie in what the cut-off session wrote: the records and entries appended
 // since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
@@ -72,7 +73,7 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 // correction cut off between its two syncs), of the numbers that have a live version at or beyond
 // `since`, as offsets in ascending order, with their numbers into *numbers. One read of the file;
 // the records are measured, not decoded; the scan ends at a record that does not lie whole in the
-// file. *tornAt: where a record the file ends inside begins (what a cut-off append leaves), else -1.
+// file. *tornAt: where a torn tail begins (IsTornTail: what a cut-off append leaves), else -1.
 std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
                                         int64_t* tornAt = nullptr, int64_t since = 0);
 

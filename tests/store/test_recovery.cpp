@@ -310,6 +310,39 @@ INSTANTIATE_TEST_SUITE_P(
                    StoreI32(bad.data() + 9, -5);  // the customer name's byte count
                    return bad;
                  }(),
+                 false},
+        // Damage among what the session appended, whole records after it: a crash tears at most
+        // the last append.
+        TornCase{"PaymentDamagedWholeOnesAfter", {{kNyuukinDb, Record<NewkinRec>(1)}}, kNyuukinDb,
+                 [] {
+                   std::string bad = Record<NewkinRec>(2);
+                   bad[12] = '\x7f';  // the high byte of the customer name's count
+                   return bad + Record<NewkinRec>(3) + Record<NewkinRec>(4, "note");
+                 }(),
+                 false},
+        TornCase{"LineDamagedWholeOnesAfter", OneSlip(2), kSeikyuu2Db,
+                 [] {
+                   std::string bad = Record<SeqRec>(1001);
+                   bad[22 + 3] = '\x7f';  // the high byte of the item name's count
+                   return bad + Record<SeqRec>(1001) + Record<SeqRec>(1001);
+                 }(),
+                 false},
+        // Cut short, but holding what no save writes.
+        TornCase{"CountNoSaveWrites",
+                 {{kKokyakuIdx, Encode(CustomerIndexEntry{1001, 0, 0})}, {kKokyakuDb, Record<KyakuRec>(1001)}},
+                 kKokyakuDb,
+                 [] {
+                   std::string bad = Record<KyakuRec>(1002, "name");
+                   StoreI32(bad.data() + 6, 101);  // a reading of more than 50 characters
+                   return bad.substr(0, 20);
+                 }(),
+                 false},
+        TornCase{"FieldCountNoSaveWrites", OneSlip(1), kSeikyuu1Db,
+                 [] {
+                   std::string bad = Half(Record<DataRec>(1002));
+                   bad[5] = kDataRecFields - 1;
+                   return bad;
+                 }(),
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
