@@ -273,13 +273,10 @@ bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
 }
 
 // Reads what the cut-off session changed in each file against its copy (f.copied and
-// f.flaggedSince). False when that cannot be known: a copy set that is not whole, a file
-// gone or shorter than its copy, or any change but records appended and Deleted bytes set.
+// f.flaggedSince). False when that cannot be known: a file gone or shorter than its copy, or
+// any change but records appended and Deleted bytes set.
 bool ReadSessionChanges(RepairFile* const* files, size_t count) {
   std::error_code ec;
-  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
-  // without its copy then need not be one the session made.
-  if (!UnderscoreCopiesWhole()) return false;
   for (size_t i = 0; i < count; ++i) {
     RepairFile& f = *files[i];
     const std::string copyName = "_" + std::string(f.name);
@@ -683,33 +680,75 @@ void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>&
   }
 }
 
+// The numbers of the changes the planned flags and cuts complete or take back.
+struct ChangedNumbers {
+  std::set<int32_t> numbers[2][3];  // [completed, taken back][slips, customers, payments]
+  bool fragmentOnly = false;        // a fragment too short to carry its number
+  ChangedNumbers(RepairFile* const* files, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const RepairFile& f = *files[i];
+      const auto kind = static_cast<size_t>(f.contents);
+      for (const Flag& g : f.flags) numbers[g.outcome == Outcome::Completed ? 0 : 1][kind].insert(g.key);
+      if (f.cutAt >= 0) {
+        if (f.cutKey)
+          numbers[1][kind].insert(*f.cutKey);
+        else
+          fragmentOnly = true;
+      }
+    }
+  }
+  // "伝票 1005、1007　入金 3" of the outcomes given; empty when there are none.
+  std::string line(bool completed, bool takenBack) const {
+    std::set<int32_t> of[3];
+    for (size_t k = 0; k < 3; ++k) {
+      if (completed) of[k].insert(numbers[0][k].begin(), numbers[0][k].end());
+      if (takenBack) of[k].insert(numbers[1][k].begin(), numbers[1][k].end());
+    }
+    std::string out;
+    AddNumbers(out, "伝票", of[0]);
+    AddNumbers(out, "顧客", of[1]);
+    AddNumbers(out, "入金", of[2]);
+    if (takenBack && fragmentOnly) out += (out.empty() ? "" : sj("　")) + sj("書きかけの記録");
+    return out;
+  }
+};
+
 // What the user is told: the numbers whose change was completed or taken back, and where the
 // files as they were found are kept.
 std::string RepairMessage(RepairFile* const* files, size_t count, const std::string& stamp) {
-  std::set<int32_t> numbers[2][3];  // [completed, taken back][slips, customers, payments]
-  bool fragmentOnly = false;        // a fragment too short to carry its number
-  for (size_t i = 0; i < count; ++i) {
-    const RepairFile& f = *files[i];
-    const auto kind = static_cast<size_t>(f.contents);
-    for (const Flag& g : f.flags) numbers[g.outcome == Outcome::Completed ? 0 : 1][kind].insert(g.key);
-    if (f.cutAt >= 0) {
-      if (f.cutKey)
-        numbers[1][kind].insert(*f.cutKey);
-      else
-        fragmentOnly = true;
-    }
-  }
+  const ChangedNumbers changed(files, count);
   std::string text = sj("前回の異常終了で中断された更新を修復しました。");
-  for (int o = 0; o < 2; ++o) {
-    std::string line;
-    AddNumbers(line, "伝票", numbers[o][0]);
-    AddNumbers(line, "顧客", numbers[o][1]);
-    AddNumbers(line, "入金", numbers[o][2]);
-    if (o == 1 && fragmentOnly) line += (line.empty() ? "" : sj("　")) + sj("書きかけの記録");
-    if (!line.empty()) text += "\r\n" + sj(o == 0 ? "完了した更新: " : "取り消した更新: ") + line;
-  }
+  if (const std::string done = changed.line(true, false); !done.empty()) text += "\r\n" + sj("完了した更新: ") + done;
+  if (const std::string back = changed.line(false, true); !back.empty())
+    text += "\r\n" + sj("取り消した更新: ") + back;
   text += "\r\n\r\n" + sj("修復前のファイルは「") + stamp + sj("_」で始まる名前で保存してあります。");
   return text;
+}
+
+// What the user is told when the files differ from the cut-off session's copies in more than
+// its changes: nothing was repaired, the numbers of the changes left cut off as far as the
+// records appended since the copies show them, and where the copies are kept.
+std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies) {
+  const std::string numbers = ChangedNumbers(files, count).line(true, true);
+  std::string text = numbers.empty() ? sj("前回の異常終了で中断された更新が、完了していない可能性があります。")
+                                     : sj("前回の異常終了で中断された更新が完了していません。") + "\r\n" +
+                                           sj("中断された更新: ") + numbers;
+  text += "\r\n" + sj("ファイルに中断された更新のほかにも変更や破損があるため、修復していません。");
+  text += "\r\n\r\n" + sj("前回の更新前のファイルは「") + copies + sj("」で始まる名前で保存してあります。");
+  return text;
+}
+
+// Where the files differ from their copies in more than the session's changes, what it appended
+// is taken to be what lies beyond each copy's length, and nothing as flagged since: enough to
+// find the traces a cut-off change leaves there.
+void TakeAppendedBeyondCopies(RepairFile* const* files, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    RepairFile& f = *files[i];
+    f.flaggedSince.clear();
+    std::error_code ec;
+    const auto copied = std::filesystem::file_size(ProgramFile("_" + std::string(f.name)), ec);
+    f.copied = ec ? 0 : static_cast<int64_t>(copied);
+  }
 }
 
 }  // namespace
@@ -735,15 +774,30 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
       if (held) held->seekEnd();
     return r;
   };
-  // Only what the cut-off session changed is looked at; where that cannot be told, nothing is.
-  if (!ReadSessionChanges(order, kFiles)) {
+  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
+  // without its copy then need not be one the session made.
+  if (!UnderscoreCopiesWhole()) {
     KeepEarlierUnderscoreCopies();
     return done({});
   }
   SlipRepair slips(idx, s1, s2);
-  slips.planCuts();
   std::vector<CustomerIndexEntry> customers;
   const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);
+  // Only what the cut-off session changed is written to; where that cannot be told, nothing is,
+  // and the user is told of the changes its appends show cut off (once: the copies are kept
+  // under their dated names, and the next start finds no session's copies).
+  if (!ReadSessionChanges(order, kFiles)) {
+    TakeAppendedBeyondCopies(order, kFiles);
+    slips.planCuts();
+    if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
+    PlanPayments(ndb);
+    slips.plan();
+    if (customersRead) PlanCustomers(kidx, kdb, customers);
+    KeepEarlierUnderscoreCopies();
+    const std::string kept = KeptSessionCopies();
+    return done({RecoveryResult::Unrepaired, UnrepairedMessage(order, kFiles, kept.empty() ? "_" : kept + "_")});
+  }
+  slips.planCuts();
   if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
   PlanPayments(ndb);
 

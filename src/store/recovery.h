@@ -50,9 +50,13 @@ struct RecoveryResult {
   enum Kind {
     Nothing,   // every store was at its last completed change: nothing written
     Repaired,  // cut, flagged and synced; message tells the user what and where the files as found are
-    Failed,    // message says what (the caller shows it and marks the database abnormal)
+    // The files differ from a whole copy set of a cut-off session in more than its changes:
+    // nothing written; message tells that a change cut off was not completed, its numbers as
+    // far as they can be told, and where the copies are kept
+    Unrepaired,
+    Failed,  // message says what (the caller shows it and marks the database abnormal)
   } kind = Nothing;
-  std::string message;  // CP932, for Repaired and Failed
+  std::string message;  // CP932, for Repaired, Unrepaired and Failed
 };
 
 // The start-up step that stands in for KeepEarlierUnderscoreCopies. Uses the store's held

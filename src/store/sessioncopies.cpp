@@ -194,6 +194,8 @@ bool KeepEarlierUnderscoreCopies() {
   return ok;
 }
 
+const std::string& KeptSessionCopies() { return g_keptStamp; }
+
 std::string KeepFilesAsFound(std::string* error) {
   std::vector<std::string> names;
   for (const char* name : kDataFiles) names.push_back(std::string("_") + name);

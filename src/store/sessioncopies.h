@@ -42,6 +42,10 @@ void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch);
 // is, and no new copy may be made over it).
 bool KeepEarlierUnderscoreCopies();
 
+// The time ("yyyyMMddhhnnss") under which this start kept an earlier session's copies; empty
+// when it kept none.
+const std::string& KeptSessionCopies();
+
 // Copies every data file that exists, as it is now, to stamp + "_" + name, the stamp
 // "yyyyMMddhhnnss" of now (a later second when a name is taken): the files as the start-up repair
 // found them, kept before it writes. Returns the stamp; empty when a copy failed (what was made of

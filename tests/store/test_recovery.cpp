@@ -472,7 +472,8 @@ std::set<size_t> DeletedBytes(std::string_view name, const std::string& bytes) {
 // One byte of any file changed after a normal close: no copies, so the repair writes nothing and
 // tells nothing, whatever the byte was (a count, a number, a Deleted byte, a text). The same with
 // the copies of a cut-off session taken before the damage: a file that differs from its copy in
-// more than appended records and set Deleted bytes is no change the session can have made.
+// more than appended records and set Deleted bytes is no change the session can have made; the
+// start writes nothing, and tells that what the session left cut off could not be repaired.
 TEST_F(RecoveryTest, DamageIsKeptAsFound) {
   const SmallStore store;
   for (const auto& [name, b] : store.files) putFile(name, b);
@@ -490,9 +491,9 @@ TEST_F(RecoveryTest, DamageIsKeptAsFound) {
         std::string bad = bytes;
         bad[at] = static_cast<char>(bad[at] ^ flip);
         putFile(damaged, bad);
-        ASSERT_EQ(repair(), RecoveryResult::Nothing);
+        ASSERT_EQ(repair(), copies ? RecoveryResult::Unrepaired : RecoveryResult::Nothing);
         for (const auto& [name, b] : store.files) ASSERT_EQ(fileBytes(name), name == damaged ? bad : b) << name;
-        ASSERT_TRUE(message_.empty());
+        ASSERT_EQ(message_.empty(), !copies);
         putFile(damaged, bytes);
         // The copies kept under their dated names.
         for (const auto& e : fs::directory_iterator(dir_.path().toStdString()))
@@ -594,6 +595,41 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   RemoveOldSessionSets();  // the set stays among the latest
   for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+// A cut-off session's trace the repair cannot mend, because the files differ from the session's
+// copies elsewhere: an overwrite of slip 1002 cut off before it flagged the earlier version, and a
+// payment changed by hand since. Nothing is written; the start tells once that the change was
+// not completed, its number, and the dated set that holds the copies.
+TEST_F(RecoveryTest, TraceLeftUnrepairedIsTold) {
+  SlipFiles f;
+  f.add(1001, 1);
+  f.add(1002, 2);
+  const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
+  putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
+  f.add(1002, 3);
+  put(f);
+  std::string changed = payments;
+  changed[changed.size() - 1] = 'N';
+  putFile(kNyuukinDb, changed);
+  std::map<std::string, std::string> copies;
+  for (std::string_view n : {kMainIdx, kSeikyuu1Db, kSeikyuu2Db, kNyuukinDb})
+    copies["_" + std::string(n)] = fileBytes("_" + std::string(n));
+
+  ASSERT_EQ(repair(), RecoveryResult::Unrepaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("前回の異常終了で中断された更新が完了していません。"), std::string::npos) << text;
+  EXPECT_NE(text.find("中断された更新: 伝票 1002\r\n"), std::string::npos) << text;
+  const size_t at = text.find("「");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string stamp = text.substr(at + std::string("「").size(), 14);
+  for (const auto& [name, bytes] : copies) EXPECT_EQ(fileBytes(stamp + name), bytes) << name;
+  EXPECT_EQ(fileBytes(kMainIdx), f.idx);
+  EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
+  EXPECT_EQ(fileBytes(kNyuukinDb), changed);
+
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  EXPECT_TRUE(message_.empty());
 }
 
 // A copy set the session never finished (cut off while it copied, before it wrote anything):
