@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iterator>
-#include <climits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
+#include "store/records.h"
 
 namespace vm {
 
@@ -233,10 +234,19 @@ void RemoveOldSessionSets() {
   // made.
   if (sets.count(g_keptStamp)) order.push_back(g_keptStamp);
   if (sets.count(g_foundStamp) && g_foundStamp != g_keptStamp) order.push_back(g_foundStamp);
-  if (order.size() <= kKeptSessionSets) return;
-  order.resize(order.size() - kKeptSessionSets);
-  for (const std::string& stamp : order)
-    for (const auto& f : sets[stamp]) ::unlink(f.c_str());  // never a folder, never a link's target
+  // A set holds its set.db, taken last, once it was kept whole: one cut off while it was kept is
+  // never counted among the latest, and goes with the sets before them.
+  auto whole = [&](const std::string& stamp) {
+    std::error_code sec;
+    const auto setDb = ProgramFile(stamp + "_set.db");
+    return std::find(sets[stamp].begin(), sets[stamp].end(), setDb) != sets[stamp].end() &&
+           std::filesystem::file_size(setDb, sec) == kSetRecSize && !sec;
+  };
+  size_t kept = 0, first = 0;  // the sets before `first` go
+  for (size_t i = order.size(); i-- > 0 && kept < kKeptSessionSets;)
+    if (whole(order[i]) && ++kept == kKeptSessionSets) first = i;
+  for (size_t i = 0; i < first; ++i)
+    for (const auto& f : sets[order[i]]) ::unlink(f.c_str());  // never a folder, never a link's target
 }
 
 bool UnderscoreCopiesMade() { return g_made; }

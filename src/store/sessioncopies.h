@@ -56,7 +56,9 @@ std::string KeepFilesAsFound(std::string* error = nullptr);
 inline constexpr size_t kKeptSessionSets = 3;
 
 // Removes the kept sets of all but the kKeptSessionSets latest sessions (by their time; the sets
-// this start kept count as the latest). Only regular files named exactly as a kept copy are
+// this start kept count as the latest). Only a whole set counts, one that holds its set.db
+// (taken last, given up first): a set cut off while it was kept is never counted among the
+// latest, and goes once it is older than they are. Only regular files named exactly as a kept copy are
 // removed: a valid "yyyyMMddhhnnss" time, "_" and one of kDataFiles; a link, a folder or any
 // other name is left alone, and no link is followed. Run at start-up, after
 // KeepEarlierUnderscoreCopies.

@@ -38,7 +38,7 @@ class SessionCopiesTest : public test::StoreFolderTest {
   }
   // A set kept under stamp holding the given data files.
   void putSet(const std::string& stamp, std::initializer_list<const char*> files) const {
-    for (const char* f : files) putFile(stamp + "_" + f, stamp + f);
+    for (const char* f : files) putFile(stamp + "_" + f, std::string(f) == "set.db" ? std::string(24, '\0') : stamp + f);
   }
 };
 
@@ -114,14 +114,18 @@ TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
 }
 
 // Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
-// latest sessions stay, older ones go, and nothing else in the folder is touched.
+// latest sessions stay, older ones go, and nothing else in the folder is touched. A set cut off
+// while it was kept (its set.db, copied last, not there) is no session's: it pushes no whole set
+// out, and goes with the older ones.
 TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   putSet("20240101120000", {"main.idx", "seikyuu1.db", "seikyuu2.db", "nyuukin.db", "kokyaku.idx", "kokyaku.db",
                             "set.db"});
+  putSet("20240201120000", {"main.idx", "seikyuu1.db"});
   putSet("20240301120000", {"main.idx", "set.db"});
-  putSet("20240501120000", {"kokyaku.db"});
+  putSet("20240501120000", {"kokyaku.db", "set.db"});
   putSet("20240601120000", {"main.idx", "seikyuu1.db", "set.db"});
-  putSet("20240701120000", {"main.idx", "seikyuu2.db"});
+  putSet("20240701120000", {"main.idx", "seikyuu2.db", "set.db"});
+  putSet("20240801120000", {"main.idx", "seikyuu1.db", "seikyuu2.db"});
   // Names that only look like a kept copy, the current files and copies, and entries that are
   // no regular file (with later times, so counting them as sets would cost a real one).
   const std::set<std::string> others = {
@@ -141,10 +145,11 @@ TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   RemoveOldSessionSets();
 
   std::set<std::string> want = others;
-  for (const char* n : {"20240501120000_kokyaku.db", "20240601120000_main.idx", "20240601120000_seikyuu1.db",
-                        "20240601120000_set.db", "20240701120000_main.idx", "20240701120000_seikyuu2.db",
-                        "20250101120000_kokyaku.db", "20250102120000_set.db", "20250103120000_main.idx",
-                        "20250104120000_seikyuu1.db"})
+  for (const char* n : {"20240501120000_kokyaku.db", "20240501120000_set.db", "20240601120000_main.idx",
+                        "20240601120000_seikyuu1.db", "20240601120000_set.db", "20240701120000_main.idx",
+                        "20240701120000_seikyuu2.db", "20240701120000_set.db", "20240801120000_main.idx",
+                        "20240801120000_seikyuu1.db", "20240801120000_seikyuu2.db", "20250101120000_kokyaku.db",
+                        "20250102120000_set.db", "20250103120000_main.idx", "20250104120000_seikyuu1.db"})
     want.insert(n);
   EXPECT_EQ(names(), want);
   for (const std::string& n : others) EXPECT_EQ(fileBytes(n), n);
@@ -160,19 +165,22 @@ TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
 // The set this start keeps is the latest session's even when earlier sets carry later times (a
 // clock that was wrong then): it is never the one removed.
 TEST_F(SessionCopiesTest, SetKeptByThisStartIsNeverTheOneRemoved) {
-  putSet("20990101000000", {"main.idx"});
-  putSet("20990201000000", {"main.idx"});
-  putSet("20990301000000", {"main.idx"});
+  putSet("20990101000000", {"main.idx", "set.db"});
+  putSet("20990201000000", {"main.idx", "set.db"});
+  putSet("20990301000000", {"main.idx", "set.db"});
   putFile("_main.idx", "left by the last session");
-  QFile f(QString::fromStdString(ProgramFile("_main.idx").string()));
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 6, 10), QTime(9, 30, 15)), QFileDevice::FileModificationTime));
-  f.close();
+  putFile("_set.db", std::string(24, '\0'));
+  for (const char* copy : {"_main.idx", "_set.db"}) {
+    QFile f(QString::fromStdString(ProgramFile(copy).string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 6, 10), QTime(9, 30, 15)), QFileDevice::FileModificationTime));
+  }
 
   ASSERT_TRUE(KeepEarlierUnderscoreCopies());
   RemoveOldSessionSets();
-  EXPECT_EQ(names(), (std::set<std::string>{"20240610093015_main.idx", "20990201000000_main.idx",
-                                            "20990301000000_main.idx"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"20240610093015_main.idx", "20240610093015_set.db",
+                                            "20990201000000_main.idx", "20990201000000_set.db",
+                                            "20990301000000_main.idx", "20990301000000_set.db"}));
   EXPECT_EQ(fileBytes("20240610093015_main.idx"), "left by the last session");
 }
 
