@@ -854,15 +854,18 @@ bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& 
   const size_t before = out.size();
   std::vector<int32_t> numbers;
   std::vector<size_t> numberOf;  // of each wanted record
-  const bool walked = WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
-    if (p.Deleted) return true;
-    numbers.push_back(RecordKey(p));
-    if (wanted(p)) {
-      out.push_back(p);
-      numberOf.push_back(numbers.size() - 1);
-    }
-    return true;
-  });
+  const bool walked = WalkRecords<NewkinRec>(
+      s, 0, &NEWKIN_READ_Rec,
+      [&](int64_t, const NewkinRec& p) {
+        if (p.Deleted) return true;
+        numbers.push_back(RecordKey(p));
+        if (wanted(p)) {
+          out.push_back(p);
+          numberOf.push_back(numbers.size() - 1);
+        }
+        return true;
+      },
+      AtTornTail::End);
   const std::vector<size_t> superseded = SupersededVersions(numbers);  // ascending
   size_t kept = before, next = 0;
   for (size_t i = 0; i < numberOf.size(); ++i) {

@@ -83,7 +83,8 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
 
 // The payments a list shows, in file order: the live ones that `wanted` takes, each number once,
 // by its last live version (also where a cut-off correction left two). False when a record could
-// not be read (after its reader's message); `out` then holds the payments before it.
+// not be read (after its reader's message); `out` then holds the payments before it. A torn tail
+// (IsTornTail) is no payment: after its reader's message the list is whole without it.
 bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out);
 
 }  // namespace vm
