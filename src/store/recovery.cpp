@@ -813,7 +813,8 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
                           error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)")};
   };
   auto failed = [](const RepairFile& f, bool undone) {
-    RecoveryResult r{RecoveryResult::Failed, std::string(f.name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
+    RecoveryResult r{RecoveryResult::Failed,
+                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)")};
     if (!undone) r.message += sj("\r\n\r\nバックアップファイルを復元してください。");
     return r;
   };

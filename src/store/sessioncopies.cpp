@@ -77,7 +77,7 @@ std::string CopyOne(const std::string& name, const std::string& copy) {
   if (!whole && written)
     error = name + sj(" をコピーできませんでした。Error(995)");
   else if (!whole || !dst->sync())
-    error = copy + sj(" を作成できませんでした。Error(995)");
+    error = copy + sj(" を作成できませんでした。") + FullDiskNote(*dst) + sj("Error(995)");
   dst.reset();
   if (!error.empty()) {
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <climits>
@@ -630,6 +631,41 @@ TEST_F(RecoveryTest, TraceLeftUnrepairedIsTold) {
 
   EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
   EXPECT_TRUE(message_.empty());
+}
+
+// On a full disk the repair writes nothing and its message says the disk is full: when the files
+// as found cannot be kept, and when a flag cannot be synced (it is taken back). A later start
+// with room repairs.
+TEST_F(RecoveryTest, FullDiskIsToldAndALaterStartRepairs) {
+  SlipFiles f;
+  f.add(1001, 2);
+  putCopies(f);
+  f.add(1001, 3);  // an overwrite cut off before it flagged the earlier version
+  put(f);
+  struct Case {
+    const char* what;
+    int failingCall;  // the writes and syncs of the files kept as found come first
+    const char* message;
+  } cases[] = {
+      {"keeping the files as found", 1,
+       "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)\r\n"
+       "修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)"},
+      {"syncing a flag", 8, "seikyuu1.db の中断された更新を修復できませんでした。ディスクの空きが足りません。Error(996)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::SetWriteFault([&c](int n) { return n == c.failingCall; });
+    testing::SetWriteFaultError(ENOSPC);
+    EXPECT_EQ(repair(), RecoveryResult::Failed);
+    testing::SetWriteFault({});
+    EXPECT_NE(utf8(message_).find(c.message), std::string::npos) << utf8(message_);
+    EXPECT_EQ(fileBytes(kMainIdx), f.idx);
+    EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
+    for (const std::string& n : names())
+      if (std::isdigit(static_cast<unsigned char>(n[0]))) fs::remove(ProgramFile(n));
+  }
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
 }
 
 // A copy set the session never finished (cut off while it copied, before it wrote anything):

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,6 +80,34 @@ TEST_F(SessionCopiesTest, FailedCopyNamesTheFileThatFailed) {
       }
     }
     EXPECT_TRUE(test::StillSpecial(c.entry, ProgramFile(c.entryAt)));
+  }
+}
+
+// A copy the disk has no room for says so before its coded number, whether its write or its
+// sync found the disk full; another failure names the file alone. Nothing of the set stays.
+TEST_F(SessionCopiesTest, FullDiskIsNamedInTheFailedCopysMessage) {
+  struct Case {
+    const char* what;
+    int failingCall;  // the writes and syncs of the copy of main.idx, then those of set.db
+    int err;
+    const char* message;
+  } cases[] = {
+      {"write, disk full", 1, ENOSPC, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"sync, quota used up", 2, EDQUOT, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"write of the second copy, disk full", 3, ENOSPC, "_set.db を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"write, other failure", 1, EIO, "_main.idx を作成できませんでした。Error(995)"},
+  };
+  putFile("main.idx", "entries");
+  putFile("set.db", std::string(24, '\0'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vm::testing::SetWriteFault([&c](int n) { return n == c.failingCall; });
+    vm::testing::SetWriteFaultError(c.err);
+    std::string error;
+    EXPECT_FALSE(MakeUnderscoreCopies(&error));
+    vm::testing::SetWriteFault({});
+    EXPECT_EQ(utf8(error), c.message);
+    EXPECT_EQ(names(), (std::set<std::string>{"main.idx", "set.db"}));
   }
 }
 
