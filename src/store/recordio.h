@@ -160,7 +160,7 @@ enum class AtTornTail {
          // the start-up repair and the reads of one slip through its index entry
   End,   // it is no record: after its reader's one message the walk ends there as at the end of
          // the file, and what the walk builds is built from the whole records before it (the
-         // statement, the ledger and the yearly table)
+         // statement, the ledger, the yearly table and the lists of payments and customers)
 };
 
 // True when the bytes of the file from `at` to its end are a torn tail of Rec's file.

@@ -311,28 +311,15 @@ constexpr int32_t kKyakuRecTexts[] = {2 * 50, kEdit, kEdit, kEdit, kEdit, kEdit,
 constexpr int32_t kNewkinRecTexts[] = {kEdit, 2 * 32, kEdit};
 static_assert(std::size(kDataRecTexts) == 13 && std::size(kSeqRecTexts) == 6 && std::size(kKyakuRecTexts) == 10 &&
               std::size(kNewkinRecTexts) == 3, "one limit for each text of the record");
-template <class Rec>
-struct SaveLimits;
-template <>
-struct SaveLimits<DataRec> {
-  static constexpr const int32_t* texts = kDataRecTexts;
-  static constexpr uint8_t fields = kDataRecFields;
+// What a save writes in each kind of record: the most bytes in each text, and its field count.
+struct SaveShape {
+  const int32_t* texts;
+  uint8_t fields;
 };
-template <>
-struct SaveLimits<SeqRec> {
-  static constexpr const int32_t* texts = kSeqRecTexts;
-  static constexpr uint8_t fields = kSeqRecFields;
-};
-template <>
-struct SaveLimits<KyakuRec> {
-  static constexpr const int32_t* texts = kKyakuRecTexts;
-  static constexpr uint8_t fields = kKyakuRecFields;
-};
-template <>
-struct SaveLimits<NewkinRec> {
-  static constexpr const int32_t* texts = kNewkinRecTexts;
-  static constexpr uint8_t fields = kNewkinRecFields;
-};
+constexpr SaveShape ShapeOf(const DataRec*) { return {kDataRecTexts, kDataRecFields}; }
+constexpr SaveShape ShapeOf(const SeqRec*) { return {kSeqRecTexts, kSeqRecFields}; }
+constexpr SaveShape ShapeOf(const KyakuRec*) { return {kKyakuRecTexts, kKyakuRecFields}; }
+constexpr SaveShape ShapeOf(const NewkinRec*) { return {kNewkinRecTexts, kNewkinRecFields}; }
 
 // The fields at the start of a fragment, judged against what a save writes there while they
 // lie whole in it; `unlike` once one holds what no save writes.
@@ -400,7 +387,7 @@ struct LongestFields {
 template <class Rec>
 size_t Longest() {
   static const size_t longest = [] {
-    LongestFields f{SaveLimits<Rec>::texts};
+    LongestFields f{ShapeOf(static_cast<const Rec*>(nullptr)).texts};
     Rec shape;
     Fields(f, shape);
     return f.size;
@@ -412,7 +399,8 @@ template <class Rec>
 bool TornTail(std::string_view tail) {
   if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
   if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
-  FragmentFields f{tail.data(), tail.data() + tail.size(), SaveLimits<Rec>::texts, SaveLimits<Rec>::fields};
+  const SaveShape save = ShapeOf(static_cast<const Rec*>(nullptr));
+  FragmentFields f{tail.data(), tail.data() + tail.size(), save.texts, save.fields};
   static Rec shape;  // the field list only: nothing is written into it
   const bool whole = Fields(f, shape);
   return !whole && !f.unlike;

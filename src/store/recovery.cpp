@@ -783,23 +783,27 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
   SlipRepair slips(idx, s1, s2);
   std::vector<CustomerIndexEntry> customers;
   const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);
+  auto planCuts = [&] {
+    slips.planCuts();
+    if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
+    PlanPayments(ndb);
+  };
+  auto planFlags = [&] {
+    slips.plan();
+    if (customersRead) PlanCustomers(kidx, kdb, customers);
+  };
   // Only what the cut-off session changed is written to; where that cannot be told, nothing is,
   // and the user is told of the changes its appends show cut off (once: the copies are kept
   // under their dated names, and the next start finds no session's copies).
   if (!ReadSessionChanges(order, kFiles)) {
     TakeAppendedBeyondCopies(order, kFiles);
-    slips.planCuts();
-    if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
-    PlanPayments(ndb);
-    slips.plan();
-    if (customersRead) PlanCustomers(kidx, kdb, customers);
+    planCuts();
+    planFlags();
     KeepEarlierUnderscoreCopies();
     const std::string kept = KeptSessionCopies();
     return done({RecoveryResult::Unrepaired, UnrepairedMessage(order, kFiles, kept.empty() ? "_" : kept + "_")});
   }
-  slips.planCuts();
-  if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
-  PlanPayments(ndb);
+  planCuts();
 
   // The files as found are kept before the first byte is written; without them nothing is
   // written, and the session's copies stay for the next start.
@@ -824,8 +828,7 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     if (auto refused = keep()) return done(*refused);
     if (!f->s->truncate(f->cutAt) || !f->s->sync()) return done(failed(*f, true));
   }
-  slips.plan();
-  if (customersRead) PlanCustomers(kidx, kdb, customers);
+  planFlags();
 
   if (!std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); })) {
     if (auto refused = keep()) return done(*refused);

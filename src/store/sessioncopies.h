@@ -37,9 +37,8 @@ void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch);
 // FormatDateTime("yyyyMMddhhnnss", t) + "_" + name, t the time the oldest of them was made (a
 // later second when one of those names is taken), so nothing is overwritten; "_set.db" first,
 // so that what a cut-off rename leaves is no whole set, and the next start renames the rest
-// under the same time. Run at start-up
-// and before new copies are made. False when a copy could not be renamed (it then stays as it
-// is, and no new copy may be made over it).
+// under the same time. Run at start-up and before new copies are made. False when a copy could
+// not be renamed (it then stays as it is, and no new copy may be made over it).
 bool KeepEarlierUnderscoreCopies();
 
 // The time ("yyyyMMddhhnnss") under which this start kept an earlier session's copies; empty
@@ -58,9 +57,9 @@ inline constexpr size_t kKeptSessionSets = 3;
 // Removes the kept sets of all but the kKeptSessionSets latest sessions (by their time; the sets
 // this start kept count as the latest). Only a whole set counts, one that holds its set.db
 // (taken last, given up first): a set cut off while it was kept is never counted among the
-// latest, and goes once it is older than they are. Only regular files named exactly as a kept copy are
-// removed: a valid "yyyyMMddhhnnss" time, "_" and one of kDataFiles; a link, a folder or any
-// other name is left alone, and no link is followed. Run at start-up, after
+// latest, and goes once it is older than they are. Only regular files named exactly as a kept
+// copy are removed: a valid "yyyyMMddhhnnss" time, "_" and one of kDataFiles; a link, a folder
+// or any other name is left alone, and no link is followed. Run at start-up, after
 // KeepEarlierUnderscoreCopies.
 void RemoveOldSessionSets();
 

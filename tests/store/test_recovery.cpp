@@ -98,6 +98,12 @@ class RecoveryTest : public test::StoreFolderTest {
     message_ = r.message;
     return r.kind;
   }
+  // The time of the dated set the message names ("「yyyyMMddhhnnss_」"); empty when it names none.
+  std::string stampNamed() const {
+    const std::string text = utf8(message_);
+    const size_t at = text.find("「");
+    return at == std::string::npos ? std::string() : text.substr(at + std::string("「").size(), 14);
+  }
   std::set<std::string> names() const {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) out.insert(e.path().filename().string());
@@ -586,9 +592,8 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   const std::string text = utf8(message_);
   EXPECT_NE(text.find("完了した更新: 伝票 1001"), std::string::npos) << text;
   EXPECT_NE(text.find("取り消した更新: 入金 2"), std::string::npos) << text;
-  const size_t at = text.find("「");
-  ASSERT_NE(at, std::string::npos) << text;
-  const std::string stamp = text.substr(at + std::string("「").size(), 14);
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
   for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
   EXPECT_EQ(fileBytes(kNyuukinDb), payments);
   EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
@@ -621,9 +626,8 @@ TEST_F(RecoveryTest, TraceLeftUnrepairedIsTold) {
   const std::string text = utf8(message_);
   EXPECT_NE(text.find("前回の異常終了で中断された更新が完了していません。"), std::string::npos) << text;
   EXPECT_NE(text.find("中断された更新: 伝票 1002\r\n"), std::string::npos) << text;
-  const size_t at = text.find("「");
-  ASSERT_NE(at, std::string::npos) << text;
-  const std::string stamp = text.substr(at + std::string("「").size(), 14);
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
   for (const auto& [name, bytes] : copies) EXPECT_EQ(fileBytes(stamp + name), bytes) << name;
   EXPECT_EQ(fileBytes(kMainIdx), f.idx);
   EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
