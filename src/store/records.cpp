@@ -323,25 +323,11 @@ constexpr SaveShape ShapeOf(const NewkinRec*) { return {kNewkinRecTexts, kNewkin
 
 // The fields at the start of a fragment, judged against what a save writes there while they
 // lie whole in it; `unlike` once one holds what no save writes.
-struct FragmentFields {
-  const char* p;
-  const char* end;
+struct FragmentFields : ExtentFields {
   const int32_t* texts;  // the most a save writes in each text, in field order
   uint8_t fieldCount;
   bool unlike = false;
   size_t seen = 0;
-  VM_INLINE bool take(size_t n) {
-    if (static_cast<size_t>(end - p) < n) {
-      p = end;
-      return false;
-    }
-    p += n;
-    return true;
-  }
-  template <class T>
-  VM_INLINE bool i32(T&) { return take(4); }
-  template <class T>
-  VM_INLINE bool u8(T&) { return take(1); }
   VM_INLINE bool marker() {
     if (p == end) return false;
     if (static_cast<uint8_t>(*p) != fieldCount) {
@@ -351,12 +337,8 @@ struct FragmentFields {
     return take(1);
   }
   template <class T>
-  VM_INLINE bool currency(T&) { return take(8); }
-  template <class T>
-  VM_INLINE bool dateTime(T&) { return take(8); }
-  template <class T>
   VM_INLINE bool text(T&) {
-    if (static_cast<size_t>(end - p) < 4) return take(4);
+    if (static_cast<size_t>(end - p) < 4) return false;
     int32_t n;
     std::memcpy(&n, p, 4);
     if (n < 0 || n > texts[seen++]) {
@@ -400,7 +382,7 @@ bool TornTail(std::string_view tail) {
   if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
   if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
   const SaveShape save = ShapeOf(static_cast<const Rec*>(nullptr));
-  FragmentFields f{tail.data(), tail.data() + tail.size(), save.texts, save.fields};
+  FragmentFields f{{tail.data(), tail.data(), tail.data() + tail.size()}, save.texts, save.fields};
   static Rec shape;  // the field list only: nothing is written into it
   const bool whole = Fields(f, shape);
   return !whole && !f.unlike;
