@@ -651,7 +651,8 @@ void TSEQ::KYAKU_ITIRAN() {
   }
   SG_K.setRow(std::min(remembered, SG_K.rowCount() - 1));
   Sort5(2, SG_K);
-  if (read == CustomerListRead::Failed) ShowInfo(sj("読み込みができませんでした。(Error=67)"));
+  if (read == CustomerListRead::Failed || read == CustomerListRead::TornTail)
+    ShowInfo(sj("読み込みができませんでした。(Error=67)"));
 }
 
 // --- periods and statement ---------------------------------------------------------------

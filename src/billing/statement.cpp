@@ -250,15 +250,16 @@ class Builder {
     const Periods& p = req_.periods;
     const bool carry = req_.carryOn();
     // A record that cannot be read ends the walk (after the reader's message): reading on from
-    // a misaligned position would sum garbage.
-    const bool whole =
-        WalkRecords<NewkinRec>(*f, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& r) {
+    // a misaligned position would sum garbage. A torn tail is no payment: the sums stand.
+    const bool whole = WalkRecords<NewkinRec>(
+        *f, 0, &NEWKIN_READ_Rec,
+        [&](int64_t, const NewkinRec& r) {
           if (r.Deleted != 0 || r.K_CODE != req_.code) return true;
           if (DatedIn(r.PaymentDate, p.PeriodStart, p.PeriodEnd)) s_.PaidInPeriod += r.PaymentAmount;
-          if (carry && DatedIn(r.PaymentDate, p.BaseDate, p.PeriodStart - 1))
-            s_.PaidBefore += r.PaymentAmount;
+          if (carry && DatedIn(r.PaymentDate, p.BaseDate, p.PeriodStart - 1)) s_.PaidBefore += r.PaymentAmount;
           return true;
-        });
+        },
+        AtTornTail::End);
     if (!whole) res_.readFailed = true;
   }
 
@@ -274,12 +275,14 @@ class Builder {
       return;
     }
     std::vector<std::pair<int, Currency>> taxable;
-    const bool whole = WalkRecords<DataRec>(*f, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& r) {
-      if (r.Deleted == 0 && r.K_CODE == req_.customer.K_CODE)
-        taxable.emplace_back(WholeDays(r.SlipDate),
-                             BulkTaxBase(r.TaxKind, r.TaxableAmount, r.TaxAmount));
-      return true;
-    });
+    const bool whole = WalkRecords<DataRec>(
+        *f, 0, &SEQ1_READ_Rec,
+        [&](int64_t, const DataRec& r) {
+          if (r.Deleted == 0 && r.K_CODE == req_.customer.K_CODE)
+            taxable.emplace_back(WholeDays(r.SlipDate), BulkTaxBase(r.TaxKind, r.TaxableAmount, r.TaxAmount));
+          return true;
+        },
+        AtTornTail::End);
     if (!whole) {  // the reader has shown its message
       res_.readFailed = true;
       return;

@@ -74,7 +74,9 @@ void ResetSg0(StringGrid& sg0);
 // `SEQ_KEISAN` steps 7 to 11 without the window: the walks, the figures and the completed grid.
 // Coded messages go through the dialogs seam. sg0 must have the 14 columns. A record that fails
 // to read (header, line, payment, or a slip of the bulk-tax months) ends the computation after
-// its one message, with readFailed set, every KIN empty and SG0 emptied.
+// its one message, with readFailed set, every KIN empty and SG0 emptied; a torn tail of
+// nyuukin.db or seikyuu1.db (IsTornTail) is no record: after its one message the statement is
+// built from the whole records before it.
 StatementResult ComputeStatement(DataStore& store, StringGrid& sg0, const StatementRequest& req);
 
 }  // namespace vm::billing

@@ -120,7 +120,7 @@ void KYAKU_ITIRAN(StringGrid& SG_K, std::string_view prefix, DataStore* store) {
   });
   for (int& i : order) ++i;
   SG_K.permuteRows(1, order);
-  if (read == CustomerListRead::Failed) {
+  if (read == CustomerListRead::Failed || read == CustomerListRead::TornTail) {
     ShowInfo(sj("読み込みができませんでした。(Error=67)"));
     return;
   }

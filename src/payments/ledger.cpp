@@ -72,7 +72,8 @@ CopyResult CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&
     out.clear();
     return ok;
   };
-  // A record that fails to read ends the copy: what follows it cannot be trusted.
+  // A record that fails to read ends the copy: what follows it cannot be trusted. A torn tail
+  // is no record: the copy is whole without it.
   auto copy = [&](int64_t at, const Rec& r) {
     if (!keep(r, y)) return true;
     const int64_t end = src.position();
@@ -88,9 +89,10 @@ CopyResult CopyLive(FileStream& src, FileStream& dst, bool (*reader)(FileStream&
   // The lines are judged by their numbers alone: their texts are not copied out of the read.
   bool walked;
   if constexpr (std::is_same_v<Rec, SeqRec>)
-    walked = WalkLineViews(src, 0, [&](int64_t at, const SeqRec& r, const SeqRecTexts&) { return copy(at, r); });
+    walked = WalkLineViews(
+        src, 0, [&](int64_t at, const SeqRec& r, const SeqRecTexts&) { return copy(at, r); }, AtTornTail::End);
   else
-    walked = WalkRecords<Rec>(src, 0, reader, copy);
+    walked = WalkRecords<Rec>(src, 0, reader, copy, AtTornTail::End);
   if (!ok) return CopyResult::WriteFailed;
   // The reader has reported the record it could not read.
   if (!walked) return CopyResult::ReadFailed;

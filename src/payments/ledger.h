@@ -45,7 +45,9 @@ std::vector<std::string> MonthCaptions(const YearBounds& y);
 void DeleteExtracts();
 // `TEMP_DB`: builds the extract files that do not exist yet. False when a copy failed
 // ("書き込みError(937)") or a source record could not be read (its reader's message): building
-// stops and every extract file is deleted, so no ledger is built from a cut extract.
+// stops and every extract file is deleted, so no ledger is built from a cut extract. A torn tail
+// of a source (IsTornTail) is no record: after its reader's message the extract holds the whole
+// records before it.
 bool TEMP_DB(const YearBounds& y);
 
 // The customer values the build uses.

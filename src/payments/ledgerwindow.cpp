@@ -310,7 +310,8 @@ void TMOTO::KYAKU_ITIRAN() {
                          k.YUBIN, k.ADD1, k.ADD2, k.Tel});
     ++r;
   }
-  if (res == CustomerListRead::Failed) ShowInfo(sj("読み込みができませんでした。(Error=67)"));
+  if (res == CustomerListRead::Failed || res == CustomerListRead::TornTail)
+    ShowInfo(sj("読み込みができませんでした。(Error=67)"));
   SG_K.setRow(std::min(keep, SG_K.rowCount() - 1));
   ledger::Sort5(2, SG_K);
 }

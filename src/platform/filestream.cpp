@@ -32,6 +32,7 @@ std::string describe(const std::filesystem::path& path, const char* what, int er
 // the flag.
 bool gFaultSet = false;
 int gFaultCalls = 0;
+int gFaultError = EIO;
 std::function<bool(int)>& FaultFn() {
   static std::function<bool(int)> fn;
   return fn;
@@ -55,8 +56,11 @@ namespace testing {
 void SetWriteFault(std::function<bool(int n)> fault) {
   gFaultSet = static_cast<bool>(fault);
   gFaultCalls = 0;
+  gFaultError = EIO;
   FaultFn() = std::move(fault);
 }
+
+void SetWriteFaultError(int err) { gFaultError = err; }
 
 int WriteFaultCalls() { return gFaultCalls; }
 
@@ -146,7 +150,12 @@ FileStream::~FileStream() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
-void FileStream::fail(const char* what, int err) const { lastError_ = describe(path_, what, err); }
+void FileStream::fail(const char* what, int err) const {
+  lastError_ = describe(path_, what, err);
+  lastErrno_ = err;
+}
+
+bool FileStream::diskFull() const { return lastErrno_ == ENOSPC || lastErrno_ == EDQUOT; }
 
 int64_t FileStream::size() const {
   // A locked file changes only through this stream, so its size is known without asking.
@@ -262,7 +271,7 @@ bool FileStream::write(const void* buf, size_t n) {
   if (injected) [[unlikely]] {
     ssize_t w = n / 2 > 0 ? ::pwrite(fd_, in, n / 2, pos_) : 0;
     done = w > 0 ? static_cast<size_t>(w) : 0;
-    fail("write error", EIO);
+    fail("write error", gFaultError);
     ok = false;
   }
   while (ok && done < n) {
@@ -328,7 +337,7 @@ bool FileStream::truncate(int64_t newSize) {
 
 bool FileStream::sync() {
   if (InjectFault()) [[unlikely]] {
-    fail("cannot flush", EIO);
+    fail("cannot flush", gFaultError);
     return false;
   }
   int rc;

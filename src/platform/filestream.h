@@ -83,6 +83,8 @@ class FileStream {
   bool writable() const { return writable_; }
   // The reason of the last failed operation (empty when none failed yet).
   const std::string& lastError() const { return lastError_; }
+  // The last failed operation found the disk full (no space left, or the user's quota used up).
+  bool diskFull() const;
 
  private:
   FileStream(int fd, std::filesystem::path path, bool writable);
@@ -100,6 +102,7 @@ class FileStream {
   int64_t bufStart_ = 0;
   mutable int64_t cachedSize_ = -1;
   mutable std::string lastError_;
+  mutable int lastErrno_ = 0;
 };
 
 }  // namespace vm
@@ -109,9 +112,11 @@ namespace vm::testing {
 // Test-only fault injection. While a fault is set, every FileStream::write and ::sync call of
 // the process is counted from 1 and fault(n) decides whether call n fails: a failing write
 // first puts half of its bytes into the file (a torn write), then reports EIO; a failing sync
-// reports EIO. An empty function removes the fault and resets the count. Not thread-safe: the
+// reports EIO (or the error SetWriteFaultError chose). An empty function removes the fault and resets the count. Not thread-safe: the
 // program writes from the UI thread only.
 void SetWriteFault(std::function<bool(int n)> fault);
+// The error the failing calls report: EIO unless set (ENOSPC for a full disk); reset with the fault.
+void SetWriteFaultError(int err);
 // The number of write and sync calls counted since the fault was set.
 int WriteFaultCalls();
 

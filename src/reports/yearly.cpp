@@ -110,36 +110,48 @@ bool InYear(const YearPeriods& y, DateTime d) {
 
 }  // namespace
 
-void TEMP_DB(const YearPeriods& y) {
+bool TEMP_DB(const YearPeriods& y) {
   std::error_code ec;
   std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
   std::filesystem::remove(ProgramFile(kYearPaymentExtract), ec);
   if (DataFileExists(kSeikyuu1Db)) {
     auto s = OpenSource(kSeikyuu1Db);
     std::string out;
-    WalkRecords<DataRec>(*s, 0, &SEQ1_READ_Rec, [&](int64_t, const DataRec& h) {
-      if (h.Deleted || !InYear(y, h.SlipDate)) return true;
-      PutI32(out, h.K_CODE);
-      PutDouble(out, h.SlipDate);
-      PutI64(out, h.GrossAmount.raw);
-      PutI64(out, BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount).raw);
-      PutI64(out, h.TaxAmount.raw);
-      return true;
-    });
+    const bool walked = WalkRecords<DataRec>(
+        *s, 0, &SEQ1_READ_Rec,
+        [&](int64_t, const DataRec& h) {
+          if (h.Deleted || !InYear(y, h.SlipDate)) return true;
+          PutI32(out, h.K_CODE);
+          PutDouble(out, h.SlipDate);
+          PutI64(out, h.GrossAmount.raw);
+          PutI64(out, BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount).raw);
+          PutI64(out, h.TaxAmount.raw);
+          return true;
+        },
+        AtTornTail::End);
+    if (!walked) return false;
     WriteExtract(kYearSlipExtract, out);
   }
   if (DataFileExists(kNyuukinDb)) {
     auto s = OpenSource(kNyuukinDb);
     std::string out;
-    WalkRecords<NewkinRec>(*s, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
-      if (p.Deleted || !InYear(y, p.PaymentDate)) return true;
-      PutI32(out, p.K_CODE);
-      PutDouble(out, p.PaymentDate);
-      PutI64(out, p.PaymentAmount.raw);
-      return true;
-    });
+    const bool walked = WalkRecords<NewkinRec>(
+        *s, 0, &NEWKIN_READ_Rec,
+        [&](int64_t, const NewkinRec& p) {
+          if (p.Deleted || !InYear(y, p.PaymentDate)) return true;
+          PutI32(out, p.K_CODE);
+          PutDouble(out, p.PaymentDate);
+          PutI64(out, p.PaymentAmount.raw);
+          return true;
+        },
+        AtTornTail::End);
+    if (!walked) {
+      std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
+      return false;
+    }
     WriteExtract(kYearPaymentExtract, out);
   }
+  return true;
 }
 
 YearExtracts ReadYearExtracts() {
@@ -281,7 +293,13 @@ YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset, DataStore* sto
     ShowInfo(sj("顧客データがありません。"));
     return YearRun::NoCustomers;
   }
-  reports::TEMP_DB(y);  // not the ledger's, which the argument's type also finds
+  // Balances summed from part of a file would disagree with the ledger and the statement: a
+  // record that cannot be read with more of the file after it leaves the table empty after its
+  // one message. A torn tail is no record.
+  if (!reports::TEMP_DB(y)) {  // not the ledger's, which the argument's type also finds
+    ClearYearTable(grid);
+    return YearRun::Unread;
+  }
   const YearExtracts ex = ReadYearExtracts();
   if (!ex.slipsPresent && !ex.paymentsPresent) {
     ShowInfo(sj("データがありません。(01)"));
@@ -289,10 +307,14 @@ YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset, DataStore* sto
   }
   std::vector<KyakuRec> customers;
   const CustomerListRead read = ReadLiveCustomers(prefix, customers, store);
+  if (read == CustomerListRead::Failed || read == CustomerListRead::TornTail)
+    ShowInfo(sj("読み込みができませんでした。(Error=67)"));
+  if (read == CustomerListRead::Failed) {
+    ClearYearTable(grid);
+    return YearRun::Unread;
+  }
   for (const KyakuRec& k : customers) KEISAN(grid, nextRow, k, y, ex);
   KEI(grid);
-  // The customers after a record that cannot be read are not guessed at.
-  if (read == CustomerListRead::Failed) ShowInfo(sj("読み込みができませんでした。(Error=67)"));
   return YearRun::Done;
 }
 

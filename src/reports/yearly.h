@@ -68,9 +68,11 @@ struct YearPaymentEntry {
 
 // `TEMP_DB`: rebuilds the two extract files of the program folder from seikyuu1.db and
 // nyuukin.db (live records from PrevMonthStart to MonthEnd[12]); a missing source leaves no
-// extract. A record that cannot be read ends its walk after the reader's message; the entries
-// before it are kept. Throws std::runtime_error when an extract cannot be written.
-void TEMP_DB(const YearPeriods& y);
+// extract. A record that cannot be read with more of the file after it ends the build after the
+// reader's message, no extract left: false. A torn tail (IsTornTail) is no record: after its
+// reader's message the extract holds the whole records before it. Throws std::runtime_error
+// when an extract cannot be written.
+bool TEMP_DB(const YearPeriods& y);
 
 // The entries of the extract files grouped by customer, in file order. `present` tells which
 // extract exists.
@@ -91,13 +93,15 @@ void KEISAN(StringGrid& grid, int& nextRow, const KyakuRec& customer, const Year
 // `KEI`: the totals of columns 4 to 53 into row 1.
 void KEI(StringGrid& grid);
 
-enum class YearRun { Done, NoCustomers, NoData };
+enum class YearRun { Done, NoCustomers, NoData, Unread };
 // The yearly run (`SpeedButton2Click` steps 1 to 7) for the year yearOffset from begin:
 // "顧客データがありません。" or "データがありません。(01)" when there is nothing to read. A past
 // year reads its customers and their balances brought forward from that year's archive
-// (FormatDateTime("yyyyMMdd_", start) + "kokyaku.db") where it exists. A customer record that
-// cannot be read ends the customer walk with "読み込みができませんでした。(Error=67)"; the rows
-// before it and their totals stay.
+// (FormatDateTime("yyyyMMdd_", start) + "kokyaku.db") where it exists. A record of seikyuu1.db,
+// nyuukin.db or the customers' file that cannot be read with more of the file after it leaves
+// the table empty (Unread) after its one message ("読み込みができませんでした。(Error=67)" for a
+// customer): no balance is summed from part of a file. A torn tail at the end of one of them is
+// no record: after the same message the table is built from the whole records before it.
 // store: the held streams, whose customer index the customer walk goes by (ReadLiveCustomers).
 YearRun RunYear(StringGrid& grid, DateTime begin, int yearOffset, DataStore* store = nullptr);
 

@@ -539,7 +539,7 @@ void TVELMORAN::FormCreate() {
   // replace them.
   RunGuarded([this] {
     const RecoveryResult r = RecoverInterruptedChanges(Store);
-    if (r.kind == RecoveryResult::Repaired) ShowInfo(r.message);
+    if (r.kind == RecoveryResult::Repaired || r.kind == RecoveryResult::Unrepaired) ShowInfo(r.message);
     if (r.kind != RecoveryResult::Failed) return;
     DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
     ShowWarning(r.message);

@@ -282,11 +282,16 @@ CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec
   auto s = OpenCustomerList(prefix, outcome);
   if (!s) return outcome;
   ReachedRecords reached(prefix, store);
-  const bool walked = WalkRecords<KyakuRec>(*s, 0, &KOKYAKU_ReadRec, [&](int64_t at, const KyakuRec& r) {
-    if (reached.listed(at, r)) out.push_back(r);
-    return true;
-  });
-  return walked ? CustomerListRead::Read : CustomerListRead::Failed;
+  const bool walked = WalkRecords<KyakuRec>(
+      *s, 0, &KOKYAKU_ReadRec,
+      [&](int64_t at, const KyakuRec& r) {
+        if (reached.listed(at, r)) out.push_back(r);
+        return true;
+      },
+      AtTornTail::End);
+  // Every record visited: a walk that ended before the end of the file met a torn tail.
+  if (!walked) return CustomerListRead::Failed;
+  return s->position() < s->size() ? CustomerListRead::TornTail : CustomerListRead::Read;
 }
 
 CustomerList ReadCustomerList(std::string_view prefix, DataStore* store) {
@@ -309,8 +314,11 @@ CustomerList ReadCustomerList(std::string_view prefix, DataStore* store) {
   for (size_t at = 0; at < size;) {
     const size_t n = ViewWhole(all.substr(at, have - at), numbers, t);
     if (n == 0) {
-      // A record cut off by the end of the file is as unreadable as a damaged one.
-      if (have == size) return list;
+      if (have == size) {
+        // A torn tail is no customer: the list is whole without it.
+        if (IsTornTail(all.substr(at), static_cast<const KyakuRec*>(nullptr))) list.read = CustomerListRead::TornTail;
+        return list;
+      }
       const size_t more = std::min(size - have, FileStream::kReadAhead);
       if (!s->readExact(list.bytes.get() + have, more)) return list;
       have += more;

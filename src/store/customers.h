@@ -82,20 +82,21 @@ bool KOKYAKU_DB_DELETE(DataStore& store, int32_t code, uint8_t* databaseAbnormal
 // read to its end counts as in use, so a customer is never deleted on a guess.
 bool SEQ_USE_CHK(std::string_view kind, int32_t number);
 
-enum class CustomerListRead { Missing, Empty, Read, Failed };
+enum class CustomerListRead { Missing, Empty, Read, TornTail, Failed };
 // The live customers of prefix + "kokyaku.db" in file order: only the records a live entry of
 // prefix + "kokyaku.idx" points at, when that index can be read (a record a cut-off
 // registration or deletion left live is never listed); every live record when there is no index.
 // The index is the store's CustomerIndexStream when it holds that file, else it is opened for
 // the read. Failed: a record could not be read (the walk stops there; out holds the ones before
-// it) or the file could not be opened.
+// it) or the file could not be opened. TornTail: every record was read, and a torn tail
+// (IsTornTail) follows them, no record, which the caller reports as it reports a failure.
 CustomerListRead ReadLiveCustomers(std::string_view prefix, std::vector<KyakuRec>& out,
                                    DataStore* store = nullptr);
 
 // What the customer list shows of the customers ReadLiveCustomers lists, in file order.
 // The file is read whole in one read and the rows' texts are views into it, so nothing is
 // copied before the list's cells. read as ReadLiveCustomers gives it; on Failed, rows holds the
-// customers before the record that could not be read.
+// customers before the record that could not be read, on TornTail every customer.
 struct CustomerListRow {
   int32_t K_CODE = 0;
   std::string_view FURI, NAME1, NAME2, YUBIN, ADD1, ADD2, Tel;

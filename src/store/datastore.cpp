@@ -1,5 +1,6 @@
 #include "store/datastore.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
@@ -7,9 +8,14 @@
 #include "platform/dialogs.h"
 #include "platform/fileopen.h"
 #include "platform/paths.h"
+#include "platform/sjis.h"
 #include "store/recordio.h"
 
 namespace vm {
+
+std::string FullDiskNote(const FileStream& s) {
+  return s.diskFull() ? SystemErrorText(ENOSPC) + sj("。") : std::string();
+}
 
 namespace {
 

@@ -18,6 +18,10 @@
 
 namespace vm {
 
+// "ディスクの空きが足りません。" when the stream's last failure found the disk full, else empty:
+// what a message about a write that failed says before its coded number.
+std::string FullDiskNote(const FileStream& s);
+
 // The held streams: SlipIndexStream (main.idx), CustomerIndexStream (kokyaku.idx, or a past
 // year's archive index while a statement or ledger window shows that year) and SetDbStream
 // (set.db). The main window owns one; other windows reach it through the main window.

@@ -383,6 +383,27 @@ bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_
   return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
 }
 
+namespace {
+
+template <class Rec>
+bool TornTailFrom(FileStream& s, int64_t at) {
+  const int64_t left = s.size() - at;
+  const auto* kind = static_cast<const Rec*>(nullptr);
+  // What is longer than any record is no tail of one: not read.
+  if (at < 0 || left <= 0 || left >= static_cast<int64_t>(LongestRecord(kind))) return false;
+  std::string tail(static_cast<size_t>(left), '\0');
+  const bool read = s.seek(at) && s.readExact(tail.data(), tail.size());
+  s.seek(at);
+  return read && IsTornTail(tail, kind);
+}
+
+}  // namespace
+
+bool TornTailAt(FileStream& s, int64_t at, const DataRec*) { return TornTailFrom<DataRec>(s, at); }
+bool TornTailAt(FileStream& s, int64_t at, const SeqRec*) { return TornTailFrom<SeqRec>(s, at); }
+bool TornTailAt(FileStream& s, int64_t at, const KyakuRec*) { return TornTailFrom<KyakuRec>(s, at); }
+bool TornTailAt(FileStream& s, int64_t at, const NewkinRec*) { return TornTailFrom<NewkinRec>(s, at); }
+
 bool SEQ1_READ_Rec(FileStream& s, DataRec& rec) {
   if (ReadRecord(s, rec)) return true;
   ShowWarning(sj("Read Error(102)"));

@@ -154,15 +154,32 @@ struct AllKeys {
   bool operator()(int32_t) const { return true; }
 };
 
+// What a walk makes of a torn tail (IsTornTail) at the end of the file.
+enum class AtTornTail {
+  Fail,  // as of any record that does not read: the writers, the checks that refuse on a doubt,
+         // the start-up repair and the reads of one slip through its index entry
+  End,   // it is no record: after its reader's one message the walk ends there as at the end of
+         // the file, and what the walk builds is built from the whole records before it (the
+         // statement, the ledger, the yearly table and the lists of payments and customers)
+};
+
+// True when the bytes of the file from `at` to its end are a torn tail of Rec's file.
+bool TornTailAt(FileStream& s, int64_t at, const DataRec*);
+bool TornTailAt(FileStream& s, int64_t at, const SeqRec*);
+bool TornTailAt(FileStream& s, int64_t at, const KyakuRec*);
+bool TornTailAt(FileStream& s, int64_t at, const NewkinRec*);
+
 // Reads record after record from `from` while the position is below the size, calling
 // visit(offset, record) for each whose key (RecordKey, every record's first field) wants(key)
 // accepts; visit returns false to stop. A record lying whole in the read buffer under a key not
 // wanted is passed over without being decoded (headers and lines: TrySkipRecord). A record that
-// fails to read stops the walk (its reader has reported it). Returns false when the walk stopped
-// at such a record or a seek failed, true when it ended at the end of the file or by visit.
+// fails to read stops the walk (its reader has reported it), the stream left at its start.
+// Returns false when the walk stopped at such a record (with AtTornTail::End, one that begins a
+// torn tail ends the walk as the end of the file does) or a seek failed, true when it ended at
+// the end of the file or by visit.
 template <class Rec, class Wants, class Visit>
 bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Wants&& wants,
-                       Visit&& visit) {
+                       Visit&& visit, AtTornTail tail = AtTornTail::Fail) {
   constexpr bool every = std::is_same_v<std::decay_t<Wants>, AllKeys>;
   if (!s.seek(from)) return false;
   const int64_t size = s.size();
@@ -179,7 +196,8 @@ bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, 
     if (const size_t n = held.empty() ? 0 : DecodeWhole(held, rec)) {
       s.skip(n);
     } else if (!reader(s, rec)) {
-      return false;
+      s.seek(at);
+      return tail == AtTornTail::End && TornTailAt(s, at, static_cast<const Rec*>(nullptr));
     }
     if constexpr (!every) {
       if (!wants(RecordKey(rec))) continue;
@@ -191,15 +209,16 @@ bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, 
 
 // WalkRecordsOfKeys over every record.
 template <class Rec, class Visit>
-bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Visit&& visit) {
-  return WalkRecordsOfKeys<Rec>(s, from, reader, AllKeys{}, std::forward<Visit>(visit));
+bool WalkRecords(FileStream& s, int64_t from, bool (*reader)(FileStream&, Rec&), Visit&& visit,
+                 AtTornTail tail = AtTornTail::Fail) {
+  return WalkRecordsOfKeys<Rec>(s, from, reader, AllKeys{}, std::forward<Visit>(visit), tail);
 }
 
 // WalkRecords over line records, without copying their texts: a line lying whole in the read
 // buffer is read into rec's numbers and views of its bytes; one the reader had to take is seen
 // through views of rec's own texts. visit(offset, rec, texts) gets views that last for the call.
 template <class Visit>
-bool WalkLineViews(FileStream& s, int64_t from, Visit&& visit) {
+bool WalkLineViews(FileStream& s, int64_t from, Visit&& visit, AtTornTail tail = AtTornTail::Fail) {
   if (!s.seek(from)) return false;
   const int64_t size = s.size();
   SeqRec rec;
@@ -212,7 +231,8 @@ bool WalkLineViews(FileStream& s, int64_t from, Visit&& visit) {
     } else if (SEQ2_READ_Rec(s, rec)) {
       texts = SeqRecTexts::Of(rec);
     } else {
-      return false;
+      s.seek(at);
+      return tail == AtTornTail::End && TornTailAt(s, at, static_cast<const SeqRec*>(nullptr));
     }
     if (!visit(at, static_cast<const SeqRec&>(rec), static_cast<const SeqRecTexts&>(texts))) return true;
   }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 static_assert(std::endian::native == std::endian::little, "the files are little-endian");
@@ -301,6 +302,92 @@ RecordExtent Measure(std::string_view bytes) {
   return {RecordExtent::Short, f.need};
 }
 
+// The most bytes a save writes in each text of a record, in field order.
+constexpr int32_t kEdit = kLongestEditText;
+constexpr int32_t kDataRecTexts[] = {0,     kEdit, kEdit, kEdit, kEdit, kEdit, kEdit,
+                                     2 * 100, 2 * 50, 2 * 50, 2 * 50, kEdit, kEdit};
+constexpr int32_t kSeqRecTexts[] = {kEdit, kEdit, kEdit, kEdit, kEdit, kEdit};
+constexpr int32_t kKyakuRecTexts[] = {2 * 50, kEdit, kEdit, kEdit, kEdit, kEdit, kEdit, 2 * 100, 2 * 50, 2 * 50};
+constexpr int32_t kNewkinRecTexts[] = {kEdit, 2 * 32, kEdit};
+static_assert(std::size(kDataRecTexts) == 13 && std::size(kSeqRecTexts) == 6 && std::size(kKyakuRecTexts) == 10 &&
+              std::size(kNewkinRecTexts) == 3, "one limit for each text of the record");
+// What a save writes in each kind of record: the most bytes in each text, and its field count.
+struct SaveShape {
+  const int32_t* texts;
+  uint8_t fields;
+};
+constexpr SaveShape ShapeOf(const DataRec*) { return {kDataRecTexts, kDataRecFields}; }
+constexpr SaveShape ShapeOf(const SeqRec*) { return {kSeqRecTexts, kSeqRecFields}; }
+constexpr SaveShape ShapeOf(const KyakuRec*) { return {kKyakuRecTexts, kKyakuRecFields}; }
+constexpr SaveShape ShapeOf(const NewkinRec*) { return {kNewkinRecTexts, kNewkinRecFields}; }
+
+// The fields at the start of a fragment, judged against what a save writes there while they
+// lie whole in it; `unlike` once one holds what no save writes.
+struct FragmentFields : ExtentFields {
+  const int32_t* texts;  // the most a save writes in each text, in field order
+  uint8_t fieldCount;
+  bool unlike = false;
+  size_t seen = 0;
+  VM_INLINE bool marker() {
+    if (p == end) return false;
+    if (static_cast<uint8_t>(*p) != fieldCount) {
+      unlike = true;
+      return false;
+    }
+    return take(1);
+  }
+  template <class T>
+  VM_INLINE bool text(T&) {
+    if (static_cast<size_t>(end - p) < 4) return false;
+    int32_t n;
+    std::memcpy(&n, p, 4);
+    if (n < 0 || n > texts[seen++]) {
+      unlike = true;
+      return false;
+    }
+    return take(4) && take(static_cast<size_t>(n));
+  }
+};
+
+// Sums the bytes of a record whose every text is at the most a save writes there.
+struct LongestFields {
+  const int32_t* texts;
+  size_t size = 0, seen = 0;
+  template <class T>
+  bool i32(T&) { return size += 4, true; }
+  template <class T>
+  bool u8(T&) { return size += 1, true; }
+  bool marker() { return size += 1, true; }
+  template <class T>
+  bool currency(T&) { return size += 8, true; }
+  template <class T>
+  bool dateTime(T&) { return size += 8, true; }
+  template <class T>
+  bool text(T&) { return size += 4 + static_cast<size_t>(texts[seen++]), true; }
+};
+
+template <class Rec>
+size_t Longest() {
+  static const size_t longest = [] {
+    LongestFields f{ShapeOf(static_cast<const Rec*>(nullptr)).texts};
+    Rec shape;
+    Fields(f, shape);
+    return f.size;
+  }();
+  return longest;
+}
+
+template <class Rec>
+bool TornTail(std::string_view tail) {
+  if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
+  if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
+  const SaveShape save = ShapeOf(static_cast<const Rec*>(nullptr));
+  FragmentFields f{{tail.data(), tail.data(), tail.data() + tail.size()}, save.texts, save.fields};
+  static Rec shape;  // the field list only: nothing is written into it
+  const bool whole = Fields(f, shape);
+  return !whole && !f.unlike;
+}
+
 template <class Rec>
 void DecodeTrusted(const char* bytes, Rec& rec) {
   TrustedFields f{bytes};
@@ -391,6 +478,15 @@ RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*) {
 }
 RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*) { return Measure<KyakuRec>(bytes); }
 RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*) { return Measure<NewkinRec>(bytes); }
+
+size_t LongestRecord(const DataRec*) { return Longest<DataRec>(); }
+size_t LongestRecord(const SeqRec*) { return Longest<SeqRec>(); }
+size_t LongestRecord(const KyakuRec*) { return Longest<KyakuRec>(); }
+size_t LongestRecord(const NewkinRec*) { return Longest<NewkinRec>(); }
+bool IsTornTail(std::string_view tail, const DataRec*) { return TornTail<DataRec>(tail); }
+bool IsTornTail(std::string_view tail, const SeqRec*) { return TornTail<SeqRec>(tail); }
+bool IsTornTail(std::string_view tail, const KyakuRec*) { return TornTail<KyakuRec>(tail); }
+bool IsTornTail(std::string_view tail, const NewkinRec*) { return TornTail<NewkinRec>(tail); }
 
 size_t DecodeWhole(std::string_view bytes, DataRec& rec) { return DecodeWholeRecord(bytes, rec); }
 size_t DecodeWhole(std::string_view bytes, SeqRec& rec) { return DecodeWholeRecord(bytes, rec); }

@@ -231,6 +231,30 @@ RecordExtent MeasureRecord(std::string_view bytes, const DataRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const SeqRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const KyakuRec*);
 RecordExtent MeasureRecord(std::string_view bytes, const NewkinRec*);
+// What a save writes in a text field: no more than the edit or cell it comes from takes, 32767
+// characters of at most two bytes each, or fewer where the edit is narrower (the reading 50, the
+// contact 100, telephone and fax 50, the payment classification 32 characters). The slip title
+// is always written empty.
+inline constexpr int32_t kLongestEditText = 2 * 32767;
+
+// The longest record of each kind a save writes: every text at the most a save writes there.
+size_t LongestRecord(const DataRec*);
+size_t LongestRecord(const SeqRec*);
+size_t LongestRecord(const KyakuRec*);
+size_t LongestRecord(const NewkinRec*);
+
+// A torn tail: what an append cut off part-way leaves at the end of a record file. `tail` is
+// the bytes from the end of the last record that reads whole to the end of the file. They are a
+// torn tail when they can be the beginning of a record a save writes: not empty, shorter than
+// LongestRecord, no whole record, and every field they hold whole one a save writes (the
+// Deleted byte 0, the FieldCountMarker the kind's, each text count no more than its field
+// takes). Anything else there is damage: the start-up repair leaves it as found and the readers
+// report it. A torn tail is no record: the readers report it once and build what they build from
+// the whole records before it.
+bool IsTornTail(std::string_view tail, const DataRec*);
+bool IsTornTail(std::string_view tail, const SeqRec*);
+bool IsTornTail(std::string_view tail, const KyakuRec*);
+bool IsTornTail(std::string_view tail, const NewkinRec*);
 // Decodes the record at the start of bytes in one checked pass and returns its length; 0 when
 // it does not lie whole in bytes or is damaged (rec is then left partly filled).
 size_t DecodeWhole(std::string_view bytes, DataRec& rec);

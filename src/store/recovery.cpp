@@ -68,9 +68,12 @@ std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* num
   std::vector<int64_t> offsets;
   std::set<int32_t> appended;  // numbers with a live version at or beyond `since`
   for (size_t at = 0; at < bytes.size();) {
-    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const NewkinRec*>(nullptr));
-    if (e.kind == RecordExtent::Short && tornAt) *tornAt = static_cast<int64_t>(at);
-    if (e.kind != RecordExtent::Whole) break;
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) {
+      if (tornAt && IsTornTail(rest, static_cast<const NewkinRec*>(nullptr))) *tornAt = static_cast<int64_t>(at);
+      break;
+    }
     if (bytes[at + kDeletedOffset] == 0) {
       keys.push_back(LoadI32(bytes.data() + at));
       offsets.push_back(static_cast<int64_t>(at));
@@ -270,17 +273,10 @@ bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
 }
 
 // Reads what the cut-off session changed in each file against its copy (f.copied and
-// f.flaggedSince). False when that cannot be known: a copy set that was never finished, a file
-// gone or shorter than its copy, or any change but records appended and Deleted bytes set.
+// f.flaggedSince). False when that cannot be known: a file gone or shorter than its copy, or
+// any change but records appended and Deleted bytes set.
 bool ReadSessionChanges(RepairFile* const* files, size_t count) {
   std::error_code ec;
-  // set.db is copied last and exists whenever the program has run: without its copy whole, the
-  // session was cut off while it copied, before it wrote anything.
-  if (DataFileExists(kSetDb)) {
-    const auto copy = ProgramFile(std::string("_") + std::string(kSetDb));
-    const auto size = std::filesystem::file_size(copy, ec);
-    if (ec || size != std::filesystem::file_size(ProgramFile(kSetDb), ec) || ec) return false;
-  }
   for (size_t i = 0; i < count; ++i) {
     RepairFile& f = *files[i];
     const std::string copyName = "_" + std::string(f.name);
@@ -334,21 +330,22 @@ Furthest FurthestOf(const std::vector<Entry>& entries, int64_t size, Offset offs
   return f;
 }
 
-// Where a record cut short at the end of the file begins: the records from `from` (the furthest
-// one an entry reaches, or the start when no entry reaches any) are whole up to one the file ends
-// inside, and that one is reached by no entry. -1 when they are all whole, or one is damaged (no
-// trace of an append).
+// Where a torn tail (IsTornTail) begins: the records from `from` (the furthest one an entry
+// reaches, or the start when no entry reaches any) are whole up to it, and no entry reaches it.
+// -1 when they are all whole, or what follows them is damage (no trace of an append).
 template <class Rec>
-int64_t TornTail(const RepairFile& f, bool anyEntry, const Furthest& last) {
+int64_t TornTailOf(const RepairFile& f, bool anyEntry, const Furthest& last) {
   if (!f.s || (anyEntry && last.at < 0)) return -1;
   const int64_t from = anyEntry ? last.at : 0, size = f.size();
   if (from >= size) return -1;
   std::string bytes(static_cast<size_t>(size - from), '\0');
   if (!f.s->seek(from) || !f.s->readExact(bytes.data(), bytes.size())) return -1;
   for (size_t at = 0; at < bytes.size();) {
-    const RecordExtent e = MeasureRecord(std::string_view(bytes).substr(at), static_cast<const Rec*>(nullptr));
-    if (e.kind == RecordExtent::Short) return anyEntry && at == 0 ? -1 : from + static_cast<int64_t>(at);
-    if (e.kind != RecordExtent::Whole) return -1;
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const Rec*>(nullptr));
+    if (e.kind != RecordExtent::Whole)
+      return (anyEntry && at == 0) || !IsTornTail(rest, static_cast<const Rec*>(nullptr)) ? -1
+                                                                                          : from + static_cast<int64_t>(at);
     at += e.size;
   }
   return -1;
@@ -418,8 +415,8 @@ class SlipRepair {
       if (e.LineOffset >= 0) lineStarts_.push_back(e.LineOffset);
     Sort(lineStarts_);
     idx_.cutFragment(TornEntry(idx_, kSlipIndexEntrySize));
-    s1_.cutFragment(TornTail<DataRec>(s1_, !entries_.empty(), lastHeader()));
-    s2_.cutFragment(TornTail<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
+    s1_.cutFragment(TornTailOf<DataRec>(s1_, !entries_.empty(), lastHeader()));
+    s2_.cutFragment(TornTailOf<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
   }
 
   // After the fragments are cut.
@@ -611,7 +608,7 @@ Furthest LastCustomer(const std::vector<CustomerIndexEntry>& entries, const Repa
 // The fragments an append cut off at the ends of kokyaku.idx and kokyaku.db.
 void PlanCustomerCuts(RepairFile& idx, RepairFile& db, const std::vector<CustomerIndexEntry>& entries) {
   idx.cutFragment(TornEntry(idx, kCustomerIndexEntrySize));
-  db.cutFragment(TornTail<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db)));
+  db.cutFragment(TornTailOf<KyakuRec>(db, !entries.empty(), LastCustomer(entries, db)));
 }
 
 // As for slips: the registration and the deletion flag the entry before the record.
@@ -683,33 +680,75 @@ void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>&
   }
 }
 
+// The numbers of the changes the planned flags and cuts complete or take back.
+struct ChangedNumbers {
+  std::set<int32_t> numbers[2][3];  // [completed, taken back][slips, customers, payments]
+  bool fragmentOnly = false;        // a fragment too short to carry its number
+  ChangedNumbers(RepairFile* const* files, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const RepairFile& f = *files[i];
+      const auto kind = static_cast<size_t>(f.contents);
+      for (const Flag& g : f.flags) numbers[g.outcome == Outcome::Completed ? 0 : 1][kind].insert(g.key);
+      if (f.cutAt >= 0) {
+        if (f.cutKey)
+          numbers[1][kind].insert(*f.cutKey);
+        else
+          fragmentOnly = true;
+      }
+    }
+  }
+  // "伝票 1005、1007　入金 3" of the outcomes given; empty when there are none.
+  std::string line(bool completed, bool takenBack) const {
+    std::set<int32_t> of[3];
+    for (size_t k = 0; k < 3; ++k) {
+      if (completed) of[k].insert(numbers[0][k].begin(), numbers[0][k].end());
+      if (takenBack) of[k].insert(numbers[1][k].begin(), numbers[1][k].end());
+    }
+    std::string out;
+    AddNumbers(out, "伝票", of[0]);
+    AddNumbers(out, "顧客", of[1]);
+    AddNumbers(out, "入金", of[2]);
+    if (takenBack && fragmentOnly) out += (out.empty() ? "" : sj("　")) + sj("書きかけの記録");
+    return out;
+  }
+};
+
 // What the user is told: the numbers whose change was completed or taken back, and where the
 // files as they were found are kept.
 std::string RepairMessage(RepairFile* const* files, size_t count, const std::string& stamp) {
-  std::set<int32_t> numbers[2][3];  // [completed, taken back][slips, customers, payments]
-  bool fragmentOnly = false;        // a fragment too short to carry its number
-  for (size_t i = 0; i < count; ++i) {
-    const RepairFile& f = *files[i];
-    const auto kind = static_cast<size_t>(f.contents);
-    for (const Flag& g : f.flags) numbers[g.outcome == Outcome::Completed ? 0 : 1][kind].insert(g.key);
-    if (f.cutAt >= 0) {
-      if (f.cutKey)
-        numbers[1][kind].insert(*f.cutKey);
-      else
-        fragmentOnly = true;
-    }
-  }
+  const ChangedNumbers changed(files, count);
   std::string text = sj("前回の異常終了で中断された更新を修復しました。");
-  for (int o = 0; o < 2; ++o) {
-    std::string line;
-    AddNumbers(line, "伝票", numbers[o][0]);
-    AddNumbers(line, "顧客", numbers[o][1]);
-    AddNumbers(line, "入金", numbers[o][2]);
-    if (o == 1 && fragmentOnly) line += (line.empty() ? "" : sj("　")) + sj("書きかけの記録");
-    if (!line.empty()) text += "\r\n" + sj(o == 0 ? "完了した更新: " : "取り消した更新: ") + line;
-  }
+  if (const std::string done = changed.line(true, false); !done.empty()) text += "\r\n" + sj("完了した更新: ") + done;
+  if (const std::string back = changed.line(false, true); !back.empty())
+    text += "\r\n" + sj("取り消した更新: ") + back;
   text += "\r\n\r\n" + sj("修復前のファイルは「") + stamp + sj("_」で始まる名前で保存してあります。");
   return text;
+}
+
+// What the user is told when the files differ from the cut-off session's copies in more than
+// its changes: nothing was repaired, the numbers of the changes left cut off as far as the
+// records appended since the copies show them, and where the copies are kept.
+std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies) {
+  const std::string numbers = ChangedNumbers(files, count).line(true, true);
+  std::string text = numbers.empty() ? sj("前回の異常終了で中断された更新が、完了していない可能性があります。")
+                                     : sj("前回の異常終了で中断された更新が完了していません。") + "\r\n" +
+                                           sj("中断された更新: ") + numbers;
+  text += "\r\n" + sj("ファイルに中断された更新のほかにも変更や破損があるため、修復していません。");
+  text += "\r\n\r\n" + sj("前回の更新前のファイルは「") + copies + sj("」で始まる名前で保存してあります。");
+  return text;
+}
+
+// Where the files differ from their copies in more than the session's changes, what it appended
+// is taken to be what lies beyond each copy's length, and nothing as flagged since: enough to
+// find the traces a cut-off change leaves there.
+void TakeAppendedBeyondCopies(RepairFile* const* files, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    RepairFile& f = *files[i];
+    f.flaggedSince.clear();
+    std::error_code ec;
+    const auto copied = std::filesystem::file_size(ProgramFile("_" + std::string(f.name)), ec);
+    f.copied = ec ? 0 : static_cast<int64_t>(copied);
+  }
 }
 
 }  // namespace
@@ -735,17 +774,36 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
       if (held) held->seekEnd();
     return r;
   };
-  // Only what the cut-off session changed is looked at; where that cannot be told, nothing is.
-  if (!ReadSessionChanges(order, kFiles)) {
+  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
+  // without its copy then need not be one the session made.
+  if (!UnderscoreCopiesWhole()) {
     KeepEarlierUnderscoreCopies();
     return done({});
   }
   SlipRepair slips(idx, s1, s2);
-  slips.planCuts();
   std::vector<CustomerIndexEntry> customers;
   const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);
-  if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
-  PlanPayments(ndb);
+  auto planCuts = [&] {
+    slips.planCuts();
+    if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
+    PlanPayments(ndb);
+  };
+  auto planFlags = [&] {
+    slips.plan();
+    if (customersRead) PlanCustomers(kidx, kdb, customers);
+  };
+  // Only what the cut-off session changed is written to; where that cannot be told, nothing is,
+  // and the user is told of the changes its appends show cut off (once: the copies are kept
+  // under their dated names, and the next start finds no session's copies).
+  if (!ReadSessionChanges(order, kFiles)) {
+    TakeAppendedBeyondCopies(order, kFiles);
+    planCuts();
+    planFlags();
+    KeepEarlierUnderscoreCopies();
+    const std::string kept = KeptSessionCopies();
+    return done({RecoveryResult::Unrepaired, UnrepairedMessage(order, kFiles, kept.empty() ? "_" : kept + "_")});
+  }
+  planCuts();
 
   // The files as found are kept before the first byte is written; without them nothing is
   // written, and the session's copies stay for the next start.
@@ -759,7 +817,8 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
                           error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)")};
   };
   auto failed = [](const RepairFile& f, bool undone) {
-    RecoveryResult r{RecoveryResult::Failed, std::string(f.name) + sj(" の中断された更新を修復できませんでした。Error(996)")};
+    RecoveryResult r{RecoveryResult::Failed,
+                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)")};
     if (!undone) r.message += sj("\r\n\r\nバックアップファイルを復元してください。");
     return r;
   };
@@ -769,8 +828,7 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     if (auto refused = keep()) return done(*refused);
     if (!f->s->truncate(f->cutAt) || !f->s->sync()) return done(failed(*f, true));
   }
-  slips.plan();
-  if (customersRead) PlanCustomers(kidx, kdb, customers);
+  planFlags();
 
   if (!std::all_of(std::begin(order), std::end(order), [](const RepairFile* f) { return f->flags.empty(); })) {
     if (auto refused = keep()) return done(*refused);
@@ -800,15 +858,18 @@ bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& 
   const size_t before = out.size();
   std::vector<int32_t> numbers;
   std::vector<size_t> numberOf;  // of each wanted record
-  const bool walked = WalkRecords<NewkinRec>(s, 0, &NEWKIN_READ_Rec, [&](int64_t, const NewkinRec& p) {
-    if (p.Deleted) return true;
-    numbers.push_back(RecordKey(p));
-    if (wanted(p)) {
-      out.push_back(p);
-      numberOf.push_back(numbers.size() - 1);
-    }
-    return true;
-  });
+  const bool walked = WalkRecords<NewkinRec>(
+      s, 0, &NEWKIN_READ_Rec,
+      [&](int64_t, const NewkinRec& p) {
+        if (p.Deleted) return true;
+        numbers.push_back(RecordKey(p));
+        if (wanted(p)) {
+          out.push_back(p);
+          numberOf.push_back(numbers.size() - 1);
+        }
+        return true;
+      },
+      AtTornTail::End);
   const std::vector<size_t> superseded = SupersededVersions(numbers);  // ascending
   size_t kept = before, next = 0;
   for (size_t i = 0; i < numberOf.size(); ++i) {

@@ -17,15 +17,17 @@
 //     version is kept as it reads.
 //   - a record or entry that an append cut off part-way left at the end of a file, reached by no
 //     entry: it is cut off first, so that every walk reads to the end and the next append
-//     starts on a record boundary.
+//     starts on a record boundary. Only a torn tail (IsTornTail) is such a record: a crash tears
+//     at most the last append, and never leaves a whole record after the torn one.
 //
 // Such traces can only lie in what the cut-off session wrote: the records and entries appended
 // since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
 // when those copies are left (a session that ends normally removes them), and acts only on traces
 // that lie in that difference (a flag it completes may fall on an earlier record: the version the
-// change replaced). Files that differ from their copies in anything else, or a copy set the
-// session never finished, make it write nothing. Damage anywhere else stays as found, for the
-// readers to report.
+// change replaced). Only a whole copy set counts (UnderscoreCopiesWhole: a set cut off while it
+// was taken, removed or renamed is no session's copies). Files that differ from their copies in
+// anything else make it write nothing. Damage anywhere else stays as found, for the readers to
+// report.
 //
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the
@@ -48,9 +50,13 @@ struct RecoveryResult {
   enum Kind {
     Nothing,   // every store was at its last completed change: nothing written
     Repaired,  // cut, flagged and synced; message tells the user what and where the files as found are
-    Failed,    // message says what (the caller shows it and marks the database abnormal)
+    // The files differ from a whole copy set of a cut-off session in more than its changes:
+    // nothing written; message tells that a change cut off was not completed, its numbers as
+    // far as they can be told, and where the copies are kept
+    Unrepaired,
+    Failed,  // message says what (the caller shows it and marks the database abnormal)
   } kind = Nothing;
-  std::string message;  // CP932, for Repaired and Failed
+  std::string message;  // CP932, for Repaired, Unrepaired and Failed
 };
 
 // The start-up step that stands in for KeepEarlierUnderscoreCopies. Uses the store's held
@@ -71,13 +77,14 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 // correction cut off between its two syncs), of the numbers that have a live version at or beyond
 // `since`, as offsets in ascending order, with their numbers into *numbers. One read of the file;
 // the records are measured, not decoded; the scan ends at a record that does not lie whole in the
-// file. *tornAt: where a record the file ends inside begins (what a cut-off append leaves), else -1.
+// file. *tornAt: where a torn tail begins (IsTornTail: what a cut-off append leaves), else -1.
 std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
                                         int64_t* tornAt = nullptr, int64_t since = 0);
 
 // The payments a list shows, in file order: the live ones that `wanted` takes, each number once,
 // by its last live version (also where a cut-off correction left two). False when a record could
-// not be read (after its reader's message); `out` then holds the payments before it.
+// not be read (after its reader's message); `out` then holds the payments before it. A torn tail
+// (IsTornTail) is no payment: after its reader's message the list is whole without it.
 bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out);
 
 }  // namespace vm

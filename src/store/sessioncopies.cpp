@@ -1,5 +1,7 @@
 #include "store/sessioncopies.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -7,9 +9,11 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
+#include "store/records.h"
 
 namespace vm {
 
@@ -31,6 +36,15 @@ UnderscoreCopyingWatch g_watch;
 std::string g_keptStamp;
 // The time under which this start kept the files as the repair found them.
 std::string g_foundStamp;
+int g_givingUpCut = -1;
+
+// False once a test's cut is reached: the removal or rename is left undone, as after a crash.
+bool GiveUpOne() {
+  if (g_givingUpCut < 0) return true;
+  if (g_givingUpCut == 0) return false;
+  --g_givingUpCut;
+  return true;
+}
 
 // The coded message for a file of the copy that failed: its own when it is refused for what
 // stands in its place.
@@ -63,7 +77,7 @@ std::string CopyOne(const std::string& name, const std::string& copy) {
   if (!whole && written)
     error = name + sj(" をコピーできませんでした。Error(995)");
   else if (!whole || !dst->sync())
-    error = copy + sj(" を作成できませんでした。Error(995)");
+    error = copy + sj(" を作成できませんでした。") + FullDiskNote(*dst) + sj("Error(995)");
   dst.reset();
   if (!error.empty()) {
     std::error_code ec;
@@ -112,14 +126,55 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   return {};
 }
 
+// The copies of a set in the order it is given up: set.db first.
+std::vector<std::string> CopyNamesGivenUp() {
+  std::vector<std::string> out;
+  for (auto it = std::rbegin(kDataFiles); it != std::rend(kDataFiles); ++it) out.push_back(std::string("_") + *it);
+  return out;
+}
+
+// When a file was last written and, where the file system keeps it, when it was made (0 when
+// it does not tell); nothing when it is not there.
+struct FileTimes {
+  int64_t written = 0, made = 0;  // nanoseconds
+};
+std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &st) != 0) return std::nullopt;
+  auto ns = [](const statx_timestamp& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  FileTimes t;
+  t.written = ns(st.stx_mtime);
+  if (st.stx_mask & STATX_BTIME) t.made = ns(st.stx_btime);
+  return t;
+}
+
 }  // namespace
+
+bool UnderscoreCopiesWhole() {
+  std::error_code ec;
+  // set.db is there whenever the program has run.
+  if (DataFileExists("set.db") &&
+      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ProgramFile("_set.db"), ec)) ||
+       std::filesystem::file_size(ProgramFile("_set.db"), ec) != std::filesystem::file_size(ProgramFile("set.db"), ec)))
+    return false;
+  // The copies were being taken when the first of them was last written; a data file made well
+  // before that (a few seconds, beyond any coarse clock) was there to be copied.
+  constexpr int64_t kWellBefore = int64_t{2'000'000'000};
+  int64_t taken = INT64_MAX;
+  for (const char* name : kDataFiles)
+    if (const auto t = TimesOf(ProgramFile(std::string("_") + name))) taken = std::min(taken, t->written);
+  for (const char* name : kDataFiles) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec))) continue;
+    if (const auto t = TimesOf(ProgramFile(name)); t && t->made != 0 && t->made < taken - kWellBefore) return false;
+  }
+  return true;
+}
 
 bool KeepEarlierUnderscoreCopies() {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
-  for (const char* name : kDataFiles) {
-    const std::string copy = std::string("_") + name;
+  for (const std::string& copy : CopyNamesGivenUp()) {
     const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
     if (!info.exists()) continue;
     left.push_back(copy);
@@ -131,6 +186,7 @@ bool KeepEarlierUnderscoreCopies() {
   if (stamp.empty()) return false;
   bool ok = true;
   for (const std::string& copy : left) {
+    if (!GiveUpOne()) return false;
     std::error_code ec;
     std::filesystem::rename(ProgramFile(copy), ProgramFile(stamp + copy), ec);
     if (ec) ok = false;
@@ -138,6 +194,8 @@ bool KeepEarlierUnderscoreCopies() {
   g_keptStamp = stamp;
   return ok;
 }
+
+const std::string& KeptSessionCopies() { return g_keptStamp; }
 
 std::string KeepFilesAsFound(std::string* error) {
   std::vector<std::string> names;
@@ -176,10 +234,19 @@ void RemoveOldSessionSets() {
   // made.
   if (sets.count(g_keptStamp)) order.push_back(g_keptStamp);
   if (sets.count(g_foundStamp) && g_foundStamp != g_keptStamp) order.push_back(g_foundStamp);
-  if (order.size() <= kKeptSessionSets) return;
-  order.resize(order.size() - kKeptSessionSets);
-  for (const std::string& stamp : order)
-    for (const auto& f : sets[stamp]) ::unlink(f.c_str());  // never a folder, never a link's target
+  // A set holds its set.db, taken last, once it was kept whole: one cut off while it was kept is
+  // never counted among the latest, and goes with the sets before them.
+  auto whole = [&](const std::string& stamp) {
+    std::error_code sec;
+    const auto setDb = ProgramFile(stamp + "_set.db");
+    return std::find(sets[stamp].begin(), sets[stamp].end(), setDb) != sets[stamp].end() &&
+           std::filesystem::file_size(setDb, sec) == kSetRecSize && !sec;
+  };
+  size_t kept = 0, first = 0;  // the sets before `first` go
+  for (size_t i = order.size(); i-- > 0 && kept < kKeptSessionSets;)
+    if (whole(order[i]) && ++kept == kKeptSessionSets) first = i;
+  for (size_t i = 0; i < first; ++i)
+    for (const auto& f : sets[order[i]]) ::unlink(f.c_str());  // never a folder, never a link's target
 }
 
 bool UnderscoreCopiesMade() { return g_made; }
@@ -208,9 +275,10 @@ bool MakeUnderscoreCopies(std::string* error) {
 }
 
 void RemoveUnderscoreCopies() {
-  for (const char* name : kDataFiles) {
+  for (const std::string& copy : CopyNamesGivenUp()) {
+    if (!GiveUpOne()) return;
     std::error_code ec;
-    std::filesystem::remove(ProgramFile(std::string("_") + name), ec);
+    std::filesystem::remove(ProgramFile(copy), ec);
   }
 }
 
@@ -221,3 +289,9 @@ void ResetUnderscoreCopies() {
 }
 
 }  // namespace vm
+
+namespace vm::testing {
+
+void SetGivingUpCut(int done) { g_givingUpCut = done; }
+
+}  // namespace vm::testing

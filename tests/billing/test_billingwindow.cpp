@@ -269,6 +269,24 @@ TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// The last payment of nyuukin.db cut short (10 bytes off its end, another customer's): the window
+// tells it once, with the reader's message, and shows the statement of the whole payments.
+TEST_F(SeqWindowTest, TornLastPaymentLeavesTheStatementWhole) {
+  workedExample();
+  addPayment(3, 1006, D(2024, 6, 2), 900);
+  {
+    auto f = OpenDataFile(kNyuukinDb, OpenMode::ReadWrite);
+    ASSERT_TRUE(f && f->truncate(f->size() - 10));
+  }
+  auto w = window();
+  w->SP1Click(6);
+  w->SG_K.setRow(1);
+  w->SG_KDblClick();
+  EXPECT_EQ(kin(*w), (std::array<std::string, 6>{"10500", "5500", "12250", "5000", "250", "17500"}));
+  EXPECT_EQ(w->SG0.cell(4, 1), "A");
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Read Error(112)"});
+}
+
 // The three keys of the billing window, in the Shift-JIS PRINT.INI the settings dialog writes.
 TEST_F(SeqWindowTest, ItemCaptionsAndProfitRateComeFromPrintIni) {
   workedExample();

@@ -407,5 +407,59 @@ INSTANTIATE_TEST_SUITE_P(
                       true, "Read Error(102)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The last record of nyuukin.db or seikyuu1.db cut short (as an append cut off leaves it, here
+// after a normal close, so nothing repaired it): no record. After the reader's one message the
+// statement is the one the whole records before it give, figures and rows.
+class StatementTornTail : public StatementTest, public ::testing::WithParamInterface<ReadErrorCase> {};
+
+TEST_P(StatementTornTail, IsBuiltFromTheWholeRecordsBeforeIt) {
+  const ReadErrorCase& c = GetParam();
+  workedExample();
+  StatementRequest q = request(6, 20, 10000);
+  q.customer.IKKATU = c.bulk ? 1 : 0;
+  const StatementResult whole = run(q);
+  const std::vector<std::vector<std::string>> rows = [&] {
+    std::vector<std::vector<std::string>> out;
+    for (int r = 0; r < sg_.rowCount(); ++r) out.push_back(sg_.rowCells(r));
+    return out;
+  }();
+  c.damage(*this);
+  const StatementResult r = run(q);
+  EXPECT_FALSE(r.readFailed);
+  EXPECT_EQ(r.KIN, whole.KIN);
+  EXPECT_NE(r.KIN[5], "");
+  for (int row = 0; row < sg_.rowCount(); ++row) EXPECT_EQ(sg_.rowCells(row), rows[static_cast<size_t>(row)]) << row;
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{c.message});
+}
+
+// Cuts the last n bytes off a file.
+void CutEnd(std::string_view file, int64_t n) {
+  auto f = OpenDataFile(file, OpenMode::ReadWrite);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->truncate(f->size() - n));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cut, StatementTornTail,
+    ::testing::Values(
+        // A payment of the customer in the period, 10 bytes off its end.
+        ReadErrorCase{"LastPayment",
+                      [](StatementTest& t) {
+                        t.addPayment(3, kCode, D(2024, 6, 3), 700);
+                        CutEnd(kNyuukinDb, 10);
+                      },
+                      false, "Read Error(112)"},
+        // A header no entry reaches yet, cut inside its texts: only the bulk-tax months read it.
+        ReadErrorCase{"LastHeaderOfTheBulkTaxMonths",
+                      [](StatementTest&) {
+                        DataRec h;
+                        h.BANGOU = 1005;
+                        h.K_CODE = kCode;
+                        h.NAME1 = "name";
+                        Overwrite(kSeikyuu1Db, -1, Encode(h).substr(0, 66));
+                      },
+                      true, "Read Error(102)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vm::billing

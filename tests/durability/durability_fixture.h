@@ -538,9 +538,9 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
 
 // What the program does of the stores when it starts again, before any window reads them: the
 // change the session before cut off is finished or taken back, and that session's copies kept.
-// Returns a failed repair's message. A repair that wrote anything tells what it did and names the
-// dated set that holds the files as it found them, byte for byte; one that wrote nothing says
-// nothing.
+// Returns the message of a repair that failed or left a cut-off change unrepaired. A repair that
+// wrote anything tells what it did and names the dated set that holds the files as it found
+// them, byte for byte; one that wrote nothing says nothing but such a change.
 inline std::vector<std::string> Restart() {
   ScriptedDialogs boxes;
   ResetUnderscoreCopies();
@@ -551,9 +551,10 @@ inline std::vector<std::string> Restart() {
   ResetUnderscoreCopies();
   std::vector<std::string> shown = boxes.texts();
   if (r.kind == RecoveryResult::Failed) shown.push_back("repair failed: " + utf8(r.message));
-  if (r.kind == RecoveryResult::Nothing) {
-    EXPECT_TRUE(r.message.empty());
-    EXPECT_TRUE(Snapshot() == found) << "a repair that tells nothing writes nothing";
+  if (r.kind == RecoveryResult::Unrepaired) shown.push_back("left unrepaired: " + utf8(r.message));
+  if (r.kind == RecoveryResult::Nothing || r.kind == RecoveryResult::Unrepaired) {
+    EXPECT_TRUE(r.message.empty() == (r.kind == RecoveryResult::Nothing));
+    EXPECT_TRUE(Snapshot() == found) << "a repair that repairs nothing writes nothing";
   }
   if (r.kind == RecoveryResult::Repaired) {
     const std::string text = utf8(r.message);

@@ -488,6 +488,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtractFault{"DamagedLine", false, true, "Read Error(172)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The last record of a source cut short (what an append cut off leaves): no record. After its
+// reader's one message the ledger is the one the whole records before it give.
+struct TornSource {
+  const char* name;
+  std::string_view file;
+  std::string record;
+  const char* message;
+};
+
+void PrintTo(const TornSource& c, std::ostream* os) { *os << c.name; }
+
+class LedgerTornSource : public LedgerTest, public ::testing::WithParamInterface<TornSource> {};
+
+TEST_P(LedgerTornSource, IsLeftOutAfterItsMessage) {
+  const TornSource& c = GetParam();
+  slip(1001, 5, EncodeDate(2024, 4, 10), {1000, 500}, 75);
+  pay(1002, 5, EncodeDate(2024, 5, 2), 300);
+  build(customer());
+  std::vector<std::vector<std::string>> whole;
+  for (int r = 0; r < grid_.rowCount(); ++r) whole.push_back(grid_.rowCells(r));
+  DeleteExtracts();
+  append(c.file, c.record.substr(0, c.record.size() - 10));
+  build(customer());
+  for (int r = 0; r < grid_.rowCount(); ++r) EXPECT_EQ(grid_.rowCells(r), whole[static_cast<size_t>(r)]) << r;
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledger, LedgerTornSource,
+    ::testing::Values(
+        TornSource{"Header", kSeikyuu1Db, Encode(DataRec{}), "Read Error(102)"},
+        TornSource{"Line", kSeikyuu2Db, Encode(SeqRec{}), "Read Error(172)"},
+        TornSource{"Payment", kNyuukinDb,
+                   [] {
+                     NewkinRec p;
+                     p.PaymentNo = 1003;
+                     p.K_CODE = 5;
+                     p.PaymentDate = EncodeDate(2024, 6, 2);
+                     p.PaymentAmount = Currency::fromYen(700);
+                     p.Note = "note";
+                     return Encode(p);
+                   }(),
+                   "Read Error(112)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LedgerTest, EmptyYearHasOnlyTheOpeningRowAndReloadingGivesTheSameGrid) {
   build(customer());
   EXPECT_EQ(END_GYO(grid_), 1);

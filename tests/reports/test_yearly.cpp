@@ -305,30 +305,61 @@ TEST_F(YearlyTest, PastYearReadsItsArchivedCustomers) {
   EXPECT_TRUE(dialogs_.texts().empty());
 }
 
-// Each walk stops at the first record it cannot read, with one message, and sums nothing after
-// it; the rows before it and their totals stay.
-TEST_F(YearlyTest, WalksStopAtTheFirstDamagedRecord) {
-  auto damaged = [](std::string rec, size_t countAt) {
-    rec.resize(countAt);
-    return rec + std::string("\xFF\xFF\xFF\xFF", 4) + std::string(40, 'x');
-  };
-  AddCustomer(1, "100");
-  Append(kKokyakuDb, damaged(Encode(KyakuRec{}), 6));
+// A record that cannot be read with whole records after it, in any of the three files the table
+// sums: its one message, and no balance summed from part of the file. A torn tail at the end of
+// each of them is no record: its one message each, and the table summed from the whole records.
+struct UnreadCase {
+  const char* name;
+  std::string_view file;
+  std::string record;  // a whole record of the file
+  size_t countAt;      // where a text count of it lies
+  const char* message;
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+
+class YearlyUnread : public YearlyTest, public ::testing::WithParamInterface<UnreadCase> {
+ protected:
+  void Store() {
+    AddCustomer(1, "100");
+    Header(1, 1, D(2024, 4, 5), "500", "0");
+    AddPayment(1, 1, D(2024, 4, 7), "50");
+  }
+};
+
+TEST_P(YearlyUnread, DamageLeavesTheTableEmpty) {
+  const UnreadCase& c = GetParam();
+  Store();
+  std::string damaged = c.record;
+  StoreI32(damaged.data() + c.countAt, -1);
+  Append(c.file, damaged);
   AddCustomer(3, "300");
-  Header(1, 1, D(2024, 4, 5), "500", "0");
-  Append(kSeikyuu1Db, damaged(Encode(DataRec{}), 14));
   Header(2, 1, D(2024, 4, 6), "700", "0");
-  AddPayment(1, 1, D(2024, 4, 7), "50");
-  Append(kNyuukinDb, damaged(Encode(NewkinRec{}), 9));
   AddPayment(2, 1, D(2024, 4, 8), "60");
+  EXPECT_EQ(Run(), YearRun::Unread);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(RowOfCode(1), -1);
+  EXPECT_EQ(grid.cell(4, 1), "");
+  EXPECT_EQ(grid.cell(BalanceCol(12), 1), "");
+}
+
+TEST_P(YearlyUnread, TornTailIsNoRecord) {
+  const UnreadCase& c = GetParam();
+  Store();
+  Append(c.file, c.record.substr(0, c.countAt + 2));
   EXPECT_EQ(Run(), YearRun::Done);
-  EXPECT_EQ(dialogs_.texts(), (std::vector<std::string>{"Read Error(102)", "Read Error(112)",
-                                                        "読み込みができませんでした。(Error=67)"}));
-  EXPECT_EQ(Month(2, 1), "500|0|50|550");
-  EXPECT_EQ(RowOfCode(3), -1);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(Month(RowOfCode(1), 1), "500|0|50|550");
   EXPECT_EQ(grid.cell(4, 1), "100");
   EXPECT_EQ(grid.cell(BalanceCol(12), 1), "550");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, YearlyUnread,
+    ::testing::Values(UnreadCase{"Customers", kKokyakuDb, Encode(KyakuRec{}), 6, "読み込みができませんでした。(Error=67)"},
+                      UnreadCase{"Slips", kSeikyuu1Db, Encode(DataRec{}), 14, "Read Error(102)"},
+                      UnreadCase{"Payments", kNyuukinDb, Encode(NewkinRec{}), 9, "Read Error(112)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(YearlyTest, ColumnTotalsOfAnEmptyTable) {
   KEI(grid);

@@ -273,15 +273,19 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
 // latest before it, and removes the older ones once the new set is safe under its date.
 TEST_F(MainWindowTest, StartKeepsTheCopiesOfTheThreeLatestAbnormalSessions) {
   for (const char* stamp : {"20240101080000", "20240201080000", "20240301080000", "20240401080000"})
-    for (const char* name : kDataFiles) WriteAll(folder_ / (std::string(stamp) + "_" + name), stamp);
+    for (const char* name : kDataFiles)
+      WriteAll(folder_ / (std::string(stamp) + "_" + name),
+               std::string(name) == "set.db" ? std::string(kSetRecSize, '\0') : std::string(stamp));
   WriteAll(folder_ / "_main.idx", "left by the last session");
+  WriteAll(folder_ / "_set.db", std::string(kSetRecSize, '\0'));
   const QDateTime made(QDate(2024, 6, 10), QTime(9, 30, 15));
-  QFile f(QString::fromStdString((folder_ / "_main.idx").string()));
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.setFileTime(made, QFileDevice::FileModificationTime));
-  f.close();
+  for (const char* copy : {"_main.idx", "_set.db"}) {
+    QFile f(QString::fromStdString((folder_ / copy).string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(made, QFileDevice::FileModificationTime));
+  }
   { TVELMORAN w; }
-  std::set<std::string> want = {"set.db", "20240610093015_main.idx"};
+  std::set<std::string> want = {"set.db", "20240610093015_main.idx", "20240610093015_set.db"};
   for (const char* stamp : {"20240301080000", "20240401080000"})
     for (const char* name : kDataFiles) want.insert(std::string(stamp) + "_" + name);
   EXPECT_EQ(FilesIn(folder_), want);

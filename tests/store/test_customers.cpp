@@ -352,8 +352,9 @@ TEST_F(CustomerFilesTest, ReadLiveCustomersSkipsDeletedAndStopsAtDamage) {
   putFile(kKokyakuDb, Encode(a) + Encode(b) + Encode(c));
   check(CustomerListRead::Read, {1, 3});
 
+  // A record cut short at the end is a torn tail: no customer, every one before it listed.
   putFile(kKokyakuDb, Encode(a) + Encode(c).substr(0, 10));
-  check(CustomerListRead::Failed, {1});
+  check(CustomerListRead::TornTail, {1});
   // A negative text count stops the list as a cut does.
   std::string damaged = Encode(c);
   StoreI32(damaged.data() + 6, -5);
@@ -426,7 +427,7 @@ TEST_F(CustomerFilesTest, LongListsFollowAnIndexInAnyOrder) {
   putFile(kKokyakuDb, db);
   check(CustomerListRead::Read, reached);
   putFile(kKokyakuDb, db.substr(0, db.size() - 3));
-  check(CustomerListRead::Failed, std::vector<int32_t>(reached.begin(), reached.end() - 1));
+  check(CustomerListRead::TornTail, std::vector<int32_t>(reached.begin(), reached.end() - 1));
 }
 
 }  // namespace

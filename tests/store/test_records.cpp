@@ -1,6 +1,9 @@
 // Byte layouts of the records and index entries, and decoding of damaged bytes.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <type_traits>
+
 #include "platform/sjis.h"
 #include "store/records.h"
 #include "store_fixture.h"
@@ -229,6 +232,70 @@ TEST(RecordDecode, DamagedTextCountInsideARecordFails) {
     SpanReader in(d);
     DataRec back;
     EXPECT_FALSE(Decode(in, back)) << bad;
+  }
+}
+
+// What a cut-off append leaves: every cut of a record a save writes is a torn tail; the whole
+// record, nothing at all, and a cut that holds a byte no save writes are not.
+template <class Rec>
+class TornTailOf : public ::testing::Test {};
+using DataRecords = ::testing::Types<DataRec, SeqRec, KyakuRec, NewkinRec>;
+TYPED_TEST_SUITE(TornTailOf, DataRecords);
+
+TYPED_TEST(TornTailOf, EveryCutOfASavedRecordAndNothingElse) {
+  constexpr const TypeParam* kind = nullptr;
+  TypeParam r = Sample<TypeParam>();
+  r.Deleted = 0;
+  if constexpr (std::is_same_v<TypeParam, DataRec>) r.TITLE.clear();
+  const std::string b = Encode(r);
+  EXPECT_FALSE(IsTornTail("", kind));
+  for (size_t n = 1; n < b.size(); ++n) EXPECT_TRUE(IsTornTail(std::string_view(b).substr(0, n), kind)) << n;
+  EXPECT_FALSE(IsTornTail(b, kind));
+  // The Deleted byte of an append is 0; the field-count marker is the record's own.
+  std::string flagged = b;
+  flagged[4] = 1;
+  EXPECT_FALSE(IsTornTail(std::string_view(flagged).substr(0, b.size() - 1), kind));
+  size_t marker = 5;  // after the number and the Deleted byte
+  if constexpr (std::is_same_v<TypeParam, SeqRec>) marker = 17;  // after the customer and the date
+  if constexpr (std::is_same_v<TypeParam, NewkinRec>) marker = 13 + r.CustomerName.size();  // after the name
+  std::string otherMarker = b;
+  ++otherMarker[marker];
+  EXPECT_FALSE(IsTornTail(std::string_view(otherMarker).substr(0, b.size() - 1), kind));
+  EXPECT_TRUE(IsTornTail(std::string_view(otherMarker).substr(0, marker), kind)) << "cut before the marker";
+}
+
+// A text count no save writes: more than its field takes, or negative. At the most a field takes
+// the cut is still torn.
+template <class Rec>
+bool TornAs(std::string_view tail) {
+  return IsTornTail(tail, static_cast<const Rec*>(nullptr));
+}
+
+TEST(TornTail, CountsNoSaveWrites) {
+  struct Case {
+    const char* what;
+    std::string record;
+    bool (*torn)(std::string_view);
+    size_t countAt;
+    int32_t count;
+    bool want;
+  };
+  const std::string h = Encode(DataRec{}), k = Encode(KyakuRec{}), p = Encode(NewkinRec{}), l = Encode(SeqRec{});
+  const Case cases[] = {
+      {"slip title, always empty", h, &TornAs<DataRec>, 14, 1, false},
+      {"customer reading at 50 characters", k, &TornAs<KyakuRec>, 6, 100, true},
+      {"customer reading past 50 characters", k, &TornAs<KyakuRec>, 6, 101, false},
+      {"payment name at the most an edit takes", p, &TornAs<NewkinRec>, 9, kLongestEditText, true},
+      {"payment name past it", p, &TornAs<NewkinRec>, 9, kLongestEditText + 1, false},
+      {"payment classification past 32 characters", p, &TornAs<NewkinRec>, 31, 65, false},
+      {"line item name with its high byte set", l, &TornAs<SeqRec>, 22, 0x7f000004, false},
+      {"line category mark negative", l, &TornAs<SeqRec>, 18, -5, false},
+  };
+  for (const Case& c : cases) {
+    std::string b = c.record;
+    StoreI32(b.data() + c.countAt, c.count);
+    b.resize(c.countAt + 4 + 3);  // the count and a few of the bytes it counts
+    EXPECT_EQ(c.torn(b), c.want) << c.what;
   }
 }
 

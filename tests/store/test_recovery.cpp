@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <iterator>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -94,6 +97,12 @@ class RecoveryTest : public test::StoreFolderTest {
     ResetUnderscoreCopies();  // the next repair is a start of its own
     message_ = r.message;
     return r.kind;
+  }
+  // The time of the dated set the message names ("「yyyyMMddhhnnss_」"); empty when it names none.
+  std::string stampNamed() const {
+    const std::string text = utf8(message_);
+    const size_t at = text.find("「");
+    return at == std::string::npos ? std::string() : text.substr(at + std::string("「").size(), 14);
   }
   std::set<std::string> names() const {
     std::set<std::string> out;
@@ -308,6 +317,39 @@ INSTANTIATE_TEST_SUITE_P(
                    StoreI32(bad.data() + 9, -5);  // the customer name's byte count
                    return bad;
                  }(),
+                 false},
+        // Damage among what the session appended, whole records after it: a crash tears at most
+        // the last append.
+        TornCase{"PaymentDamagedWholeOnesAfter", {{kNyuukinDb, Record<NewkinRec>(1)}}, kNyuukinDb,
+                 [] {
+                   std::string bad = Record<NewkinRec>(2);
+                   bad[12] = '\x7f';  // the high byte of the customer name's count
+                   return bad + Record<NewkinRec>(3) + Record<NewkinRec>(4, "note");
+                 }(),
+                 false},
+        TornCase{"LineDamagedWholeOnesAfter", OneSlip(2), kSeikyuu2Db,
+                 [] {
+                   std::string bad = Record<SeqRec>(1001);
+                   bad[22 + 3] = '\x7f';  // the high byte of the item name's count
+                   return bad + Record<SeqRec>(1001) + Record<SeqRec>(1001);
+                 }(),
+                 false},
+        // Cut short, but holding what no save writes.
+        TornCase{"CountNoSaveWrites",
+                 {{kKokyakuIdx, Encode(CustomerIndexEntry{1001, 0, 0})}, {kKokyakuDb, Record<KyakuRec>(1001)}},
+                 kKokyakuDb,
+                 [] {
+                   std::string bad = Record<KyakuRec>(1002, "name");
+                   StoreI32(bad.data() + 6, 101);  // a reading of more than 50 characters
+                   return bad.substr(0, 20);
+                 }(),
+                 false},
+        TornCase{"FieldCountNoSaveWrites", OneSlip(1), kSeikyuu1Db,
+                 [] {
+                   std::string bad = Half(Record<DataRec>(1002));
+                   bad[5] = kDataRecFields - 1;
+                   return bad;
+                 }(),
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -437,7 +479,8 @@ std::set<size_t> DeletedBytes(std::string_view name, const std::string& bytes) {
 // One byte of any file changed after a normal close: no copies, so the repair writes nothing and
 // tells nothing, whatever the byte was (a count, a number, a Deleted byte, a text). The same with
 // the copies of a cut-off session taken before the damage: a file that differs from its copy in
-// more than appended records and set Deleted bytes is no change the session can have made.
+// more than appended records and set Deleted bytes is no change the session can have made; the
+// start writes nothing, and tells that what the session left cut off could not be repaired.
 TEST_F(RecoveryTest, DamageIsKeptAsFound) {
   const SmallStore store;
   for (const auto& [name, b] : store.files) putFile(name, b);
@@ -455,9 +498,9 @@ TEST_F(RecoveryTest, DamageIsKeptAsFound) {
         std::string bad = bytes;
         bad[at] = static_cast<char>(bad[at] ^ flip);
         putFile(damaged, bad);
-        ASSERT_EQ(repair(), RecoveryResult::Nothing);
+        ASSERT_EQ(repair(), copies ? RecoveryResult::Unrepaired : RecoveryResult::Nothing);
         for (const auto& [name, b] : store.files) ASSERT_EQ(fileBytes(name), name == damaged ? bad : b) << name;
-        ASSERT_TRUE(message_.empty());
+        ASSERT_EQ(message_.empty(), !copies);
         putFile(damaged, bytes);
         // The copies kept under their dated names.
         for (const auto& e : fs::directory_iterator(dir_.path().toStdString()))
@@ -549,9 +592,8 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   const std::string text = utf8(message_);
   EXPECT_NE(text.find("完了した更新: 伝票 1001"), std::string::npos) << text;
   EXPECT_NE(text.find("取り消した更新: 入金 2"), std::string::npos) << text;
-  const size_t at = text.find("「");
-  ASSERT_NE(at, std::string::npos) << text;
-  const std::string stamp = text.substr(at + std::string("「").size(), 14);
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
   for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
   EXPECT_EQ(fileBytes(kNyuukinDb), payments);
   EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
@@ -559,6 +601,75 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   RemoveOldSessionSets();  // the set stays among the latest
   for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+// A cut-off session's trace the repair cannot mend, because the files differ from the session's
+// copies elsewhere: an overwrite of slip 1002 cut off before it flagged the earlier version, and a
+// payment changed by hand since. Nothing is written; the start tells once that the change was
+// not completed, its number, and the dated set that holds the copies.
+TEST_F(RecoveryTest, TraceLeftUnrepairedIsTold) {
+  SlipFiles f;
+  f.add(1001, 1);
+  f.add(1002, 2);
+  const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
+  putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
+  f.add(1002, 3);
+  put(f);
+  std::string changed = payments;
+  changed[changed.size() - 1] = 'N';
+  putFile(kNyuukinDb, changed);
+  std::map<std::string, std::string> copies;
+  for (std::string_view n : {kMainIdx, kSeikyuu1Db, kSeikyuu2Db, kNyuukinDb})
+    copies["_" + std::string(n)] = fileBytes("_" + std::string(n));
+
+  ASSERT_EQ(repair(), RecoveryResult::Unrepaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("前回の異常終了で中断された更新が完了していません。"), std::string::npos) << text;
+  EXPECT_NE(text.find("中断された更新: 伝票 1002\r\n"), std::string::npos) << text;
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
+  for (const auto& [name, bytes] : copies) EXPECT_EQ(fileBytes(stamp + name), bytes) << name;
+  EXPECT_EQ(fileBytes(kMainIdx), f.idx);
+  EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
+  EXPECT_EQ(fileBytes(kNyuukinDb), changed);
+
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  EXPECT_TRUE(message_.empty());
+}
+
+// On a full disk the repair writes nothing and its message says the disk is full: when the files
+// as found cannot be kept, and when a flag cannot be synced (it is taken back). A later start
+// with room repairs.
+TEST_F(RecoveryTest, FullDiskIsToldAndALaterStartRepairs) {
+  SlipFiles f;
+  f.add(1001, 2);
+  putCopies(f);
+  f.add(1001, 3);  // an overwrite cut off before it flagged the earlier version
+  put(f);
+  struct Case {
+    const char* what;
+    int failingCall;  // the writes and syncs of the files kept as found come first
+    const char* message;
+  } cases[] = {
+      {"keeping the files as found", 1,
+       "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)\r\n"
+       "修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)"},
+      {"syncing a flag", 8, "seikyuu1.db の中断された更新を修復できませんでした。ディスクの空きが足りません。Error(996)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::SetWriteFault([&c](int n) { return n == c.failingCall; });
+    testing::SetWriteFaultError(ENOSPC);
+    EXPECT_EQ(repair(), RecoveryResult::Failed);
+    testing::SetWriteFault({});
+    EXPECT_NE(utf8(message_).find(c.message), std::string::npos) << utf8(message_);
+    EXPECT_EQ(fileBytes(kMainIdx), f.idx);
+    EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
+    for (const std::string& n : names())
+      if (std::isdigit(static_cast<unsigned char>(n[0]))) fs::remove(ProgramFile(n));
+  }
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
 }
 
 // A copy set the session never finished (cut off while it copied, before it wrote anything):
@@ -580,6 +691,95 @@ TEST_F(RecoveryTest, UnfinishedCopySetWritesNothing) {
   putCopies({{kMainIdx, f.idx}});
   putFile("_set.db", std::string(kSetRecSize, '\0'));
   EXPECT_EQ(repair(), RecoveryResult::Repaired) << "with the set whole, the record is taken back";
+}
+
+// The small store closed normally with damage left for the readers: counts no save writes in
+// payment 2's name and in the second-to-last line of slip 1001, each with whole records after it.
+std::map<std::string_view, std::string> DamagedStore() {
+  std::map<std::string_view, std::string> files = SmallStore().files;
+  NewkinRec p1;
+  p1.PaymentNo = 1;
+  p1.CustomerName = "customer";
+  files[kNyuukinDb][Encode(p1).size() + 12] = '\x7f';
+  SeqRec last;
+  last.ItemName = "item1";
+  files[kSeikyuu2Db][files[kSeikyuu2Db].size() - 2 * Encode(last).size() + 21] = '\x7f';
+  files[kSetDb] = std::string(kSetRecSize, '\0');
+  return files;
+}
+
+// The damaged store, then a session that took its copies and appended payment 4. The copies are
+// given up at its close, or renamed to their dated names by the next start, and that is cut off
+// after `done` of the seven: whatever is left is no cut-off session's copies, and the next start
+// writes nothing and tells nothing.
+class GivingUpCut : public RecoveryTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override { testing::SetGivingUpCut(-1); }
+  // The files as the session left them.
+  std::map<std::string_view, std::string> session() {
+    std::map<std::string_view, std::string> files = DamagedStore();
+    for (const auto& [name, bytes] : files) putFile(name, bytes);
+    EXPECT_TRUE(MakeUnderscoreCopies());
+    ResetUnderscoreCopies();  // the starts below are others
+    files[kNyuukinDb] += Record<NewkinRec>(4, "appended");
+    putFile(kNyuukinDb, files[kNyuukinDb]);
+    return files;
+  }
+  void expectUntouched(const std::map<std::string_view, std::string>& files) {
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+    EXPECT_TRUE(message_.empty()) << utf8(message_);
+    EXPECT_TRUE(boxes_.boxes.empty());
+  }
+};
+
+TEST_P(GivingUpCut, AtTheCloseWritesNothingAtTheNextStart) {
+  const auto files = session();
+  testing::SetGivingUpCut(GetParam());
+  RemoveUnderscoreCopies();
+  testing::SetGivingUpCut(-1);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  expectUntouched(files);
+}
+
+TEST_P(GivingUpCut, WhileRenamedWritesNothingAtTheNextStart) {
+  const auto files = session();
+  std::map<std::string, std::string> copies;
+  for (const char* name : kDataFiles) copies[std::string("_") + name] = fileBytes(std::string("_") + name);
+  testing::SetGivingUpCut(GetParam());
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);  // the session cut off: nothing to repair
+  testing::SetGivingUpCut(-1);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  expectUntouched(files);
+  // The rest renamed under the same time: one whole dated set.
+  std::map<std::string, std::string> kept;
+  for (const std::string& n : names())
+    if (n.size() > 15 && n[14] == '_') kept[n.substr(14)] = fileBytes(n);
+  EXPECT_EQ(kept, copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Done, GivingUpCut, ::testing::Range(0, 8));
+
+// Copies an earlier version of the program left from a close cut off part-way: it removed them
+// from "_main.idx" on, so a set without its first copies is left, its "_set.db" among them.
+// Files made well before the copies were taken had theirs taken: the set is no session's.
+TEST_F(RecoveryTest, CopiesLeftByAnEarlierCloseCutOffWriteNothing) {
+  for (size_t removed = 1; removed < std::size(kDataFiles); ++removed) {
+    SCOPED_TRACE(::testing::Message() << removed << " removed");
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
+    ResetUnderscoreCopies();
+    const std::map<std::string_view, std::string> files = DamagedStore();
+    for (const auto& [name, bytes] : files) putFile(name, bytes);
+    ASSERT_TRUE(MakeUnderscoreCopies());
+    ResetUnderscoreCopies();
+    for (size_t i = 0; i < removed; ++i) fs::remove(ProgramFile(std::string("_") + kDataFiles[i]));
+    // The copies were taken a while after the files were made.
+    for (size_t i = removed; i < std::size(kDataFiles); ++i) {
+      const fs::path copy = ProgramFile(std::string("_") + kDataFiles[i]);
+      fs::last_write_time(copy, fs::last_write_time(copy) + std::chrono::minutes(5));
+    }
+    EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,7 +39,7 @@ class SessionCopiesTest : public test::StoreFolderTest {
   }
   // A set kept under stamp holding the given data files.
   void putSet(const std::string& stamp, std::initializer_list<const char*> files) const {
-    for (const char* f : files) putFile(stamp + "_" + f, stamp + f);
+    for (const char* f : files) putFile(stamp + "_" + f, std::string(f) == "set.db" ? std::string(24, '\0') : stamp + f);
   }
 };
 
@@ -82,6 +83,34 @@ TEST_F(SessionCopiesTest, FailedCopyNamesTheFileThatFailed) {
   }
 }
 
+// A copy the disk has no room for says so before its coded number, whether its write or its
+// sync found the disk full; another failure names the file alone. Nothing of the set stays.
+TEST_F(SessionCopiesTest, FullDiskIsNamedInTheFailedCopysMessage) {
+  struct Case {
+    const char* what;
+    int failingCall;  // the writes and syncs of the copy of main.idx, then those of set.db
+    int err;
+    const char* message;
+  } cases[] = {
+      {"write, disk full", 1, ENOSPC, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"sync, quota used up", 2, EDQUOT, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"write of the second copy, disk full", 3, ENOSPC, "_set.db を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"write, other failure", 1, EIO, "_main.idx を作成できませんでした。Error(995)"},
+  };
+  putFile("main.idx", "entries");
+  putFile("set.db", std::string(24, '\0'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vm::testing::SetWriteFault([&c](int n) { return n == c.failingCall; });
+    vm::testing::SetWriteFaultError(c.err);
+    std::string error;
+    EXPECT_FALSE(MakeUnderscoreCopies(&error));
+    vm::testing::SetWriteFault({});
+    EXPECT_EQ(utf8(error), c.message);
+    EXPECT_EQ(names(), (std::set<std::string>{"main.idx", "set.db"}));
+  }
+}
+
 // The watch is held while the copies are made, and only then: a later call finds them made.
 TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
   putFile("set.db", std::string(24, '\0'));
@@ -114,14 +143,18 @@ TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
 }
 
 // Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
-// latest sessions stay, older ones go, and nothing else in the folder is touched.
+// latest sessions stay, older ones go, and nothing else in the folder is touched. A set cut off
+// while it was kept (its set.db, copied last, not there) is no session's: it pushes no whole set
+// out, and goes with the older ones.
 TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   putSet("20240101120000", {"main.idx", "seikyuu1.db", "seikyuu2.db", "nyuukin.db", "kokyaku.idx", "kokyaku.db",
                             "set.db"});
+  putSet("20240201120000", {"main.idx", "seikyuu1.db"});
   putSet("20240301120000", {"main.idx", "set.db"});
-  putSet("20240501120000", {"kokyaku.db"});
+  putSet("20240501120000", {"kokyaku.db", "set.db"});
   putSet("20240601120000", {"main.idx", "seikyuu1.db", "set.db"});
-  putSet("20240701120000", {"main.idx", "seikyuu2.db"});
+  putSet("20240701120000", {"main.idx", "seikyuu2.db", "set.db"});
+  putSet("20240801120000", {"main.idx", "seikyuu1.db", "seikyuu2.db"});
   // Names that only look like a kept copy, the current files and copies, and entries that are
   // no regular file (with later times, so counting them as sets would cost a real one).
   const std::set<std::string> others = {
@@ -141,10 +174,11 @@ TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
   RemoveOldSessionSets();
 
   std::set<std::string> want = others;
-  for (const char* n : {"20240501120000_kokyaku.db", "20240601120000_main.idx", "20240601120000_seikyuu1.db",
-                        "20240601120000_set.db", "20240701120000_main.idx", "20240701120000_seikyuu2.db",
-                        "20250101120000_kokyaku.db", "20250102120000_set.db", "20250103120000_main.idx",
-                        "20250104120000_seikyuu1.db"})
+  for (const char* n : {"20240501120000_kokyaku.db", "20240501120000_set.db", "20240601120000_main.idx",
+                        "20240601120000_seikyuu1.db", "20240601120000_set.db", "20240701120000_main.idx",
+                        "20240701120000_seikyuu2.db", "20240701120000_set.db", "20240801120000_main.idx",
+                        "20240801120000_seikyuu1.db", "20240801120000_seikyuu2.db", "20250101120000_kokyaku.db",
+                        "20250102120000_set.db", "20250103120000_main.idx", "20250104120000_seikyuu1.db"})
     want.insert(n);
   EXPECT_EQ(names(), want);
   for (const std::string& n : others) EXPECT_EQ(fileBytes(n), n);
@@ -160,19 +194,22 @@ TEST_F(SessionCopiesTest, OnlyTheLatestThreeSetsStayAndNothingElseIsTouched) {
 // The set this start keeps is the latest session's even when earlier sets carry later times (a
 // clock that was wrong then): it is never the one removed.
 TEST_F(SessionCopiesTest, SetKeptByThisStartIsNeverTheOneRemoved) {
-  putSet("20990101000000", {"main.idx"});
-  putSet("20990201000000", {"main.idx"});
-  putSet("20990301000000", {"main.idx"});
+  putSet("20990101000000", {"main.idx", "set.db"});
+  putSet("20990201000000", {"main.idx", "set.db"});
+  putSet("20990301000000", {"main.idx", "set.db"});
   putFile("_main.idx", "left by the last session");
-  QFile f(QString::fromStdString(ProgramFile("_main.idx").string()));
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 6, 10), QTime(9, 30, 15)), QFileDevice::FileModificationTime));
-  f.close();
+  putFile("_set.db", std::string(24, '\0'));
+  for (const char* copy : {"_main.idx", "_set.db"}) {
+    QFile f(QString::fromStdString(ProgramFile(copy).string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 6, 10), QTime(9, 30, 15)), QFileDevice::FileModificationTime));
+  }
 
   ASSERT_TRUE(KeepEarlierUnderscoreCopies());
   RemoveOldSessionSets();
-  EXPECT_EQ(names(), (std::set<std::string>{"20240610093015_main.idx", "20990201000000_main.idx",
-                                            "20990301000000_main.idx"}));
+  EXPECT_EQ(names(), (std::set<std::string>{"20240610093015_main.idx", "20240610093015_set.db",
+                                            "20990201000000_main.idx", "20990201000000_set.db",
+                                            "20990301000000_main.idx", "20990301000000_set.db"}));
   EXPECT_EQ(fileBytes("20240610093015_main.idx"), "left by the last session");
 }
 

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/filestream.h"
@@ -166,6 +167,50 @@ TYPED_TEST(RecordWalk, CutFileStopsAfterTheLastWholeRecord) {
     const WalkResult want = WalkInMemory<TypeParam>(part);
     ASSERT_TRUE(want.failed);
     EXPECT_TRUE(this->walkFile(part) == want);
+  }
+}
+
+// A walk that takes a torn tail for no record ends there as at the end of the file, after the
+// reader's one message, the stream left where the tail begins; damage there, or a damaged record
+// with whole ones after it, still fails the walk. A walk that does not take it so fails at it.
+TYPED_TEST(RecordWalk, TornTailEndsTheWalkThatTakesItForNoRecord) {
+  const std::string good = this->goodFile();
+  const WalkResult whole = WalkInMemory<TypeParam>(good);
+  const auto last = static_cast<size_t>(whole.records.back().first);
+  const size_t second = static_cast<size_t>(whole.records[1].first);
+  // The first text count of each kind.
+  const size_t count = std::is_same_v<TypeParam, DataRec>   ? 14
+                       : std::is_same_v<TypeParam, SeqRec>  ? 18
+                       : std::is_same_v<TypeParam, KyakuRec> ? 6
+                                                             : 9;
+  std::string negativeLast = good, negativeSecond = good;
+  StoreI32(negativeLast.data() + last + count, -1);
+  StoreI32(negativeSecond.data() + second + count, -1);
+  const bool messages = !std::is_same_v<TypeParam, KyakuRec>;  // the customer reader is silent
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ends;
+  } cases[] = {{"torn", good.substr(0, good.size() - 5), true},
+               {"damaged last", negativeLast, false},
+               {"damaged with whole ones after it", negativeSecond, false}};
+  for (const Case& c : cases) {
+    for (const AtTornTail tail : {AtTornTail::End, AtTornTail::Fail}) {
+      SCOPED_TRACE(std::string(c.name) + (tail == AtTornTail::End ? ", taken for no record" : ""));
+      this->boxes_.boxes.clear();
+      this->putFile("walk.db", c.bytes);
+      auto s = OpenDataFile("walk.db", OpenMode::ReadOnly);
+      ASSERT_TRUE(s);
+      size_t visited = 0;
+      const bool walked = WalkRecords<TypeParam>(
+          *s, 0, Kind<TypeParam>::reader, [&](int64_t, const TypeParam&) { return ++visited, true; }, tail);
+      EXPECT_EQ(walked, c.ends && tail == AtTornTail::End);
+      if (c.ends) {
+        EXPECT_EQ(visited, whole.records.size() - 1);
+        EXPECT_EQ(s->position(), static_cast<int64_t>(last));
+      }
+      EXPECT_EQ(this->boxes_.boxes.size(), messages ? 1u : 0u);
+    }
   }
 }
 
