@@ -37,6 +37,13 @@ void Fail(int step, const std::string& what) {
 
 }  // namespace
 
+// Every change writes rows into blocks of their own (this build takes each from malloc), so the
+// sanitizer's allocator frees and reuses memory all the time: giving it back to the system every
+// few seconds, and faulting it in again, took up to a third of the time on a busy machine (each
+// time a TLB flush on every processor). It is kept instead; nothing the sanitizer checks
+// depends on it.
+extern "C" const char* __asan_default_options() { return "allocator_release_to_os_interval_ms=-1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   vm::test::GridChanges changes(data[0] & 1);
