@@ -112,6 +112,13 @@ QDate DatePicker::heldParts() const {
   return std::clamp(blankStart_.isValid() ? blankStart_ : QDate::currentDate(), lowest(), maximumDate());
 }
 
+void DatePicker::showHeldParts() {
+  const QDate d = heldParts();
+  values_[Year] = d.year();
+  values_[Month] = d.month();
+  values_[Day] = d.day();
+}
+
 bool DatePicker::takes(QDate d) const { return d.isValid() && d >= lowest() && d <= maximumDate(); }
 
 QString DatePicker::compose() {
@@ -161,12 +168,7 @@ void DatePicker::sync() {
       e->selectedText().size() == shownLength_)
     return;
   if (typing()) end();  // set from outside: what was typed is gone
-  typed_.clear();
-  movedOn_ = false;
-  const QDate d = heldParts();
-  values_[Year] = d.year();
-  values_[Month] = d.month();
-  values_[Day] = d.day();
+  showHeldParts();
   part_ = 0;
   compose();
   if (!blank()) part_ = partAt(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
@@ -395,10 +397,7 @@ void DatePicker::endWith(QDate d, int part) {
   end();
   if (d != date()) setDate(d);
   part_ = blank() ? 0 : part;
-  const QDate held = heldParts();
-  values_[Year] = held.year();
-  values_[Month] = held.month();
-  values_[Day] = held.day();
+  showHeldParts();
   present();
 }
 

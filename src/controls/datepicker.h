@@ -83,6 +83,7 @@ class DatePicker : public QDateEdit {
   bool blank() const;
   QDate lowest() const;  // the first date that can be typed
   QDate heldParts() const;  // the parts shown when nothing is typed
+  void showHeldParts();
   bool takes(QDate d) const;
   // Takes up the picker's state again when its text or selection changed under it.
   void sync();
