@@ -37,7 +37,7 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
 }
 
 DatePicker::~DatePicker() {
-  if (typing_) qApp->removeEventFilter(this);
+  if (typing()) qApp->removeEventFilter(this);
 }
 
 bool DatePicker::readFormat() {
@@ -112,6 +112,13 @@ QDate DatePicker::heldParts() const {
   return std::clamp(blankStart_.isValid() ? blankStart_ : QDate::currentDate(), lowest(), maximumDate());
 }
 
+void DatePicker::showHeldParts() {
+  const QDate d = heldParts();
+  values_[Year] = d.year();
+  values_[Month] = d.month();
+  values_[Day] = d.day();
+}
+
 bool DatePicker::takes(QDate d) const { return d.isValid() && d >= lowest() && d <= maximumDate(); }
 
 QString DatePicker::compose() {
@@ -160,13 +167,8 @@ void DatePicker::sync() {
   if (active_ && e->text() == shown_ && e->selectionStart() == shownStart_ &&
       e->selectedText().size() == shownLength_)
     return;
-  if (typing_) end();  // set from outside: what was typed is gone
-  typed_.clear();
-  movedOn_ = false;
-  const QDate d = heldParts();
-  values_[Year] = d.year();
-  values_[Month] = d.month();
-  values_[Day] = d.day();
+  if (typing()) end();  // set from outside: what was typed is gone
+  showHeldParts();
   part_ = 0;
   compose();
   if (!blank()) part_ = partAt(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
@@ -275,17 +277,14 @@ bool DatePicker::interpret(bool& done) {
 }
 
 void DatePicker::begin() {
-  typing_ = true;
   before_ = date();
   from_ = part_;
-  keys_.clear();
   std::copy(std::begin(values_), std::end(values_), base_);
   // A click on a button, a menu or a shortcut takes no focus from the picker: they are watched.
   qApp->installEventFilter(this);
 }
 
 void DatePicker::end() {
-  typing_ = false;
   keys_.clear();
   typed_.clear();
   movedOn_ = false;
@@ -299,7 +298,7 @@ void DatePicker::follow() {
 }
 
 void DatePicker::type(QChar key) {
-  if (!typing_) {
+  if (!typing()) {
     if (!key.isDigit()) {  // nothing typed yet: only the part moves
       if (key == u'/')
         part_ = std::min(part_ + 1, int(parts_.size()) - 1);
@@ -324,7 +323,7 @@ void DatePicker::type(QChar key) {
 
 void DatePicker::present() {
   QLineEdit* e = lineEdit();
-  if (!typing_) {
+  if (!typing()) {
     if (blank()) {
       setDate(minimumDate());  // the blank text back
       active_ = false;
@@ -364,14 +363,14 @@ bool DatePicker::leavesBy(int key) {
     return key == Qt::Key_Left ? from == 0 : key == Qt::Key_Right && to >= e->text().size();
   }
   sync();
-  if (blank() && !typing_) return key == Qt::Key_Left || key == Qt::Key_Right;
+  if (blank() && !typing()) return key == Qt::Key_Left || key == Qt::Key_Right;
   if (key == Qt::Key_Left) return part_ == 0;
   if (key == Qt::Key_Right) return part_ + 1 == int(parts_.size()) && !movedOn_;
   return false;
 }
 
 void DatePicker::finishTyping() {
-  if (!readFormat() || !typing_) return;
+  if (!readFormat() || !typing()) return;
   if (lineEdit()->text() != shown_) {  // set from outside since
     end();
     active_ = false;
@@ -398,10 +397,7 @@ void DatePicker::endWith(QDate d, int part) {
   end();
   if (d != date()) setDate(d);
   part_ = blank() ? 0 : part;
-  const QDate held = heldParts();
-  values_[Year] = held.year();
-  values_[Month] = held.month();
-  values_[Day] = held.day();
+  showHeldParts();
   present();
 }
 
@@ -443,7 +439,7 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
     return;
   if (plain && key == Qt::Key_Escape) {
     sync();
-    if (typing_)
+    if (typing())
       dropTyping();
     else
       QDateEdit::keyPressEvent(e);
@@ -506,7 +502,7 @@ bool DatePicker::interrupts(QObject* o, QEvent* e) const {
 
 bool DatePicker::eventFilter(QObject* o, QEvent* e) {
   if (o != lineEdit()) {
-    if (typing_ && interrupts(o, e)) finishTyping();
+    if (typing() && interrupts(o, e)) finishTyping();
     return QDateEdit::eventFilter(o, e);
   }
   if (!readFormat() || isReadOnly()) return QDateEdit::eventFilter(o, e);
@@ -522,7 +518,7 @@ bool DatePicker::eventFilter(QObject* o, QEvent* e) {
       if (m->button() != Qt::LeftButton) return true;
       sync();
       const int clicked = partAt(lineEdit()->cursorPositionAt(m->position().toPoint()));
-      if (typing_ || !blank()) {
+      if (typing() || !blank()) {
         type(QChar(char16_t(kClick + clicked)));
         present();
       }

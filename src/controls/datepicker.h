@@ -83,6 +83,7 @@ class DatePicker : public QDateEdit {
   bool blank() const;
   QDate lowest() const;  // the first date that can be typed
   QDate heldParts() const;  // the parts shown when nothing is typed
+  void showHeldParts();
   bool takes(QDate d) const;
   // Takes up the picker's state again when its text or selection changed under it.
   void sync();
@@ -100,6 +101,7 @@ class DatePicker : public QDateEdit {
   // The parts typed so far, as a whole date when they can only be one; false when the last key
   // fits neither.
   bool interpret(bool& done);
+  bool typing() const { return !keys_.isEmpty(); }
   void begin();
   void end();
   void follow();  // the picker's date := the date shown, or the one held before
@@ -121,11 +123,10 @@ class DatePicker : public QDateEdit {
   int part_ = 0;        // index into parts_
   QString typed_;       // digits typed into the current part so far
   bool movedOn_ = false;  // the current part was reached by itself
-  bool typing_ = false;   // keys typed since the date was last settled
   QDate before_;          // the date held when the typing began
   int from_ = 0;          // the part the typing began in
   int base_[3] = {};      // the parts shown then
-  QString keys_;          // the keys typed since
+  QString keys_;          // the keys typed since; none when no date is being typed
   bool active_ = false;   // the text shown is this class's
   QString shown_;
   int shownStart_ = -1, shownLength_ = 0;

@@ -162,6 +162,7 @@ void TNYUKIN::Build() {
   DTP2->setDate(today);
   SG_DTP->setDate(today);
   takenDate_ = today;
+  SG_DTP->setBlankStart(today);
   if (auto p = ReadPeriod()) {
     DTP1->setDate(toQDate(p->first));
     DTP2->setDate(toQDate(p->second));
@@ -421,6 +422,7 @@ void TNYUKIN::TakePickerDate() {
   }
   SG1.setCell(c, SG1.row(), SG_DTP->date().toString(kCellDateFormat).toStdString());
   takenDate_ = SG_DTP->date();
+  SG_DTP->setBlankStart(takenDate_);  // digits typed into a blank cell work on it
 }
 
 void TNYUKIN::OfferDate() {
@@ -588,11 +590,7 @@ bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
     return true;
   }
   const auto key = KeyOf(e);
-  if (!key) {
-    // Digits typed into a blank cell work on the last date taken, and one refused leaves it blank.
-    SG_DTP->setBlankStart(takenDate_);
-    return false;
-  }
+  if (!key) return false;
   // Left and Right move between the parts of the date until they go past its ends; the other
   // keys never step the date.
   const bool sideways = *key == EditorKey::Left || *key == EditorKey::Right;

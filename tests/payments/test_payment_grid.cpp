@@ -356,6 +356,27 @@ TEST_P(PaymentDueTyping, LeavesTheDueDateShown) {
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDueTyping, ::testing::ValuesIn(kDueTyping),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Digits typed into an empty due date work on the last date a date cell took, also after a click
+// put the cursor there first.
+TEST_F(PaymentGridTest, DueDateTypedStartsFromTheLastDateTaken) {
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(3);
+  w.MoveTo(kDate, 3);
+  TypeIntoDate(w.SG_DTP, "2027/1/5<Enter>");
+  ASSERT_EQ(w.SG1.cell(kDate, 3), "2027/01/05");
+  for (const char* script : {"<click:0>2027/2<Enter>", "2027/2<Enter>"}) {
+    SCOPED_TRACE(script);
+    w.SG1.setCell(kDue, 3, "");
+    w.MoveTo(kDue, 3);
+    ASSERT_EQ(w.SG_DTP->text(), " ");
+    TypeIntoDate(w.SG_DTP, script);
+    EXPECT_EQ(w.SG1.cell(kDue, 3), "2027/02/05");
+  }
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
 // 12 登録 clicked with the pointer right after a date was typed into a payment's date or due date
 // stores the date the cell shows.
 class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<std::tuple<DateUseCase, int>> {};
