@@ -70,13 +70,14 @@ enum class FrameFill { White, Hatch, Picture };
 
 // A rounded frame: the outline with the pen, the inside white, cross-hatched or tiled with the
 // picture. The hatch and the picture are laid as one image inside the outline, so both devices
-// show the same fill.
-void DrawFrame(Canvas& c, int x1, int y1, int x2, int y2, int corner, FrameFill fill,
-               uint32_t hatchColour, const QImage& picture) {
+// show the same fill. Returns the room inside the frame, clear of its pen: what its texts keep to.
+DeviceBox DrawFrame(Canvas& c, int x1, int y1, int x2, int y2, int corner, FrameFill fill,
+                    uint32_t hatchColour, const QImage& picture) {
+  const DeviceBox inside = slip::InsideFrame({x1, y1, x2, y2}, c.pen.width);
   WhiteBrush(c);
   c.RoundRect(x1, y1, x2, y2, corner, corner);
-  if (fill == FrameFill::White || x2 <= x1 || y2 <= y1) return;
-  if (fill == FrameFill::Picture && picture.isNull()) return;
+  if (fill == FrameFill::White || x2 <= x1 || y2 <= y1) return inside;
+  if (fill == FrameFill::Picture && picture.isNull()) return inside;
   QImage img(x2 - x1, y2 - y1, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   {
@@ -95,6 +96,7 @@ void DrawFrame(Canvas& c, int x1, int y1, int x2, int y2, int corner, FrameFill 
     }
   }
   c.Draw(x1, y1, img);
+  return inside;
 }
 
 // --- text helpers --------------------------------------------------------------------------
@@ -283,13 +285,10 @@ void DrawHalf(Canvas& c, const Half& h, const ReceiptContent& rc, const QImage& 
   // 1. frame
   QImage picture;
   const FrameFill fill = StubReceiptFill(h.stub, picture);
-  const int pen = IniNumber("[枠太さ]=", 8);
-  SetPen(c, h.colour, pen, PenStyle::Solid);
+  SetPen(c, h.colour, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
   const int corner = IniNumber("[角丸]=", 30);
-  DrawFrame(c, h.X(250), h.Y(270), h.X(2700), h.Y(1790), corner, fill,
-            Colour("[模様色]=", 16777196), picture);
-  const int clear = slip::CellClearance(pen);
-  const DeviceBox inside{h.X(250) + clear, h.Y(270) + clear, h.X(2700) - clear, h.Y(1790) - clear};
+  const DeviceBox inside = DrawFrame(c, h.X(250), h.Y(270), h.X(2700), h.Y(1790), corner, fill,
+                                     Colour("[模様色]=", 16777196), picture);
   WhiteBrush(c);
   // 2. title
   SetFont(c, Mincho(), 20, h.colour);
@@ -462,14 +461,11 @@ void DrawSmallReceipt(Canvas& c, const ReceiptGeometry& g, const ReceiptContent&
   QImage picture;
   bool outlineInColour = false;
   const FrameFill fill = SmallReceiptFill(picture, outlineInColour);
-  const int pen = IniNumber("[枠太さ]=", 8);
-  SetPen(c, outlineInColour ? colour : kWhite, pen, PenStyle::Solid);
+  SetPen(c, outlineInColour ? colour : kWhite, IniNumber("[枠太さ]=", 8), PenStyle::Solid);
   const int corner = IniNumber("[角丸]=", 30);
-  DrawFrame(c, s.X(820), s.Y(0), s.X(2878), s.Y(1355 - g.PhysicalTop), corner, fill,
-            Colour("[模様色]=", 16777196), picture);
-  const int clear = slip::CellClearance(pen);
-  const DeviceBox frameInside{s.X(820) + clear, s.Y(0) + clear, s.X(2878) - clear,
-                              s.Y(1355 - g.PhysicalTop) - clear};
+  const DeviceBox frameInside =
+      DrawFrame(c, s.X(820), s.Y(0), s.X(2878), s.Y(1355 - g.PhysicalTop), corner, fill,
+                Colour("[模様色]=", 16777196), picture);
   WhiteBrush(c);
   // 2. cut line beside the stub
   if (!o.previewGeometry) {

@@ -93,6 +93,11 @@ double Moved(const IniKey& key, int base);
 std::string IniTextOr(const IniKey& key, std::string_view utf8Builtin);
 // The pixels kept between a cell's text and a ruled line of the pen width: half the pen and one.
 inline int CellClearance(int penWidth) { return penWidth / 2 + 1; }
+// The room inside a frame drawn with a pen of penWidth, clear of the pen.
+inline DeviceBox InsideFrame(const DeviceBox& frame, int penWidth) {
+  const int clear = CellClearance(penWidth);
+  return {frame.left + clear, frame.top + clear, frame.right - clear, frame.bottom - clear};
+}
 // Lowers the size a point at a time while the text is wider than fit, down to 2.
 void ShrinkToFit(Canvas& c, const std::string& text, int fit);
 // The ticked kinds among the first count as digits in their order ("124").

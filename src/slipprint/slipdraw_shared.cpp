@@ -163,9 +163,7 @@ void DrawAddresseeTexts(Canvas& c, const Px& p, const SmallSlipView& v, int shif
     line(320, 590, v.NAME1 + gap + v.KEISYOU, kName);
     line(320, 670, {}, 0);
   }
-  const int clear = CellClearance(penWidth);
-  DrawBoxLines(c, std::move(lines),
-               {frame.left + clear, frame.top + clear, frame.right - clear, frame.bottom - clear});
+  DrawBoxLines(c, std::move(lines), InsideFrame(frame, penWidth));
 }
 
 void DrawSlipLogo(Canvas& c, const Px& p, const SmallSlipView& v) {
