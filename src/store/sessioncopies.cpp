@@ -152,22 +152,27 @@ std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
 
 bool UnderscoreCopiesWhole() {
   std::error_code ec;
+  const auto setDbCopy = ProgramFile("_" + std::string(kSetDb));
   // set.db is there whenever the program has run.
-  if (DataFileExists("set.db") &&
-      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ProgramFile("_set.db"), ec)) ||
-       std::filesystem::file_size(ProgramFile("_set.db"), ec) != std::filesystem::file_size(ProgramFile("set.db"), ec)))
+  if (DataFileExists(kSetDb) &&
+      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(setDbCopy, ec)) ||
+       std::filesystem::file_size(setDbCopy, ec) != std::filesystem::file_size(ProgramFile(kSetDb), ec)))
     return false;
   // The copies were being taken when the first of them was last written; a data file made well
   // before that (a few seconds, beyond any coarse clock) was there to be copied.
   constexpr int64_t kWellBefore = int64_t{2'000'000'000};
   int64_t taken = INT64_MAX;
-  for (const char* name : kDataFiles)
-    if (const auto t = TimesOf(ProgramFile(std::string("_") + name))) taken = std::min(taken, t->written);
+  std::vector<const char*> uncopied;
   for (const char* name : kDataFiles) {
-    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec))) continue;
-    if (const auto t = TimesOf(ProgramFile(name)); t && t->made != 0 && t->made < taken - kWellBefore) return false;
+    if (const auto t = TimesOf(ProgramFile(std::string("_") + name)))
+      taken = std::min(taken, t->written);
+    else
+      uncopied.push_back(name);
   }
-  return true;
+  return std::none_of(uncopied.begin(), uncopied.end(), [&](const char* name) {
+    const auto t = TimesOf(ProgramFile(name));
+    return t && t->made != 0 && t->made < taken - kWellBefore;
+  });
 }
 
 bool KeepEarlierUnderscoreCopies() {
