@@ -219,8 +219,13 @@ std::string KeepFilesAsFound(std::string* error) {
 }
 
 void RemoveOldSessionSets() {
-  // Stamp -> its files, oldest first.
-  std::map<std::string, std::vector<std::filesystem::path>> sets;
+  // A set holds its set.db, taken last, once it was kept whole.
+  struct Set {
+    std::vector<std::filesystem::path> files;
+    bool whole = false;
+  };
+  // Stamp -> its set, oldest first.
+  std::map<std::string, Set> sets;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(ProgramFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
@@ -230,28 +235,24 @@ void RemoveOldSessionSets() {
       continue;
     std::error_code sec;
     if (it->symlink_status(sec).type() != std::filesystem::file_type::regular) continue;
-    sets[file.substr(0, 14)].push_back(it->path());
+    Set& set = sets[file.substr(0, 14)];
+    set.files.push_back(it->path());
+    if (data == kSetDb) set.whole = it->file_size(sec) == kSetRecSize && !sec;
   }
   std::vector<std::string> order;
-  for (const auto& [stamp, files] : sets)
+  for (const auto& [stamp, set] : sets)
     if (stamp != g_keptStamp && stamp != g_foundStamp) order.push_back(stamp);
   // The sets this start kept are the latest, whatever the clock said when the earlier ones were
   // made.
   if (sets.count(g_keptStamp)) order.push_back(g_keptStamp);
   if (sets.count(g_foundStamp) && g_foundStamp != g_keptStamp) order.push_back(g_foundStamp);
-  // A set holds its set.db, taken last, once it was kept whole: one cut off while it was kept is
-  // never counted among the latest, and goes with the sets before them.
-  auto whole = [&](const std::string& stamp) {
-    std::error_code sec;
-    const auto setDb = ProgramFile(stamp + "_set.db");
-    return std::find(sets[stamp].begin(), sets[stamp].end(), setDb) != sets[stamp].end() &&
-           std::filesystem::file_size(setDb, sec) == kSetRecSize && !sec;
-  };
+  // A set cut off while it was kept is never counted among the latest, and goes with the sets
+  // before them.
   size_t kept = 0, first = 0;  // the sets before `first` go
   for (size_t i = order.size(); i-- > 0 && kept < kKeptSessionSets;)
-    if (whole(order[i]) && ++kept == kKeptSessionSets) first = i;
+    if (sets[order[i]].whole && ++kept == kKeptSessionSets) first = i;
   for (size_t i = 0; i < first; ++i)
-    for (const auto& f : sets[order[i]]) ::unlink(f.c_str());  // never a folder, never a link's target
+    for (const auto& f : sets[order[i]].files) ::unlink(f.c_str());  // never a folder, never a link's target
 }
 
 bool UnderscoreCopiesMade() { return g_made; }
