@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -126,13 +127,6 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   return {};
 }
 
-// The copies of a set in the order it is given up: set.db first.
-std::vector<std::string> CopyNamesGivenUp() {
-  std::vector<std::string> out;
-  for (auto it = std::rbegin(kDataFiles); it != std::rend(kDataFiles); ++it) out.push_back(std::string("_") + *it);
-  return out;
-}
-
 // When a file was last written and, where the file system keeps it, when it was made (0 when
 // it does not tell); nothing when it is not there.
 struct FileTimes {
@@ -179,7 +173,9 @@ bool KeepEarlierUnderscoreCopies() {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
-  for (const std::string& copy : CopyNamesGivenUp()) {
+  // Given up in the reverse order of taking: set.db first.
+  for (const char* name : std::views::reverse(kDataFiles)) {
+    const std::string copy = std::string("_") + name;
     const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
     if (!info.exists()) continue;
     left.push_back(copy);
@@ -281,10 +277,10 @@ bool MakeUnderscoreCopies(std::string* error) {
 }
 
 void RemoveUnderscoreCopies() {
-  for (const std::string& copy : CopyNamesGivenUp()) {
+  for (const char* name : std::views::reverse(kDataFiles)) {
     if (!GiveUpOne()) return;
     std::error_code ec;
-    std::filesystem::remove(ProgramFile(copy), ec);
+    std::filesystem::remove(ProgramFile(std::string("_") + name), ec);
   }
 }
 
