@@ -108,50 +108,48 @@ bool InYear(const YearPeriods& y, DateTime d) {
   return d >= y.PrevMonthStart && WholeDays(d) <= y.MonthEnd[12];
 }
 
+// One walk of a source into its extract, put(out, record) adding what the year takes of each
+// record; a missing source leaves no extract. False, no extract written, when a record that is
+// no torn tail cannot be read (after its reader's message).
+template <class Rec, class Put>
+bool WalkIntoExtract(std::string_view source, bool (*reader)(FileStream&, Rec&), const char* extract, Put&& put) {
+  if (!DataFileExists(source)) return true;
+  auto s = OpenSource(source);
+  std::string out;
+  const auto add = [&](int64_t, const Rec& r) {
+    put(out, r);
+    return true;
+  };
+  if (!WalkRecords<Rec>(*s, 0, reader, add, AtTornTail::End)) return false;
+  WriteExtract(extract, out);
+  return true;
+}
+
 }  // namespace
 
 bool TEMP_DB(const YearPeriods& y) {
   std::error_code ec;
   std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
   std::filesystem::remove(ProgramFile(kYearPaymentExtract), ec);
-  if (DataFileExists(kSeikyuu1Db)) {
-    auto s = OpenSource(kSeikyuu1Db);
-    std::string out;
-    const bool walked = WalkRecords<DataRec>(
-        *s, 0, &SEQ1_READ_Rec,
-        [&](int64_t, const DataRec& h) {
-          if (h.Deleted || !InYear(y, h.SlipDate)) return true;
-          PutI32(out, h.K_CODE);
-          PutDouble(out, h.SlipDate);
-          PutI64(out, h.GrossAmount.raw);
-          PutI64(out, BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount).raw);
-          PutI64(out, h.TaxAmount.raw);
-          return true;
-        },
-        AtTornTail::End);
-    if (!walked) return false;
-    WriteExtract(kYearSlipExtract, out);
-  }
-  if (DataFileExists(kNyuukinDb)) {
-    auto s = OpenSource(kNyuukinDb);
-    std::string out;
-    const bool walked = WalkRecords<NewkinRec>(
-        *s, 0, &NEWKIN_READ_Rec,
-        [&](int64_t, const NewkinRec& p) {
-          if (p.Deleted || !InYear(y, p.PaymentDate)) return true;
-          PutI32(out, p.K_CODE);
-          PutDouble(out, p.PaymentDate);
-          PutI64(out, p.PaymentAmount.raw);
-          return true;
-        },
-        AtTornTail::End);
-    if (!walked) {
-      std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
-      return false;
-    }
-    WriteExtract(kYearPaymentExtract, out);
-  }
-  return true;
+  const auto slip = [&](std::string& out, const DataRec& h) {
+    if (h.Deleted || !InYear(y, h.SlipDate)) return;
+    PutI32(out, h.K_CODE);
+    PutDouble(out, h.SlipDate);
+    PutI64(out, h.GrossAmount.raw);
+    PutI64(out, BulkTaxBase(h.TaxKind, h.TaxableAmount, h.TaxAmount).raw);
+    PutI64(out, h.TaxAmount.raw);
+  };
+  const auto payment = [&](std::string& out, const NewkinRec& p) {
+    if (p.Deleted || !InYear(y, p.PaymentDate)) return;
+    PutI32(out, p.K_CODE);
+    PutDouble(out, p.PaymentDate);
+    PutI64(out, p.PaymentAmount.raw);
+  };
+  if (WalkIntoExtract<DataRec>(kSeikyuu1Db, &SEQ1_READ_Rec, kYearSlipExtract, slip) &&
+      WalkIntoExtract<NewkinRec>(kNyuukinDb, &NEWKIN_READ_Rec, kYearPaymentExtract, payment))
+    return true;
+  std::filesystem::remove(ProgramFile(kYearSlipExtract), ec);
+  return false;
 }
 
 YearExtracts ReadYearExtracts() {

@@ -377,15 +377,31 @@ size_t Longest() {
   return longest;
 }
 
+// How the fields at the start of `bytes` compare with what a save writes.
+enum class Fragment { Whole, Part, Unlike };
+
+template <class Rec>
+Fragment FragmentAt(std::string_view bytes) {
+  const SaveShape save = ShapeOf(static_cast<const Rec*>(nullptr));
+  FragmentFields f{{bytes.data(), bytes.data(), bytes.data() + bytes.size()}, save.texts, save.fields};
+  static Rec shape;  // the field list only: nothing is written into it
+  if (Fields(f, shape)) return Fragment::Whole;
+  return f.unlike ? Fragment::Unlike : Fragment::Part;
+}
+
 template <class Rec>
 bool TornTail(std::string_view tail) {
   if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
   if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
-  const SaveShape save = ShapeOf(static_cast<const Rec*>(nullptr));
-  FragmentFields f{{tail.data(), tail.data(), tail.data() + tail.size()}, save.texts, save.fields};
-  static Rec shape;  // the field list only: nothing is written into it
-  const bool whole = Fields(f, shape);
-  return !whole && !f.unlike;
+  if (FragmentAt<Rec>(tail) != Fragment::Part) return false;
+  // A crash tears at most the last append: a record lying whole further on means the count that
+  // reached past it is damage, not a record cut short.
+  for (size_t at = 1; at < tail.size(); ++at) {
+    const std::string_view rest = tail.substr(at);
+    if (rest.size() > static_cast<size_t>(kDeletedOffset) && static_cast<uint8_t>(rest[kDeletedOffset]) > 1) continue;
+    if (FragmentAt<Rec>(rest) == Fragment::Whole) return false;
+  }
+  return true;
 }
 
 template <class Rec>

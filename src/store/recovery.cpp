@@ -757,6 +757,12 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
   // Only a session cut off (or ended with the database abnormal) leaves its copies: after a normal
   // close nothing is looked at, and damage stays as found for the readers to report.
   if (!UnderscoreCopiesLeft()) return {};
+  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
+  // without its copy then need not be one the session made. Nothing is opened for it.
+  if (!UnderscoreCopiesWhole()) {
+    KeepEarlierUnderscoreCopies();
+    return {};
+  }
   RepairFile idx(kMainIdx, Contents::Slips), s1(kSeikyuu1Db, Contents::Slips), s2(kSeikyuu2Db, Contents::Slips),
       kidx(kKokyakuIdx, Contents::Customers), kdb(kKokyakuDb, Contents::Customers), ndb(kNyuukinDb, Contents::Payments);
   idx.open(store.slipIndexOpen() ? store.slipIndex() : nullptr);
@@ -774,12 +780,6 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
       if (held) held->seekEnd();
     return r;
   };
-  // A set cut off while it was taken, removed or renamed is no session's copies: a data file
-  // without its copy then need not be one the session made.
-  if (!UnderscoreCopiesWhole()) {
-    KeepEarlierUnderscoreCopies();
-    return done({});
-  }
   SlipRepair slips(idx, s1, s2);
   std::vector<CustomerIndexEntry> customers;
   const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);

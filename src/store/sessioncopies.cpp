@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -126,13 +127,6 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   return {};
 }
 
-// The copies of a set in the order it is given up: set.db first.
-std::vector<std::string> CopyNamesGivenUp() {
-  std::vector<std::string> out;
-  for (auto it = std::rbegin(kDataFiles); it != std::rend(kDataFiles); ++it) out.push_back(std::string("_") + *it);
-  return out;
-}
-
 // When a file was last written and, where the file system keeps it, when it was made (0 when
 // it does not tell); nothing when it is not there.
 struct FileTimes {
@@ -152,29 +146,36 @@ std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
 
 bool UnderscoreCopiesWhole() {
   std::error_code ec;
+  const auto setDbCopy = ProgramFile("_" + std::string(kSetDb));
   // set.db is there whenever the program has run.
-  if (DataFileExists("set.db") &&
-      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(ProgramFile("_set.db"), ec)) ||
-       std::filesystem::file_size(ProgramFile("_set.db"), ec) != std::filesystem::file_size(ProgramFile("set.db"), ec)))
+  if (DataFileExists(kSetDb) &&
+      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(setDbCopy, ec)) ||
+       std::filesystem::file_size(setDbCopy, ec) != std::filesystem::file_size(ProgramFile(kSetDb), ec)))
     return false;
   // The copies were being taken when the first of them was last written; a data file made well
   // before that (a few seconds, beyond any coarse clock) was there to be copied.
   constexpr int64_t kWellBefore = int64_t{2'000'000'000};
   int64_t taken = INT64_MAX;
-  for (const char* name : kDataFiles)
-    if (const auto t = TimesOf(ProgramFile(std::string("_") + name))) taken = std::min(taken, t->written);
+  std::vector<const char*> uncopied;
   for (const char* name : kDataFiles) {
-    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec))) continue;
-    if (const auto t = TimesOf(ProgramFile(name)); t && t->made != 0 && t->made < taken - kWellBefore) return false;
+    if (const auto t = TimesOf(ProgramFile(std::string("_") + name)))
+      taken = std::min(taken, t->written);
+    else
+      uncopied.push_back(name);
   }
-  return true;
+  return std::none_of(uncopied.begin(), uncopied.end(), [&](const char* name) {
+    const auto t = TimesOf(ProgramFile(name));
+    return t && t->made != 0 && t->made < taken - kWellBefore;
+  });
 }
 
 bool KeepEarlierUnderscoreCopies() {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
-  for (const std::string& copy : CopyNamesGivenUp()) {
+  // Given up in the reverse order of taking: set.db first.
+  for (const char* name : std::views::reverse(kDataFiles)) {
+    const std::string copy = std::string("_") + name;
     const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
     if (!info.exists()) continue;
     left.push_back(copy);
@@ -214,8 +215,13 @@ std::string KeepFilesAsFound(std::string* error) {
 }
 
 void RemoveOldSessionSets() {
-  // Stamp -> its files, oldest first.
-  std::map<std::string, std::vector<std::filesystem::path>> sets;
+  // A set holds its set.db, taken last, once it was kept whole.
+  struct Set {
+    std::vector<std::filesystem::path> files;
+    bool whole = false;
+  };
+  // Stamp -> its set, oldest first.
+  std::map<std::string, Set> sets;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(ProgramFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
@@ -225,28 +231,24 @@ void RemoveOldSessionSets() {
       continue;
     std::error_code sec;
     if (it->symlink_status(sec).type() != std::filesystem::file_type::regular) continue;
-    sets[file.substr(0, 14)].push_back(it->path());
+    Set& set = sets[file.substr(0, 14)];
+    set.files.push_back(it->path());
+    if (data == kSetDb) set.whole = it->file_size(sec) == kSetRecSize && !sec;
   }
   std::vector<std::string> order;
-  for (const auto& [stamp, files] : sets)
+  for (const auto& [stamp, set] : sets)
     if (stamp != g_keptStamp && stamp != g_foundStamp) order.push_back(stamp);
   // The sets this start kept are the latest, whatever the clock said when the earlier ones were
   // made.
   if (sets.count(g_keptStamp)) order.push_back(g_keptStamp);
   if (sets.count(g_foundStamp) && g_foundStamp != g_keptStamp) order.push_back(g_foundStamp);
-  // A set holds its set.db, taken last, once it was kept whole: one cut off while it was kept is
-  // never counted among the latest, and goes with the sets before them.
-  auto whole = [&](const std::string& stamp) {
-    std::error_code sec;
-    const auto setDb = ProgramFile(stamp + "_set.db");
-    return std::find(sets[stamp].begin(), sets[stamp].end(), setDb) != sets[stamp].end() &&
-           std::filesystem::file_size(setDb, sec) == kSetRecSize && !sec;
-  };
+  // A set cut off while it was kept is never counted among the latest, and goes with the sets
+  // before them.
   size_t kept = 0, first = 0;  // the sets before `first` go
   for (size_t i = order.size(); i-- > 0 && kept < kKeptSessionSets;)
-    if (whole(order[i]) && ++kept == kKeptSessionSets) first = i;
+    if (sets[order[i]].whole && ++kept == kKeptSessionSets) first = i;
   for (size_t i = 0; i < first; ++i)
-    for (const auto& f : sets[order[i]]) ::unlink(f.c_str());  // never a folder, never a link's target
+    for (const auto& f : sets[order[i]].files) ::unlink(f.c_str());  // never a folder, never a link's target
 }
 
 bool UnderscoreCopiesMade() { return g_made; }
@@ -275,10 +277,10 @@ bool MakeUnderscoreCopies(std::string* error) {
 }
 
 void RemoveUnderscoreCopies() {
-  for (const std::string& copy : CopyNamesGivenUp()) {
+  for (const char* name : std::views::reverse(kDataFiles)) {
     if (!GiveUpOne()) return;
     std::error_code ec;
-    std::filesystem::remove(ProgramFile(copy), ec);
+    std::filesystem::remove(ProgramFile(std::string("_") + name), ec);
   }
 }
 

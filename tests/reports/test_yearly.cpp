@@ -313,6 +313,7 @@ struct UnreadCase {
   std::string_view file;
   std::string record;  // a whole record of the file
   size_t countAt;      // where a text count of it lies
+  int32_t savable;     // a count a save may write there, reaching past the records after it
   const char* message;
 };
 
@@ -325,23 +326,27 @@ class YearlyUnread : public YearlyTest, public ::testing::WithParamInterface<Unr
     Header(1, 1, D(2024, 4, 5), "500", "0");
     AddPayment(1, 1, D(2024, 4, 7), "50");
   }
+  void ExpectDamageLeavesTheTableEmpty(int32_t count) {
+    const UnreadCase& c = GetParam();
+    Store();
+    std::string damaged = c.record;
+    StoreI32(damaged.data() + c.countAt, count);
+    Append(c.file, damaged);
+    AddCustomer(3, "300");
+    Header(2, 1, D(2024, 4, 6), "700", "0");
+    AddPayment(2, 1, D(2024, 4, 8), "60");
+    EXPECT_EQ(Run(), YearRun::Unread);
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(RowOfCode(1), -1);
+    EXPECT_EQ(grid.cell(4, 1), "");
+    EXPECT_EQ(grid.cell(BalanceCol(12), 1), "");
+  }
 };
 
-TEST_P(YearlyUnread, DamageLeavesTheTableEmpty) {
-  const UnreadCase& c = GetParam();
-  Store();
-  std::string damaged = c.record;
-  StoreI32(damaged.data() + c.countAt, -1);
-  Append(c.file, damaged);
-  AddCustomer(3, "300");
-  Header(2, 1, D(2024, 4, 6), "700", "0");
-  AddPayment(2, 1, D(2024, 4, 8), "60");
-  EXPECT_EQ(Run(), YearRun::Unread);
-  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.message});
-  EXPECT_EQ(RowOfCode(1), -1);
-  EXPECT_EQ(grid.cell(4, 1), "");
-  EXPECT_EQ(grid.cell(BalanceCol(12), 1), "");
-}
+TEST_P(YearlyUnread, DamageLeavesTheTableEmpty) { ExpectDamageLeavesTheTableEmpty(-1); }
+// A count a save may write, reaching past the end of the file: the whole records after it show
+// that it is no record cut short.
+TEST_P(YearlyUnread, CountReachingPastTheEndLeavesTheTableEmpty) { ExpectDamageLeavesTheTableEmpty(GetParam().savable); }
 
 TEST_P(YearlyUnread, TornTailIsNoRecord) {
   const UnreadCase& c = GetParam();
@@ -356,9 +361,9 @@ TEST_P(YearlyUnread, TornTailIsNoRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, YearlyUnread,
-    ::testing::Values(UnreadCase{"Customers", kKokyakuDb, Encode(KyakuRec{}), 6, "読み込みができませんでした。(Error=67)"},
-                      UnreadCase{"Slips", kSeikyuu1Db, Encode(DataRec{}), 14, "Read Error(102)"},
-                      UnreadCase{"Payments", kNyuukinDb, Encode(NewkinRec{}), 9, "Read Error(112)"}),
+    ::testing::Values(UnreadCase{"Customers", kKokyakuDb, Encode(KyakuRec{}), 6, 100, "読み込みができませんでした。(Error=67)"},
+                      UnreadCase{"Slips", kSeikyuu1Db, Encode(DataRec{}), 14, 4000, "Read Error(102)"},
+                      UnreadCase{"Payments", kNyuukinDb, Encode(NewkinRec{}), 9, 4000, "Read Error(112)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(YearlyTest, ColumnTotalsOfAnEmptyTable) {

@@ -334,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(
                    return bad + Record<SeqRec>(1001) + Record<SeqRec>(1001);
                  }(),
                  false},
+        // A count a save may write, reaching past the end: the whole records after it show that
+        // it is damage, not a record cut short.
+        TornCase{"PaymentCountReachingPastWholeOnes", {{kNyuukinDb, Record<NewkinRec>(1)}}, kNyuukinDb,
+                 [] {
+                   std::string bad = Record<NewkinRec>(2);
+                   StoreI32(bad.data() + 9, 4000);  // the customer name's byte count
+                   return bad + Record<NewkinRec>(3) + Record<NewkinRec>(4, "note");
+                 }(),
+                 false},
+        TornCase{"LineCountReachingPastWholeOnes", OneSlip(2), kSeikyuu2Db,
+                 [] {
+                   std::string bad = Record<SeqRec>(1001);
+                   StoreI32(bad.data() + 22, 4000);  // the item name's byte count
+                   return bad + Record<SeqRec>(1001) + Record<SeqRec>(1001);
+                 }(),
+                 false},
         // Cut short, but holding what no save writes.
         TornCase{"CountNoSaveWrites",
                  {{kKokyakuIdx, Encode(CustomerIndexEntry{1001, 0, 0})}, {kKokyakuDb, Record<KyakuRec>(1001)}},
