@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <ranges>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -142,6 +141,10 @@ std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
   return t;
 }
 
+// A set is given up in the reverse order of taking: set.db first. (Not std::views::reverse:
+// clang cannot build it over libstdc++ 12's ranges.)
+std::vector<const char*> GivenUpOrder() { return {std::rbegin(kDataFiles), std::rend(kDataFiles)}; }
+
 }  // namespace
 
 bool UnderscoreCopiesWhole() {
@@ -173,8 +176,7 @@ bool KeepEarlierUnderscoreCopies() {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
-  // Given up in the reverse order of taking: set.db first.
-  for (const char* name : std::views::reverse(kDataFiles)) {
+  for (const char* name : GivenUpOrder()) {
     const std::string copy = std::string("_") + name;
     const QFileInfo info(QString::fromStdString(ProgramFile(copy).string()));
     if (!info.exists()) continue;
@@ -277,7 +279,7 @@ bool MakeUnderscoreCopies(std::string* error) {
 }
 
 void RemoveUnderscoreCopies() {
-  for (const char* name : std::views::reverse(kDataFiles)) {
+  for (const char* name : GivenUpOrder()) {
     if (!GiveUpOne()) return;
     std::error_code ec;
     std::filesystem::remove(ProgramFile(std::string("_") + name), ec);
