@@ -123,8 +123,10 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool BUNRUI_BOXKeyDown(QKeyEvent* e);
   bool SG_DTPKeyDown(QKeyEvent* e);
   bool DatePickerBlank() const;
-  // The picker's date into the current date cell; a blank picker writes nothing.
+  // The picker's date into the current date cell, or into the one it was laid on; a blank
+  // picker writes nothing.
   void TakePickerDate();
+  void TakePickerDate(QPoint cell);
   // A blank picker about to take a date (a digit typed, its calendar opened) starts from the
   // last date taken.
   void OfferDate();
@@ -132,6 +134,7 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void ShowCustomerList();
   bool layingEditor_ = false;
   QDate takenDate_;  // the last date a date cell took; today at first
+  QPoint dateCell_;  // the cell (column, row) the picker was laid on
   // After the grid scrolled or a column changed its width: the open editor is laid on its cell
   // again, or hides when the cell is out of view.
   void FollowEditorCell();
