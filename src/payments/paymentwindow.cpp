@@ -414,12 +414,16 @@ void TNYUKIN::INP_DATE() {
 
 bool TNYUKIN::DatePickerBlank() const { return SG_DTP->date() == kNoDate; }
 
-void TNYUKIN::TakePickerDate() { TakePickerDate(QPoint(SG1.col(), SG1.row())); }
+void TNYUKIN::TakeDateOffered() {
+  const int c = dateCell_.x(), r = dateCell_.y();
+  if (c == kDate && r >= SG1.fixedRows() && r < SG1.rowCount() && SG1.cell(c, r).empty())
+    TakePickerDate(c, r);
+}
 
-void TNYUKIN::TakePickerDate(QPoint cell) {
-  const int c = cell.x(), r = cell.y();
+void TNYUKIN::TakePickerDate() { TakePickerDate(SG1.col(), SG1.row()); }
+
+void TNYUKIN::TakePickerDate(int c, int r) {
   if (c != kDate && c != kDue) return;
-  if (r < SG1.fixedRows() || r >= SG1.rowCount()) return;
   if (DatePickerBlank()) {  // a date typed into a blank cell and refused
     SG1.setCell(c, r, "");
     return;
@@ -797,10 +801,10 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
       if (o == NumEdit1) NumP->hide();
       if (o == SG_DTP) {
         SG_DTP->finishTyping();  // what was typed is the cell's before the picker hides
-        // Left by a click or Tab, the date shown is the cell's, as Enter makes it: an empty
-        // payment date shows the date offered, and the user has seen it as the row's date.
+        // Left by a click or Tab, an empty payment date takes the date it showed, as Enter
+        // does: the user has seen it as the row's date.
         if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-          TakePickerDate(dateCell_);
+          TakeDateOffered();
         SG_DTP->hide();
       }
       if ((o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit()) && !BUNRUI_BOX->hasFocus() &&
@@ -882,10 +886,11 @@ void TNYUKIN::SpeedButton1Click() {
 
 void TNYUKIN::TOUROKU() {
   if (SG1.row() < SG1.fixedRows()) return;
-  // 12 登録 clicked or pressed with the picker open registers the date it shows.
+  // 12 登録 clicked or pressed with the picker open on an empty payment date registers the
+  // date it shows.
   if (!SG_DTP->isHidden()) {
     SG_DTP->finishTyping();
-    TakePickerDate(dateCell_);
+    TakeDateOffered();
   }
   payments::TOUROKU(host_.store, SG1, SG1.row(), Declined, host_.DatabaseAbnormal);
   MoveTo(SG1.col(), SG1.row());

@@ -123,10 +123,11 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool BUNRUI_BOXKeyDown(QKeyEvent* e);
   bool SG_DTPKeyDown(QKeyEvent* e);
   bool DatePickerBlank() const;
-  // The picker's date into the current date cell, or into the one it was laid on; a blank
-  // picker writes nothing.
+  // The picker's date into the current date cell; a blank picker writes nothing.
   void TakePickerDate();
-  void TakePickerDate(QPoint cell);
+  void TakePickerDate(int col, int row);
+  // The date the picker offers into the empty date cell it was laid on.
+  void TakeDateOffered();
   // A blank picker about to take a date (a digit typed, its calendar opened) starts from the
   // last date taken.
   void OfferDate();
