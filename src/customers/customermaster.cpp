@@ -246,7 +246,9 @@ std::string NormalizeClosingDay(const std::string& simebi) {
   if (simebi.empty()) return "31";
   auto day = ParseInt32(simebi);
   if (!day) return simebi;
-  if (*day > 31 || *day == 29 || *day == 30) return "31";
+  // 0 is no day of any month: stored as it stands it would close on the last day of the month
+  // before, and every statement would cover the month before the one chosen.
+  if (*day > 31 || *day == 29 || *day == 30 || *day == 0) return "31";
   return simebi;
 }
 

@@ -393,6 +393,7 @@ void TNYUKIN::INP_DATE() {
   NumP->hide();
   BUNRUI_BOX->hide();
   const int c = SG1.col(), r = SG1.row();
+  dateCell_ = QPoint(c, r);
   LayPanel(SG_DTP, nullptr, c, r);
   const QDate d = QDate::fromString(fromSjis(SG1.cell(c, r)), kCellDateFormat);
   layingEditor_ = true;
@@ -413,14 +414,21 @@ void TNYUKIN::INP_DATE() {
 
 bool TNYUKIN::DatePickerBlank() const { return SG_DTP->date() == kNoDate; }
 
-void TNYUKIN::TakePickerDate() {
-  const int c = SG1.col();
+void TNYUKIN::TakeDateOffered() {
+  const int c = dateCell_.x(), r = dateCell_.y();
+  if (c == kDate && r >= SG1.fixedRows() && r < SG1.rowCount() && SG1.cell(c, r).empty())
+    TakePickerDate(c, r);
+}
+
+void TNYUKIN::TakePickerDate() { TakePickerDate(SG1.col(), SG1.row()); }
+
+void TNYUKIN::TakePickerDate(int c, int r) {
   if (c != kDate && c != kDue) return;
   if (DatePickerBlank()) {  // a date typed into a blank cell and refused
-    SG1.setCell(c, SG1.row(), "");
+    SG1.setCell(c, r, "");
     return;
   }
-  SG1.setCell(c, SG1.row(), SG_DTP->date().toString(kCellDateFormat).toStdString());
+  SG1.setCell(c, r, SG_DTP->date().toString(kCellDateFormat).toStdString());
   takenDate_ = SG_DTP->date();
   SG_DTP->setBlankStart(takenDate_);  // digits typed into a blank cell work on it
 }
@@ -793,6 +801,10 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
       if (o == NumEdit1) NumP->hide();
       if (o == SG_DTP) {
         SG_DTP->finishTyping();  // what was typed is the cell's before the picker hides
+        // Left by a click or Tab, an empty payment date takes the date it showed, as Enter
+        // does: the user has seen it as the row's date.
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+          TakeDateOffered();
         SG_DTP->hide();
       }
       if ((o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit()) && !BUNRUI_BOX->hasFocus() &&
@@ -874,6 +886,12 @@ void TNYUKIN::SpeedButton1Click() {
 
 void TNYUKIN::TOUROKU() {
   if (SG1.row() < SG1.fixedRows()) return;
+  // 12 登録 clicked or pressed with the picker open on an empty payment date registers the
+  // date it shows.
+  if (!SG_DTP->isHidden()) {
+    SG_DTP->finishTyping();
+    TakeDateOffered();
+  }
   payments::TOUROKU(host_.store, SG1, SG1.row(), Declined, host_.DatabaseAbnormal);
   MoveTo(SG1.col(), SG1.row());
 }

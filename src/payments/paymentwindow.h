@@ -125,6 +125,9 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool DatePickerBlank() const;
   // The picker's date into the current date cell; a blank picker writes nothing.
   void TakePickerDate();
+  void TakePickerDate(int col, int row);
+  // The date the picker offers into the empty date cell it was laid on.
+  void TakeDateOffered();
   // A blank picker about to take a date (a digit typed, its calendar opened) starts from the
   // last date taken.
   void OfferDate();
@@ -132,6 +135,7 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void ShowCustomerList();
   bool layingEditor_ = false;
   QDate takenDate_;  // the last date a date cell took; today at first
+  QPoint dateCell_;  // the cell (column, row) the picker was laid on
   // After the grid scrolled or a column changed its width: the open editor is laid on its cell
   // again, or hides when the cell is out of view.
   void FollowEditorCell();

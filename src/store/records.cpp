@@ -130,7 +130,8 @@ VM_INLINE bool Fields(F& f, SetRec& s) {
 
 // What the decoders do after the fields, whether they all came or not.
 void Settle(KyakuRec& r) {
-  if (r.SIMEBI >= 32) r.SIMEBI = kSimebiMonthEnd;
+  // 0, which registration once let through, would close every period a month early.
+  if (r.SIMEBI >= 32 || r.SIMEBI == 0) r.SIMEBI = kSimebiMonthEnd;
 }
 template <class Rec>
 void Settle(Rec&) {}

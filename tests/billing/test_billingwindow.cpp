@@ -269,6 +269,25 @@ TEST_F(SeqWindowTest, ChoosingCustomerAndMonthShowsTheStatement) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// A closing day of 0, which an earlier registration let through, is month end: 11月 is November,
+// not October.
+TEST_F(SeqWindowTest, ClosingDayZeroStoredEarlierIsMonthEnd) {
+  KyakuRec k = customer(0);
+  k.K_CODE = kCode + 1;
+  k.SIMEBI = 0;
+  addCustomer("", k);
+  addSlip({.no = 1001, .code = kCode + 1, .date = D(2024, 10, 31), .net = 5000, .tax = 250});
+  addSlip({.no = 1002, .code = kCode + 1, .date = D(2024, 11, 30), .net = 2000, .tax = 100});
+  auto w = window();
+  w->SP1Click(11);
+  w->SEQ_KEISAN(std::to_string(kCode + 1));
+  EXPECT_EQ(w->SIME->textSjis(), "31");
+  EXPECT_EQ(w->DATE1->textSjis(), "2024/11/01");
+  EXPECT_EQ(w->DATE2->textSjis(), "2024/11/30");
+  EXPECT_EQ(w->KinText(3), "2000");  // November's sales alone
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
 // The last payment of nyuukin.db cut short (10 bytes off its end, another customer's): the window
 // tells it once, with the reader's message, and shows the statement of the whole payments.
 TEST_F(SeqWindowTest, TornLastPaymentLeavesTheStatementWhole) {

@@ -129,13 +129,19 @@ TEST_F(CustomerMasterTest, AnsweringNoStoresNothing) {
 
 TEST_F(CustomerMasterTest, ClosingDayAsStored) {
   struct Case { const char* typed; int stored; } cases[] = {
-      {"29", 31}, {"30", 31}, {"", 31}, {"45", 31}, {"15", 15}, {"31", 31}};
+      {"29", 31}, {"30", 31}, {"", 31}, {"45", 31}, {"15", 15}, {"31", 31}, {"0", 31}, {"00", 31}, {"1", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Type("客", "ｷｬｸ");
     h_.SIMEBI = c.typed;
+    boxes_.clear();
     ASSERT_EQ(Register(), RegisterResult::Registered);
     EXPECT_EQ(Stored(std::stoi(h_.KCODE)).SIMEBI, c.stored);
+    // The question shows the day that is stored, and so does the field afterwards.
+    const std::string day = std::to_string(c.stored);
+    ASSERT_FALSE(boxes_.texts().empty());
+    EXPECT_TRUE(boxes_.texts()[0].ends_with("締め日 [ " + day + " 日 ]")) << boxes_.texts()[0];
+    EXPECT_EQ(h_.SIMEBI, day);
   }
 }
 

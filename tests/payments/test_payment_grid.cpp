@@ -377,6 +377,46 @@ TEST_F(PaymentGridTest, DueDateTypedStartsFromTheLastDateTaken) {
   EXPECT_EQ(boxes_.beeps, 0);
 }
 
+// A new row's date editor shows the date offered; left by a click on another cell, or with
+// 12 登録 clicked while it is open, the row registers that date, as Enter would have taken it.
+class DateOfferedLeftByAClick : public PaymentGridTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DateOfferedLeftByAClick, RegistersTheDateTheEditorShowed) {
+  const bool viaAmountCell = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  if (!viaAmountCell) {
+    w.SG1.setCell(kAmount, 2, "4000");
+    w.SG1.setCell(kClass, 2, sj("現　　金"));
+  }
+  w.MoveTo(kCode, 2);
+  QTest::keyClicks(w.Edit1, "5");
+  QTest::keyClick(w.Edit1, Qt::Key_Return);
+  ASSERT_EQ(w.SG1.col(), kDate);
+  ASSERT_FALSE(w.SG_DTP->isHidden());
+  const QDate shown = ShownDate(w.SG_DTP);
+  ASSERT_EQ(shown, QDate::currentDate());
+  const std::string cell = shown.toString("yyyy/MM/dd").toStdString();
+  if (viaAmountCell) {
+    QWidget* cells = w.SG1View->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(kAmount, 2).center()));
+    ASSERT_EQ(w.SG1.col(), kAmount);
+    EXPECT_TRUE(w.SG_DTP->isHidden());
+    EXPECT_EQ(w.SG1.cell(kDate, 2), cell);
+    QTest::keyClicks(w.NumEdit1, "5000");
+    w.SG1.setCell(kClass, 2, sj("現　　金"));
+  }
+  click(w.StaticTexts[11]);
+  EXPECT_EQ(w.SG1.cell(kDate, 2), cell);
+  ASSERT_EQ(payments().size(), 1u) << ::testing::PrintToString(boxes_.texts());
+  EXPECT_EQ(payments()[0].PaymentDate, fromQDate(shown));
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, DateOfferedLeftByAClick, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ClickOnTheAmount" : "RegisterClicked"; });
+
 // 12 登録 clicked with the pointer right after a date was typed into a payment's date or due date
 // stores the date the cell shows.
 class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<std::tuple<DateUseCase, int>> {};

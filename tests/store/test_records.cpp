@@ -116,9 +116,10 @@ TEST(RecordLayout, NewkinRecMarkerAfterName) {
   EXPECT_EQ(b.size(), 16u + 8 + 8 + 1 + 4 + 8 + 4);
 }
 
-// Closing days beyond the month are read as month end.
-TEST(RecordDecode, ClosingDayOf32OrMoreReadsAs31) {
-  struct Case { uint8_t stored; uint8_t read; } cases[] = {{15, 15}, {31, 31}, {32, 31}, {40, 31}, {255, 31}};
+// Closing days beyond the month, and 0, are read as month end.
+TEST(RecordDecode, ClosingDayOf32OrMoreOr0ReadsAs31) {
+  struct Case { uint8_t stored; uint8_t read; } cases[] = {{15, 15}, {31, 31}, {32, 31}, {40, 31}, {255, 31},
+                                                           {0, 31}, {1, 1}};
   for (auto c : cases) {
     KyakuRec r;
     r.SIMEBI = c.stored;
