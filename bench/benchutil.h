@@ -64,6 +64,14 @@ inline double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The CPU time of the calling thread alone: for a click, the main thread's share, the rest of
+// the process's being its workers'.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The page faults the process has taken without a read (fresh pages cleared by the kernel,
 // mostly): they count the memory a run touches, whatever the load.
 inline int64_t MinorFaults() {

@@ -380,6 +380,14 @@ const StringGrid::RowMaker* StringGrid::deferredMaker() const {
   return deferral_ && deferral_->left > 0 ? deferral_->make.get() : nullptr;
 }
 
+bool StringGrid::rowsDeferredFrom(int first, std::span<const uint32_t> keys) const {
+  if (first < 0 || static_cast<int64_t>(first) + static_cast<int64_t>(keys.size()) > rows_) return false;
+  const RowTexts* t = rowTexts_.data() + first;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (DataOf(t[i]) != &gDeferred || t[i].size != keys[i]) return false;
+  return true;
+}
+
 std::optional<uint32_t> StringGrid::deferredKey(int r) const {
   if (r < 0 || r >= rows_) return std::nullopt;
   const RowTexts& t = rowTexts_[static_cast<size_t>(r)];

@@ -117,6 +117,9 @@ class StringGrid {
   // long list from the maker's source instead of having every row made.
   const RowMaker* deferredMaker() const;
   std::optional<uint32_t> deferredKey(int r) const;
+  // True while rows first .. first + keys.size() - 1 are all still to be made, row first + i
+  // from keys[i]: whether a long list stands as its maker's reader left it, learnt in one pass.
+  bool rowsDeferredFrom(int first, std::span<const uint32_t> keys) const;
   // rowCells, but a row still to be made is made for this read alone and stays unmade, as do
   // the rows after it.
   std::vector<std::string> rowCellsOnce(int row) const;

@@ -286,6 +286,75 @@ bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries,
   });
 }
 
+// The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
+// staff row's columns 9, 10 and 11).
+struct StaffSums {
+  Currency s9, s10, s11;
+  void add(Currency sales, Currency cost, Currency profit) {
+    s9 += sales;
+    s10 += cost;
+    s11 += profit;
+  }
+  void add(const StaffSums& o) { add(o.s9, o.s10, o.s11); }
+};
+// What the staff totals take of the lines of one staff text: the first row (or place in the list)
+// that carries it with a slip number, and its sums.
+struct StaffFound {
+  int firstNumbered = std::numeric_limits<int>::max();
+  StaffSums sums;
+};
+using StaffFindings = std::unordered_map<std::string, StaffFound>;
+
+// The staff rows the findings make: the staff names under the collation (case-insensitive), names
+// it finds equal being one staff member listed under the name met first, whose lines are summed
+// together; one row per staff member in collated order, then the "担当なし" row. Each distinct name
+// is collated once.
+struct StaffPlan {
+  std::map<int, std::string_view> names;  // by rank: the name its row shows
+  std::map<int, int> slotOfRank;          // the row (less 2) of each rank
+  int inserted = 0;                       // rows the staff take, none without a staff name
+  int noStaffSlot = -1;
+  std::vector<StaffSums> sums;            // per slot
+};
+StaffPlan PlanStaffRows(const StaffFindings& found) {
+  StaffPlan plan;
+  std::vector<std::pair<int, std::string_view>> met;  // (first numbered row, name)
+  bool noStaff = false;
+  for (const auto& [text, staff] : found) {
+    if (staff.firstNumbered == std::numeric_limits<int>::max()) continue;
+    if (text.empty()) noStaff = true;
+    else met.emplace_back(staff.firstNumbered, text);
+  }
+  if (met.empty()) return plan;
+  std::sort(met.begin(), met.end());
+  std::vector<std::string_view> names;  // in the order met
+  for (const auto& m : met) names.push_back(m.second);
+  const std::vector<int> rank = CollationRanks(names);
+  for (size_t i = 0; i < names.size(); ++i) plan.names.try_emplace(rank[i], names[i]);
+  for (const auto& [rk, name] : plan.names) plan.slotOfRank.emplace(rk, static_cast<int>(plan.slotOfRank.size()));
+  const int k = static_cast<int>(plan.names.size());
+  plan.inserted = k + (noStaff ? 1 : 0);
+  plan.noStaffSlot = noStaff ? k : -1;
+
+  // The staff row of each text. A name met only on lines without a slip number has no staff
+  // row of its own; it counts under the staff row the collation finds equal, if any.
+  plan.sums.resize(static_cast<size_t>(plan.inserted));
+  for (const auto& [text, staff] : found) {
+    int slot = -1;
+    if (text.empty()) {
+      slot = plan.noStaffSlot;
+    } else if (staff.firstNumbered != std::numeric_limits<int>::max()) {
+      const size_t i = static_cast<size_t>(std::find(names.begin(), names.end(), text) - names.begin());
+      slot = plan.slotOfRank[rank[i]];
+    } else {
+      for (size_t i = 0; i < names.size() && slot < 0; ++i)
+        if (SortCollator().compare(fromSjis(text), fromSjis(names[i])) == 0) slot = plan.slotOfRank[rank[i]];
+    }
+    if (slot >= 0) plan.sums[static_cast<size_t>(slot)].add(staff.sums);
+  }
+  return plan;
+}
+
 // What the rows of a sales list are made from, when they are read: the lines as the walk read
 // them, the header of each, and each line's place in the list.
 struct SalesRows {
@@ -296,6 +365,11 @@ struct SalesRows {
   BulkVector<uint32_t> place;           // per line, its row less 2
   DateTexts dates;                      // every listed day's text, met during the walk
   bool profit = false;
+  // A list made for the staff totals: what its lines tell of each staff text (the first place
+  // in the list, not a row), and the rows it left empty above its lines for the staff rows.
+  std::optional<StaffFindings> staffFound;
+  int staffRoom = 0;
+  BulkVector<uint32_t> order;  // per row less 2 + staffRoom, its line (kept for those totals)
   std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"), ikkatu = sj("一括");
 
   // What line i's row takes from its header: the gross profit and the sales amount (none when
@@ -305,12 +379,12 @@ struct SalesRows {
     Currency profit, sales;
     const std::string* taxClass = nullptr;
   };
-  Figures figures(size_t i) const {
+  // The money of those figures, of line p with its header hd, p being the line that adds hd's
+  // totals or not.
+  static Figures MoneyOf(const ListedLine& p, const ListHeader* hd, bool addsHeader) {
     Figures f;
-    const ListedLine& p = lines[i];
-    const ListHeader* hd = headerAt[i];
     if (!hd || !hd->live) return f;
-    if (addsHeader[i]) {
+    if (addsHeader) {
       f.hasSales = true;
       f.profit = hd->NetAmount - hd->CostTotal;
       f.sales = hd->NetAmount;
@@ -320,6 +394,13 @@ struct SalesRows {
       f.profit = p.amount - p.cost;
       f.sales = p.amount;
     }
+    return f;
+  }
+  Figures figures(size_t i) const {
+    const ListedLine& p = lines[i];
+    const ListHeader* hd = headerAt[i];
+    Figures f = MoneyOf(p, hd, addsHeader[i]);
+    if (!hd || !hd->live) return f;
     if (hd->TaxKind == 0) f.taxClass = &sotozei;
     else if (hd->TaxKind == 1) f.taxClass = &utizei;
     else if (hd->TaxKind == 2) f.taxClass = &hizei;
@@ -455,6 +536,8 @@ class ListRows {
   }
   // Row `row`, which is still to be made from line i.
   Row line(size_t i, int row) const { return Row(grid_, row, rows_, static_cast<uint32_t>(i)); }
+  // What the rows still to be made are made from; none when no sales list's rows wait.
+  const SalesRows* source() const { return rows_; }
 
  private:
   const StringGrid& grid_;
@@ -531,6 +614,9 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   Currency sumNet, sumCost;
   const bool profit = ProfitRatio();
   size_t linesListed = 0;
+  // A grid laid out for the list (fixed rows 1 and 2 only).
+  const bool laidOut = grid.fixedRows() == 2;
+  int room = 0;  // rows left above the lines for the staff rows
   if (s2) {
     // The lines of the period, read in one walk; their rows are written once they are all read,
     // so the grid grows once.
@@ -648,17 +734,43 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       headerAt[i] = k >= 0 && headers[static_cast<size_t>(k)].found ? &headers[static_cast<size_t>(k)] : nullptr;
     }
 
+    // The staff totals' groups: each staff text of the headers of listed lines (the index's
+    // other slips have no row here), a line whose header was not found with the lines without
+    // staff. `StaffGroupKey` of each is ranked once under the collation below.
+    const bool staffTotals = customer == kTantou && n > 0;
+    std::unordered_map<std::string_view, uint32_t> groupIds;
+    std::vector<std::string> groups;
+    std::vector<std::string_view> texts;  // per group, its staff text
+    auto groupOf = [&](std::string_view staff) {
+      // A few staff members write most slips: their texts are compared before the map is asked.
+      for (size_t x = 0; x < texts.size() && x < 8; ++x)
+        if (texts[x] == staff) return static_cast<uint32_t>(x);
+      auto [it, fresh] = groupIds.try_emplace(staff, static_cast<uint32_t>(groups.size()));
+      if (fresh) {
+        groups.push_back(StaffGroupKey(staff));
+        texts.push_back(staff);
+      }
+      return it->second;
+    };
+    const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
+    std::vector<uint32_t> groupOfHeader(staffTotals ? headers.size() : 0, noStaff);
+    std::vector<StaffSums> groupSums(groups.size());
+    std::vector<size_t> groupLines(groups.size());
+
     // In file order: each slip's header totals are added at its first listed line (again when
-    // its lines come apart).
+    // its lines come apart). For the staff totals each line's sales, cost and gross profit (as
+    // its row shows them) are added to its staff group's as it is met.
     std::vector<bool>& addsHeader = made->addsHeader;
     addsHeader.assign(n, false);
     {
       int32_t lastAdded = 0;
       bool anyAdded = false;
       const ListHeader* hd = nullptr;
+      uint32_t g = noStaff;
       for (size_t i = 0; i < n; ++i) {
         const ListedLine& p = lines[i];
-        if (i == 0 || lines[i - 1].number != p.number) hd = headerAt[i];
+        const bool newNumber = i == 0 || lines[i - 1].number != p.number;
+        if (newNumber) hd = headerAt[i];
         if (hd && hd->live && (!anyAdded || p.number != lastAdded)) {
           sumNet += hd->NetAmount;
           sumCost += hd->CostTotal;
@@ -666,6 +778,18 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           anyAdded = true;
           addsHeader[i] = true;
         }
+        if (!staffTotals) continue;
+        if (newNumber) {
+          g = noStaff;
+          if (hd) g = groupOfHeader[static_cast<size_t>(hd - headers.data())] = groupOf(hd->Tanto);
+          if (groupSums.size() < groups.size()) {
+            groupSums.resize(groups.size());
+            groupLines.resize(groups.size());
+          }
+        }
+        const SalesRows::Figures f = SalesRows::MoneyOf(p, hd, addsHeader[i]);
+        groupSums[g].add(f.sales, p.cost, f.profit);
+        ++groupLines[g];
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
@@ -697,47 +821,73 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       const std::vector<uint32_t> collated = CollatedOrder(keys);
       order.assign(collated.begin(), collated.end());
     }
-    size_t staffTexts = 0;
-    if (customer == kTantou && n > 0) {
+    int moreRows = 0;  // rows the staff totals will insert above the lines
+    if (staffTotals) {
       // The lines in that order are then put by staff, keeping their order within each: the
-      // staff text of each header ranked once under the collation (`StaffGroupKey`), a line
-      // whose header was not found with the lines without staff.
-      std::unordered_map<std::string_view, uint32_t> groupIds;
-      std::vector<std::string> groups;
-      auto groupOf = [&](std::string_view staff) {
-        auto [it, fresh] = groupIds.try_emplace(staff, static_cast<uint32_t>(groups.size()));
-        if (fresh) groups.push_back(StaffGroupKey(staff));
-        return it->second;
-      };
-      const uint32_t noStaff = groupOf({});
-      // Only the headers of listed lines: the index's other slips have no row here.
-      std::vector<uint32_t> groupOfHeader(headers.size(), noStaff);
-      for (size_t i = 0; i < n; ++i)
-        if (const ListHeader* hd = headerAt[i]; hd && (i == 0 || hd != headerAt[i - 1]))
-          groupOfHeader[static_cast<size_t>(hd - headers.data())] = groupOf(hd->Tanto);
+      // groups by their rank, each rank's lines counted above.
       const std::vector<int> rank = CollationRanks({groups.begin(), groups.end()});
-      auto rankOf = [&](uint32_t line) {
+      std::vector<size_t> rankStart(groups.size() + 1, 0);
+      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupLines[x];
+      for (size_t r = 0; r < groups.size(); ++r) rankStart[r + 1] += rankStart[r];
+      std::vector<uint32_t> rankOfHeader(groupOfHeader.size());
+      for (size_t h = 0; h < groupOfHeader.size(); ++h) rankOfHeader[h] = static_cast<uint32_t>(rank[groupOfHeader[h]]);
+      const uint32_t noStaffRank = static_cast<uint32_t>(rank[noStaff]);
+      {
+        BulkVector<uint32_t> byStaff(n);
+        std::vector<size_t> next(rankStart.begin(), rankStart.end() - 1);
+        for (size_t j = 0; j < n; ++j) {
+          const uint32_t line = order[j];
+          const ListHeader* hd = headerAt[line];
+          byStaff[next[hd ? rankOfHeader[static_cast<size_t>(hd - headers.data())] : noStaffRank]++] = line;
+        }
+        order = std::move(byStaff);
+      }
+
+      // Each text's first place in that order, found in the run of its rank (texts the
+      // collation finds equal share one).
+      auto groupOfLine = [&](uint32_t line) {
         const ListHeader* hd = headerAt[line];
-        return static_cast<uint32_t>(rank[hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaff]);
+        return hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaff;
       };
-      BulkVector<uint32_t> byStaff = BucketOrder(
-          n, groups.size(), [&](size_t j) { return rankOf(order[j]); }, [](uint32_t, uint32_t) { return false; });
-      for (uint32_t& j : byStaff) j = order[j];
-      order = std::move(byStaff);
-      staffTexts = groups.size();
+      std::vector<int> firstAt(groups.size(), -1);
+      for (size_t x = 0; x < groups.size(); ++x)
+        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupLines[x] > 0 && firstAt[x] < 0; ++j)
+          if (const uint32_t y = groupOfLine(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
+      StaffFindings& found = made->staffFound.emplace();
+      for (size_t x = 0; x < groups.size(); ++x)
+        if (groupLines[x] > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupSums[x]});
+      // On a grid laid out for the list the staff rows get their room above the lines now, so
+      // that no line moves for them.
+      if (laidOut) room = PlanStaffRows(found).inserted;
+      else moreRows = static_cast<int>(groups.size());
+      made->staffRoom = room;
     }
 
-    // The staff totals put a row for each staff text above the lines: room for them is made
-    // with the lines'.
-    if (staffTexts > 0) grid.reserveRows(std::max(grid.rowCount(), 2 + static_cast<int>(n)) + static_cast<int>(staffTexts));
-    if (2 + static_cast<int>(n) > grid.rowCount()) grid.setRowCount(2 + static_cast<int>(n));
-    // Row 2 + j shows line order[j], made from that line and its header alone (numbered by its
-    // place in the list) when it is first read; every day's text is known by now.
+    // The staff totals put a row for each staff member above the lines: room for them is made
+    // with the lines'. The rows there before (the numbered empty rows of the layout) move down
+    // below that room, as the staff rows would push them.
+    const int rowsBefore = grid.rowCount();
+    const int rowsWanted = std::max(rowsBefore, 2 + static_cast<int>(n)) + room;
+    if (room + moreRows > 0) grid.reserveRows(rowsWanted + moreRows);
+    if (rowsWanted > grid.rowCount()) grid.setRowCount(rowsWanted);
+    if (room > 0) {
+      std::vector<int> from;
+      from.reserve(static_cast<size_t>(rowsBefore + room - 2));
+      for (int i = 0; i < room; ++i) from.push_back(rowsBefore + i);
+      for (int r = 2; r < rowsBefore; ++r) from.push_back(r);
+      grid.permuteRows(2, from);
+      grid.setFixedRows(2 + room);
+    }
+    // Row 2 + room + j shows line order[j], made from that line and its header alone (numbered
+    // by its place in the list) when it is first read; every day's text is known by now.
     made->profit = profit;
     made->place.resize(n);
     for (size_t j = 0; j < n; ++j) made->place[order[j]] = static_cast<uint32_t>(j);
+    // The staff totals find their lines still in this order at once.
+    if (made->staffFound) made->order = std::move(order);
+    const BulkVector<uint32_t>& rowOrder = made->staffFound ? made->order : order;
     auto maker = std::make_shared<const StringGrid::RowMaker>(SalesRowMaker{std::shared_ptr<const SalesRows>(made)});
-    grid.deferRows(2, std::span<const uint32_t>(order.data(), order.size()), std::move(maker));
+    grid.deferRows(2 + room, std::span<const uint32_t>(rowOrder.data(), rowOrder.size()), std::move(maker));
     linesListed = n;
     for (const ListHeader* hd : headerAt) {
       if (hd && hd->live && hd->TaxKind == 1) {
@@ -756,8 +906,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   grid.setCell(kSRatio, 0, profit ? sj("利益率") : sj("原価率"));
   // The lines stand in the list's order, numbered; on a grid laid out for the list the rows after
   // them are empty.
-  run.inListOrder = grid.fixedRows() == 2;
-  for (int r = 2 + static_cast<int>(linesListed); r < grid.rowCount() && run.inListOrder; ++r)
+  run.inListOrder = laidOut;
+  for (int r = 2 + room + static_cast<int>(linesListed); r < grid.rowCount() && run.inListOrder; ++r)
     run.inListOrder = KARA_CHK2(grid, r);
   return run;
 }
@@ -829,34 +979,42 @@ void SortSalesByCustomer(StringGrid& grid) {
   });
 }
 
-void TAN_KEI(StringGrid& grid) {
-  // What the lines tell of each staff text: the first row that carries it with a slip number,
-  // whether a row without a slip number carries it, and the sums of its rows, the cells read as
-  // money. The lines are read before the staff rows go in above them; a long list's rows still
-  // to be made are read from their lines, in parts at once, and the parts' findings joined.
-  struct Sums {
-    Currency s9, s10, s11;
-    void add(const ListRows::Row& line) {
-      s9 += line.sales();
-      s10 += line.cost();
-      s11 += line.profit();
-    }
-    void add(const Sums& o) {
-      s9 += o.s9;
-      s10 += o.s10;
-      s11 += o.s11;
-    }
-  };
-  struct Staff {
-    int firstNumbered = std::numeric_limits<int>::max();
-    Sums sums;
-  };
-  using Findings = std::unordered_map<std::string, Staff>;
+namespace {
+// The empty fixed rows under the total row: the room a list made for the staff totals left for
+// their rows above its lines (none on any other grid).
+int StaffRoom(const StringGrid& grid) {
+  for (int r = 2; r < grid.fixedRows(); ++r)
+    for (int c = 0; c < grid.colCount(); ++c)
+      if (!grid.cell(c, r).empty()) return 0;
+  return std::max(grid.fixedRows() - 2, 0);
+}
+
+// The findings the list made for the staff totals as it read its lines, while its lines stand as
+// it left them: below its room, every row still to be made from its line in list order, and
+// nothing after them. None otherwise.
+const StaffFindings* ListedStaff(const StringGrid& grid, const ListRows& list, int room) {
+  const SalesRows* rows = list.source();
+  if (!rows || !rows->staffFound || rows->staffRoom != room) return nullptr;
+  const size_t n = rows->lines.size();
+  const int first = 2 + room;
+  if (static_cast<int64_t>(grid.rowCount()) < first + static_cast<int64_t>(n)) return nullptr;
+  if (rows->order.size() != n || !grid.rowsDeferredFrom(first, std::span<const uint32_t>(rows->order.data(), n)))
+    return nullptr;
+  for (int r = first + static_cast<int>(n); r < grid.rowCount(); ++r)
+    if (!KARA_CHK2(grid, r)) return nullptr;
+  return &*rows->staffFound;
+}
+
+// What the rows of [first, end) tell of each staff text: the first row that carries it with a
+// slip number, whether a row without a slip number carries it, and the sums of its rows, the cells
+// read as money. A long list's rows still to be made are read from their lines, in parts at once,
+// and the parts' findings joined.
+StaffFindings ReadStaffFindings(const ListRows& list, int first, int end) {
   // Lines of one staff member come in runs: the entry of a run is looked up once.
   struct Finder {
-    Findings found;
+    StaffFindings found;
     std::string_view last;
-    Staff* at = nullptr;
+    StaffFound* at = nullptr;
     void take(const ListRows::Row& line, int r) {
       const std::string_view staff = line.staff();
       if (!at || staff != last) {
@@ -864,81 +1022,66 @@ void TAN_KEI(StringGrid& grid) {
         last = staff;
       }
       if (line.numbered()) at->firstNumbered = std::min(at->firstNumbered, r);
-      at->sums.add(line);
+      at->sums.add(line.sales(), line.cost(), line.profit());
     }
   };
-  const ListRows list(grid);
-  const int oldCount = grid.rowCount();
-  const ListRows::Split rows = list.split(2, oldCount);
+  const ListRows::Split rows = list.split(first, end);
   Finder finder;
   for (int r : rows.made) finder.take(list.at(r), r);
-  const auto parts = InPartsResults<Findings>(rows.rowOfLine.size(), 20000, [&](size_t from, size_t to) {
+  const auto parts = InPartsResults<StaffFindings>(rows.rowOfLine.size(), 20000, [&](size_t from, size_t to) {
     Finder part;
     for (size_t i = from; i < to; ++i)
       if (const int r = rows.rowOfLine[i]; r >= 0) part.take(list.line(i, r), r);
     return std::move(part.found);
   });
-  Findings& found = finder.found;
-  for (const Findings& part : parts)
+  StaffFindings& found = finder.found;
+  for (const StaffFindings& part : parts)
     for (const auto& [text, staff] : part) {
-      Staff& s = found[text];
+      StaffFound& s = found[text];
       s.firstNumbered = std::min(s.firstNumbered, staff.firstNumbered);
       s.sums.add(staff.sums);
     }
+  return std::move(found);
+}
+}  // namespace
 
-  // The staff names under the collation (case-insensitive): names it finds equal are one staff
-  // member, listed under the name met first, and their lines are summed together. Each distinct
-  // name is collated once.
-  std::vector<std::pair<int, std::string_view>> met;  // (first numbered row, name)
-  bool noStaff = false;
-  for (const auto& [text, staff] : found) {
-    if (staff.firstNumbered == std::numeric_limits<int>::max()) continue;
-    if (text.empty()) noStaff = true;
-    else met.emplace_back(staff.firstNumbered, text);
-  }
-  if (met.empty()) return;
-  std::sort(met.begin(), met.end());
-  std::vector<std::string_view> names;  // in the order met
-  for (const auto& m : met) names.push_back(m.second);
-  const std::vector<int> rank = CollationRanks(names);
-  // One staff row per rank, in rank order, named by the first name met of that rank; the
-  // "担当なし" row after them.
-  std::map<int, std::string_view> staffRows;
-  for (size_t i = 0; i < names.size(); ++i) staffRows.try_emplace(rank[i], names[i]);
-  std::map<int, int> slotOfRank;
-  for (const auto& [rk, name] : staffRows) slotOfRank.emplace(rk, static_cast<int>(slotOfRank.size()));
-  const int k = static_cast<int>(staffRows.size());
-  const int inserted = k + (noStaff ? 1 : 0);
-  const int noStaffSlot = noStaff ? k : -1;
+void TAN_KEI(StringGrid& grid) {
+  // The lines are read before the staff rows go in above them. A list made for these totals has
+  // summed its lines as it read them and left the staff rows their room: its lines, still as it
+  // left them, are not read again and do not move.
+  const ListRows list(grid);
+  const int room = StaffRoom(grid);
+  const int oldCount = grid.rowCount();
+  const StaffFindings* listed = ListedStaff(grid, list, room);
+  const StaffFindings read = listed ? StaffFindings{} : ReadStaffFindings(list, 2 + room, oldCount);
+  const StaffPlan plan = PlanStaffRows(listed ? *listed : read);
+  const int inserted = plan.inserted;
 
-  // The staff row of each text. A name met only on lines without a slip number has no staff
-  // row of its own; it counts under the staff row the collation finds equal, if any.
-  std::vector<Sums> sums(static_cast<size_t>(inserted));
-  for (const auto& [text, staff] : found) {
-    int slot = -1;
-    if (text.empty()) {
-      slot = noStaffSlot;
-    } else if (staff.firstNumbered != std::numeric_limits<int>::max()) {
-      const size_t i = static_cast<size_t>(std::find(names.begin(), names.end(), text) - names.begin());
-      slot = slotOfRank[rank[i]];
+  // The lines move down (or up) by the rows the staff take beyond (or short of) the room, at
+  // once; the rows above them are empty.
+  if (inserted != room) {
+    std::vector<int> from;
+    from.reserve(static_cast<size_t>(oldCount + std::max(inserted - room, 0) - 2));
+    if (inserted > room) {
+      grid.setRowCount(oldCount + inserted - room);
+      for (int i = 0; i < inserted - room; ++i) from.push_back(oldCount + i);
+      for (int r = 2; r < oldCount; ++r) from.push_back(r);
     } else {
-      for (size_t i = 0; i < names.size() && slot < 0; ++i)
-        if (SortCollator().compare(fromSjis(text), fromSjis(names[i])) == 0) slot = slotOfRank[rank[i]];
+      for (int r = 2; r < 2 + inserted; ++r) from.push_back(r);
+      for (int r = 2 + room; r < oldCount; ++r) from.push_back(r);
+      for (int r = 2 + inserted; r < 2 + room; ++r) from.push_back(r);
     }
-    if (slot >= 0) sums[static_cast<size_t>(slot)].add(staff.sums);
+    grid.permuteRows(2, from);
+    if (inserted < room) grid.setRowCount(oldCount - (room - inserted));
   }
-
-  // The lines move down by `inserted` rows at once; the new rows above them are empty.
-  grid.setRowCount(oldCount + inserted);
-  std::vector<int> from;
-  from.reserve(static_cast<size_t>(oldCount + inserted - 2));
-  for (int i = 0; i < inserted; ++i) from.push_back(oldCount + i);
-  for (int r = 2; r < oldCount; ++r) from.push_back(r);
-  grid.permuteRows(2, from);
-  for (const auto& [rk, name] : staffRows) grid.setCell(kSStaff, 2 + slotOfRank[rk], std::string(name));
+  if (inserted == 0) {
+    if (room > 0) grid.setFixedRows(2);
+    return;
+  }
+  for (const auto& [rk, name] : plan.names) grid.setCell(kSStaff, 2 + plan.slotOfRank.at(rk), std::string(name));
   const bool profit = ProfitRatio();
   for (int s = 0; s < inserted; ++s) {
-    const Sums& t = sums[static_cast<size_t>(s)];
+    const StaffSums& t = plan.sums[static_cast<size_t>(s)];
     const int row = 2 + s;
     grid.setCell(kSAmount, row, t.s9.toPlainText());
     grid.setCell(kSCostAmount, row, t.s10.toPlainText());
@@ -950,8 +1093,8 @@ void TAN_KEI(StringGrid& grid) {
                                : FormatFloat("###.#", (profit ? t.s11 : t.s10).toDouble() / base.toDouble() * 100));
   }
   grid.setCell(kSStaff, 1, sj("< 総合計 >"));
-  if (noStaff) grid.setCell(kSStaff, 2 + noStaffSlot, sj("担当なし"));
-  grid.setFixedRows(k + (noStaff ? 3 : 2));
+  if (plan.noStaffSlot >= 0) grid.setCell(kSStaff, 2 + plan.noStaffSlot, sj("担当なし"));
+  grid.setFixedRows(2 + inserted);
 }
 
 bool BuildProductTotals(const StringGrid& sg1, StringGrid& sgh) {

@@ -60,6 +60,9 @@ struct SalesRun {
 // from its start; headers are found through the index; once the lines are read the rows are
 // written in the order of the sort that ends the list, each made when it is first read. progress gets the percentage of seikyuu2.db read, once per listed line.
 // The walk stops at the first line it cannot read, after its reader's message.
+// For "TANTOU" the list also sums each staff text's lines for TAN_KEI and, on a grid laid out for
+// it (fixed rows 2), leaves the staff rows their room: that many empty fixed rows between row 1
+// and its lines.
 SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::string& customer,
                      FileStream* slipIndex, const std::function<void(int)>& progress = {});
 
@@ -68,8 +71,11 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
 void SortSalesByDate(StringGrid& grid);
 void SortTan(StringGrid& grid);
 
-// `TAN_KEI`: the staff rows above the lines of the sorted list. The list's rows still to be made
-// are read from the lines they are made from, and stay unmade.
+// `TAN_KEI`: the staff rows above the lines of the sorted list, in the room the list left for
+// them (empty fixed rows under row 1; rows are inserted or dropped where that room does not
+// fit). The sums a list for the staff totals made as it read its lines are taken while its lines
+// stand as it left them; otherwise the lines are read, those still to be made from the lines they
+// are made from (they stay unmade).
 void TAN_KEI(StringGrid& grid);
 
 // The menu sorts of the sales list: item order (`Sort30`, column 3), customer order (by code,

@@ -205,6 +205,38 @@ TEST(DeferredRows, RowsWrittenOverAreNeverMadeAndCopiesMakeTheirOwn) {
   EXPECT_EQ(*counted, 6) << "rows 5, 6 and 7 of the copy and of the grid, no other";
 }
 
+// A run of rows still waits for its maker from the keys given only while none of them has been
+// made, moved or written, and the run lies inside the grid.
+TEST(DeferredRows, ARunStandsAsDeferredUntilOneOfItsRowsIsMadeMovedOrWritten) {
+  auto maker = std::make_shared<const StringGrid::RowMaker>(
+      [](uint32_t key, StringGrid::RowBuilder& b) { b.add("k" + std::to_string(key)); });
+  const std::vector<uint32_t> keys = {7, 3, 5, 1};
+  struct Case {
+    const char* what;
+    std::function<void(StringGrid&)> change;
+    bool stands;
+  };
+  const Case cases[] = {
+      {"untouched", [](StringGrid&) {}, true},
+      {"a row read", [](StringGrid& g) { (void)g.cell(0, 4); }, false},
+      {"two rows swapped", [](StringGrid& g) { g.permuteRows(3, {4, 3}); }, false},
+      {"a row written", [](StringGrid& g) { g.setCell(0, 5, "x"); }, false},
+      {"the grid cut short", [](StringGrid& g) { g.setRowCount(5); }, false},
+      {"a row outside the run read", [](StringGrid& g) { (void)g.cell(0, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    StringGrid g(1, 6);
+    g.deferRows(2, keys, maker);
+    c.change(g);
+    EXPECT_EQ(g.rowsDeferredFrom(2, keys), c.stands) << c.what;
+  }
+  StringGrid g(1, 6);
+  g.deferRows(2, keys, maker);
+  EXPECT_FALSE(g.rowsDeferredFrom(2, std::vector<uint32_t>{7, 3, 1, 5})) << "keys in another order";
+  EXPECT_FALSE(g.rowsDeferredFrom(1, keys)) << "a run starting a row early";
+  EXPECT_FALSE(g.rowsDeferredFrom(-1, keys));
+}
+
 // A list of 200,000 rows of 19 short cells, as the lists window holds: its memory is little more
 // than its texts, and goes back to the system when the list is cut back to a page or thrown away.
 TEST(GridMemory, ALongListCostsLittleMoreThanItsTextsAndGivesItBack) {

@@ -2,9 +2,11 @@
 // formats.
 #include <QCollator>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/sjis.h"
@@ -398,6 +400,132 @@ TEST_F(SalesListTest, StaffNamesDifferingInCaseShareOneRow) {
   EXPECT_EQ(grid.cell(kSAmount, 3), "100");
   EXPECT_EQ(grid.cell(kSStaff, 3), "abc");
 }
+
+// The slips of the staff tests below: two staff members, a slip without staff, a tax-included
+// slip (its sales on its first line only) and a line whose slip has no index entry.
+class StaffRoomTest : public SalesListTest {
+ protected:
+  void AddStaffSlips() {
+    AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "1000", "600"}}, 0, nullptr, "600", "佐藤花子");
+    AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "500", "100"}, {"G", "", "2", "40"}}, 0, nullptr, "100", "鈴木");
+    AddSlip(1003, D(2024, 4, 3), 5, {{"C", "", "1", "1500.5"}}, 0, nullptr, "0", "");
+    AddSlip(1004, D(2024, 4, 5), 5, {{"E", "", "1", "1050"}, {"F", "", "1", "2100"}}, 1, "3000", "0", "鈴木");
+    SeqRec orphan;
+    orphan.BANGOU = 4242;
+    orphan.SlipDate = D(2024, 4, 4);
+    orphan.ItemName = "H";
+    orphan.Quantity = M("1");
+    orphan.Amount = M("70");
+    Append(kSeikyuu2Db, Encode(orphan));
+  }
+  // The list for the staff totals on a grid laid out for it, as the window makes it.
+  SalesRun List() {
+    grid = StringGrid(11, 27);
+    LayoutSalesGrid(grid, MainGridHeadings{});
+    DataStore store;
+    return URIAGE_DATA(grid, D(2024, 4, 1), D(2024, 4, 30), kTantou, store.slipIndex());
+  }
+  // The staff rows as name -> (sales, cost, gross profit, ratio), and the same sums taken from
+  // the lines below them.
+  using Staff = std::map<std::string, std::vector<std::string>>;
+  static Staff StaffRows(const StringGrid& g) {
+    Staff out;
+    for (int r = 2; r < g.fixedRows(); ++r)
+      out[utf8(g.cell(kSStaff, r))] = {g.cell(kSAmount, r), g.cell(kSCostAmount, r), g.cell(kSProfit, r)};
+    return out;
+  }
+  static Staff SumsOfLines(const StringGrid& g) {
+    std::map<std::string, std::array<Currency, 3>> sums;
+    for (int r = g.fixedRows(); r < g.rowCount(); ++r) {
+      if (KARA_CHK2(g, r)) continue;
+      const std::string name = g.cell(kSStaff, r).empty() ? "担当なし" : utf8(g.cell(kSStaff, r));
+      auto& s = sums[name];
+      s[0] += Currency::parse(g.cell(kSSales, r)).value_or(Currency{});
+      s[1] += Currency::parse(g.cell(kSCostAmount, r)).value_or(Currency{});
+      s[2] += Currency::parse(g.cell(kSProfit, r)).value_or(Currency{});
+    }
+    Staff out;
+    if (sums.size() == 1 && sums.count("担当なし")) return out;  // no staff member, no staff rows
+    for (const auto& [name, s] : sums) out[name] = {s[0].toPlainText(), s[1].toPlainText(), s[2].toPlainText()};
+    return out;
+  }
+};
+
+// The list made for the staff totals sums its lines as it reads them and leaves the staff rows
+// their room above its lines: the totals write their rows there, and every line stays in its row,
+// still to be made. They are the totals the rows themselves give when read one by one.
+TEST_F(StaffRoomTest, StaffRowsGoIntoTheRoomTheListLeftAndNoLineMoves) {
+  AddStaffSlips();
+  const SalesRun run = List();
+  ASSERT_TRUE(run.inListOrder);
+  // The two staff members and 担当なし.
+  ASSERT_EQ(grid.fixedRows(), 5);
+  for (int r = 2; r < 5; ++r) EXPECT_TRUE(grid.rowCells(r) == std::vector<std::string>(kSalesCols)) << r;
+  std::vector<std::optional<uint32_t>> lines;
+  for (int r = 5; r < grid.rowCount(); ++r) lines.push_back(grid.deferredKey(r));
+  ASSERT_EQ(lines.size(), 25u);  // 7 lines, then the layout's numbered empty rows
+  for (size_t j = 0; j < 7; ++j) ASSERT_TRUE(lines[j].has_value()) << j;
+
+  // The same list with every row made: its totals are read from the rows.
+  StringGrid read = grid;
+  for (int r = 0; r < read.rowCount(); ++r) read.rowCells(r);
+  TAN_KEI(read);
+  TAN_KEI(grid);
+  for (int r = 5; r < grid.rowCount(); ++r) EXPECT_EQ(grid.deferredKey(r), lines[static_cast<size_t>(r - 5)]) << r;
+  EXPECT_EQ(Cells(grid), Cells(read));
+  EXPECT_EQ(grid.fixedRows(), 5);
+  const Staff staff = StaffRows(grid);
+  // 500 + 40 + the tax-included slip's net 3000 once; the orphan line, without a header, adds
+  // no sales to the row without staff.
+  EXPECT_EQ(staff.at("鈴木"), (std::vector<std::string>{"3540", "100", "3440"}));
+  EXPECT_EQ(staff.at("担当なし"), (std::vector<std::string>{"1500.5", "0", "1500.5"}));
+  EXPECT_EQ(staff, SumsOfLines(grid));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1002:B", "1002:G", "1004:E", "1004:F", "1001:A", "1003:C", "4242:H"}));
+}
+
+// A list for the staff totals changed before they are made (its lines in another order, a
+// line's staff written) is read row by row: its staff rows take the room the list left, more or fewer rows as
+// the lines now tell, and no empty row stays among the lines.
+struct ListChange {
+  const char* name;
+  std::function<void(StringGrid&)> change;
+  int staffRows;  // fixed rows after the totals, less 2
+  friend void PrintTo(const ListChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class StaffRoomChanged : public StaffRoomTest, public ::testing::WithParamInterface<ListChange> {};
+
+TEST_P(StaffRoomChanged, StaffRowsFollowTheLinesAsTheyNowStand) {
+  AddStaffSlips();
+  List();
+  ASSERT_EQ(grid.fixedRows(), 5);
+  GetParam().change(grid);
+  const int rows = grid.rowCount();
+  TAN_KEI(grid);
+  EXPECT_EQ(grid.fixedRows(), 2 + GetParam().staffRows);
+  EXPECT_EQ(grid.rowCount(), rows - 3 + GetParam().staffRows);
+  // The seven lines right below the staff rows, then the layout's empty rows.
+  for (int r = grid.fixedRows(); r < grid.fixedRows() + 7; ++r) EXPECT_FALSE(KARA_CHK2(grid, r)) << r;
+  for (int r = grid.fixedRows() + 7; r < grid.rowCount(); ++r) EXPECT_TRUE(KARA_CHK2(grid, r)) << r;
+  EXPECT_EQ(StaffRows(grid), SumsOfLines(grid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StaffRoomChanged,
+    ::testing::Values(ListChange{"LinesInAnotherOrder", [](StringGrid& g) { g.permuteRows(5, {11, 10, 9, 8, 7, 6, 5}); }, 3},
+                      ListChange{"ANewStaffName", [](StringGrid& g) { g.setCell(kSStaff, 7, sj("高橋")); }, 4},
+                      ListChange{"OneStaffMemberGone",
+                                 [](StringGrid& g) {
+                                   for (int r = 5; r < 12; ++r)
+                                     if (utf8(g.cell(kSStaff, r)) == "佐藤花子") g.setCell(kSStaff, r, sj("鈴木"));
+                                 },
+                                 2},
+                      ListChange{"EveryStaffNameGone",
+                                 [](StringGrid& g) {
+                                   for (int r = 5; r < 12; ++r) g.setCell(kSStaff, r, std::string());
+                                 },
+                                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A long list is summed in parts at once: staff runs that cross the parts, a name met only on
 // lines without a slip number (counted under the name the collation finds equal) and lines
