@@ -891,8 +891,9 @@ bool RepairBegunFrom(const std::string& stamp, RepairFile* const* files, size_t 
 // The flags and cuts of the message from what the repair wrote since it kept the files as found,
 // each with what it did to the change: as the repair planned them, an earlier live entry flagged
 // completes a change and a later one takes it back; the records of an entry the repair flagged
-// follow it; a record no entry reaches was a change taken back, one an entry flagged by the
-// session reaches completes that change; an earlier payment flagged completes a correction.
+// follow it, the lines their header; a record no entry reaches was a change taken back, one an
+// entry reaches (lines: of a flagged entry of their number) completes the change that flagged
+// that entry; an earlier payment flagged completes a correction.
 void FlagsFromWrites(RepairFile* const* files, size_t count, const std::vector<RepairWrites>& writes) {
   std::map<int32_t, Outcome> how[3];  // by number, for slips, customers and payments
   auto keyAt = [](FileStream& s, int64_t at) {
@@ -942,7 +943,12 @@ void FlagsFromWrites(RepairFile* const* files, size_t count, const std::vector<R
     return std::any_of(customers.begin(), customers.end(),
                        [&](const CustomerIndexEntry& e) { return e.RecordOffset == at; });
   });
-  fromRecords(kSeikyuu2Db, how[0], [](int64_t) { return false; });
+  fromRecords(kSeikyuu2Db, how[0], [&](int64_t at) {
+    const int32_t number = keyAt(*fileOf(kSeikyuu2Db).first->s, at);
+    return std::any_of(slips.begin(), slips.end(), [&](const SlipIndexEntry& e) {
+      return e.Deleted && e.BANGOU == number && e.LineOffset >= 0 && e.LineOffset <= at;
+    });
+  });
   fromRecords(kNyuukinDb, how[2], [](int64_t) { return true; });
   for (size_t i = 0; i < count; ++i) {
     files[i]->cutAt = writes[i].cutAt;
