@@ -816,12 +816,14 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   const auto found = FileStream::open(ProgramFile(stamp + "_" + std::string(f.name)), OpenMode::ReadOnly);
   const auto copy = FileStream::open(ProgramFile("_" + std::string(f.name)), OpenMode::ReadOnly);
   if (!found || !copy) return false;
+  const int64_t now = f.s ? f.size() : 0, asFound = found->size();
+  if (!f.s && asFound != 0) return false;
+  if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
   std::vector<int64_t> session;
   if (!OnlyBytesSetSince(*found, *copy, session)) return false;
-  if (!session.empty() || found->size() != copy->size()) sessionChanged = true;
-  if (!f.s) return found->size() == 0;
-  const int64_t now = f.size(), asFound = found->size();
-  if (now < copy->size() || now > asFound || !OnlyBytesSetSince(*f.s, *found, w.flagged, now)) return false;
+  if (!session.empty() || asFound != copy->size()) sessionChanged = true;
+  if (!f.s) return true;
+  if (!OnlyBytesSetSince(*f.s, *found, w.flagged, now)) return false;
   const size_t entrySize = f.name == kMainIdx ? kSlipIndexEntrySize : f.name == kKokyakuIdx ? kCustomerIndexEntrySize : 0;
   bool flags = false;
   switch (f.contents) {
