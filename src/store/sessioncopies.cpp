@@ -196,8 +196,6 @@ bool KeepEarlierUnderscoreCopies(const std::function<void(const std::string&)>& 
   return ok;
 }
 
-const std::string& KeptSessionCopies() { return g_keptStamp; }
-
 std::string KeepFilesAsFound(std::string* error) {
   std::vector<std::string> names;
   for (const char* name : kDataFiles) names.push_back(std::string("_") + name);

@@ -45,10 +45,6 @@ void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch);
 // be made over it).
 bool KeepEarlierUnderscoreCopies(const std::function<void(const std::string& stamp)>& before = {});
 
-// The time ("yyyyMMddhhnnss") under which this start kept an earlier session's copies; empty
-// when it kept none.
-const std::string& KeptSessionCopies();
-
 // Copies the seven data files, as they are now, to stamp + "_" + name (an empty copy standing
 // for one that is not there, set.db last), the stamp
 // "yyyyMMddhhnnss" of now (a later second when a name is taken): the files as the start-up repair
