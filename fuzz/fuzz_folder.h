@@ -178,9 +178,10 @@ inline bool TakeInput(const uint8_t* data, size_t size, const char* target, Dama
 // repairs them is cut off in turn. Encoded as
 //   [there][end][7 x u32 length][7 x (mode, u32 length)] [the files' bytes] [the copies' own bytes]
 // Bit i of `there`: file i is there; bit 7: the copies are (else none is, whatever the modes).
-// Bit 0 of `end`: the session is cut off. A copy's mode % 3: 0 no copy, 1 the first `length`
-// bytes of its file (no copy when the file is not there), 2 bytes of its own. Lengths are cut to
-// what the input holds (little-endian).
+// Bit 0 of `end`: the start that repairs them is cut off after its repair, before it gave up the
+// copies. A copy's mode % 3: 0 no copy, 1 the first `length` bytes of its file (an empty copy
+// when the file is not there, as the copies stand for it), 2 bytes of its own. Lengths are cut
+// to what the input holds (little-endian).
 struct StartupFiles {
   static constexpr size_t kCount = std::size(kDataFiles);
   std::optional<std::string> files[kCount];
@@ -220,7 +221,7 @@ inline StartupFiles DecodeStartupFiles(std::string_view in) {
     if ((there >> i) & 1) f.files[i] = std::move(b);
   }
   for (size_t i = 0; i < n; ++i) {
-    if (modes[i] == 1 && f.files[i]) f.copies[i] = f.files[i]->substr(0, copyLengths[i]);
+    if (modes[i] == 1) f.copies[i] = f.files[i] ? f.files[i]->substr(0, copyLengths[i]) : std::string();
     if (modes[i] == 2) f.copies[i] = take(copyLengths[i]);
   }
   if (!(there & 0x80))

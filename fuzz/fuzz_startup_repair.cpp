@@ -1,9 +1,11 @@
 // The start-up repair over any bytes as the seven data files of a fresh program folder, with or
 // without the copies a cut-off session left (fuzz_folder.h, StartupFiles). The program is
-// started as the main window starts (the repair, then the kept sets bounded), closed normally or
-// cut off right after its start, and started again. The repair never crashes; without copies of
-// a cut-off session it writes nothing, every file staying as it was; and it leaves nothing for
-// the second start to do: that start writes nothing.
+// started as the main window starts (the repair, then the kept sets bounded) and closed
+// normally, or cut off right after its repair, before it gave up the copies; then started again.
+// The repair never crashes; without copies of a cut-off session it writes nothing, every file
+// staying as it was; and it leaves nothing for the second start to do: that start writes
+// nothing. After a start cut off before it gave up the copies, the second start tells what the
+// first told (a repair told again names the same kept set).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +35,24 @@ FolderFiles DataFiles() {
 // (the main window's destruction: unless the repair failed, the database then marked abnormal,
 // the copies this session made are removed) or its end by a crash (they stay). `repaired` holds
 // the data files right after the repair.
-void StartAndEnd(bool cutOff, FolderFiles* repaired = nullptr) {
+RecoveryResult StartAndEnd(bool cutOff, FolderFiles* repaired = nullptr) {
   ResetUnderscoreCopies();
   DataStore store;
+  if (cutOff) vm::testing::SetGivingUpCut(0);
   const RecoveryResult r = RecoverInterruptedChanges(store);
+  vm::testing::SetGivingUpCut(-1);
   if (repaired) *repaired = DataFiles();
   RemoveOldSessionSets();
   store.closeAll();
   if (!cutOff && r.kind != RecoveryResult::Failed && UnderscoreCopiesMade()) RemoveUnderscoreCopies();
   ResetUnderscoreCopies();
+  return r;
+}
+
+// The dated set a repair's message names ("「yyyyMMddhhnnss_」"); empty when it names none.
+std::string SetNamed(const std::string& message) {
+  const size_t at = message.find("\x81\x75");  // 「 in CP932
+  return at == std::string::npos ? std::string() : message.substr(at + 2, 14);
 }
 
 // Tells what `after` changed of `before`; false when it changed something.
@@ -76,13 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const FolderFiles found = DataFiles();
   FolderFiles repaired;
-  StartAndEnd(in.cutOffAfterStart, &repaired);
+  const RecoveryResult first = StartAndEnd(in.cutOffAfterStart, &repaired);
   const bool firstSound =
       in.anyCopy() || Unchanged("without copies of a cut-off session, the repair wrote", found, repaired);
   // Both starts are looked at before a finding aborts, so that it tells each of them.
   FolderFiles again;
-  StartAndEnd(false, &again);
+  const RecoveryResult second = StartAndEnd(false, &again);
   const bool secondSound = Unchanged("the start after the repair wrote", repaired, again);
-  if (!firstSound || !secondSound) std::abort();
+  bool toldAgain = true;
+  if (in.cutOffAfterStart && first.kind != RecoveryResult::Failed &&
+      (second.kind != first.kind ||
+       (first.kind == RecoveryResult::Repaired && SetNamed(second.message) != SetNamed(first.message)))) {
+    std::fprintf(stderr, "the start after one cut off before it gave up the copies told %d, the first %d\n",
+                 static_cast<int>(second.kind), static_cast<int>(first.kind));
+    toldAgain = false;
+  }
+  if (!firstSound || !secondSound || !toldAgain) std::abort();
   return 0;
 }

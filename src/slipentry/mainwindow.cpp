@@ -535,11 +535,10 @@ void TVELMORAN::FormCreate() {
   });
   // Before anything reads the stores: a change a crash cut off is finished or taken back. The
   // session copies of a run that ended abnormally are what a restore needs: the repair keeps
-  // them under their dated names once it is through, and this session's own copies will not
-  // replace them.
+  // them under their dated names once it is through (after it has told what it did, so a start
+  // cut off in between has told it), and this session's own copies will not replace them.
   RunGuarded([this] {
-    const RecoveryResult r = RecoverInterruptedChanges(Store);
-    if (r.kind == RecoveryResult::Repaired || r.kind == RecoveryResult::Unrepaired) ShowInfo(r.message);
+    const RecoveryResult r = RecoverInterruptedChanges(Store, [](const RecoveryResult& told) { ShowInfo(told.message); });
     if (r.kind != RecoveryResult::Failed) return;
     DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
     ShowWarning(r.message);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/filestream.h"
 #include "platform/paths.h"
@@ -216,9 +217,9 @@ bool Walk(FileStream& s, int64_t from, Visit&& visit) {
 // The byte offsets where `file` differs from `copy` within the copy's length, each a byte the
 // copy holds as 0 and the file as 1, into *at (ascending). False when the file is shorter than
 // the copy, a read fails, or another byte differs.
-bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>& at) {
-  const int64_t n = copy.size();
-  if (file.size() < n) return false;
+bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>& at, int64_t n = -1) {
+  if (n < 0) n = copy.size();
+  if (file.size() < n || copy.size() < n) return false;
   constexpr size_t kChunk = size_t{1} << 20;
   std::vector<char> a(static_cast<size_t>(std::min<int64_t>(n, kChunk))), b(a.size());
   for (int64_t off = 0; off < n;) {
@@ -282,7 +283,9 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     const std::string copyName = "_" + std::string(f.name);
     const bool copyThere = std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(copyName), ec));
     if (!f.s) {
-      if (copyThere || RefusedDataFile(f.name) != FileRefusal::None) return false;
+      // An empty copy stands for a file that was not there when the copies were taken.
+      if (RefusedDataFile(f.name) != FileRefusal::None) return false;
+      if (copyThere && std::filesystem::file_size(ProgramFile(copyName), ec) != 0) return false;
       continue;
     }
     if (!copyThere) continue;  // made since the copies: all of it appended
@@ -351,6 +354,45 @@ int64_t TornTailOf(const RepairFile& f, bool anyEntry, const Furthest& last) {
   return -1;
 }
 
+// Where the whole records from `from` give way to bytes that are no record and no torn tail
+// (IsTornTail): damage; -1 when they reach the end of the file or a torn tail there, whose start
+// goes into *torn (else -1).
+template <class Rec>
+int64_t DamageAfter(const RepairFile& f, int64_t from, int64_t* torn = nullptr) {
+  if (torn) *torn = -1;
+  const int64_t size = f.size();
+  if (!f.s || from < 0 || from >= size) return -1;
+  std::string bytes(static_cast<size_t>(size - from), '\0');
+  if (!f.s->seek(from) || !f.s->readExact(bytes.data(), bytes.size())) return from;
+  for (size_t at = 0; at < bytes.size();) {
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const Rec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) {
+      if (!IsTornTail(rest, static_cast<const Rec*>(nullptr))) return from + static_cast<int64_t>(at);
+      if (torn) *torn = from + static_cast<int64_t>(at);
+      return -1;
+    }
+    at += e.size;
+  }
+  return -1;
+}
+
+// The cut-off session appended to a record file after damage that was there before it (its copy
+// holds it too): the walks from `from` (the furthest record an entry reaches, or the start) that
+// find a cut-off change's traces stop there and never reach what it appended, so whether it left
+// a change cut off cannot be told. A torn tail at the end of what it appended is noted for the
+// message that tells so.
+template <class Rec>
+bool AppendedAfterDamage(RepairFile& f, int64_t from) {
+  if (!f.s || f.size() <= f.copied) return false;
+  const int64_t damage = DamageAfter<Rec>(f, std::max<int64_t>(from, 0));
+  if (damage < 0 || damage >= f.copied) return false;
+  int64_t torn = -1;
+  DamageAfter<Rec>(f, f.copied, &torn);
+  f.cutFragment(torn);
+  return true;
+}
+
 // An entry cut short at the end of an index (its readers pass over it, its writers cut it).
 int64_t TornEntry(const RepairFile& f, size_t entrySize) {
   const int64_t size = f.size();
@@ -417,6 +459,13 @@ class SlipRepair {
     idx_.cutFragment(TornEntry(idx_, kSlipIndexEntrySize));
     s1_.cutFragment(TornTailOf<DataRec>(s1_, !entries_.empty(), lastHeader()));
     s2_.cutFragment(TornTailOf<SeqRec>(s2_, !lineStarts_.empty(), lastLines()));
+  }
+
+  // The session appended to seikyuu1.db or seikyuu2.db after damage the walks stop at.
+  bool appendedAfterDamage() {
+    if (!read_) return false;
+    const bool headers = AppendedAfterDamage<DataRec>(s1_, lastHeader().at);
+    return AppendedAfterDamage<SeqRec>(s2_, lastLines().at) || headers;
   }
 
   // After the fragments are cut.
@@ -657,17 +706,6 @@ void PlanPayments(RepairFile& db) {
   for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i], Outcome::Completed});
 }
 
-// The session before left its underscore copies: it ended with the database abnormal or was cut
-// off (a session that ends normally removes them).
-bool UnderscoreCopiesLeft() {
-  for (const char* name : kDataFiles) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec)))
-      return true;
-  }
-  return false;
-}
-
 // "伝票 1005、1007" for the numbers of one kind.
 void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>& numbers) {
   if (numbers.empty()) return;
@@ -725,15 +763,22 @@ std::string RepairMessage(RepairFile* const* files, size_t count, const std::str
   return text;
 }
 
-// What the user is told when the files differ from the cut-off session's copies in more than
-// its changes: nothing was repaired, the numbers of the changes left cut off as far as the
-// records appended since the copies show them, and where the copies are kept.
-std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies) {
+// What the user is told when a cut-off session's trace is left as found: nothing was repaired,
+// the numbers of the changes left cut off as far as the records appended since the copies show
+// them, why, and where the copies are kept. With the copies an earlier version left (`partial`:
+// not all seven), which files the session made cannot be told: the numbers are only those
+// whose change may have been cut off.
+std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies, bool partial) {
   const std::string numbers = ChangedNumbers(files, count).line(true, true);
-  std::string text = numbers.empty() ? sj("前回の異常終了で中断された更新が、完了していない可能性があります。")
-                                     : sj("前回の異常終了で中断された更新が完了していません。") + "\r\n" +
-                                           sj("中断された更新: ") + numbers;
-  text += "\r\n" + sj("ファイルに中断された更新のほかにも変更や破損があるため、修復していません。");
+  std::string text;
+  if (numbers.empty() || partial) {
+    text = sj("前回の異常終了で中断された更新が、完了していない可能性があります。");
+    if (!numbers.empty()) text += "\r\n" + sj("中断された可能性のある更新: ") + numbers;
+  } else {
+    text = sj("前回の異常終了で中断された更新が完了していません。") + "\r\n" + sj("中断された更新: ") + numbers;
+  }
+  text += "\r\n" + (partial ? sj("前回の更新前のファイルの一部がないため、修復していません。")
+                             : sj("ファイルに中断された更新のほかにも変更や破損があるため、修復していません。"));
   text += "\r\n\r\n" + sj("前回の更新前のファイルは「") + copies + sj("」で始まる名前で保存してあります。");
   return text;
 }
@@ -751,15 +796,178 @@ void TakeAppendedBeyondCopies(RepairFile* const* files, size_t count) {
   }
 }
 
+// ---------------------------------------------------------------- a repair cut off in turn
+
+// What a repair wrote to one file since it kept the files as found: the records or entries whose
+// Deleted byte it set (their starts, ascending) and where it cut a torn tail (and that tail's
+// number, when it holds one).
+struct RepairWrites {
+  std::vector<int64_t> flagged;
+  int64_t cutAt = -1;
+  std::optional<int32_t> cutKey;
+};
+
+// What a repair that kept the file as found under `stamp` has written to `f` since: false when the
+// kept file is not the cut-off session's copy with the changes a session makes (records appended,
+// Deleted bytes set), or the file now is not the kept one with only what a repair writes: Deleted
+// bytes set on records or entries of the kept file (on an entry or payment, one whose number is
+// live more than once there) and a torn tail cut from what the session appended.
+bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrites& w, bool& sessionChanged) {
+  const auto found = FileStream::open(ProgramFile(stamp + "_" + std::string(f.name)), OpenMode::ReadOnly);
+  const auto copy = FileStream::open(ProgramFile("_" + std::string(f.name)), OpenMode::ReadOnly);
+  if (!found || !copy) return false;
+  const int64_t now = f.s ? f.size() : 0, asFound = found->size();
+  if (!f.s && asFound != 0) return false;
+  if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
+  std::vector<int64_t> session;
+  if (!OnlyBytesSetSince(*found, *copy, session)) return false;
+  if (!session.empty() || asFound != copy->size()) sessionChanged = true;
+  if (!f.s) return true;
+  if (!OnlyBytesSetSince(*f.s, *found, w.flagged, now)) return false;
+  const size_t entrySize = f.name == kMainIdx ? kSlipIndexEntrySize : f.name == kKokyakuIdx ? kCustomerIndexEntrySize : 0;
+  bool flags = false;
+  switch (f.contents) {
+    case Contents::Slips:
+      flags = entrySize                ? EntriesFlagged(w.flagged, now, entrySize)
+              : f.name == kSeikyuu1Db ? RecordsFlagged<DataRec>(w.flagged, *found)
+                                      : RecordsFlagged<SeqRec>(w.flagged, *found);
+      break;
+    case Contents::Customers:
+      flags = entrySize ? EntriesFlagged(w.flagged, now, entrySize) : RecordsFlagged<KyakuRec>(w.flagged, *found);
+      break;
+    case Contents::Payments:
+      flags = RecordsFlagged<NewkinRec>(w.flagged, *found);
+      break;
+  }
+  if (!flags) return false;
+  if (now < asFound) {
+    std::string tail(static_cast<size_t>(asFound - now), '\0');
+    if (!found->seek(now) || !found->readExact(tail.data(), tail.size())) return false;
+    const bool torn = entrySize ? asFound % static_cast<int64_t>(entrySize) != 0 &&
+                                      now == asFound - asFound % static_cast<int64_t>(entrySize)
+                      : f.name == kSeikyuu1Db ? IsTornTail(tail, static_cast<const DataRec*>(nullptr))
+                      : f.name == kSeikyuu2Db ? IsTornTail(tail, static_cast<const SeqRec*>(nullptr))
+                      : f.name == kKokyakuDb  ? IsTornTail(tail, static_cast<const KyakuRec*>(nullptr))
+                                              : IsTornTail(tail, static_cast<const NewkinRec*>(nullptr));
+    if (!torn) return false;
+    w.cutAt = now;
+    if (tail.size() >= 4) w.cutKey = LoadI32(tail.data());
+  }
+  if (w.flagged.empty()) return true;
+  // A repair flags an entry or payment only where its number is live more than once.
+  if (f.contents == Contents::Payments) {
+    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, copy->size());
+    return std::includes(superseded.begin(), superseded.end(), w.flagged.begin(), w.flagged.end());
+  }
+  if (!entrySize) return true;
+  auto liveTwice = [&](const auto& entries) {
+    std::map<int32_t, int> live;
+    for (const auto& e : entries)
+      if (!e.Deleted) ++live[KeyOf(e)];
+    return std::all_of(w.flagged.begin(), w.flagged.end(), [&](int64_t at) {
+      const auto i = static_cast<size_t>(at) / entrySize;
+      return i < entries.size() && !entries[i].Deleted && live[KeyOf(entries[i])] > 1;
+    });
+  };
+  if (f.name == kMainIdx) {
+    std::vector<SlipIndexEntry> entries;
+    return ReadSlipIndex(*found, entries) && liveTwice(entries);
+  }
+  std::vector<CustomerIndexEntry> entries;
+  return ReadCustomerIndex(*found, entries) && liveTwice(entries);
+}
+
+// A start before this one began to repair what the same cut-off session left, kept the files as
+// it found them under `stamp`, and was cut off before its copies were given up (perhaps after
+// all of its writes, so that nothing is left to repair and its message would be lost): true when
+// every file tells so (WritesSinceFound) and the session changed something. Its writes so far
+// into *writes, one for each of `files`.
+bool RepairBegunFrom(const std::string& stamp, RepairFile* const* files, size_t count, std::vector<RepairWrites>* writes) {
+  writes->assign(count, {});
+  bool sessionChanged = false;
+  for (size_t i = 0; i < count; ++i)
+    if (!WritesSinceFound(*files[i], stamp, (*writes)[i], sessionChanged)) return false;
+  return sessionChanged;
+}
+
+// The flags and cuts of the message from what the repair wrote since it kept the files as found,
+// each with what it did to the change: as the repair planned them, an earlier live entry flagged
+// completes a change and a later one takes it back; the records of an entry the repair flagged
+// follow it, the lines their header; a record no entry reaches was a change taken back, one an
+// entry reaches (lines: of a flagged entry of their number) completes the change that flagged
+// that entry; an earlier payment flagged completes a correction.
+void FlagsFromWrites(RepairFile* const* files, size_t count, const std::vector<RepairWrites>& writes) {
+  std::map<int32_t, Outcome> how[3];  // by number, for slips, customers and payments
+  auto keyAt = [](FileStream& s, int64_t at) {
+    char key[4] = {};
+    return s.seek(at) && s.readExact(key, 4) ? LoadI32(key) : 0;
+  };
+  auto fileOf = [&](std::string_view name) -> std::pair<RepairFile*, const RepairWrites*> {
+    for (size_t i = 0; i < count; ++i)
+      if (files[i]->name == name) return {files[i], &writes[i]};
+    return {nullptr, nullptr};
+  };
+  std::vector<SlipIndexEntry> slips;
+  std::vector<CustomerIndexEntry> customers;
+  auto fromIndex = [&](std::string_view name, auto& entries, size_t entrySize, std::map<int32_t, Outcome>& of) {
+    auto [f, w] = fileOf(name);
+    if (!f || !f->s) return;
+    if (name == kMainIdx ? !ReadSlipIndex(*f->s, slips) : !ReadCustomerIndex(*f->s, customers)) return;
+    for (int64_t at : w->flagged) {
+      const auto i = static_cast<size_t>(at) / entrySize;
+      if (i >= entries.size()) continue;
+      const int32_t key = KeyOf(entries[i]);
+      bool later = false;
+      for (size_t j = i + 1; j < entries.size(); ++j) later = later || (!entries[j].Deleted && KeyOf(entries[j]) == key);
+      const Outcome o = later ? Outcome::Completed : Outcome::TakenBack;
+      of.emplace(key, o);
+      f->flags.push_back({at, key, o});
+    }
+  };
+  fromIndex(kMainIdx, slips, kSlipIndexEntrySize, how[0]);
+  fromIndex(kKokyakuIdx, customers, kCustomerIndexEntrySize, how[1]);
+  auto fromRecords = [&](std::string_view name, std::map<int32_t, Outcome>& of, auto reached) {
+    auto [f, w] = fileOf(name);
+    if (!f || !f->s) return;
+    std::vector<std::pair<int64_t, int32_t>> keys;
+    for (int64_t at : w->flagged) keys.emplace_back(at, keyAt(*f->s, at));
+    for (auto [at, key] : keys) {
+      auto it = of.find(key);
+      const Outcome o = it != of.end() ? it->second : reached(at) ? Outcome::Completed : Outcome::TakenBack;
+      f->flags.push_back({at, key, o});
+      of.emplace(key, o);  // the lines follow their header
+    }
+  };
+  fromRecords(kSeikyuu1Db, how[0], [&](int64_t at) {
+    return std::any_of(slips.begin(), slips.end(), [&](const SlipIndexEntry& e) { return e.HeaderOffset == at; });
+  });
+  fromRecords(kKokyakuDb, how[1], [&](int64_t at) {
+    return std::any_of(customers.begin(), customers.end(),
+                       [&](const CustomerIndexEntry& e) { return e.RecordOffset == at; });
+  });
+  fromRecords(kSeikyuu2Db, how[0], [&](int64_t at) {
+    const int32_t number = keyAt(*fileOf(kSeikyuu2Db).first->s, at);
+    return std::any_of(slips.begin(), slips.end(), [&](const SlipIndexEntry& e) {
+      return e.Deleted && e.BANGOU == number && e.LineOffset >= 0 && e.LineOffset <= at;
+    });
+  });
+  fromRecords(kNyuukinDb, how[2], [](int64_t) { return true; });
+  for (size_t i = 0; i < count; ++i) {
+    files[i]->cutAt = writes[i].cutAt;
+    files[i]->cutKey = writes[i].cutKey;
+  }
+}
+
 }  // namespace
 
-RecoveryResult RecoverInterruptedChanges(DataStore& store) {
+RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& tell) {
   // Only a session cut off (or ended with the database abnormal) leaves its copies: after a normal
   // close nothing is looked at, and damage stays as found for the readers to report.
-  if (!UnderscoreCopiesLeft()) return {};
+  const CopySet left = LeftCopySet();
+  if (left == CopySet::None) return {};
   // A set cut off while it was taken, removed or renamed is no session's copies: a data file
   // without its copy then need not be one the session made. Nothing is opened for it.
-  if (!UnderscoreCopiesWhole()) {
+  if (left == CopySet::CutOff) {
     KeepEarlierUnderscoreCopies();
     return {};
   }
@@ -788,26 +996,78 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
     PlanPayments(ndb);
   };
+  bool flagsPlanned = false;
   auto planFlags = [&] {
+    if (std::exchange(flagsPlanned, true)) return;
     slips.plan();
     if (customersRead) PlanCustomers(kidx, kdb, customers);
   };
-  // Only what the cut-off session changed is written to; where that cannot be told, nothing is,
-  // and the user is told of the changes its appends show cut off (once: the copies are kept
-  // under their dated names, and the next start finds no session's copies).
-  if (!ReadSessionChanges(order, kFiles)) {
-    TakeAppendedBeyondCopies(order, kFiles);
-    planCuts();
-    planFlags();
+  auto planned = [&] {
+    return std::any_of(std::begin(order), std::end(order),
+                       [](const RepairFile* f) { return f->cutAt >= 0 || !f->flags.empty(); });
+  };
+  // The user hears of what the start did while the session's copies are still whole: a start cut
+  // off while it gives them up has told it already.
+  auto told = [&](RecoveryResult r) {
+    if (tell) tell(r);
     KeepEarlierUnderscoreCopies();
-    const std::string kept = KeptSessionCopies();
-    return done({RecoveryResult::Unrepaired, UnrepairedMessage(order, kFiles, kept.empty() ? "_" : kept + "_")});
-  }
+    return done(std::move(r));
+  };
+  // Where what the session changed cannot be told, or its traces cannot all be found, nothing is
+  // written, and the user is told of the changes its appends show cut off (once: the copies are
+  // kept under their dated names, and the next start finds no session's copies).
+  auto untold = [&](bool partial) {
+    planFlags();
+    RecoveryResult r{RecoveryResult::Unrepaired, {}};
+    bool shown = false;
+    KeepEarlierUnderscoreCopies([&](const std::string& stamp) {
+      r.message = UnrepairedMessage(order, kFiles, stamp + "_", partial);
+      if (tell) tell(r);
+      shown = true;
+    });
+    if (!shown) {
+      r.message = UnrepairedMessage(order, kFiles, "_", partial);
+      if (tell) tell(r);
+    }
+    return done(r);
+  };
+  const bool known = ReadSessionChanges(order, kFiles);
+  if (!known) TakeAppendedBeyondCopies(order, kFiles);
   planCuts();
+  // Older damage in a file the session appended to hides what it appended from the walks.
+  const bool hidden = slips.appendedAfterDamage() |
+                      (customersRead && AppendedAfterDamage<KyakuRec>(kdb, LastCustomer(customers, kdb).at)) |
+                      AppendedAfterDamage<NewkinRec>(ndb, 0);
+  // Copies an earlier version left without all seven: which files the session made cannot be
+  // told, so nothing is written, and any trace a change cut off may have left is told.
+  if (left == CopySet::Partial) {
+    if (known && !hidden) {
+      planFlags();
+      if (!planned()) {
+        KeepEarlierUnderscoreCopies();
+        return done({});
+      }
+    }
+    return untold(true);
+  }
+  if (!known || hidden) return untold(false);
+
+  // A start before this one that began this repair and was cut off kept the files as it found
+  // them: what it wrote since is told with what is left to write, and that set named.
+  std::vector<RepairWrites> begun;
+  std::string stamp;
+  for (const std::string& kept : WholeKeptSets()) {
+    if (RepairBegunFrom(kept, order, kFiles, &begun) &&
+        std::any_of(begun.begin(), begun.end(), [](const RepairWrites& w) { return w.cutAt >= 0 || !w.flagged.empty(); })) {
+      stamp = kept;
+      TakeKeptSetAsFound(kept);
+      break;
+    }
+  }
+  const std::string begunFrom = stamp;
 
   // The files as found are kept before the first byte is written; without them nothing is
   // written, and the session's copies stay for the next start.
-  std::string stamp;
   auto keep = [&]() -> std::optional<RecoveryResult> {
     if (!stamp.empty()) return {};
     std::string error;
@@ -841,11 +1101,23 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     }
     change.commit();
   }
-  // Only now: the copies of the session that was cut off are kept for a restore under their
-  // dated names, and this session's own copies will not replace them.
-  KeepEarlierUnderscoreCopies();
-  if (stamp.empty()) return done({});
-  return done({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
+  if (stamp.empty()) {
+    // Only now: the copies of the session that was cut off are kept for a restore under their
+    // dated names, and this session's own copies will not replace them.
+    KeepEarlierUnderscoreCopies();
+    return done({});
+  }
+  // What the start cut off wrote is told with what this one wrote: all that the kept set's files
+  // and the files now differ by.
+  if (!begunFrom.empty()) {
+    for (RepairFile* f : order) {
+      f->flags.clear();
+      f->cutAt = -1;
+      f->cutKey.reset();
+    }
+    if (RepairBegunFrom(begunFrom, order, kFiles, &begun)) FlagsFromWrites(order, kFiles, begun);
+  }
+  return told({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
 }
 
 bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out) {

@@ -24,15 +24,17 @@
 // since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
 // when those copies are left (a session that ends normally removes them), and acts only on traces
 // that lie in that difference (a flag it completes may fall on an earlier record: the version the
-// change replaced). Only a whole copy set counts (UnderscoreCopiesWhole: a set cut off while it
-// was taken, removed or renamed is no session's copies). Files that differ from their copies in
-// anything else make it write nothing. Damage anywhere else stays as found, for the readers to
-// report.
+// change replaced). Only a whole copy set counts, all seven copies (LeftCopySet; never the times
+// of the files): a set cut off while it was taken, removed or renamed is no session's copies, and
+// one an earlier version left without all seven cannot tell which files the session made, so a
+// trace in the files is told and nothing written. Files that differ from their copies in anything
+// else, or whose older damage hides what the session appended from the walks, make it write
+// nothing and tell so. Damage anywhere else stays as found, for the readers to report.
 //
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the
-// copies stay until it is through) and finished at the next start. A failure part-way takes the
-// flags back whole.
+// copies stay until it is through) and finished at the next start, which tells all the repair
+// did from the set it kept. A failure part-way takes the flags back whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +68,10 @@ struct RecoveryResult {
 // The underscore copies of the session before are kept under their dated names
 // (KeepEarlierUnderscoreCopies) only once the repair is through; a repair that failed leaves them
 // as they are, for the next start.
-RecoveryResult RecoverInterruptedChanges(DataStore& store);
+// `tell` (when given) is handed a Repaired or Unrepaired result before the copies are given up,
+// so that a start cut off while it gives them up has told the user; the result is returned too.
+using RecoveryTell = std::function<void(const RecoveryResult&)>;
+RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& tell = {});
 
 // For keys of live versions in file order: the positions of those a later live version of the
 // same key supersedes, ascending. Empty (after one pass without sorting, for keys of a compact

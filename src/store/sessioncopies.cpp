@@ -1,7 +1,5 @@
 #include "store/sessioncopies.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -9,11 +7,10 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
-#include <climits>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -37,11 +34,15 @@ std::string g_keptStamp;
 // The time under which this start kept the files as the repair found them.
 std::string g_foundStamp;
 int g_givingUpCut = -1;
+std::function<void()> g_atGivingUpCut;
 
 // False once a test's cut is reached: the removal or rename is left undone, as after a crash.
 bool GiveUpOne() {
   if (g_givingUpCut < 0) return true;
-  if (g_givingUpCut == 0) return false;
+  if (g_givingUpCut == 0) {
+    if (g_atGivingUpCut) std::exchange(g_atGivingUpCut, {})();
+    return false;
+  }
   --g_givingUpCut;
   return true;
 }
@@ -86,15 +87,29 @@ std::string CopyOne(const std::string& name, const std::string& copy) {
   return error;
 }
 
-// Copies every data file there is to prefix + its name, all or none: what was made of the set is
-// removed again when a copy fails. Empty when done, else the message naming the file that failed.
+// An empty copy stands for a data file that is not there: the set names all seven, so a set
+// without one of them is one taken or given up only in part (or left by an earlier version).
+std::string MakeStandIn(const std::string& copy) {
+  auto dst = FileStream::open(ProgramFile(copy), OpenMode::Create);
+  if (!dst) return CopyFailure(copy, " を作成できませんでした。Error(995)");
+  if (dst->sync()) return {};
+  std::string error = copy + sj(" を作成できませんでした。") + FullDiskNote(*dst) + sj("Error(995)");
+  dst.reset();
+  std::error_code ec;
+  std::filesystem::remove(ProgramFile(copy), ec);
+  return error;
+}
+
+// Copies each of the seven data files to prefix + its name, an empty copy standing for one that
+// is not there, set.db last; all or none: what was made of the set is removed again when a copy
+// fails. Empty when done, else the message naming the file that failed.
 std::string CopyDataFiles(const std::string& prefix) {
   std::vector<std::string> made;
   for (const char* name : kDataFiles) {
     std::error_code ec;
-    if (!std::filesystem::exists(ProgramFile(name), ec)) continue;
+    const bool there = std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(name), ec));
     const std::string copy = prefix + name;
-    if (std::string failed = CopyOne(name, copy); !failed.empty()) {
+    if (std::string failed = there ? CopyOne(name, copy) : MakeStandIn(copy); !failed.empty()) {
       for (const std::string& m : made) std::filesystem::remove(ProgramFile(m), ec);
       return failed;
     }
@@ -126,53 +141,35 @@ std::string FreeStamp(DateTime stamp, const std::vector<std::string>& names) {
   return {};
 }
 
-// When a file was last written and, where the file system keeps it, when it was made (0 when
-// it does not tell); nothing when it is not there.
-struct FileTimes {
-  int64_t written = 0, made = 0;  // nanoseconds
-};
-std::optional<FileTimes> TimesOf(const std::filesystem::path& p) {
-  struct statx st {};
-  if (::statx(AT_FDCWD, p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &st) != 0) return std::nullopt;
-  auto ns = [](const statx_timestamp& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-  FileTimes t;
-  t.written = ns(st.stx_mtime);
-  if (st.stx_mask & STATX_BTIME) t.made = ns(st.stx_btime);
-  return t;
-}
-
 // A set is given up in the reverse order of taking: set.db first. (Not std::views::reverse:
 // clang cannot build it over libstdc++ 12's ranges.)
 std::vector<const char*> GivenUpOrder() { return {std::rbegin(kDataFiles), std::rend(kDataFiles)}; }
 
 }  // namespace
 
-bool UnderscoreCopiesWhole() {
-  std::error_code ec;
-  const auto setDbCopy = ProgramFile("_" + std::string(kSetDb));
-  // set.db is there whenever the program has run.
-  if (DataFileExists(kSetDb) &&
-      (!std::filesystem::is_regular_file(std::filesystem::symlink_status(setDbCopy, ec)) ||
-       std::filesystem::file_size(setDbCopy, ec) != std::filesystem::file_size(ProgramFile(kSetDb), ec)))
-    return false;
-  // The copies were being taken when the first of them was last written; a data file made well
-  // before that (a few seconds, beyond any coarse clock) was there to be copied.
-  constexpr int64_t kWellBefore = int64_t{2'000'000'000};
-  int64_t taken = INT64_MAX;
-  std::vector<const char*> uncopied;
+CopySet LeftCopySet() {
+  size_t there = 0;
+  bool setDb = false;
   for (const char* name : kDataFiles) {
-    if (const auto t = TimesOf(ProgramFile(std::string("_") + name)))
-      taken = std::min(taken, t->written);
-    else
-      uncopied.push_back(name);
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec);
+    if (!std::filesystem::exists(st)) continue;
+    ++there;
+    // A link, folder or FIFO under a copy's name is no copy the program took.
+    if (!std::filesystem::is_regular_file(st)) return CopySet::Partial;
+    if (name == kSetDb) {
+      // Empty where set.db was not there yet; else as long as set.db, whose length never changes:
+      // a shorter one was cut off while it was copied.
+      const auto length = std::filesystem::file_size(ProgramFile(std::string("_") + name), ec);
+      setDb = !ec && (length == 0 || length == std::filesystem::file_size(ProgramFile(name), ec));
+    }
   }
-  return std::none_of(uncopied.begin(), uncopied.end(), [&](const char* name) {
-    const auto t = TimesOf(ProgramFile(name));
-    return t && t->made != 0 && t->made < taken - kWellBefore;
-  });
+  if (there == 0) return CopySet::None;
+  if (!setDb) return CopySet::CutOff;
+  return there == std::size(kDataFiles) ? CopySet::Whole : CopySet::Partial;
 }
 
-bool KeepEarlierUnderscoreCopies() {
+bool KeepEarlierUnderscoreCopies(const std::function<void(const std::string&)>& before) {
   if (g_made) return true;
   std::vector<std::string> left;
   QDateTime oldest;
@@ -187,6 +184,7 @@ bool KeepEarlierUnderscoreCopies() {
   if (left.empty()) return true;
   const std::string stamp = FreeStamp(fromQDateTime(oldest), left);
   if (stamp.empty()) return false;
+  if (before) before(stamp);
   bool ok = true;
   for (const std::string& copy : left) {
     if (!GiveUpOne()) return false;
@@ -197,8 +195,6 @@ bool KeepEarlierUnderscoreCopies() {
   g_keptStamp = stamp;
   return ok;
 }
-
-const std::string& KeptSessionCopies() { return g_keptStamp; }
 
 std::string KeepFilesAsFound(std::string* error) {
   std::vector<std::string> names;
@@ -215,6 +211,26 @@ std::string KeepFilesAsFound(std::string* error) {
   g_foundStamp = stamp;
   return stamp;
 }
+
+std::vector<std::string> WholeKeptSets() {
+  std::map<std::string, size_t, std::greater<>> files;  // stamp -> its copies, latest first
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ProgramFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() < 16 || file[14] != '_' || !IsStamp(std::string_view(file).substr(0, 14))) continue;
+    const std::string_view data = std::string_view(file).substr(15);
+    std::error_code sec;
+    if (std::any_of(std::begin(kDataFiles), std::end(kDataFiles), [&](const char* n) { return data == n; }) &&
+        it->symlink_status(sec).type() == std::filesystem::file_type::regular)
+      ++files[file.substr(0, 14)];
+  }
+  std::vector<std::string> out;
+  for (const auto& [stamp, n] : files)
+    if (n == std::size(kDataFiles)) out.push_back(stamp);
+  return out;
+}
+
+void TakeKeptSetAsFound(const std::string& stamp) { g_foundStamp = stamp; }
 
 void RemoveOldSessionSets() {
   // A set holds its set.db, taken last, once it was kept whole.
@@ -296,6 +312,9 @@ void ResetUnderscoreCopies() {
 
 namespace vm::testing {
 
-void SetGivingUpCut(int done) { g_givingUpCut = done; }
+void SetGivingUpCut(int done, std::function<void()> atCut) {
+  g_givingUpCut = done;
+  g_atGivingUpCut = std::move(atCut);
+}
 
 }  // namespace vm::testing

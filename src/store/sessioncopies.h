@@ -1,12 +1,14 @@
 // The UnderscoreCopies: once per session, just before the first save, registration or payment,
 // every data file that exists is copied to "_" + its name, so the state at the start of a session
-// in which a save failed can be restored. The main window removes them at exit unless the
-// database was marked abnormal.
+// in which a save failed can be restored; an empty copy stands for a data file that is not there
+// yet, so a set the session took whole names all seven. The main window removes them at exit
+// unless the database was marked abnormal.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vm {
 
@@ -37,19 +39,26 @@ void SetUnderscoreCopyingWatch(UnderscoreCopyingWatch watch);
 // FormatDateTime("yyyyMMddhhnnss", t) + "_" + name, t the time the oldest of them was made (a
 // later second when one of those names is taken), so nothing is overwritten; "_set.db" first,
 // so that what a cut-off rename leaves is no whole set, and the next start renames the rest
-// under the same time. Run at start-up and before new copies are made. False when a copy could
-// not be renamed (it then stays as it is, and no new copy may be made over it).
-bool KeepEarlierUnderscoreCopies();
+// under the same time. `before` is given that time before the first rename (the start tells the
+// user where the copies go while they are still whole). Run at start-up and before new copies
+// are made. False when a copy could not be renamed (it then stays as it is, and no new copy may
+// be made over it).
+bool KeepEarlierUnderscoreCopies(const std::function<void(const std::string& stamp)>& before = {});
 
-// The time ("yyyyMMddhhnnss") under which this start kept an earlier session's copies; empty
-// when it kept none.
-const std::string& KeptSessionCopies();
-
-// Copies every data file that exists, as it is now, to stamp + "_" + name, the stamp
+// Copies the seven data files, as they are now, to stamp + "_" + name (an empty copy standing
+// for one that is not there, set.db last), the stamp
 // "yyyyMMddhhnnss" of now (a later second when a name is taken): the files as the start-up repair
 // found them, kept before it writes. Returns the stamp; empty when a copy failed (what was made of
 // the set is removed again, *error names the file that failed).
 std::string KeepFilesAsFound(std::string* error = nullptr);
+
+// The times of the kept sets that hold all seven files (as KeepFilesAsFound keeps them), the
+// latest first.
+std::vector<std::string> WholeKeptSets();
+
+// This start takes the kept set `stamp` for the files as the repair found them (kept by a start
+// cut off in its repair): it counts among the latest, as one KeepFilesAsFound made.
+void TakeKeptSetAsFound(const std::string& stamp);
 
 // The kept sets are bounded: each holds up to seven full copies of the data.
 inline constexpr size_t kKeptSessionSets = 3;
@@ -63,12 +72,18 @@ inline constexpr size_t kKeptSessionSets = 3;
 // KeepEarlierUnderscoreCopies.
 void RemoveOldSessionSets();
 
-// The copies an earlier session left are a whole set, one taken before a change and never given
-// up in part: "_set.db" is there, as long as set.db (where set.db is), and every data file
-// without its copy was made after the copies were taken (where the file system tells when a
-// file was made; a set an earlier version of the program began to give up leaves copies of
-// files that were there before).
-bool UnderscoreCopiesWhole();
+// What the copies an earlier session left are. Only the set itself tells, never the times of
+// its files, so a folder copied or moved in any usual way reads as it did.
+enum class CopySet {
+  None,     // no copy: the session before ended normally
+  CutOff,   // copies but no whole "_set.db" (taken last, given up first): taken or given up only
+            // in part, no session's copies
+  Partial,  // "_set.db" but not all seven copies (or one that is no regular file): left by an
+            // earlier version, which copied only the files there were and removed "_main.idx"
+            // first; which files the session made cannot be told
+  Whole,    // all seven: the state at the start of the session that left them
+};
+CopySet LeftCopySet();
 
 // Removes "_set.db" .. "_main.idx" from the program folder (a missing file is no error).
 void RemoveUnderscoreCopies();
@@ -82,7 +97,8 @@ namespace vm::testing {
 
 // Test-only: the removals and renames that give up a copy set (RemoveUnderscoreCopies,
 // KeepEarlierUnderscoreCopies) stop after `done` more of them, leaving the rest as a crash at
-// that point would; -1 (the default) lets them all through.
-void SetGivingUpCut(int done);
+// that point would; -1 (the default) lets them all through. `atCut` is called where they stop
+// (a test throws from it to end the start there, as the crash would).
+void SetGivingUpCut(int done, std::function<void()> atCut = {});
 
 }  // namespace vm::testing

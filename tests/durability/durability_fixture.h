@@ -538,10 +538,12 @@ inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const F
 
 // What the program does of the stores when it starts again, before any window reads them: the
 // change the session before cut off is finished or taken back, and that session's copies kept.
-// Returns the message of a repair that failed or left a cut-off change unrepaired. A repair that
-// wrote anything tells what it did and names the dated set that holds the files as it found
-// them, byte for byte; one that wrote nothing says nothing but such a change.
-inline std::vector<std::string> Restart() {
+// Returns the message of a repair that failed or left a cut-off change unrepaired (the whole
+// result into *result). A repair that wrote anything tells what it did and names the dated set
+// that holds the files as it found them, byte for byte, or, told again after a start that began
+// it was cut off, the files that start found: those found now are they with what its repair
+// wrote (Deleted bytes set, a tail cut). One that wrote nothing says nothing but such a change.
+inline std::vector<std::string> Restart(RecoveryResult* result = nullptr) {
   ScriptedDialogs boxes;
   ResetUnderscoreCopies();
   const Files found = Snapshot();
@@ -549,6 +551,7 @@ inline std::vector<std::string> Restart() {
   const RecoveryResult r = RecoverInterruptedChanges(store);
   store.closeAll();
   ResetUnderscoreCopies();
+  if (result) *result = r;
   std::vector<std::string> shown = boxes.texts();
   if (r.kind == RecoveryResult::Failed) shown.push_back("repair failed: " + utf8(r.message));
   if (r.kind == RecoveryResult::Unrepaired) shown.push_back("left unrepaired: " + utf8(r.message));
@@ -563,8 +566,15 @@ inline std::vector<std::string> Restart() {
     EXPECT_NE(at, std::string::npos) << text;
     if (at != std::string::npos) {
       const std::string stamp = text.substr(at + std::string("「").size(), 14);
+      // The bytes found now are the kept ones, but where a repair set a Deleted byte or cut.
+      auto follows = [](const std::string& kept, const std::string& now) {
+        if (now.size() > kept.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+          if (now[i] != kept[i] && (kept[i] != 0 || now[i] != 1)) return false;
+        return true;
+      };
       for (const auto& [name, bytes] : found)
-        EXPECT_TRUE(fs::exists(ProgramFile(stamp + "_" + name)) && ReadAll(ProgramFile(stamp + "_" + name)) == bytes)
+        EXPECT_TRUE(fs::exists(ProgramFile(stamp + "_" + name)) && follows(ReadAll(ProgramFile(stamp + "_" + name)), bytes))
             << name << " kept as found under " << stamp;
     }
   }

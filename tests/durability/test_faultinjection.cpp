@@ -157,7 +157,9 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
 // of files it changes), each with the record files the repair makes of it, and every write and
 // sync of that repair failing, cut by a kill and cut by a power loss in turn: a failure shows one
 // coded message and takes the repair back whole; after a cut the next start finishes it; either
-// way the next start gives the record files the repair gives without a fault.
+// way the next start gives the record files the repair gives without a fault, and tells what the
+// repair did as the repair without a fault tells it (also when the start cut off had written
+// all of it and nothing is left to write).
 class RepairFaults : public FaultInjection {};
 
 TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
@@ -191,7 +193,8 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
     for (const Files* state : {static_cast<const Files*>(&killed), static_cast<const Files*>(&bare)}) {
       Restore(*state);
       testing::SetWriteFault([](int) { return false; });
-      ASSERT_EQ(Restart(), std::vector<std::string>{});
+      RecoveryResult clean;
+      ASSERT_EQ(Restart(&clean), std::vector<std::string>{});
       const int repairWrites = testing::WriteFaultCalls();
       testing::SetWriteFault({});
       const Files repaired = RecordFiles(Snapshot());
@@ -225,8 +228,13 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
             EXPECT_NE(shown[0].find("Error(996)"), std::string::npos) << shown[0];
             EXPECT_TRUE(RecordFiles(Snapshot()) == RecordFiles(*state)) << "taken back whole";
           }
-          EXPECT_EQ(Restart(), std::vector<std::string>{});
+          RecoveryResult next;
+          EXPECT_EQ(Restart(&next), std::vector<std::string>{});
           EXPECT_TRUE(RecordFiles(Snapshot()) == repaired) << "the next start repairs";
+          // What was done, up to where the files as found are kept.
+          auto done = [](const RecoveryResult& r) { return utf8(r.message.substr(0, r.message.find("\r\n\r\n"))); };
+          EXPECT_EQ(next.kind, RecoveryResult::Repaired);
+          EXPECT_EQ(done(next), done(clean));
           ++repairCalls;
           if (HasFailure()) return;
         }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cctype>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "controls/sanumedit.h"
@@ -33,6 +35,7 @@
 #include "program_folder_shared.h"
 #include "settings/textfile.h"
 #include "slipentry/mainwindow.h"
+#include "store/datastore.h"
 #include "store/sessioncopies.h"
 #include "store/records.h"
 #include "support/odd_entries.h"
@@ -190,6 +193,62 @@ TEST_F(MainWindowTest, CopiesOfAnAbnormalSessionAreKeptUnderTheirDate) {
   EXPECT_EQ(ReadAll(folder_ / "20240610093016_set.db"), "earlier _set.db");
 }
 
+// A session cut off while it overwrote slip 1001, before the earlier version was flagged. The
+// start repairs it and is itself cut off while it gives up the session's copies: the user has
+// been told what was done before the first copy went, and the start after it, finding the set
+// given up in part, says nothing. Told once.
+TEST_F(MainWindowTest, RepairIsToldBeforeTheCopiesAreGivenUp) {
+  DataRec first, second;
+  first.BANGOU = second.BANGOU = 1001;
+  second.NetAmount = Currency::fromYen(500);
+  const std::string idx1 = Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, kNoLines});
+  const std::string s1 = Encode(first);
+  WriteAll(folder_ / "set.db", Encode(NewSetRec()));
+  for (const char* name : kDataFiles) {
+    const std::string n = name;
+    WriteAll(folder_ / ("_" + n), n == "main.idx" ? idx1 : n == "seikyuu1.db" ? s1 : n == "set.db" ? ReadAll(folder_ / n) : "");
+  }
+  WriteAll(folder_ / "main.idx",
+           idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(s1.size()), kNoLines}));
+  WriteAll(folder_ / "seikyuu1.db", s1 + Encode(second));
+  for (int renamed = 0; renamed < 2; ++renamed) {
+    SCOPED_TRACE(::testing::Message() << renamed << " renamed");
+    std::vector<std::string> atTheCut;
+    vm::testing::SetGivingUpCut(renamed, [&] {
+      atTheCut = dialogs_.texts();
+      throw std::runtime_error("cut off");  // the start ends here
+    });
+    { TVELMORAN w; }
+    vm::testing::SetGivingUpCut(-1);
+    ASSERT_FALSE(atTheCut.empty());
+    EXPECT_EQ(atTheCut.front().rfind("前回の異常終了で中断された更新を修復しました。\r\n完了した更新: 伝票 1001", 0), 0u)
+        << atTheCut.front();
+    EXPECT_EQ(ReadAll(folder_ / "main.idx")[kDeletedOffset], 1);
+    dialogs_.clear();
+    if (renamed == 0) {
+      // Nothing renamed yet: the next start tells it again, from the files as found it kept.
+      { TVELMORAN again; }
+      ASSERT_FALSE(dialogs_.texts().empty());
+      EXPECT_EQ(dialogs_.texts().front().rfind("前回の異常終了で中断された更新を修復しました。\r\n完了した更新: 伝票 1001", 0), 0u);
+      dialogs_.clear();
+      // Put back as the session left it, for the cut after one rename.
+      for (const auto& e : fs::directory_iterator(folder_))
+        if (std::isdigit(static_cast<unsigned char>(e.path().filename().string()[0]))) fs::remove(e.path());
+      for (const char* name : kDataFiles) {
+        const std::string n = name;
+        WriteAll(folder_ / ("_" + n), n == "main.idx" ? idx1 : n == "seikyuu1.db" ? s1 : n == "set.db" ? ReadAll(folder_ / n) : "");
+      }
+      WriteAll(folder_ / "main.idx",
+               idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(s1.size()), kNoLines}));
+      WriteAll(folder_ / "seikyuu1.db", s1 + Encode(second));
+      ResetUnderscoreCopies();
+    } else {
+      { TVELMORAN again; }
+      for (const std::string& t : dialogs_.texts()) EXPECT_EQ(t.find("前回の異常終了"), std::string::npos) << t;
+    }
+  }
+}
+
 // Fails the first write to one data file (the observer hears of a change just before the write
 // is tried).
 class FailWritesTo : public testing::FileObserver {
@@ -230,6 +289,7 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
     WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
     WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
     fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+    for (const char* absent : {"_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}) WriteAll(folder_ / absent, "");
     WriteAll(folder_ / "main.idx", idx);
     WriteAll(folder_ / "seikyuu1.db", s1);
     {
@@ -826,6 +886,7 @@ TEST_F(MainWindowTest, RepairAtStartTellsAndKeepsTheFilesAsFound) {
   WriteAll(folder_ / "_main.idx", idx1);
   WriteAll(folder_ / "_seikyuu1.db", Encode(h));
   fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+  for (const char* absent : {"_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}) WriteAll(folder_ / absent, "");
   WriteAll(folder_ / "main.idx", idx2);
   WriteAll(folder_ / "seikyuu1.db", s1);
   dialogs_.clear();

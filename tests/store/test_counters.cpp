@@ -289,14 +289,13 @@ TEST_F(CounterTest, SessionCopiesAreMadeOnceAndRemovedAll) {
   ASSERT_TRUE(MakeUnderscoreCopies(&error)) << error;
   EXPECT_EQ(ReadAll(file("_main.idx")), "index-1");
   EXPECT_EQ(ReadAll(file("_kokyaku.db")), "customers-1");
-  EXPECT_FALSE(fs::exists(file("_seikyuu1.db")));  // only files that exist are copied
+  EXPECT_EQ(ReadAll(file("_seikyuu1.db")), "");  // an empty copy stands for a file not there
   // The copies keep the state at the start of the session.
   WriteAll(file("main.idx"), "index-2");
   ASSERT_TRUE(MakeUnderscoreCopies(&error));
   EXPECT_EQ(ReadAll(file("_main.idx")), "index-1");
   RemoveUnderscoreCopies();
-  EXPECT_FALSE(fs::exists(file("_main.idx")));
-  EXPECT_FALSE(fs::exists(file("_kokyaku.db")));
+  for (const char* name : kDataFiles) EXPECT_FALSE(fs::exists(file((std::string("_") + name).c_str()))) << name;
   EXPECT_TRUE(fs::exists(file("main.idx")));
 }
 

@@ -85,9 +85,13 @@ class RecoveryTest : public test::StoreFolderTest {
     putFile(kSeikyuu1Db, f.s1);
     putFile(kSeikyuu2Db, f.s2);
   }
-  // The copies a session takes before its first change: what the files held then.
+  // The copies a session takes before its first change: what the files held then, an empty copy
+  // standing for each data file that was not there.
   void putCopies(const std::map<std::string_view, std::string>& files) {
-    for (const auto& [name, bytes] : files) putFile("_" + std::string(name), bytes);
+    for (const char* name : kDataFiles) {
+      const auto it = files.find(name);
+      putFile("_" + std::string(name), it == files.end() ? std::string() : it->second);
+    }
   }
   void putCopies(const SlipFiles& f) { putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}}); }
   RecoveryResult::Kind repair() {
@@ -389,7 +393,7 @@ TEST_F(RecoveryTest, NothingToRepairWritesNothing) {
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
   EXPECT_TRUE(message_.empty());
   const std::set<std::string> now = names();
-  EXPECT_EQ(now.size(), 6u);
+  EXPECT_EQ(now.size(), 10u);  // the three files and the seven copies
   EXPECT_FALSE(now.count("_main.idx"));
   EXPECT_EQ(fileBytes(kMainIdx), f.idx);
   EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
@@ -664,13 +668,13 @@ TEST_F(RecoveryTest, FullDiskIsToldAndALaterStartRepairs) {
   put(f);
   struct Case {
     const char* what;
-    int failingCall;  // the writes and syncs of the files kept as found come first
+    int failingCall;  // the writes and syncs of the seven files kept as found come first
     const char* message;
   } cases[] = {
       {"keeping the files as found", 1,
        "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)\r\n"
        "修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)"},
-      {"syncing a flag", 8, "seikyuu1.db の中断された更新を修復できませんでした。ディスクの空きが足りません。Error(996)"},
+      {"syncing a flag", 12, "seikyuu1.db の中断された更新を修復できませんでした。ディスクの空きが足りません。Error(996)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -689,22 +693,34 @@ TEST_F(RecoveryTest, FullDiskIsToldAndALaterStartRepairs) {
 }
 
 // A copy set the session never finished (cut off while it copied, before it wrote anything):
-// set.db, copied last, has no whole copy, and nothing is written.
+// set.db, copied last, has no whole copy, and nothing is written, whichever copies were made.
 TEST_F(RecoveryTest, UnfinishedCopySetWritesNothing) {
   SlipFiles f;
   f.add(1001, 2);
-  putCopies({{kMainIdx, f.idx}});
+  const SlipFiles before = f;
+  const std::string& idx = before.idx;
   f.add(1002, 1, false);  // a record no entry reaches, as a cut-off save would leave it
   put(f);
   putFile(kSetDb, std::string(kSetRecSize, '\0'));
-  for (const char* setCopy : {"", "short"}) {
-    if (*setCopy) putFile("_set.db", setCopy);
-    putCopies({{kMainIdx, f.idx}});
+  struct Case {
+    const char* name;
+    std::vector<std::string> copies;  // made before the cut, each the file as it was
+    const char* setCopy;              // what of "_set.db" was made, if anything
+  } cases[] = {
+      {"the first copy only", {"_main.idx"}, nullptr},
+      {"all but set.db", {"_main.idx", "_seikyuu1.db", "_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}, nullptr},
+      {"set.db cut short", {"_main.idx", "_seikyuu1.db", "_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}, "short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& copy : c.copies) putFile(copy, copy == "_main.idx" ? idx : std::string());
+    if (c.setCopy) putFile("_set.db", c.setCopy);
     EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    EXPECT_TRUE(message_.empty()) << utf8(message_);
     EXPECT_EQ(fileBytes(kSeikyuu1Db), f.s1);
     EXPECT_EQ(fileBytes(kSeikyuu2Db), f.s2);
   }
-  putCopies({{kMainIdx, f.idx}});
+  putCopies(before);
   putFile("_set.db", std::string(kSetRecSize, '\0'));
   EXPECT_EQ(repair(), RecoveryResult::Repaired) << "with the set whole, the record is taken back";
 }
@@ -726,8 +742,10 @@ std::map<std::string_view, std::string> DamagedStore() {
 
 // The damaged store, then a session that took its copies and appended payment 4. The copies are
 // given up at its close, or renamed to their dated names by the next start, and that is cut off
-// after `done` of the seven: whatever is left is no cut-off session's copies, and the next start
-// writes nothing and tells nothing.
+// after `done` of the seven: whatever is left of a set given up in part is no cut-off session's
+// copies, and the next start writes nothing and tells nothing. With none given up, the set is the
+// whole set of a session cut off: payment 4 lies after the damage in nyuukin.db, where no walk
+// reaches it, so that start writes nothing but tells that a change may have been cut off.
 class GivingUpCut : public RecoveryTest, public ::testing::WithParamInterface<int> {
  protected:
   void TearDown() override { testing::SetGivingUpCut(-1); }
@@ -753,7 +771,9 @@ TEST_P(GivingUpCut, AtTheCloseWritesNothingAtTheNextStart) {
   testing::SetGivingUpCut(GetParam());
   RemoveUnderscoreCopies();
   testing::SetGivingUpCut(-1);
-  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  const bool whole = GetParam() == 0;
+  EXPECT_EQ(repair(), whole ? RecoveryResult::Unrepaired : RecoveryResult::Nothing);
+  if (whole) message_.clear();
   expectUntouched(files);
 }
 
@@ -762,9 +782,12 @@ TEST_P(GivingUpCut, WhileRenamedWritesNothingAtTheNextStart) {
   std::map<std::string, std::string> copies;
   for (const char* name : kDataFiles) copies[std::string("_") + name] = fileBytes(std::string("_") + name);
   testing::SetGivingUpCut(GetParam());
-  EXPECT_EQ(repair(), RecoveryResult::Nothing);  // the session cut off: nothing to repair
+  EXPECT_EQ(repair(), RecoveryResult::Unrepaired);  // the session cut off, told before the renames
   testing::SetGivingUpCut(-1);
-  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  // Told again only when no copy was renamed.
+  const bool whole = GetParam() == 0;
+  EXPECT_EQ(repair(), whole ? RecoveryResult::Unrepaired : RecoveryResult::Nothing);
+  if (whole) message_.clear();
   expectUntouched(files);
   // The rest renamed under the same time: one whole dated set.
   std::map<std::string, std::string> kept;
@@ -775,27 +798,159 @@ TEST_P(GivingUpCut, WhileRenamedWritesNothingAtTheNextStart) {
 
 INSTANTIATE_TEST_SUITE_P(Done, GivingUpCut, ::testing::Range(0, 8));
 
-// Copies an earlier version of the program left from a close cut off part-way: it removed them
-// from "_main.idx" on, so a set without its first copies is left, its "_set.db" among them.
-// Files made well before the copies were taken had theirs taken: the set is no session's.
-TEST_F(RecoveryTest, CopiesLeftByAnEarlierCloseCutOffWriteNothing) {
-  for (size_t removed = 1; removed < std::size(kDataFiles); ++removed) {
-    SCOPED_TRACE(::testing::Message() << removed << " removed");
+// The small store with the earlier versions of slip 1001 and payment 2 live as well, written so
+// long before (by another program, or by hand) and kept through many sessions.
+std::map<std::string_view, std::string> LiveTwiceStore() {
+  std::map<std::string_view, std::string> files = SmallStore().files;
+  files[kMainIdx][kDeletedOffset] = 0;
+  files[kSeikyuu1Db][kDeletedOffset] = 0;
+  NewkinRec p1;
+  p1.PaymentNo = 1;
+  p1.CustomerName = "customer";
+  files[kNyuukinDb][Encode(p1).size() + kDeletedOffset] = 0;
+  files[kSetDb] = std::string(kSetRecSize, '\0');
+  return files;
+}
+
+// How the folder came to be where the start finds it, and so the times of its files: the copies'
+// times are what they were, the data files are made anew (a file system without birth times
+// tells none).
+enum class Moved { LeftInPlace, CopiedKeepingTimes, CopiedAnew };
+
+class EarlierCopySet : public RecoveryTest, public ::testing::WithParamInterface<Moved> {
+ protected:
+  // The files, and the copies an earlier version of the program left of them from a close cut
+  // off part-way: it removed them from "_main.idx" on, so a set without its first `removed`
+  // copies is left, its "_set.db" among them (with six removed, the lone "_set.db").
+  void leave(const std::map<std::string_view, std::string>& files, size_t removed) {
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
     ResetUnderscoreCopies();
-    const std::map<std::string_view, std::string> files = DamagedStore();
     for (const auto& [name, bytes] : files) putFile(name, bytes);
     ASSERT_TRUE(MakeUnderscoreCopies());
     ResetUnderscoreCopies();
     for (size_t i = 0; i < removed; ++i) fs::remove(ProgramFile(std::string("_") + kDataFiles[i]));
-    // The copies were taken a while after the files were made.
+    const auto shift = GetParam() == Moved::LeftInPlace          ? std::chrono::minutes(5)
+                       : GetParam() == Moved::CopiedKeepingTimes ? -std::chrono::minutes(5)
+                                                                 : std::chrono::minutes(0);
     for (size_t i = removed; i < std::size(kDataFiles); ++i) {
       const fs::path copy = ProgramFile(std::string("_") + kDataFiles[i]);
-      fs::last_write_time(copy, fs::last_write_time(copy) + std::chrono::minutes(5));
+      fs::last_write_time(copy, fs::last_write_time(copy) + shift);
     }
+  }
+};
+
+// Without trace of a change cut off, nothing is written and nothing told, however the folder
+// came there.
+TEST_P(EarlierCopySet, WithoutTracesWritesAndTellsNothing) {
+  const std::map<std::string_view, std::string> files = DamagedStore();
+  for (size_t removed = 1; removed < std::size(kDataFiles); ++removed) {
+    SCOPED_TRACE(::testing::Message() << removed << " removed");
+    leave(files, removed);
     EXPECT_EQ(repair(), RecoveryResult::Nothing);
+    EXPECT_TRUE(message_.empty()) << utf8(message_);
     for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
   }
+}
+
+// With two live versions of slip 1001 and of payment 2 in it, the files without their copies
+// cannot tell whether the session before wrote them: nothing is written or flagged, however the
+// folder came there, and the start tells once that a change may have been cut off, naming the
+// numbers to look at.
+TEST_P(EarlierCopySet, WithRecordsLiveTwiceWritesNothingAndTellsOnce) {
+  const std::map<std::string_view, std::string> files = LiveTwiceStore();
+  for (size_t removed = 1; removed < std::size(kDataFiles); ++removed) {
+    SCOPED_TRACE(::testing::Message() << removed << " removed");
+    leave(files, removed);
+    EXPECT_EQ(repair(), RecoveryResult::Unrepaired);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+    const std::string text = utf8(message_);
+    const std::string named = removed >= 4 ? "伝票 1001　入金 2" : "伝票 1001";  // nyuukin.db's copy is the fourth
+    EXPECT_NE(text.find("完了していない可能性があります。\r\n中断された可能性のある更新: " + named + "\r\n"
+                        "前回の更新前のファイルの一部がないため、修復していません。"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+    for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+  }
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EarlierCopySet,
+                         ::testing::Values(Moved::LeftInPlace, Moved::CopiedKeepingTimes, Moved::CopiedAnew),
+                         [](const auto& info) {
+                           return info.param == Moved::LeftInPlace          ? "LeftInPlace"
+                                  : info.param == Moved::CopiedKeepingTimes ? "CopiedKeepingTimes"
+                                                                            : "CopiedAnew";
+                         });
+
+// A session cut off while it appended to a file that held damage before it (in the file and in
+// its copy): the walks that find a cut-off change's traces stop at that damage and never reach
+// the append. Nothing is written; the start tells, once, that the change was not completed.
+struct HiddenCase {
+  const char* name;
+  std::string_view file;
+  std::string appended;  // what the cut-off session appended there
+  const char* told;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendAfterOlderDamage : public RecoveryTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(AppendAfterOlderDamage, IsToldAndNothingWritten) {
+  std::map<std::string_view, std::string> files = DamagedStore();
+  for (const auto& [name, bytes] : files) putFile(name, bytes);
+  ASSERT_TRUE(MakeUnderscoreCopies());
+  ResetUnderscoreCopies();
+  files[GetParam().file] += GetParam().appended;
+  putFile(GetParam().file, files[GetParam().file]);
+
+  EXPECT_EQ(repair(), RecoveryResult::Unrepaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find(GetParam().told), std::string::npos) << text;
+  EXPECT_NE(text.find("変更や破損があるため、修復していません。"), std::string::npos) << text;
+  for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  for (const auto& [name, bytes] : files) EXPECT_EQ(fileBytes(name), bytes) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppendAfterOlderDamage,
+    ::testing::Values(
+        HiddenCase{"TornPayment", kNyuukinDb, Half(Record<NewkinRec>(4, "note")), "中断された更新: 入金 4\r\n"},
+        HiddenCase{"WholePayment", kNyuukinDb, Record<NewkinRec>(2, "corrected again"),
+                   "中断された更新が、完了していない可能性があります。"},
+        HiddenCase{"TornLine", kSeikyuu2Db, Half(Record<SeqRec>(1003)), "中断された更新: 伝票 1003\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start cut off after its repair's writes, before it gave up the session's copies: the next
+// start finds nothing left to write, and tells the repair again from the files as found that
+// the first start kept, naming them. Nothing is written again.
+TEST_F(RecoveryTest, RepairCutOffBeforeItsCopiesWereGivenUpIsToldAgain) {
+  SlipFiles f;
+  f.add(1001, 2);
+  const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
+  putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
+  f.add(1001, 3);  // an overwrite cut off before it flagged the earlier version
+  put(f);
+  // A correction of payment 2 cut off before it flagged the earlier one, and payment 3 torn.
+  putFile(kNyuukinDb, payments + Record<NewkinRec>(2, "corrected") + Half(Record<NewkinRec>(3, "third")));
+
+  testing::SetGivingUpCut(0);
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  testing::SetGivingUpCut(-1);
+  const std::string first = message_;
+  const std::set<std::string> folder = names();
+  std::map<std::string, std::string> repaired;
+  for (const std::string& n : folder) repaired[n] = fileBytes(n);
+  EXPECT_NE(utf8(first).find("完了した更新: 伝票 1001　入金 2\r\n取り消した更新: 入金 3\r\n"), std::string::npos)
+      << utf8(first);
+
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  EXPECT_EQ(message_, first) << utf8(message_);
+  for (const auto& [n, bytes] : repaired)
+    if (n[0] != '_') EXPECT_EQ(fileBytes(n), bytes) << n;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
 }
 
 }  // namespace

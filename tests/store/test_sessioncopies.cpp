@@ -88,13 +88,17 @@ TEST_F(SessionCopiesTest, FailedCopyNamesTheFileThatFailed) {
 TEST_F(SessionCopiesTest, FullDiskIsNamedInTheFailedCopysMessage) {
   struct Case {
     const char* what;
-    int failingCall;  // the writes and syncs of the copy of main.idx, then those of set.db
+    // the write and sync of the copy of main.idx, the syncs of the empty copies standing for the
+    // five files not there, then the write and sync of set.db's
+    int failingCall;
     int err;
     const char* message;
   } cases[] = {
       {"write, disk full", 1, ENOSPC, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
       {"sync, quota used up", 2, EDQUOT, "_main.idx を作成できませんでした。ディスクの空きが足りません。Error(995)"},
-      {"write of the second copy, disk full", 3, ENOSPC, "_set.db を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"sync of an empty copy, disk full", 3, ENOSPC,
+       "_seikyuu1.db を作成できませんでした。ディスクの空きが足りません。Error(995)"},
+      {"write of the last copy, disk full", 8, ENOSPC, "_set.db を作成できませんでした。ディスクの空きが足りません。Error(995)"},
       {"write, other failure", 1, EIO, "_main.idx を作成できませんでした。Error(995)"},
   };
   putFile("main.idx", "entries");
@@ -139,7 +143,8 @@ TEST_F(SessionCopiesTest, WatchIsHeldWhileTheCopiesAreMade) {
   SetUnderscoreCopyingWatch({});
   EXPECT_EQ(watches, 1);
   EXPECT_TRUE(held.expired());
-  EXPECT_EQ(copiedWhileHeld, (std::set<std::string>{"_main.idx", "_set.db"}));
+  EXPECT_EQ(copiedWhileHeld, (std::set<std::string>{"_main.idx", "_seikyuu1.db", "_seikyuu2.db", "_nyuukin.db",
+                                                     "_kokyaku.idx", "_kokyaku.db", "_set.db"}));
 }
 
 // Twenty-one crashes must not leave twenty-one full copies of the data: the sets of the three
