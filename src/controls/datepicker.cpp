@@ -561,15 +561,17 @@ void DatePicker::passOn(QWidget* popup, QMouseEvent* e) {
   // release): it is given on at once, so that 登録 clicked with the calendar open registers.
   popup->setAttribute(Qt::WA_NoMouseReplay);
   popup->close();
-  QWidget* under = QApplication::widgetAt(global);
-  if (!under) return;
-  QWindow* window = under->window()->windowHandle();
-  if (!window) return;
-  const QPointF local = window->mapFromGlobal(e->globalPosition());
+  // The window under the pointer; the picker's own where the screen does not tell.
+  QWidget* top = QApplication::widgetAt(global);
+  if (top) top = top->window();
+  if (!top && window()->rect().contains(window()->mapFromGlobal(global))) top = window();
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!handle) return;
+  const QPointF local = handle->mapFromGlobal(e->globalPosition());
   QMouseEvent press(e->type(), local, local, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
                     e->pointingDevice());
   press.setTimestamp(e->timestamp());
-  QCoreApplication::sendEvent(window, &press);
+  QCoreApplication::sendEvent(handle, &press);
 }
 
 void DatePicker::inputMethodEvent(QInputMethodEvent* e) {

@@ -82,13 +82,13 @@ inline QWidget* KeyTarget(QDateEdit* picker) {
 
 // A click of the pointer on `w` given to its window, as the window system gives it: with a
 // calendar dropped down, the calendar has it first.
-inline void ClickAsTheUserDoes(QWidget* w) {
+inline void ClickAsTheUserDoes(QWidget* w, QPoint at = {}) {
+  if (at.isNull()) at = w->rect().center();
   if (!QApplication::activePopupWidget()) {
-    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
     return;
   }
-  QWindow* window = w->window()->windowHandle();
-  QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(w->mapToGlobal(w->rect().center())));
+  QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), at));
 }
 
 // Clicks day `day` of the month the dropped down calendar shows.
@@ -273,11 +273,18 @@ inline QDate ShownDate(QDateEdit* picker) { return QDate::fromString(picker->tex
 // The case typed into the picker, set to its start and focused as by Tab, and `action` clicked
 // with the pointer; the picker then shows the date used, after the beeps the case gives.
 inline void TypeThenClick(QDateEdit* picker, const DateUseCase& c, QWidget* action, ScriptedDialogs& dialogs) {
+  // No window manager gives the window back its activation after a calendar closed.
+  QApplication::setActiveWindow(picker->window());
   picker->setDate(c.start);
   picker->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(picker->hasFocus());
   dialogs.beeps = 0;
   TypeIntoDate(picker, c.script);
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    // A calendar dropped down over the action: the user's first click goes into the field's text.
+    if (popup->geometry().contains(action->mapToGlobal(action->rect().center())))
+      ClickAsTheUserDoes(picker->findChild<QLineEdit*>(), DatePartPoint(picker, 0));
+  }
   ClickAsTheUserDoes(action);
   EXPECT_FALSE(QApplication::activePopupWidget());
   EXPECT_EQ(picker->date(), c.used);
