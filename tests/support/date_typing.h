@@ -111,7 +111,7 @@ inline void ClickCalendarDay(int day) {
 // Types a script into the picker: its characters as keys; "<Right>", "<Left>", "<Up>",
 // "<Down>", "<Enter>", "<Tab>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a
 // click of the pointer into part N of the date shown; "<calendar>" as a click on the calendar
-// button; "<day:N>" as a click on day N of the calendar dropped down; "<beside>" as a click beside
+// button (it drops the calendar down or closes it); "<day:N>" as a click on day N of the calendar dropped down; "<beside>" as a click beside
 // the text and the calendar button. Keys go to the calendar while it is dropped down.
 inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
   for (size_t i = 0; i < script.size();) {
@@ -128,9 +128,10 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
       QTest::mouseClick(e, Qt::LeftButton, {}, DatePartPoint(picker, std::stoi(name.substr(6))));
       continue;
     }
-    if (name == "calendar") {
-      QTest::mouseClick(picker, Qt::LeftButton, {}, CalendarButtonPoint(picker));
-      EXPECT_TRUE(QApplication::activePopupWidget()) << "the calendar did not drop down";
+    if (name == "calendar") {  // drops the calendar down, or closes it
+      const bool open = QApplication::activePopupWidget();
+      ClickAsTheUserDoes(picker, CalendarButtonPoint(picker));
+      EXPECT_NE(bool(QApplication::activePopupWidget()), open);
       continue;
     }
     if (name.rfind("day:", 0) == 0) {
@@ -263,6 +264,8 @@ inline const std::vector<DateUseCase>& DateUseCases() {
       {"MonthTypedWithTheCalendarOpenThenADayClicked", {2026, 12, 9}, "<calendar>2027/1<day:20>", {2027, 1, 20}, 0},
       // A click beside the calendar button is a click into the field: it never steps a part.
       {"ClickBesideTheCalendarButton", {2026, 12, 15}, "<click:1><beside>", {2026, 12, 15}, 0},
+      {"ClickBesideTheCalendarButtonOnceClosed", {2026, 12, 15}, "<click:1><calendar><calendar><beside><beside>",
+       {2026, 12, 15}, 0},
   };
   return kCases;
 }
