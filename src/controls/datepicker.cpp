@@ -1,6 +1,8 @@
 #include "controls/datepicker.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -8,8 +10,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QValidator>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/dialogs.h"
@@ -29,6 +34,15 @@ QChar HalfWidth(QChar c) {
 bool IsSeparator(QChar c) { return c == u'/' || c == u'.'; }
 
 }  // namespace
+
+class DatePicker::CalendarWatch : public QObject {
+ public:
+  explicit CalendarWatch(DatePicker* picker) : QObject(picker), picker_(picker) {}
+  bool eventFilter(QObject* o, QEvent* e) override { return picker_->calendarEvent(o, e); }
+
+ private:
+  DatePicker* picker_;
+};
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
   // Digits come as keys; a committed composition goes through the same typing.
@@ -202,6 +216,7 @@ DatePicker::Parts DatePicker::replay(int from) const {
     p.digits.clear();
     return true;
   };
+  bool typedPart[3] = {};
   for (const QChar k : keys_) {
     if (k.isDigit()) {
       if (p.last) {
@@ -210,6 +225,7 @@ DatePicker::Parts DatePicker::replay(int from) const {
       }
       p.movedOn = false;
       p.digits += k;
+      typedPart[parts_[size_t(p.part)].kind] = true;
       if (!completes(parts_[size_t(p.part)].kind, p.digits)) continue;
       take();
       if (p.part + 1 < n) {
@@ -238,6 +254,14 @@ DatePicker::Parts DatePicker::replay(int from) const {
       else
         p.part = k.unicode() - kClick;
     }
+  }
+  // A day not typed that the month shown lacks is its last day; one typed stays as typed.
+  if (!typedPart[Day]) {
+    int v[3] = {p.values[Year], p.values[Month], p.values[Day]};
+    if (!p.digits.isEmpty()) v[parts_[size_t(p.part)].kind] = p.digits.toInt();
+    const QDate first(v[Year], v[Month], 1);
+    if (first.isValid() && v[Year] >= lowest().year() && v[Year] <= maximumDate().year())
+      p.values[Day] = std::min(p.values[Day], first.daysInMonth());
   }
   return p;
 }
@@ -402,6 +426,7 @@ void DatePicker::endWith(QDate d, int part) {
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* e) {
+  watchCalendar();  // a key may drop the calendar down
   if (!readFormat() || isReadOnly()) {
     QDateEdit::keyPressEvent(e);
     return;
@@ -419,18 +444,7 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (plain && key == Qt::Key_Backspace) {
-    sync();
-    if (!typed_.isEmpty()) {
-      keys_.chop(1);  // the digit typed last
-      if (keys_.isEmpty()) {
-        dropTyping();
-        return;
-      }
-      bool done = false;
-      interpret(done);
-      follow();
-      present();
-    }
+    backspace();
     return;
   }
   if (plain && key == Qt::Key_Delete) return;  // a date has all its parts
@@ -452,6 +466,112 @@ void DatePicker::keyPressEvent(QKeyEvent* e) {
   }
   finishTyping();
   QDateEdit::keyPressEvent(e);
+}
+
+void DatePicker::backspace() {
+  sync();
+  if (!typing()) return;
+  // The digit typed last goes, with the moves after it: the typing is as before that digit.
+  qsizetype at = keys_.size();
+  while (at > 0 && !keys_[at - 1].isDigit()) --at;
+  keys_.truncate(std::max<qsizetype>(at - 1, 0));
+  if (keys_.isEmpty()) {
+    dropTyping();
+    return;
+  }
+  bool done = false;
+  interpret(done);
+  follow();
+  present();
+}
+
+bool DatePicker::onArrow(QPoint pos) const {
+  QStyleOptionComboBox opt;
+  opt.initFrom(this);
+  opt.editable = true;
+  opt.subControls = QStyle::SC_All;
+  return style()->hitTestComplexControl(QStyle::CC_ComboBox, &opt, pos, this) == QStyle::SC_ComboBoxArrow;
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* e) {
+  if (!calendarPopup() || onArrow(e->position().toPoint())) {
+    watchCalendar();
+    QDateEdit::mousePressEvent(e);
+    return;
+  }
+  // Beside the text and the calendar button: a click as into the text, never a step of the date
+  // (Qt reads the frame there as its spin arrows).
+  e->accept();
+  if (e->button() != Qt::LeftButton) return;
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  if (!readFormat() || isReadOnly()) return;
+  QLineEdit* line = lineEdit();
+  clickAt(line->cursorPositionAt(line->mapFrom(this, e->position().toPoint())));
+}
+
+void DatePicker::clickAt(int textPos) {
+  sync();
+  const int clicked = partAt(textPos);
+  if (typing() || !blank()) {
+    type(QChar(char16_t(kClick + clicked)));
+    present();
+  }
+}
+
+void DatePicker::watchCalendar() {
+  if (!calendarPopup()) return;
+  QCalendarWidget* calendar = calendarWidget();
+  if (!calendar || calendar->window() == popup_) return;
+  popup_ = calendar->window();
+  // Its own typing (a date typed from today, taken after a pause) never starts.
+  calendar->setDateEditEnabled(false);
+  calendarView_ = calendar->findChild<QAbstractItemView*>();
+  // A watcher of its own: this picker's filter also watches the whole application while typing.
+  if (!watch_) watch_ = new CalendarWatch(this);
+  popup_->installEventFilter(watch_);
+  if (calendarView_) calendarView_->installEventFilter(watch_);
+}
+
+bool DatePicker::calendarKey(QKeyEvent* e) {
+  if (!readFormat() || isReadOnly()) return false;
+  const int key = e->key();
+  const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const QString text = e->text();
+  if (plain && !text.isEmpty() && text.front().isPrint()) {
+    typeText(text);  // the calendar follows the date the field shows
+    return true;
+  }
+  if (plain && key == Qt::Key_Backspace) {
+    backspace();
+    return true;
+  }
+  sync();
+  if (!typing()) return false;
+  if (plain && key == Qt::Key_Escape)
+    dropTyping();
+  else
+    finishTyping();  // Return then picks the day the typing reached
+  return false;
+}
+
+void DatePicker::passOn(QWidget* popup, QMouseEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  if (popup->rect().contains(e->position().toPoint()) || onArrow(mapFromGlobal(global))) return;
+  // Qt would swallow the press on some platforms and replay it later on others (after the
+  // release): it is given on at once, so that 登録 clicked with the calendar open registers.
+  popup->setAttribute(Qt::WA_NoMouseReplay);
+  popup->close();
+  // The window under the pointer; the picker's own where the screen does not tell.
+  QWidget* top = QApplication::widgetAt(global);
+  if (top) top = top->window();
+  if (!top && window()->rect().contains(window()->mapFromGlobal(global))) top = window();
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!handle) return;
+  const QPointF local = handle->mapFromGlobal(e->globalPosition());
+  QMouseEvent press(e->type(), local, local, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                    e->pointingDevice());
+  press.setTimestamp(e->timestamp());
+  QCoreApplication::sendEvent(handle, &press);
 }
 
 void DatePicker::inputMethodEvent(QInputMethodEvent* e) {
@@ -500,6 +620,25 @@ bool DatePicker::interrupts(QObject* o, QEvent* e) const {
   }
 }
 
+bool DatePicker::calendarEvent(QObject* o, QEvent* e) {
+  if (o == popup_) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Show && !typing() && readFormat() && !blank()) {
+      // Typing with the calendar open starts from the year, as after Tab.
+      sync();
+      part_ = 0;
+      present();
+    }
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+      passOn(popup_, static_cast<QMouseEvent*>(e));
+      return popup_->isHidden();
+    }
+    return false;
+  }
+  if (o == calendarView_ && e->type() == QEvent::KeyPress) return calendarKey(static_cast<QKeyEvent*>(e));
+  return false;
+}
+
 bool DatePicker::eventFilter(QObject* o, QEvent* e) {
   if (o != lineEdit()) {
     if (typing() && interrupts(o, e)) finishTyping();
@@ -516,12 +655,7 @@ bool DatePicker::eventFilter(QObject* o, QEvent* e) {
       }
       if (!hasFocus()) setFocus(Qt::MouseFocusReason);
       if (m->button() != Qt::LeftButton) return true;
-      sync();
-      const int clicked = partAt(lineEdit()->cursorPositionAt(m->position().toPoint()));
-      if (typing() || !blank()) {
-        type(QChar(char16_t(kClick + clicked)));
-        present();
-      }
+      clickAt(lineEdit()->cursorPositionAt(m->position().toPoint()));
       return true;
     }
     case QEvent::MouseMove:  // no selection drawn across the parts

@@ -10,15 +10,22 @@
 //    moved on by itself is that move, not a second one;
 //  - so "20250405", "2025 → 04 → 05", "2025/04/05", "2025.4.5" all give 2025/04/05, and so
 //    does a whole date typed after a click into the month or the day;
-//  - Tab leaves the picker, as in any other field.
+//  - Tab leaves the picker, as in any other field;
+//  - Backspace takes back the last digit typed, also from a part the typing moved on from.
 // The date shown is the picker's date at every moment: a part typed halfway counts as typed (a
 // day typed "2" is the 2nd), and while the parts shown make no date the picker holds the date
 // it had before the typing began. The typing ends when the last part is typed, the picker is
 // left, or anything else starts (a click anywhere else, a shortcut or function key, a menu, the
 // window closing); a date that is then incomplete or impossible is refused whole: one beep, and
-// the picker shows and holds again the date it had before. A picker with a special value text shows
-// its minimum as blank; that minimum is never typed.
-// Up, Down and the wheel step the selected part as in any QDateEdit.
+// the picker shows and holds again the date it had before. A day not typed that the month (or
+// year) typed lacks is that month's last day (12/31 with the month typed 11 is 11/30); a part typed
+// is never changed. A picker with a special value text shows its minimum as blank; that minimum is
+// never typed.
+// With the calendar dropped down the keys type the same way into the field, from its year, and the
+// calendar follows the date shown; Return or a click on a day picks that day. A click outside the
+// calendar closes it and still reaches what it was made on.
+// Up, Down and the wheel step the selected part as in any QDateEdit; a click does so nowhere (Qt
+// takes one on the frame beside the calendar button for its spin arrows).
 #pragma once
 #include <QDate>
 #include <QDateEdit>
@@ -43,6 +50,8 @@ class DatePicker : public QDateEdit {
   // True when Left or Right, pressed now, goes past the first or the last part: a grid moves to
   // the next cell then. A Right just after the last part was reached by itself stays.
   bool leavesBy(int key);
+  // True while a date is being typed.
+  bool typingDate() const { return typing(); }
 
  signals:
   // A date typed was taken (not one picked from the calendar or stepped).
@@ -50,6 +59,7 @@ class DatePicker : public QDateEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
@@ -113,6 +123,15 @@ class DatePicker : public QDateEdit {
   void typeText(const QString& text);
   // Anything that starts elsewhere while a date is typed ends the typing first.
   bool interrupts(QObject* o, QEvent* e) const;
+  // A click of the pointer at `textPos` of the text shown: the part there is selected.
+  void clickAt(int textPos);
+  void backspace();
+  bool onArrow(QPoint pos) const;  // on the calendar button
+  // The calendar's popup, watched for keys and for the click outside that closes it.
+  void watchCalendar();
+  bool calendarKey(QKeyEvent* e);
+  // A press outside the calendar closes it and is given to what lies under the pointer.
+  void passOn(QWidget* popup, QMouseEvent* e);
 
   std::vector<Piece> pieces_;
   std::vector<Field> parts_;  // the fields in the order shown
@@ -131,6 +150,11 @@ class DatePicker : public QDateEdit {
   QString shown_;
   int shownStart_ = -1, shownLength_ = 0;
   std::vector<int> partStart_, partLength_;
+  class CalendarWatch;
+  bool calendarEvent(QObject* o, QEvent* e);
+  CalendarWatch* watch_ = nullptr;
+  QWidget* popup_ = nullptr;  // the calendar's popup, once watched
+  QWidget* calendarView_ = nullptr;
 };
 
 }  // namespace vm

@@ -590,6 +590,8 @@ bool TNYUKIN::BUNRUI_BOXKeyDown(QKeyEvent* e) {
 
 bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
   const int c = SG1.col(), r = SG1.row();
+  // While a date is typed Backspace takes back the digit typed last; otherwise it empties the cell.
+  if (e->key() == Qt::Key_Backspace && SG_DTP->typingDate()) return false;
   if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
     SG1.setCell(c, r, "");
     layingEditor_ = true;

@@ -81,11 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A button takes no focus: its click, while a date is being typed, first ends the typing, and
 // what the button reads is the date shown.
-class DatePickerAction : public DatePickerTest, public ::testing::WithParamInterface<test::DateUseCase> {};
+class DatePickerAction : public DatePickerTest, public ::testing::WithParamInterface<test::DateUseCase> {
+ protected:
+  void SetUp() override {
+    DatePickerTest::SetUp();
+    picker->setCalendarPopup(true);
+  }
+};
 
 TEST_P(DatePickerAction, AButtonClickedUsesTheDateShown) {
+  // Beside the picker, clear of its calendar dropped down.
+  form.resize(480, 300);
   auto* button = new QToolButton(&form);
-  button->move(0, 80);
+  button->move(400, 0);
   button->show();
   QDate read;
   QObject::connect(button, &QToolButton::clicked, [&] { read = picker->date(); });

@@ -432,7 +432,8 @@ TEST_P(PaymentDateUse, RegistersTheDateShown) {
   ASSERT_TRUE(w.SG_DTP->hasFocus());
   boxes_.beeps = 0;
   TypeIntoDate(w.SG_DTP, c.script);
-  click(w.StaticTexts[11]);
+  ClickAsTheUserDoes(w.StaticTexts[11]);
+  EXPECT_FALSE(QApplication::activePopupWidget());
   EXPECT_EQ(boxes_.beeps, c.beeps);
   EXPECT_EQ(w.SG1.cell(col, 2), c.used.toString("yyyy/MM/dd").toStdString());
   if (!w.SG_DTP->isHidden()) {

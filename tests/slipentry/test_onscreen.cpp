@@ -151,8 +151,16 @@ TEST_P(SlipDateSavedByKey, SavesTheDateShown) {
   EXPECT_EQ(dialogs_.beeps, c.beeps);
 }
 
+// The window's keys reach it with the calendar closed (the calendar dropped down has the keys).
+std::vector<test::DateUseCase> CalendarClosedCases() {
+  std::vector<test::DateUseCase> cases;
+  for (const test::DateUseCase& c : test::DateUseCases())
+    if (std::string(c.script).find("<calendar>") == std::string::npos) cases.push_back(c);
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipDateSavedByKey,
-                         ::testing::Combine(::testing::ValuesIn(test::DateUseCases()), ::testing::ValuesIn(kMenuKeys)),
+                         ::testing::Combine(::testing::ValuesIn(CalendarClosedCases()), ::testing::ValuesIn(kMenuKeys)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -1,9 +1,15 @@
 // Dates typed into a date picker as a user types them, for the tests of every window that has
 // one: the keys and clicks of a script, and the cases every picker must pass.
 #pragma once
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWindow>
 #include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -39,13 +45,78 @@ inline QPoint DatePartPoint(QDateEdit* picker, int part) {
   return p;
 }
 
+inline QStyle::SubControl DatePickerControlAt(QDateEdit* picker, QPoint p) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(picker);
+  opt.editable = true;
+  opt.subControls = QStyle::SC_All;
+  return picker->style()->hitTestComplexControl(QStyle::CC_ComboBox, &opt, p, picker);
+}
+
+// The centre of the picker's calendar button.
+inline QPoint CalendarButtonPoint(QDateEdit* picker) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(picker);
+  opt.editable = true;
+  return picker->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, picker).center();
+}
+
+// A point of the picker beside its text and its calendar button, the one furthest right (just
+// right of the button where there is room).
+inline QPoint BesideTheButtonPoint(QDateEdit* picker) {
+  const QRect text = picker->findChild<QLineEdit*>()->geometry();
+  for (int x = picker->width() - 1; x >= 0; --x)
+    for (int y : {picker->height() / 2, 1, picker->height() - 2}) {
+      const QPoint p(x, y);
+      if (!text.contains(p) && DatePickerControlAt(picker, p) != QStyle::SC_ComboBoxArrow) return p;
+    }
+  ADD_FAILURE() << "no room beside the text and the calendar button";
+  return {};
+}
+
+// Where the keys go: the calendar when it is dropped down, as the window system sends them.
+inline QWidget* KeyTarget(QDateEdit* picker) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+  return picker;
+}
+
+// A click of the pointer on `w` given to its window, as the window system gives it: with a
+// calendar dropped down, the calendar has it first.
+inline void ClickAsTheUserDoes(QWidget* w, QPoint at = {}) {
+  if (at.isNull()) at = w->rect().center();
+  if (!QApplication::activePopupWidget()) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    return;
+  }
+  QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), at));
+}
+
+// Clicks day `day` of the month the dropped down calendar shows.
+inline void ClickCalendarDay(int day) {
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_TRUE(popup) << "no calendar dropped down";
+  auto* calendar = popup->findChild<QCalendarWidget*>();
+  auto* view = calendar->findChild<QAbstractItemView*>();
+  const QAbstractItemModel* model = view->model();
+  for (int r = 1; r < model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c) {
+      const QModelIndex i = model->index(r, c);
+      if (model->data(i).toInt() != day) continue;
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+      return;
+    }
+  ADD_FAILURE() << "day " << day << " not shown";
+}
+
 // Types a script into the picker: its characters as keys; "<Right>", "<Left>", "<Up>",
 // "<Down>", "<Enter>", "<Tab>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a
-// click of the pointer into part N of the date shown.
+// click of the pointer into part N of the date shown; "<calendar>" as a click on the calendar
+// button (it drops the calendar down or closes it); "<day:N>" as a click on day N of the calendar dropped down; "<beside>" as a click beside
+// the text and the calendar button. Keys go to the calendar while it is dropped down.
 inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
   for (size_t i = 0; i < script.size();) {
     if (script[i] != '<') {
-      QTest::keyClick(picker, script[i]);
+      QTest::keyClick(KeyTarget(picker), script[i]);
       ++i;
       continue;
     }
@@ -57,6 +128,20 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
       QTest::mouseClick(e, Qt::LeftButton, {}, DatePartPoint(picker, std::stoi(name.substr(6))));
       continue;
     }
+    if (name == "calendar") {  // drops the calendar down, or closes it
+      const bool open = QApplication::activePopupWidget();
+      ClickAsTheUserDoes(picker, CalendarButtonPoint(picker));
+      EXPECT_NE(bool(QApplication::activePopupWidget()), open);
+      continue;
+    }
+    if (name.rfind("day:", 0) == 0) {
+      ClickCalendarDay(std::stoi(name.substr(4)));
+      continue;
+    }
+    if (name == "beside") {
+      QTest::mouseClick(picker, Qt::LeftButton, {}, BesideTheButtonPoint(picker));
+      continue;
+    }
     static const struct {
       const char* name;
       Qt::Key key;
@@ -64,7 +149,7 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
                  {"Down", Qt::Key_Down},   {"Enter", Qt::Key_Return},      {"Backspace", Qt::Key_Backspace},
                  {"Escape", Qt::Key_Escape}, {"Tab", Qt::Key_Tab}};
     for (const auto& k : kKeys)
-      if (name == k.name) QTest::keyClick(picker, k.key);
+      if (name == k.name) QTest::keyClick(KeyTarget(picker), k.key);
   }
 }
 
@@ -97,9 +182,14 @@ inline const std::vector<DateTypingCase>& DateTypingCases() {
       {"MonthThirteen", kStart, "2025/13", kStart, 1},
       {"DayNotInTheMonth", kStart, "2025/04/31", kStart, 1},
       {"HalfTypedYearLeft", kStart, "20", kStart, 1},
-      {"ImpossibleDateLeft", QDate(2025, 1, 31), "<click:1>02", QDate(2025, 1, 31), 1},
+      {"MonthAloneOverADayItLacks", QDate(2025, 1, 31), "<click:1>02", QDate(2025, 2, 28), 0},
+      {"DayAloneNotInTheMonth", kStart, "<click:2>30", kStart, 1},
       {"LeapDay", kStart, "2028/02/29", QDate(2028, 2, 29), 0},
       {"YearTypedOverALeapDay", QDate(2028, 2, 29), "2027/02/28", QDate(2027, 2, 28), 0},
+      {"YearAloneOverALeapDay", QDate(2028, 2, 29), "2027", QDate(2027, 2, 28), 0},
+      {"MonthAndDayTypedOverTheLastDay", QDate(2025, 1, 31), "<click:1>02/31", QDate(2025, 1, 31), 1},
+      {"BackspaceAfterAPartMovedOn", kStart, "2026<Backspace>5/4/5", QDate(2025, 4, 5), 0},
+      {"BackspaceBackIntoTheYear", kStart, "2026<Backspace><Backspace><Backspace>", kStart, 1},
   };
   return kCases;
 }
@@ -160,6 +250,22 @@ inline const std::vector<DateUseCase>& DateUseCases() {
       {"DottedDateAfterAClickIntoTheDay", {2026, 12, 15}, "<click:2>2027.1.5", {2027, 1, 5}, 0},
       {"DateThenTab", {2026, 12, 15}, "2027/1/1<Tab>", {2027, 1, 1}, 0},
       {"HalfTypedYearThenTab", {2026, 12, 15}, "202<Tab>", {2026, 12, 15}, 1},
+      // A month typed alone over a day it lacks: the day not typed is that month's last.
+      {"MonthAloneOverTheLastDay", {2026, 12, 31}, "<click:1>11", {2026, 11, 30}, 0},
+      // Backspace takes back the digit typed last, also after the year moved on by itself.
+      {"BackspaceAfterAPartMovedOn", {2026, 12, 15}, "2026<Backspace>7/1/5", {2027, 1, 5}, 0},
+      // With the calendar dropped down the keys type as into the field, from its year; the click
+      // on the action closes the calendar and acts.
+      {"CalendarOpenThenTheAction", {2026, 12, 9}, "<calendar>", {2026, 12, 9}, 0},
+      {"DigitWithTheCalendarOpen", {2026, 12, 9}, "<calendar>7", {2026, 12, 9}, 1},
+      {"DateTypedWithTheCalendarOpen", {2026, 12, 9}, "<calendar>20270105", {2027, 1, 5}, 0},
+      {"DayTypedHalfwayWithTheCalendarOpen", {2026, 12, 9}, "<calendar>2027/01/2", {2027, 1, 2}, 0},
+      {"DateTypedWithTheCalendarOpenThenReturn", {2026, 12, 9}, "<calendar>2027.1.5<Enter>", {2027, 1, 5}, 0},
+      {"MonthTypedWithTheCalendarOpenThenADayClicked", {2026, 12, 9}, "<calendar>2027/1<day:20>", {2027, 1, 20}, 0},
+      // A click beside the calendar button is a click into the field: it never steps a part.
+      {"ClickBesideTheCalendarButton", {2026, 12, 15}, "<click:1><beside>", {2026, 12, 15}, 0},
+      {"ClickBesideTheCalendarButtonOnceClosed", {2026, 12, 15}, "<click:1><calendar><calendar><beside><beside>",
+       {2026, 12, 15}, 0},
   };
   return kCases;
 }
@@ -170,12 +276,20 @@ inline QDate ShownDate(QDateEdit* picker) { return QDate::fromString(picker->tex
 // The case typed into the picker, set to its start and focused as by Tab, and `action` clicked
 // with the pointer; the picker then shows the date used, after the beeps the case gives.
 inline void TypeThenClick(QDateEdit* picker, const DateUseCase& c, QWidget* action, ScriptedDialogs& dialogs) {
+  // No window manager gives the window back its activation after a calendar closed.
+  QApplication::setActiveWindow(picker->window());
   picker->setDate(c.start);
   picker->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(picker->hasFocus());
   dialogs.beeps = 0;
   TypeIntoDate(picker, c.script);
-  QTest::mouseClick(action, Qt::LeftButton);
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    // A calendar dropped down over the action: the user's first click goes into the field's text.
+    if (popup->geometry().contains(action->mapToGlobal(action->rect().center())))
+      ClickAsTheUserDoes(picker->findChild<QLineEdit*>(), DatePartPoint(picker, 0));
+  }
+  ClickAsTheUserDoes(action);
+  EXPECT_FALSE(QApplication::activePopupWidget());
   EXPECT_EQ(picker->date(), c.used);
   EXPECT_EQ(ShownDate(picker), c.used) << picker->text().toStdString();
   EXPECT_EQ(dialogs.beeps, c.beeps);
