@@ -673,10 +673,13 @@ void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>&
   if (numbers.empty()) return;
   if (!out.empty()) out += sj("　");
   out += sj(utf8Kind);
-  const char* sep = " ";
+  // The separator is converted like every text of the box.
+  static const std::string comma = sj("、");
+  std::string_view sep = " ";
   for (int32_t n : numbers) {
-    out += sep + std::to_string(n);
-    sep = "、";
+    out += sep;
+    out += std::to_string(n);
+    sep = comma;
   }
 }
 

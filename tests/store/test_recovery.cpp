@@ -619,6 +619,18 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
 }
 
+// Three corrections cut off before they flagged the earlier versions: the box names the three
+// payments with the separator of its own text.
+TEST_F(RecoveryTest, TheBoxSeparatesTheNumbersItNames) {
+  const std::string payments = Record<NewkinRec>(1042) + Record<NewkinRec>(1249) + Record<NewkinRec>(1294);
+  putCopies({{kNyuukinDb, payments}});
+  putFile(kNyuukinDb, payments + Record<NewkinRec>(1042, "a") + Record<NewkinRec>(1249, "b") +
+                          Record<NewkinRec>(1294, "c"));
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("完了した更新: 入金 1042、1249、1294\r\n"), std::string::npos) << text;
+}
+
 // A cut-off session's trace the repair cannot mend, because the files differ from the session's
 // copies elsewhere: an overwrite of slip 1002 cut off before it flagged the earlier version, and a
 // payment changed by hand since. Nothing is written; the start tells once that the change was
