@@ -297,7 +297,13 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
 
 SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
   if (ss.DatabaseAbnormal == 1) {
-    Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
+    // A restore would lose the cut-off session's changes that the repair is waiting to complete.
+    if (ss.repairLackedRoom)
+      Inform("データベースが異常です。登録を中止します。\r\n\r\n"
+             "ディスクの空きが足りないため、前回の異常終了で中断された更新を修復できませんでした。"
+             "ディスクの空きを増やしてから起動し直すと、修復が完了します。");
+    else
+      Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
     return SaveResult::Refused;
   }
   // A counter file refused for what stands in its place issues no number and takes no write:

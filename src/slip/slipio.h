@@ -42,6 +42,9 @@ struct SlipSession {
   // it is read back. Empty in the program.
   enum class Written { Header, Lines, IndexEntry };
   std::function<void(Written, FileStream&, int64_t offset)> afterAppend;
+  // The start's repair failed for want of disk room (DatabaseAbnormal is then set too): a refused
+  // save says that room and a new start complete the repair, not that a restore is needed.
+  bool repairLackedRoom = false;
 };
 
 // The slip on screen, as the save reads it.

@@ -542,6 +542,7 @@ void TVELMORAN::FormCreate() {
     if (r.kind == RecoveryResult::Repaired || r.kind == RecoveryResult::Unrepaired) ShowInfo(r.message);
     if (r.kind != RecoveryResult::Failed) return;
     DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
+    RepairLackedRoom = r.noRoom ? 1 : 0;
     ShowWarning(r.message);
   });
   // Only the latest few kept sets stay, the one just kept among them.

@@ -77,7 +77,7 @@ class WindowSlip final : public SlipSource {
 
 SlipSession TVELMORAN::SlipFiles() {
   return SlipSession{Store, DatabaseAbnormal, NewNumberPending, RecordWriteError, ConversionMode,
-                     [this] { Bangou->clear(); }, {}};
+                     [this] { Bangou->clear(); }, {}, RepairLackedRoom == 1};
 }
 
 void TVELMORAN::WireSlipIo() {

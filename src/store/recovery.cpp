@@ -1,6 +1,7 @@
 #include "store/recovery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -817,11 +819,13 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store) {
     stamp = KeepFilesAsFound(&error);
     if (!stamp.empty()) return {};
     return RecoveryResult{RecoveryResult::Failed,
-                          error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)")};
+                          error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)"),
+                          error.find(SystemErrorText(ENOSPC)) != std::string::npos};
   };
   auto failed = [](const RepairFile& f, bool undone) {
     RecoveryResult r{RecoveryResult::Failed,
-                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)")};
+                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)"),
+                     f.s->diskFull()};
     if (!undone) r.message += sj("\r\n\r\nバックアップファイルを復元してください。");
     return r;
   };

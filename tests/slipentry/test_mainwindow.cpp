@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cerrno>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -266,6 +267,51 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
       if (n.size() == 23 && n.substr(14) == "_main.idx" && ReadAll(e.path()) == idx) ++keptAsFound;
     }
     EXPECT_EQ(keptAsFound, 1);
+  }
+}
+
+// A start whose repair cannot keep the files as found: on a full disk a refused save says that
+// room and a new start complete the repair (a restore would lose the cut-off session); on any
+// other failure it asks for the restore as before.
+TEST_F(MainWindowTest, SaveRefusedAfterARepairWithoutRoomSaysRoomCompletesIt) {
+  writeSetDb(1200, 1001);
+  DataRec h;
+  h.BANGOU = 1001;
+  const std::string s1 = Encode(h) + Encode(h);
+  const int32_t second = static_cast<int32_t>(Encode(h).size());
+  const std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, second, -1});
+  const struct {
+    int error;
+    const char* refusal;
+  } cases[] = {
+      {ENOSPC,
+       "データベースが異常です。登録を中止します。\r\n\r\n"
+       "ディスクの空きが足りないため、前回の異常終了で中断された更新を修復できませんでした。"
+       "ディスクの空きを増やしてから起動し直すと、修復が完了します。"},
+      {EIO, "データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    dialogs_.clear();
+    ResetUnderscoreCopies();
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename() != "set.db") fs::remove(e.path());
+    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
+    WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+    WriteAll(folder_ / "main.idx", idx);
+    WriteAll(folder_ / "seikyuu1.db", s1);
+    testing::SetWriteFault([](int n) { return n == 1; });  // the first copy of the files as found
+    testing::SetWriteFaultError(c.error);
+    TVELMORAN w;
+    testing::SetWriteFault({});
+    ASSERT_EQ(w.DatabaseAbnormal, 1);
+    ASSERT_EQ(dialogs_.texts().size(), 1u);
+    EXPECT_NE(dialogs_.texts()[0].find("Error(996)"), std::string::npos) << dialogs_.texts()[0];
+    dialogs_.clear();
+    EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Refused);
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(ReadAll(folder_ / "main.idx"), idx);
   }
 }
 
