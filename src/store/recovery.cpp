@@ -145,7 +145,8 @@ struct RepairFile {
     if (at < 0 || !appended(at)) return;
     cutAt = at;
     char key[4];
-    if (size() - at >= 4 && s->seek(at) && s->readExact(key, 4)) cutKey = LoadI32(key);
+    // Zeros carry no number: no save writes 0.
+    if (size() - at >= 4 && s->seek(at) && s->readExact(key, 4) && LoadI32(key) != 0) cutKey = LoadI32(key);
   }
 };
 
@@ -172,8 +173,9 @@ std::vector<std::pair<size_t, Outcome>> SupersededEntries(const std::vector<Entr
   for (const Entry& e : entries)
     if (!e.Deleted) keys.push_back(KeyOf(e));
   std::map<int32_t, std::vector<size_t>> twice;  // the live entries of each such key
+  // An entry numbered 0 is no version of anything: no save writes 0.
   for (size_t p : SupersededVersions(keys))
-    if (changed(keys[p])) twice[keys[p]];
+    if (keys[p] != 0 && changed(keys[p])) twice[keys[p]];
   std::vector<std::pair<size_t, Outcome>> out;
   if (twice.empty()) return out;
   for (size_t i = 0; i < entries.size(); ++i)
@@ -198,7 +200,8 @@ template <class Entry>
 std::set<int32_t> AppendedKeys(const std::vector<Entry>& entries, const RepairFile& idx, size_t entrySize) {
   std::set<int32_t> out;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].Deleted && idx.appended(static_cast<int64_t>(i * entrySize))) out.insert(KeyOf(entries[i]));
+    if (!entries[i].Deleted && KeyOf(entries[i]) != 0 && idx.appended(static_cast<int64_t>(i * entrySize)))
+      out.insert(KeyOf(entries[i]));
   return out;
 }
 
@@ -353,11 +356,12 @@ int64_t TornTailOf(const RepairFile& f, bool anyEntry, const Furthest& last) {
   return -1;
 }
 
-// An entry cut short at the end of an index (its readers pass over it, its writers cut it).
+// The torn tail of an index (IndexEntriesEnd: an entry cut short, entries numbered 0 up to the
+// end); its readers pass over it, its writers cut it.
 int64_t TornEntry(const RepairFile& f, size_t entrySize) {
   const int64_t size = f.size();
-  const int64_t whole = size / static_cast<int64_t>(entrySize) * static_cast<int64_t>(entrySize);
-  return size > 0 && whole != size ? whole : -1;
+  const int64_t end = f.s ? IndexEntriesEnd(*f.s, entrySize) : -1;
+  return end >= 0 && end < size ? end : -1;
 }
 
 // The lines add up to the header's totals as the save stored them, and carry its customer and
