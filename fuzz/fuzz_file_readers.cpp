@@ -1,5 +1,6 @@
 // Puts arbitrary bytes into each data file of a scratch program folder and runs the readers,
-// walks and index reads over them: no crash, every walk ends, whole index entries only.
+// walks and index reads over them: no crash, every walk ends, whole index entries only, up to
+// the index's torn tail.
 #include <unistd.h>
 
 #include <cstdint>
@@ -80,14 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     auto s = vm::OpenDataFile(vm::kMainIdx, vm::OpenMode::ReadWrite);
     std::vector<vm::SlipIndexEntry> e;
-    if (!vm::ReadSlipIndex(*s, e) || e.size() != size / vm::kSlipIndexEntrySize) std::abort();
+    // Whole entries up to the torn tail (a fragment, entries numbered 0 at the end), read alike
+    // from the stream and from memory.
+    const size_t end = vm::IndexEntriesEnd(in, vm::kSlipIndexEntrySize);
+    if (!vm::ReadSlipIndex(*s, e) || e.size() != end / vm::kSlipIndexEntrySize ||
+        vm::IndexEntriesEnd(*s, vm::kSlipIndexEntrySize) != static_cast<int64_t>(end))
+      std::abort();
     vm::FlagLiveIndexEntries(*s, vm::kSlipIndexEntrySize, 1001, s->size());
   }
   Put(vm::kKokyakuIdx, in);
   {
     auto s = vm::OpenDataFile(vm::kKokyakuIdx, vm::OpenMode::ReadOnly);
     std::vector<vm::CustomerIndexEntry> e;
-    if (!vm::ReadCustomerIndex(*s, e) || e.size() != size / vm::kCustomerIndexEntrySize) std::abort();
+    const size_t end = vm::IndexEntriesEnd(in, vm::kCustomerIndexEntrySize);
+    if (!vm::ReadCustomerIndex(*s, e) || e.size() != end / vm::kCustomerIndexEntrySize ||
+        vm::IndexEntriesEnd(*s, vm::kCustomerIndexEntrySize) != static_cast<int64_t>(end))
+      std::abort();
   }
   return 0;
 }

@@ -190,6 +190,12 @@ class Builder {
           res_.readFailed = true;
           break;
         }
+        // A header of another number is no slip of this entry: the index is damaged.
+        if (h.BANGOU != e.BANGOU) {
+          ShowWarning(sj("Read Error(102)"));
+          res_.readFailed = true;
+          break;
+        }
         const bool mine = h.Deleted == 0 && h.K_CODE == req_.code;
         if (mine && DatedIn(h.SlipDate, p.PeriodStart, p.PeriodEnd)) {
           ++counted;

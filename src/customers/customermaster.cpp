@@ -302,7 +302,8 @@ RegisterResult SpeedButton50Click(CustomerMaster& m) {
       h.KCODE = next;
     }
     auto code = ParseInt32(h.KCODE);
-    if (!code) throw std::invalid_argument("no customer code");
+    // 0 is no code: no reader takes a customer numbered 0.
+    if (!code || *code == 0) throw std::invalid_argument("no customer code");
     CustomerFiles files{m.store, m.DatabaseAbnormal, m.RecordWriteError, [&m] {
                           return m.customerCounter ? m.customerCounter("REPLACE") : std::string("0");
                         }};

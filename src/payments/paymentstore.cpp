@@ -1,5 +1,6 @@
 #include "payments/paymentstore.h"
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +42,12 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store) {
     return std::nullopt;
   }
   const int32_t v = rec.NextPaymentNo;
+  // At the largest number the counter cannot move on, and below 1 it holds no number a save may
+  // write (one wrapped round by an earlier version): no number, and nothing written.
+  if (v < 1 || v == std::numeric_limits<int32_t>::max()) {
+    ShowInfo(NumberError());
+    return std::nullopt;
+  }
   // Nothing repairs this counter at start-up: it is on the disk before the number is used.
   if (!WriteInt32At(*s, kSetNextPaymentNoOffset, v + 1) || !s->sync()) {
     ShowInfo(NumberError());

@@ -26,7 +26,8 @@ enum Col {
 // `BANGOU_CALL`: NextPaymentNo of the held set.db, advanced by one and synced before it is
 // handed out.
 // nullopt after "請求№を取得できませんでした。Error(w821)\r\n\r\n" when the counter cannot be read
-// or advanced (an unwritten advance would hand the same number out twice).
+// or advanced (an unwritten advance would hand the same number out twice), or holds the largest
+// number or one below 1: set.db is then left as it is.
 std::optional<int32_t> BANGOU_CALL(DataStore& store);
 
 enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"

@@ -148,9 +148,10 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
   }
   in.FURI = ToHalfWidth(in.FURI);
   slip.setFuri(in.FURI);
-  // A number field holding no number is no number to store under.
+  // A number field holding no number is no number to store under; nor is 0, which no reader
+  // takes for a slip.
   const std::optional<int32_t> parsed = ParseInt32(bangou);
-  if (!parsed) {
+  if (!parsed || *parsed == 0) {
     Inform("請求№ががありません。\r\n\r\n先に請求№の新規登録を行ってください。");
     return SaveResult::Refused;
   }
@@ -202,10 +203,11 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
     return SaveResult::Failed;
   }
 
-  // The appends. An interrupted append of an earlier run may have left a fragment of an entry
-  // at the end of the index: it is no entry, and a new one must start on an entry boundary.
-  const int64_t idxSize = idx->size() / kEntry * kEntry;
-  if (idx->size() != idxSize && !idx->truncate(idxSize)) throw SaveAbort{};
+  // The appends. An interrupted append of an earlier run may have left a torn tail at the end
+  // of the index (a fragment of an entry, entries numbered 0): it is no entry, and a new one
+  // must start where the entries end.
+  const int64_t idxSize = IndexEntriesEnd(*idx, kSlipIndexEntrySize);
+  if (idxSize < 0 || (idx->size() != idxSize && !idx->truncate(idxSize))) throw SaveAbort{};
   auto s1 = OpenOrCreateDataFile(kSeikyuu1Db);
   if (!s1) throw OpenFailed(kSeikyuu1Db);
   // seikyuu2.db is made by every save, also one without lines, as the other files.
@@ -297,7 +299,13 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
 
 SaveResult SaveSlip(SlipSession& ss, SlipSource& slip) {
   if (ss.DatabaseAbnormal == 1) {
-    Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
+    // A restore would lose the cut-off session's changes that the repair is waiting to complete.
+    if (ss.repairLackedRoom)
+      Inform("データベースが異常です。登録を中止します。\r\n\r\n"
+             "ディスクの空きが足りないため、前回の異常終了で中断された更新を修復できませんでした。"
+             "ディスクの空きを増やしてから起動し直すと、修復が完了します。");
+    else
+      Inform("データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。");
     return SaveResult::Refused;
   }
   // A counter file refused for what stands in its place issues no number and takes no write:
@@ -393,11 +401,17 @@ BrowseResult BrowseSlipIndex(FileStream& idx, std::string_view direction) {
     res.kind = BrowseKind::Failed;
     return res;
   }
-  // A trailing fragment of an interrupted append is no entry.
-  const int64_t end = size / kEntry * kEntry;
+  // A torn tail of an interrupted append (a fragment, entries numbered 0) is no entry. Its end
+  // is found by reading, so the cursor is taken first.
+  const int64_t cursor = idx.position();
+  const int64_t end = IndexEntriesEnd(idx, kSlipIndexEntrySize);
+  if (end < 0) {
+    res.kind = BrowseKind::Failed;
+    return res;
+  }
   if (end == 0) return res;
   const bool forward = direction == "FIRST" || direction == "NEXT";
-  int64_t cur = std::clamp<int64_t>(idx.position(), 0, end) / kEntry * kEntry;
+  int64_t cur = std::clamp<int64_t>(cursor, 0, end) / kEntry * kEntry;
   if (direction == "FIRST") {
     cur = 0;
   } else if (direction == "LAST") {
@@ -477,8 +491,22 @@ bool ReadSlipLinesAt(int64_t offset, int32_t number, std::vector<SeqRec>& lines)
     Warn("Seek Error(3821)\r\n");
     return false;
   }
+  // A first line of another number is no line of the slip: the entry points elsewhere.
+  SeqRec first;
+  if (offset >= 0 && offset < s->size() && s->seek(offset) && TryReadRecord(*s, first) && first.BANGOU != number)
+    return false;
   ReadSlipLines(*s, offset, number, lines);
   return true;
+}
+
+bool ReadSlipAt(const SlipIndexEntry& e, DataRec& header, std::vector<SeqRec>& lines) {
+  lines.clear();
+  if (e.HeaderOffset != -1) {
+    DataRec h;
+    if (!ReadSlipHeaderAt(e.HeaderOffset, h) || h.BANGOU != e.BANGOU) return false;
+    header = std::move(h);
+  }
+  return e.LineOffset == kNoLines || ReadSlipLinesAt(e.LineOffset, e.BANGOU, lines);
 }
 
 std::string MoneyCellText(Currency c) { return FloatToStr(c); }

@@ -42,6 +42,9 @@ struct SlipSession {
   // it is read back. Empty in the program.
   enum class Written { Header, Lines, IndexEntry };
   std::function<void(Written, FileStream&, int64_t offset)> afterAppend;
+  // The start's repair failed for want of disk room (DatabaseAbnormal is then set too): a refused
+  // save says that room and a new start complete the repair, not that a restore is needed.
+  bool repairLackedRoom = false;
 };
 
 // The slip on screen, as the save reads it.
@@ -127,8 +130,14 @@ FindKind FindSlipEntry(DataStore& store, int32_t number, SlipIndexEntry& entry);
 bool ReadSlipHeaderAt(int64_t offset, DataRec& rec);
 // The lines of the number from offset in seikyuu2.db. False after "Seek Error(3821)\r\n" or when
 // the file cannot be opened; a line that cannot be read ends the lines after the reader's
-// message (true, with the lines before it).
+// message (true, with the lines before it). False, without a message, when the line at offset
+// carries another number: no lines of the slip begin there.
 bool ReadSlipLinesAt(int64_t offset, int32_t number, std::vector<SeqRec>& lines);
+
+// The header and the lines an index entry points at, read whole before anything is shown: false
+// when either cannot be read (after its message, if any) or carries another number than the
+// entry's (a damaged index: no slip is shown, or saved over, under a number not its own).
+bool ReadSlipAt(const SlipIndexEntry& e, DataRec& header, std::vector<SeqRec>& lines);
 
 // `REC_TO_SG1` on lines already read: from row 1, one row per line (each appending one empty
 // row at the end of the grid first), then column 0 numbered 1 .. last row.

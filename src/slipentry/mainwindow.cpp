@@ -541,6 +541,7 @@ void TVELMORAN::FormCreate() {
     const RecoveryResult r = RecoverInterruptedChanges(Store, [](const RecoveryResult& told) { ShowInfo(told.message); });
     if (r.kind != RecoveryResult::Failed) return;
     DatabaseAbnormal = 1;  // the copies taken before the repair stay for a restore
+    RepairLackedRoom = r.noRoom ? 1 : 0;
     ShowWarning(r.message);
   });
   // Only the latest few kept sets stay, the one just kept among them.

@@ -72,6 +72,7 @@ class TVELMORAN : public QMainWindow {
   // SetDbStream (set.db).
   DataStore Store;
   uint8_t DatabaseAbnormal = 0;
+  uint8_t RepairLackedRoom = 0;  // the start's repair failed for want of disk room
   uint8_t ConversionMode = 0;
   uint8_t NewNumberPending = 0;
   uint8_t ContinuousPrintRunning = 0;

@@ -77,7 +77,7 @@ class WindowSlip final : public SlipSource {
 
 SlipSession TVELMORAN::SlipFiles() {
   return SlipSession{Store, DatabaseAbnormal, NewNumberPending, RecordWriteError, ConversionMode,
-                     [this] { Bangou->clear(); }, {}};
+                     [this] { Bangou->clear(); }, {}, RepairLackedRoom == 1};
 }
 
 void TVELMORAN::WireSlipIo() {
@@ -227,16 +227,13 @@ void TVELMORAN::DB_YOMIKOMI(std::string_view direction) {
 }
 
 bool TVELMORAN::LoadSlipEntry(const SlipIndexEntry& e) {
-  if (e.HeaderOffset != -1) {
-    DataRec rec;
-    if (!ReadSlipHeaderAt(e.HeaderOffset, rec)) return false;
-    SEQ1_READ(rec);
-  }
-  if (e.LineOffset != -1) {
-    std::vector<SeqRec> lines;
-    if (!ReadSlipLinesAt(e.LineOffset, e.BANGOU, lines)) return false;
-    REC_TO_SG1(lines);
-  }
+  // Read whole and under the entry's own number before anything is shown: a slip shown half, or
+  // another slip shown under this number, would be saved over the real one.
+  DataRec rec;
+  std::vector<SeqRec> lines;
+  if (!ReadSlipAt(e, rec, lines)) return false;
+  if (e.HeaderOffset != -1) SEQ1_READ(rec);
+  if (e.LineOffset != -1) REC_TO_SG1(lines);
   Keisan();
   SG1.setRow(SG1.row() == 1 ? 2 : 1);
   NAME1->setFocus();

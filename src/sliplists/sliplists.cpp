@@ -410,8 +410,13 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
     OffsetTable wanted;
     wanted.reserve(f.entries.size());
     size_t live = 0;
+    std::vector<int32_t> numberOf;  // of each row's entry
+    numberOf.reserve(f.entries.size());
     for (const SlipIndexEntry& e : f.entries)
-      if (e.Deleted == 0) wanted.want(e.HeaderOffset, live++);
+      if (e.Deleted == 0) {
+        wanted.want(e.HeaderOffset, live++);
+        numberOf.push_back(e.BANGOU);
+      }
     wanted.seal();
     rows.resize(live);
     list.texts.reserve(live * 48);
@@ -421,11 +426,13 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
       DataRec rec;
       while (db->position() < size) {
         const int64_t at = db->position();
-        // An offset wanted twice gets the texts once; the second copy is read on its own.
-        const auto take = [&](auto&& put) {
+        // An offset wanted twice gets the texts once; the second copy is read on its own. A
+        // header is a row only under its own number: one an entry of another number reaches is
+        // read on its own below, where that is damage.
+        const auto take = [&](int32_t number, auto&& put) {
           bool taken = false;
           wanted.meet(at, [&](size_t slot) {
-            if (taken) return;
+            if (taken || numberOf[slot] != number) return;
             taken = true;
             met[slot] = true;
             put(rows[slot]);
@@ -438,7 +445,7 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
         if (!held.empty() && wantedHere) {
           DataRecListFields h;
           if (const size_t n = ListFieldsInBuffer(held, h)) {
-            take([&](SalesEntry& e) {
+            take(h.BANGOU, [&](SalesEntry& e) {
               TakeSalesRow(h.BANGOU, h.SlipDate, h.GrossAmount, h.NAME1, h.ADD1, h.OLD_NUM, dates, list, e);
             });
             db->skip(n);
@@ -452,7 +459,7 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
           }
         }
         if (!TryReadRecord(*db, rec)) break;
-        if (wantedHere) take([&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
+        if (wantedHere) take(rec.BANGOU, [&](SalesEntry& e) { TakeSalesRow(rec, dates, list, e); });
       }
     }
 
@@ -471,6 +478,11 @@ SalesListRowsPtr ReadSalesList(DataStore& store) {
         if (e.HeaderOffset < 0 || !db->seek(e.HeaderOffset)) throw std::runtime_error("seek");
         DataRec rec;
         if (!SEQ1_READ_Rec(*db, rec)) break;  // the reader has shown its message
+        // A header of another number is no slip of this entry: the index is damaged.
+        if (rec.BANGOU != e.BANGOU) {
+          ShowWarning(sj("Read Error(102)"));
+          break;
+        }
         TakeSalesRow(rec, dates, list, rows[slot]);
         ++slot;
       }

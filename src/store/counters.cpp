@@ -151,15 +151,16 @@ int32_t DB_MAX_KENSAKU() {
   auto s = FileStream::open(path, OpenMode::ReadOnly, &why);
   if (!s) throw CounterOpenError(OpenFailure(path, why));
   const int64_t size = s->size();
-  const size_t entries = size > 0 ? static_cast<size_t>(size) / kSlipIndexEntrySize : 0;
-  std::vector<unsigned char> buf(entries * kSlipIndexEntrySize);
+  std::string buf(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
   if (!buf.empty() && !s->readExact(buf.data(), buf.size()))
     throw CounterOpenError(OpenFailure(path, {}));
+  // The torn tail of an interrupted append holds no entry, and no old format to beep for.
+  const size_t entries = IndexEntriesEnd(buf, kSlipIndexEntrySize) / kSlipIndexEntrySize;
   int32_t max = 0;
   for (size_t i = 0; i < entries; ++i) {
-    const unsigned char* e = buf.data() + i * kSlipIndexEntrySize;
-    max = std::max(max, LoadI32(reinterpret_cast<const char*>(e)));
-    if (LoadI32(reinterpret_cast<const char*>(e) + 5) < kOldestGoodFormat) Beep();
+    const char* e = buf.data() + i * kSlipIndexEntrySize;
+    max = std::max(max, LoadI32(e));
+    if (LoadI32(e + 5) < kOldestGoodFormat) Beep();
   }
   return max;
 }

@@ -44,9 +44,10 @@ void BANGOU_DB_CALL(CounterFile& file, std::string_view kind, std::string_view o
                     std::string& result, int32_t value = 0);
 
 // The largest slip number of main.idx, deleted entries included; 0 when main.idx is missing or
-// empty. Beeps once for every entry whose format number is below 5. A trailing fragment shorter
-// than an entry is not an entry. Throws CounterOpenError when main.idx cannot be opened (refused
-// when a link, FIFO, device or folder stands in its place).
+// empty. Beeps once for every entry whose format number is below 5. A torn tail (IndexEntriesEnd:
+// a trailing fragment shorter than an entry, entries numbered 0 up to it) holds no entry. Throws
+// CounterOpenError when main.idx cannot be opened (refused when a link, FIFO, device or folder
+// stands in its place).
 int32_t DB_MAX_KENSAKU();
 
 // The start-up raise: issues the next slip number into bangou and raises the counter above the

@@ -1,5 +1,6 @@
 #include "store/datastore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -33,10 +34,10 @@ bool ReadIndex(FileStream& s, size_t entrySize, std::vector<Entry>& out) {
   out.clear();
   const int64_t size = s.size();
   if (size < 0 || !s.seek(0)) return false;
-  const size_t whole = static_cast<size_t>(size) / entrySize * entrySize;
-  std::string bytes(whole, '\0');
-  if (whole && !s.readExact(bytes.data(), whole)) return false;
-  out.reserve(whole / entrySize);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (size && !s.readExact(bytes.data(), bytes.size())) return false;
+  bytes.resize(IndexEntriesEnd(bytes, entrySize));  // the torn tail holds no entry
+  out.reserve(bytes.size() / entrySize);
   SpanReader r(bytes);
   Entry e;
   while (r.remaining() > 0 && Decode(r, e)) out.push_back(e);
@@ -173,6 +174,24 @@ FlagResult FlagDeleted(FileStream& s, int64_t offset, int32_t key) {
   const uint8_t one = 1;
   if (!s.seek(offset + kDeletedOffset) || !s.write(&one, 1)) return FlagResult::IoError;
   return FlagResult::Flagged;
+}
+
+int64_t IndexEntriesEnd(FileStream& s, size_t entrySize) {
+  const int64_t size = s.size();
+  if (size < 0 || entrySize < 4) return -1;
+  const auto entry = static_cast<int64_t>(entrySize);
+  // From the end back, a block of entries at a time, while they are numbered 0.
+  constexpr int64_t kBlock = 4096;
+  int64_t end = size;
+  for (int64_t from = size; from > 0;) {
+    const int64_t start = std::max<int64_t>(0, (from - kBlock * entry) / entry * entry);
+    std::string bytes(static_cast<size_t>(size - start), '\0');
+    if (!s.seek(start) || !s.readExact(bytes.data(), bytes.size())) return -1;
+    end = start + static_cast<int64_t>(IndexEntriesEnd(bytes, entrySize));
+    if (end > start || start == 0) break;
+    from = start;
+  }
+  return end;
 }
 
 bool ReadSlipIndex(FileStream& s, std::vector<SlipIndexEntry>& out) {

@@ -91,8 +91,12 @@ enum class FlagResult { Flagged, KeyDiffers, IoError };
 // writes the single byte 1 into its Deleted byte.
 FlagResult FlagDeleted(FileStream& s, int64_t offset, int32_t key);
 
-// The whole of main.idx / kokyaku.idx in one read. A trailing fragment shorter than one entry
-// (an interrupted append) is ignored. Entry i begins at offset i × entry size. False when the
+// Where the entries of main.idx or kokyaku.idx end (IndexEntriesEnd: before a torn tail, which
+// holds no entry); -1 when the file cannot be read. Moves the stream's position.
+int64_t IndexEntriesEnd(FileStream& s, size_t entrySize);
+
+// The whole of main.idx / kokyaku.idx in one read. A torn tail (IndexEntriesEnd: a trailing
+// fragment shorter than one entry, and entries numbered 0 up to it) is no entry and is ignored. Entry i begins at offset i × entry size. False when the
 // file cannot be read.
 bool ReadSlipIndex(FileStream& s, std::vector<SlipIndexEntry>& out);
 bool ReadCustomerIndex(FileStream& s, std::vector<CustomerIndexEntry>& out);

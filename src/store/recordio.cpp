@@ -389,8 +389,15 @@ template <class Rec>
 bool TornTailFrom(FileStream& s, int64_t at) {
   const int64_t left = s.size() - at;
   const auto* kind = static_cast<const Rec*>(nullptr);
-  // What is longer than any record is no tail of one: not read.
-  if (at < 0 || left <= 0 || left >= static_cast<int64_t>(LongestRecord(kind))) return false;
+  if (at < 0 || left <= 0) return false;
+  // What is longer than any record is no tail of one, unless it reads as records numbered 0.
+  if (left >= static_cast<int64_t>(LongestRecord(kind))) {
+    char number[4];
+    if (!s.seek(at) || !s.readExact(number, 4) || LoadI32(number) != 0) {
+      s.seek(at);
+      return false;
+    }
+  }
   std::string tail(static_cast<size_t>(left), '\0');
   const bool read = s.seek(at) && s.readExact(tail.data(), tail.size());
   s.seek(at);
@@ -444,11 +451,15 @@ bool UKE_KENSAKU(FileStream& s, int32_t number, DataRec& rec) {
 }
 
 bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vector<SeqRec>& out) {
-  return WalkRecords<SeqRec>(s, lineOffset, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& r) {
+  bool first = true, another = false;
+  const bool walked = WalkRecords<SeqRec>(s, lineOffset, &SEQ2_READ_Rec, [&](int64_t, const SeqRec& r) {
+    another = first && r.BANGOU != number;
+    first = false;
     if (r.BANGOU != number) return false;
     if (!r.Deleted) out.push_back(r);
     return true;
   });
+  return walked && !another;
 }
 
 }  // namespace vm

@@ -74,10 +74,11 @@ namespace {
 
 // The fields of each record in file order, written once for every way of decoding: f.i32,
 // f.u8, f.currency, f.dateTime and f.text take a field, f.marker() passes the FieldCountMarker;
-// each returns false to stop.
+// each returns false to stop. f.key takes a record's number: no save writes 0 there, so a record
+// numbered 0 (zeros a file system left where an append was lost) is no record and fails to read.
 template <class F>
 VM_INLINE bool Fields(F& f, DataRec& r) {
-  return f.i32(r.BANGOU) && f.u8(r.Deleted) && f.marker() && f.dateTime(r.SlipDate) &&
+  return f.key(r.BANGOU) && f.u8(r.Deleted) && f.marker() && f.dateTime(r.SlipDate) &&
          f.text(r.TITLE) && f.u8(r.RoundingMode) && f.u8(r.TaxKind) && f.currency(r.NetAmount) &&
          f.currency(r.TaxableAmount) && f.currency(r.TaxAmount) && f.currency(r.GrossAmount) &&
          f.currency(r.CostTotal) && f.i32(r.K_CODE) && f.text(r.NAME1) && f.text(r.NAME2) &&
@@ -88,7 +89,7 @@ VM_INLINE bool Fields(F& f, DataRec& r) {
 
 template <class F>
 VM_INLINE bool Fields(F& f, SeqRec& r) {
-  return f.i32(r.BANGOU) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.dateTime(r.SlipDate) &&
+  return f.key(r.BANGOU) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.dateTime(r.SlipDate) &&
          f.marker() && f.text(r.CategoryMark) && f.text(r.ItemName) && f.text(r.ExemptMark) &&
          f.text(r.Shape) && f.currency(r.Quantity) && f.text(r.Unit) && f.currency(r.UnitPrice) &&
          f.currency(r.UnitCost) && f.currency(r.Amount) && f.currency(r.CostAmount) &&
@@ -97,7 +98,7 @@ VM_INLINE bool Fields(F& f, SeqRec& r) {
 
 template <class F>
 VM_INLINE bool Fields(F& f, KyakuRec& r) {
-  return f.i32(r.K_CODE) && f.u8(r.Deleted) && f.marker() && f.text(r.FURI) && f.text(r.NAME1) &&
+  return f.key(r.K_CODE) && f.u8(r.Deleted) && f.marker() && f.text(r.FURI) && f.text(r.NAME1) &&
          f.text(r.NAME2) && f.text(r.YUBIN) && f.text(r.ADD1) && f.text(r.ADD2) &&
          f.text(r.KEISYOU) && f.text(r.KTANTO) && f.text(r.Tel) && f.text(r.FAX) &&
          f.u8(r.RoundingMode) && f.u8(r.TaxKind) && f.u8(r.SIMEBI) && f.currency(r.KZAN) &&
@@ -106,7 +107,7 @@ VM_INLINE bool Fields(F& f, KyakuRec& r) {
 
 template <class F>
 VM_INLINE bool Fields(F& f, NewkinRec& r) {
-  return f.i32(r.PaymentNo) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.text(r.CustomerName) &&
+  return f.key(r.PaymentNo) && f.u8(r.Deleted) && f.i32(r.K_CODE) && f.text(r.CustomerName) &&
          f.marker() && f.dateTime(r.PaymentDate) && f.currency(r.PaymentAmount) &&
          f.u8(r.Reserved) && f.text(r.Classification) && f.dateTime(r.DueDate) && f.text(r.Note);
 }
@@ -140,6 +141,7 @@ void Settle(Rec&) {}
 struct ReaderFields {
   FieldReader& r;
   bool i32(int32_t& v) { return ReadI32(r, v); }
+  bool key(int32_t& v) { return ReadI32(r, v) && v != 0; }
   bool u8(uint8_t& v) { return ReadU8(r, v); }
   bool marker() {
     uint8_t ignored;
@@ -164,6 +166,7 @@ struct MemoryFields {
     return true;
   }
   VM_INLINE bool i32(int32_t& v) { return fixed(v); }
+  VM_INLINE bool key(int32_t& v) { return fixed(v) && v != 0; }
   VM_INLINE bool u8(uint8_t& v) { return fixed(v); }
   VM_INLINE bool marker() {
     if (!fits(1)) return false;
@@ -219,6 +222,14 @@ struct ExtentFields {
   }
   template <class T>
   VM_INLINE bool i32(T&) { return take(4); }
+  // A record numbered 0 cannot be read however many bytes follow.
+  template <class T>
+  VM_INLINE bool key(T&) {
+    if (!take(4)) return false;
+    if (LoadI32(p - 4) != 0) return true;
+    damaged = true;
+    return false;
+  }
   template <class T>
   VM_INLINE bool u8(T&) { return take(1); }
   VM_INLINE bool marker() { return take(1); }
@@ -249,6 +260,7 @@ struct TrustedFields {
     return true;
   }
   VM_INLINE bool i32(int32_t& v) { return fixed(v); }
+  VM_INLINE bool key(int32_t& v) { return fixed(v); }
   VM_INLINE bool u8(uint8_t& v) { return fixed(v); }
   VM_INLINE bool marker() { return ++p, true; }
   VM_INLINE bool currency(Currency& v) {
@@ -329,6 +341,13 @@ struct FragmentFields : ExtentFields {
   uint8_t fieldCount;
   bool unlike = false;
   size_t seen = 0;
+  template <class T>
+  VM_INLINE bool key(T&) {
+    if (!take(4)) return false;
+    if (LoadI32(p - 4) != 0) return true;
+    unlike = true;
+    return false;
+  }
   VM_INLINE bool marker() {
     if (p == end) return false;
     if (static_cast<uint8_t>(*p) != fieldCount) {
@@ -356,6 +375,8 @@ struct LongestFields {
   size_t size = 0, seen = 0;
   template <class T>
   bool i32(T&) { return size += 4, true; }
+  template <class T>
+  bool key(T&) { return size += 4, true; }
   template <class T>
   bool u8(T&) { return size += 1, true; }
   bool marker() { return size += 1, true; }
@@ -390,19 +411,50 @@ Fragment FragmentAt(std::string_view bytes) {
   return f.unlike ? Fragment::Unlike : Fragment::Part;
 }
 
+// The extents of records whatever their number: where records numbered 0 end.
+struct AnyKeyExtent : ExtentFields {
+  template <class T>
+  VM_INLINE bool key(T&) { return take(4); }
+};
+
+// Records numbered 0 from the start of `tail` to its end, the last of them perhaps cut short:
+// what a file system leaves where it kept a file's new size but not the bytes appended (zeros),
+// or anything else that reads as records no save writes. No whole record of the kind lies
+// among them.
 template <class Rec>
-bool TornTail(std::string_view tail) {
-  if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
-  if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
-  if (FragmentAt<Rec>(tail) != Fragment::Part) return false;
-  // A crash tears at most the last append: a record lying whole further on means the count that
-  // reached past it is damage, not a record cut short.
+bool RecordsNumberedZero(std::string_view tail) {
+  if (tail.empty()) return false;
+  static Rec shape;  // the field list only: nothing is written into it
+  for (size_t at = 0; at < tail.size();) {
+    const std::string_view rest = tail.substr(at);
+    for (size_t i = 0; i < std::min<size_t>(4, rest.size()); ++i)
+      if (rest[i] != 0) return false;
+    AnyKeyExtent f{{rest.data(), rest.data(), rest.data() + rest.size()}};
+    if (!Fields(f, shape)) return !f.damaged;  // cut short by the end of the file
+    at += static_cast<size_t>(f.p - f.start);
+  }
+  return true;
+}
+
+// A crash tears at most the last append: a record lying whole after the start of a tail means
+// that what reached past it is damage, not a record cut short.
+template <class Rec>
+bool WholeRecordAfterItsStart(std::string_view tail) {
   for (size_t at = 1; at < tail.size(); ++at) {
     const std::string_view rest = tail.substr(at);
     if (rest.size() > static_cast<size_t>(kDeletedOffset) && static_cast<uint8_t>(rest[kDeletedOffset]) > 1) continue;
-    if (FragmentAt<Rec>(rest) == Fragment::Whole) return false;
+    if (FragmentAt<Rec>(rest) == Fragment::Whole) return true;
   }
-  return true;
+  return false;
+}
+
+template <class Rec>
+bool TornTail(std::string_view tail) {
+  if (RecordsNumberedZero<Rec>(tail)) return !WholeRecordAfterItsStart<Rec>(tail);
+  if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
+  if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
+  if (FragmentAt<Rec>(tail) != Fragment::Part) return false;
+  return !WholeRecordAfterItsStart<Rec>(tail);
 }
 
 template <class Rec>
@@ -421,6 +473,7 @@ struct WriterFields {
   FieldWriter& w;
   uint8_t fieldCount;  // what the FieldCountMarker holds
   bool i32(int32_t v) { return w.i32(v), true; }
+  bool key(int32_t v) { return w.i32(v), true; }
   bool u8(uint8_t v) { return w.u8(v), true; }
   bool marker() { return w.u8(fieldCount), true; }
   bool currency(Currency v) { return w.currency(v), true; }
@@ -475,7 +528,7 @@ size_t WholeSeqRecSize(std::string_view bytes) {
   const char* const s = bytes.data();
   const size_t n = bytes.size();
   size_t p = 18;
-  if (n < p) return 0;
+  if (n < p || LoadI32(s) == 0) return 0;  // numbered 0: no record (Measure tells why)
   for (const size_t fixed : kFixedAfter) {
     if (n - p < 4) return 0;
     int32_t len;
@@ -504,6 +557,15 @@ bool IsTornTail(std::string_view tail, const DataRec*) { return TornTail<DataRec
 bool IsTornTail(std::string_view tail, const SeqRec*) { return TornTail<SeqRec>(tail); }
 bool IsTornTail(std::string_view tail, const KyakuRec*) { return TornTail<KyakuRec>(tail); }
 bool IsTornTail(std::string_view tail, const NewkinRec*) { return TornTail<NewkinRec>(tail); }
+
+size_t IndexEntriesEnd(std::string_view index, size_t entrySize) {
+  if (entrySize < 4) return index.size();
+  size_t end = index.size() / entrySize * entrySize;
+  const std::string_view fragment = index.substr(end, 4);
+  if (fragment.find_first_not_of('\0') != std::string_view::npos) return end;
+  while (end >= entrySize && LoadI32(index.data() + end - entrySize) == 0) end -= entrySize;
+  return end;
+}
 
 size_t DecodeWhole(std::string_view bytes, DataRec& rec) { return DecodeWholeRecord(bytes, rec); }
 size_t DecodeWhole(std::string_view bytes, SeqRec& rec) { return DecodeWholeRecord(bytes, rec); }
@@ -573,6 +635,7 @@ size_t ListFieldsInBuffer(std::string_view bytes, DataRecListFields& f) {
     return v;
   };
   fixed(f.BANGOU);
+  ok = ok && f.BANGOU != 0;  // no record, as for every reader
   skip(2);  // Deleted, the field count
   fixed(f.SlipDate);
   text();  // TITLE

@@ -248,13 +248,22 @@ size_t LongestRecord(const NewkinRec*);
 // torn tail when they can be the beginning of a record a save writes: not empty, shorter than
 // LongestRecord, no whole record, and every field they hold whole one a save writes (the
 // Deleted byte 0, the FieldCountMarker the kind's, each text count no more than its field
-// takes). Anything else there is damage: the start-up repair leaves it as found and the readers
-// report it. A torn tail is no record: the readers report it once and build what they build from
-// the whole records before it.
+// takes). Records numbered 0 to the end (the last perhaps cut short) are a torn tail too, however
+// long: no save writes number 0, and zeros are what a file system leaves where it kept a file's
+// new size but not the bytes appended. Anything else there is damage: the start-up repair leaves
+// it as found and the readers report it. A torn tail is no record: the readers report it once
+// and build what they build from the whole records before it. (The decoders fail on a record
+// numbered 0, wherever it lies.)
 bool IsTornTail(std::string_view tail, const DataRec*);
 bool IsTornTail(std::string_view tail, const SeqRec*);
 bool IsTornTail(std::string_view tail, const KyakuRec*);
 bool IsTornTail(std::string_view tail, const NewkinRec*);
+// Where the entries of an index end: before its torn tail, the bytes an append cut off or lost
+// at its end. That is a fragment shorter than an entry, and the entries numbered 0 before it that
+// run to the end (no save writes number 0; zeros are what a lost append leaves); only the
+// fragment when its number is not 0. index.size() when there is none.
+size_t IndexEntriesEnd(std::string_view index, size_t entrySize);
+
 // Decodes the record at the start of bytes in one checked pass and returns its length; 0 when
 // it does not lie whole in bytes or is damaged (rec is then left partly filled).
 size_t DecodeWhole(std::string_view bytes, DataRec& rec);

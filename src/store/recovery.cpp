@@ -1,6 +1,7 @@
 #include "store/recovery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
@@ -144,7 +146,8 @@ struct RepairFile {
     if (at < 0 || !appended(at)) return;
     cutAt = at;
     char key[4];
-    if (size() - at >= 4 && s->seek(at) && s->readExact(key, 4)) cutKey = LoadI32(key);
+    // Zeros carry no number: no save writes 0.
+    if (size() - at >= 4 && s->seek(at) && s->readExact(key, 4) && LoadI32(key) != 0) cutKey = LoadI32(key);
   }
 };
 
@@ -171,8 +174,9 @@ std::vector<std::pair<size_t, Outcome>> SupersededEntries(const std::vector<Entr
   for (const Entry& e : entries)
     if (!e.Deleted) keys.push_back(KeyOf(e));
   std::map<int32_t, std::vector<size_t>> twice;  // the live entries of each such key
+  // An entry numbered 0 is no version of anything: no save writes 0.
   for (size_t p : SupersededVersions(keys))
-    if (changed(keys[p])) twice[keys[p]];
+    if (keys[p] != 0 && changed(keys[p])) twice[keys[p]];
   std::vector<std::pair<size_t, Outcome>> out;
   if (twice.empty()) return out;
   for (size_t i = 0; i < entries.size(); ++i)
@@ -197,7 +201,8 @@ template <class Entry>
 std::set<int32_t> AppendedKeys(const std::vector<Entry>& entries, const RepairFile& idx, size_t entrySize) {
   std::set<int32_t> out;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].Deleted && idx.appended(static_cast<int64_t>(i * entrySize))) out.insert(KeyOf(entries[i]));
+    if (!entries[i].Deleted && KeyOf(entries[i]) != 0 && idx.appended(static_cast<int64_t>(i * entrySize)))
+      out.insert(KeyOf(entries[i]));
   return out;
 }
 
@@ -393,11 +398,12 @@ bool AppendedAfterDamage(RepairFile& f, int64_t from) {
   return true;
 }
 
-// An entry cut short at the end of an index (its readers pass over it, its writers cut it).
+// The torn tail of an index (IndexEntriesEnd: an entry cut short, entries numbered 0 up to the
+// end); its readers pass over it, its writers cut it.
 int64_t TornEntry(const RepairFile& f, size_t entrySize) {
   const int64_t size = f.size();
-  const int64_t whole = size / static_cast<int64_t>(entrySize) * static_cast<int64_t>(entrySize);
-  return size > 0 && whole != size ? whole : -1;
+  const int64_t end = f.s ? IndexEntriesEnd(*f.s, entrySize) : -1;
+  return end >= 0 && end < size ? end : -1;
 }
 
 // The lines add up to the header's totals as the save stored them, and carry its customer and
@@ -711,10 +717,13 @@ void AddNumbers(std::string& out, const char* utf8Kind, const std::set<int32_t>&
   if (numbers.empty()) return;
   if (!out.empty()) out += sj("　");
   out += sj(utf8Kind);
-  const char* sep = " ";
+  // The separator is converted like every text of the box.
+  static const std::string comma = sj("、");
+  std::string_view sep = " ";
   for (int32_t n : numbers) {
-    out += sep + std::to_string(n);
-    sep = "、";
+    out += sep;
+    out += std::to_string(n);
+    sep = comma;
   }
 }
 
@@ -1074,11 +1083,13 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
     stamp = KeepFilesAsFound(&error);
     if (!stamp.empty()) return {};
     return RecoveryResult{RecoveryResult::Failed,
-                          error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)")};
+                          error + "\r\n" + sj("修復前のファイルを保存できないため、中断された更新を修復していません。Error(996)"),
+                          error.find(SystemErrorText(ENOSPC)) != std::string::npos};
   };
   auto failed = [](const RepairFile& f, bool undone) {
     RecoveryResult r{RecoveryResult::Failed,
-                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)")};
+                     std::string(f.name) + sj(" の中断された更新を修復できませんでした。") + FullDiskNote(*f.s) + sj("Error(996)"),
+                     f.s->diskFull()};
     if (!undone) r.message += sj("\r\n\r\nバックアップファイルを復元してください。");
     return r;
   };

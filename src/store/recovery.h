@@ -59,6 +59,9 @@ struct RecoveryResult {
     Failed,  // message says what (the caller shows it and marks the database abnormal)
   } kind = Nothing;
   std::string message;  // CP932, for Repaired, Unrepaired and Failed
+  // Failed for want of disk room (the files as found could not be kept, or a write of the repair
+  // found the disk full): a later start with room completes the repair.
+  bool noRoom = false;
 };
 
 // The start-up step that stands in for KeepEarlierUnderscoreCopies. Uses the store's held

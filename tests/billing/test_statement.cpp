@@ -372,6 +372,16 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_GE(AppendIndexEntry(*t.store().slipIndex(), e), 0);
                       },
                       false, "Read Error(102)"},
+        // An index entry that reaches the header of another slip: never taken for slip 2.
+        ReadErrorCase{"HeaderOfAnotherNumber",
+                      [](StatementTest& t) {
+                        SlipIndexEntry e;
+                        e.BANGOU = 2;
+                        e.HeaderOffset = 0;
+                        e.LineOffset = kNoLines;
+                        ASSERT_GE(AppendIndexEntry(*t.store().slipIndex(), e), 0);
+                      },
+                      false, "Read Error(102)"},
         // Every slip's lines unreadable: one message for the statement, not one per slip.
         ReadErrorCase{"LinesOfEverySlip",
                       [](StatementTest&) {

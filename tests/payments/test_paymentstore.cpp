@@ -302,5 +302,38 @@ TEST_F(PaymentStoreTest, UnreadableCounterGivesNoNumberWithOneMessage) {
   EXPECT_EQ(fileBytes(kSetDb), std::string(10, '\0'));
 }
 
+// The counter at the largest number cannot move on, and one wrapped below 1 holds no number a
+// save may write: the number is refused with the counter's coded message, nothing is stored and
+// set.db stays as it was. One below the largest is still issued.
+TEST_F(PaymentStoreTest, CounterRefusesAtItsLimitAndStoresNothing) {
+  const struct {
+    int32_t counter;
+    bool issued;
+  } cases[] = {{2147483647, false}, {0, false}, {-2147483647, false}, {2147483646, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    store_.closeAll();
+    std::filesystem::remove(ProgramFile(kNyuukinDb));
+    SetRec set;
+    set.NextPaymentNo = c.counter;
+    putFile(kSetDb, Encode(set));
+    boxes_.boxes.clear();
+    fillRow();
+    if (!c.issued) {
+      EXPECT_EQ(reg(), RegisterResult::Failed);
+      EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"新規データを登録します。\r\n\r\n",
+                                                          "請求№を取得できませんでした。Error(w821)\r\n\r\n"}));
+      EXPECT_EQ(grid_.cell(kNo, 2), "");
+      EXPECT_TRUE(payments().empty());
+      EXPECT_EQ(fileBytes(kSetDb), Encode(set));
+    } else {
+      EXPECT_EQ(reg(), RegisterResult::Registered);
+      ASSERT_EQ(payments().size(), 1u);
+      EXPECT_EQ(payments()[0].PaymentNo, c.counter);
+      EXPECT_EQ(nextPaymentNo(), c.counter + 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vm::test

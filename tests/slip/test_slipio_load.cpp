@@ -158,6 +158,49 @@ TEST_F(SlipFolder, DamagedLineEndsTheLinesAfterItsMessage) {
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Read Error(172)"});
 }
 
+// An index entry that reaches a record of another number (a damaged index, or zeros read as an
+// entry numbered 0 pointing at offset 0): nothing is read under the entry's number, so nothing
+// is shown or saved over.
+TEST_F(SlipFolder, EntryReachingAnotherNumberReadsNothing) {
+  DataRec h1001, h1002;
+  h1001.BANGOU = 1001;
+  h1002.BANGOU = 1002;
+  SeqRec l1001, l1002;
+  l1001.BANGOU = 1001;
+  l1001.ItemName = "a";
+  l1002.BANGOU = 1002;
+  l1002.ItemName = "b";
+  const int32_t second = static_cast<int32_t>(Encode(h1001).size());
+  const int32_t secondLines = static_cast<int32_t>(Encode(l1001).size());
+  put("seikyuu1.db", Encode(h1001) + Encode(h1002));
+  put("seikyuu2.db", Encode(l1001) + Encode(l1002));
+  const struct {
+    const char* what;
+    SlipIndexEntry entry;
+    bool read;
+  } cases[] = {
+      {"its own header and lines", {1002, 0, 7, second, secondLines}, true},
+      {"the header of another slip", {1002, 0, 7, 0, secondLines}, false},
+      {"the lines of another slip", {1002, 0, 7, second, 0}, false},
+      {"number 0 at offset 0", {0, 0, 0, 0, 0}, false},
+      {"number 0 without lines", {0, 0, 0, 0, -1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataRec h;
+    std::vector<SeqRec> l;
+    EXPECT_EQ(ReadSlipAt(c.entry, h, l), c.read);
+    if (c.read) {
+      EXPECT_EQ(h.BANGOU, 1002);
+      ASSERT_EQ(l.size(), 1u);
+      EXPECT_EQ(l[0].ItemName, "b");
+    }
+    // The lines on their own: a first line of another number is no line of the slip.
+    EXPECT_EQ(ReadSlipLinesAt(c.entry.LineOffset, c.entry.BANGOU, l), c.entry.LineOffset != 0 || c.entry.BANGOU == 1001);
+  }
+  EXPECT_TRUE(dialogs_.texts().empty());
+}
+
 struct SeekCase {
   const char* name;
   bool header;

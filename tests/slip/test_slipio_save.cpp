@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {kNoNumber}, 0, 0},
         RefusalCase{"NumberThatIsNoNumber",
                     [](SlipFolder&, PlainSlip& s, uint8_t&, DataStore&) { s.number = "10a1"; }, {kNoNumber}, 0, 1},
+        // No save writes number 0: a record numbered 0 is no record to any reader.
+        RefusalCase{"NumberZero", [](SlipFolder&, PlainSlip& s, uint8_t&, DataStore&) { s.number = "0"; }, {kNoNumber},
+                    0, 1},
         RefusalCase{"FirstRowEmpty",
                     [](SlipFolder&, PlainSlip& s, uint8_t&, DataStore&) {
                       s.lines.setCell(2, 1, "");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -327,6 +328,121 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
     }
     EXPECT_EQ(keptAsFound, 1);
   }
+}
+
+// A start whose repair cannot keep the files as found: on a full disk a refused save says that
+// room and a new start complete the repair (a restore would lose the cut-off session); on any
+// other failure it asks for the restore as before.
+TEST_F(MainWindowTest, SaveRefusedAfterARepairWithoutRoomSaysRoomCompletesIt) {
+  writeSetDb(1200, 1001);
+  DataRec h;
+  h.BANGOU = 1001;
+  const std::string s1 = Encode(h) + Encode(h);
+  const int32_t second = static_cast<int32_t>(Encode(h).size());
+  const std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, second, -1});
+  const struct {
+    int error;
+    const char* refusal;
+  } cases[] = {
+      {ENOSPC,
+       "データベースが異常です。登録を中止します。\r\n\r\n"
+       "ディスクの空きが足りないため、前回の異常終了で中断された更新を修復できませんでした。"
+       "ディスクの空きを増やしてから起動し直すと、修復が完了します。"},
+      {EIO, "データベースが異常です。登録を中止します。\r\n\r\nバックアップファイルを復元してください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    dialogs_.clear();
+    ResetUnderscoreCopies();
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename() != "set.db") fs::remove(e.path());
+    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
+    WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+    WriteAll(folder_ / "main.idx", idx);
+    WriteAll(folder_ / "seikyuu1.db", s1);
+    testing::SetWriteFault([](int n) { return n == 1; });  // the first copy of the files as found
+    testing::SetWriteFaultError(c.error);
+    TVELMORAN w;
+    testing::SetWriteFault({});
+    ASSERT_EQ(w.DatabaseAbnormal, 1);
+    ASSERT_EQ(dialogs_.texts().size(), 1u);
+    EXPECT_NE(dialogs_.texts()[0].find("Error(996)"), std::string::npos) << dialogs_.texts()[0];
+    dialogs_.clear();
+    EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Refused);
+    EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(ReadAll(folder_ / "main.idx"), idx);
+  }
+}
+
+// A session saved slip 1002 and was cut off; main.idx, kokyaku.idx or nyuukin.db then ends in
+// zeros (a file system that kept the size but lost the bytes), with and without the session's
+// copies. 最後 shows slip 1002 as saved, and 登録 saves it again under its number: slip 1001 is
+// never shown or saved over under a number 0, and no box names a number 0.
+TEST_F(MainWindowTest, ZeroTailsShowAndSaveNoStandIn) {
+  writeSetDb(1003, 1002);
+  DataRec h1, h2;
+  h1.BANGOU = 1001;
+  h2.BANGOU = 1002;
+  h1.K_CODE = h2.K_CODE = 1001;
+  h1.SlipDate = h2.SlipDate = 45000;
+  h1.NAME1 = h2.NAME1 = sj("山田商店");
+  SeqRec l1, l2;
+  l1.BANGOU = 1001;
+  l1.K_CODE = 1001;
+  l1.SlipDate = 45000;
+  l1.ItemName = sj("ボルト");
+  l1.Amount = Currency::fromYen(245300);
+  l2 = l1;
+  l2.BANGOU = 1002;
+  l2.ItemName = sj("ナット");
+  KyakuRec k;
+  k.K_CODE = 1001;
+  k.NAME1 = sj("山田商店");
+  NewkinRec p;
+  p.PaymentNo = 1001;
+  p.K_CODE = 1001;
+  const std::string s1Before = Encode(h1), s2Before = Encode(l1) + Encode(l1);
+  const std::string idxBefore = Encode(SlipIndexEntry{1001, 0, 7, 0, 0});
+  const std::map<std::string, std::string> before = {
+      {"main.idx", idxBefore},       {"seikyuu1.db", s1Before},
+      {"seikyuu2.db", s2Before},     {"kokyaku.idx", Encode(CustomerIndexEntry{1001, 0, 0})},
+      {"kokyaku.db", Encode(k)},     {"nyuukin.db", Encode(p)}};
+  std::map<std::string, std::string> saved = before;
+  saved["seikyuu1.db"] += Encode(h2);
+  saved["seikyuu2.db"] += Encode(l2);
+  saved["main.idx"] += Encode(SlipIndexEntry{1002, 0, 7, static_cast<int32_t>(s1Before.size()),
+                                             static_cast<int32_t>(s2Before.size())});
+  for (const char* file : {"main.idx", "kokyaku.idx", "nyuukin.db"})
+    for (const size_t zeros : {40, 512, 4096})
+      for (const bool copies : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << file << " + " << zeros << " zeros" << (copies ? ", with copies" : ""));
+        dialogs_.clear();
+        ResetUnderscoreCopies();
+        for (const auto& e : fs::directory_iterator(folder_))
+          if (e.path().filename() != "set.db") fs::remove(e.path());
+        for (const auto& [name, bytes] : saved)
+          WriteAll(folder_ / name, name == file ? bytes + std::string(zeros, '\0') : bytes);
+        if (copies) {
+          for (const auto& [name, bytes] : before) WriteAll(folder_ / ("_" + name), bytes);
+          fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+        }
+        {
+          TVELMORAN w;
+          w.SpeedButton43Click();  // 最後
+          EXPECT_EQ(w.BangouText(), "1002");
+          EXPECT_EQ(w.SG1.cell(2, 1), sj("ナット"));
+          EXPECT_EQ(w.NAME1->text(), QString::fromUtf8("山田商店"));
+          dialogs_.answers.push_back(MsgResult::Yes);
+          EXPECT_EQ(w.SpeedButton5Click(), SaveResult::Saved);
+          for (const std::string& text : dialogs_.texts())
+            for (const char* zero : {"伝票 0", "顧客 0", "入金 0", "Error(107)"}) EXPECT_EQ(text.find(zero), std::string::npos) << text;
+        }
+        // Slip 1001 as it was stored: live, its header and both lines untouched.
+        EXPECT_EQ(ReadAll(folder_ / "seikyuu1.db").substr(0, s1Before.size()), s1Before);
+        EXPECT_EQ(ReadAll(folder_ / "seikyuu2.db").substr(0, s2Before.size()), s2Before);
+        EXPECT_EQ(ReadAll(folder_ / "main.idx").substr(0, idxBefore.size()), idxBefore);
+      }
 }
 
 // Every abnormal end leaves a full set of copies: the start keeps the one just left and the two

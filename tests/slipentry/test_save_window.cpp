@@ -293,7 +293,9 @@ TEST_F(SlipWindowIoTest, DamagedStoredSlipEndsInItsCodedMessages) {
        {"Seek Error(3820)\r\n", "Error(107)\r\n"}, ""},
       {"LineOffsetPastTheEnd",
        [](std::string& idx, std::string&, std::string&) { idx.replace(13, 4, std::string("\x00\x00\x10\x00", 4)); },
-       {"Seek Error(3821)\r\n", "Error(107)\r\n"}, "MARKNAME"},
+       // Nothing is shown of a slip that could not be read: a header shown without its lines
+       // would be saved over the stored slip.
+       {"Seek Error(3821)\r\n", "Error(107)\r\n"}, ""},
       {"HeaderWithAnAbsurdCount",
        [&](std::string&, std::string& s1, std::string&) { s1 = absurdCount(s1, "MARKNAME"); },
        {"Error(107)\r\n"}, ""},

@@ -122,6 +122,7 @@ TEST(RecordDecode, ClosingDayOf32OrMoreOr0ReadsAs31) {
                                                            {0, 31}, {1, 1}};
   for (auto c : cases) {
     KyakuRec r;
+    r.K_CODE = 1001;
     r.SIMEBI = c.stored;
     std::string b = Encode(r);
     SpanReader in(b);
@@ -265,6 +266,81 @@ TYPED_TEST(TornTailOf, EveryCutOfASavedRecordAndNothingElse) {
   EXPECT_TRUE(IsTornTail(std::string_view(otherMarker).substr(0, marker), kind)) << "cut before the marker";
 }
 
+// No save writes number 0: a record numbered 0 does not read, by any reader, whatever follows.
+TYPED_TEST(TornTailOf, RecordNumberedZeroIsNoRecord) {
+  constexpr const TypeParam* kind = nullptr;
+  TypeParam r = Sample<TypeParam>();
+  std::string b = Encode(r);
+  StoreI32(b.data(), 0);
+  SpanReader in(b);
+  TypeParam back;
+  EXPECT_FALSE(Decode(in, back));
+  EXPECT_EQ(DecodeWhole(b, back), 0u);
+  EXPECT_EQ(MeasureRecord(b, kind).kind, RecordExtent::Damaged);
+  if constexpr (std::is_same_v<TypeParam, DataRec>) {
+    DataRecListFields f;
+    EXPECT_EQ(ListFieldsInBuffer(b, f), 0u);
+  }
+  StoreI32(b.data(), 1001);
+  EXPECT_NE(DecodeWhole(b, back), 0u);
+}
+
+// Zeros where an append was lost (a file system that kept the new size but not the bytes), and
+// any records numbered 0 up to the end, are a torn tail however long; a whole record numbered as
+// a save numbers it after them makes them damage.
+TYPED_TEST(TornTailOf, ZerosAndRecordsNumberedZero) {
+  constexpr const TypeParam* kind = nullptr;
+  for (const size_t n : {1, 4, 40, 512, 4096, 70000})
+    EXPECT_TRUE(IsTornTail(std::string(n, '\0'), kind)) << n;
+  TypeParam r = Sample<TypeParam>();
+  r.Deleted = 0;
+  std::string zeroNumbered = Encode(r);
+  StoreI32(zeroNumbered.data(), 0);
+  EXPECT_TRUE(IsTornTail(zeroNumbered + zeroNumbered.substr(0, 9), kind));
+  EXPECT_TRUE(IsTornTail(zeroNumbered + std::string(512, '\0'), kind));
+  EXPECT_FALSE(IsTornTail(std::string(512, '\0') + Encode(r), kind));
+}
+
+struct IndexEndCase {
+  const char* name;
+  std::string index;
+  size_t entrySize;
+  size_t end;
+};
+
+class IndexEnd : public ::testing::TestWithParam<IndexEndCase> {};
+
+TEST_P(IndexEnd, EntriesEndBeforeTheTornTail) {
+  EXPECT_EQ(IndexEntriesEnd(GetParam().index, GetParam().entrySize), GetParam().end);
+}
+
+std::string TwoSlipEntries() {
+  return Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, 0}) + Encode(SlipIndexEntry{1002, 0, kFormatVersion, 90, -1});
+}
+std::string TwoCustomerEntries() {
+  return Encode(CustomerIndexEntry{1001, 0, 0}) + Encode(CustomerIndexEntry{1002, 0, 120});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, IndexEnd,
+    ::testing::Values(IndexEndCase{"Whole", TwoSlipEntries(), 17, 34},
+                      IndexEndCase{"Fragment", TwoSlipEntries() + "\x03\x04", 17, 34},
+                      IndexEndCase{"Zeros40", TwoSlipEntries() + std::string(40, '\0'), 17, 34},
+                      IndexEndCase{"Zeros512", TwoSlipEntries() + std::string(512, '\0'), 17, 34},
+                      IndexEndCase{"Zeros4096", TwoSlipEntries() + std::string(4096, '\0'), 17, 34},
+                      IndexEndCase{"CustomerZeros4096", TwoCustomerEntries() + std::string(4096, '\0'), 9, 18},
+                      IndexEndCase{"OnlyZeros", std::string(512, '\0'), 17, 0},
+                      // Entries numbered 0 whose other fields are not 0 are no entries either.
+                      IndexEndCase{"NumberedZero",
+                                   TwoSlipEntries() + Encode(SlipIndexEntry{0, 0, kFormatVersion, 0, 0}) +
+                                       Encode(SlipIndexEntry{0, 1, 0, 5, 5}),
+                                   17, 34},
+                      // A torn entry of a save after them: only the fragment is the tail.
+                      IndexEndCase{"FragmentAfterZeros", TwoSlipEntries() + std::string(34, '\0') + "\xEB\x03", 17, 68},
+                      // Zeros amid the entries are damage, not a tail.
+                      IndexEndCase{"ZerosAmid", std::string(34, '\0') + TwoSlipEntries(), 17, 68}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A text count no save writes: more than its field takes, or negative. At the most a field takes
 // the cut is still torn.
 template <class Rec>
@@ -294,6 +370,7 @@ TEST(TornTail, CountsNoSaveWrites) {
   };
   for (const Case& c : cases) {
     std::string b = c.record;
+    StoreI32(b.data(), 1001);  // numbered as a save numbers: a record numbered 0 is no record
     StoreI32(b.data() + c.countAt, c.count);
     b.resize(c.countAt + 4 + 3);  // the count and a few of the bytes it counts
     EXPECT_EQ(c.torn(b), c.want) << c.what;

@@ -592,6 +592,72 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A session appended slip 1003 (header, lines, entry), customer 1003 and payment 4 whole, and
+// was cut off; one file then ends in zeros (a file system that kept its size but lost the bytes).
+// With the copies the zeros are cut and nothing else is written: no entry or record numbered 0 is
+// flagged or named, every number stays live once. Without copies (or with copies that hold the
+// zeros) nothing is written.
+struct ZeroTailCase {
+  std::string_view file;
+  size_t zeros;
+};
+
+void PrintTo(const ZeroTailCase& c, std::ostream* os) { *os << c.file << " + " << c.zeros << " zeros"; }
+
+class ZeroTail : public RecoveryTest, public ::testing::WithParamInterface<ZeroTailCase> {};
+
+TEST_P(ZeroTail, IsCutWhereTheSessionAppendedItAndNamesNoNumberZero) {
+  const ZeroTailCase& c = GetParam();
+  const std::map<std::string_view, std::string> before = SmallStore().files;
+  std::map<std::string_view, std::string> after = before;
+  DataRec h;
+  h.BANGOU = 1003;
+  h.K_CODE = 1001;
+  SeqRec l;
+  l.BANGOU = 1003;
+  l.ItemName = "item";
+  after[kMainIdx] += Encode(SlipIndexEntry{1003, 0, kFormatVersion, static_cast<int32_t>(after[kSeikyuu1Db].size()),
+                                           static_cast<int32_t>(after[kSeikyuu2Db].size())});
+  after[kSeikyuu1Db] += Encode(h);
+  after[kSeikyuu2Db] += Encode(l) + Encode(l);
+  after[kKokyakuIdx] += Encode(CustomerIndexEntry{1003, 0, static_cast<int32_t>(after[kKokyakuDb].size())});
+  after[kKokyakuDb] += Record<KyakuRec>(1003, "new");
+  after[kNyuukinDb] += Record<NewkinRec>(4, "new");
+  for (const int copies : {0, 1, 2}) {
+    SCOPED_TRACE(copies == 0 ? "no copies" : copies == 1 ? "copies before the session" : "copies holding the zeros");
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
+    std::map<std::string_view, std::string> found = after;
+    found[c.file] += std::string(c.zeros, '\0');
+    if (copies == 1) putCopies(before);
+    if (copies == 2) putCopies(found);
+    for (const auto& [name, bytes] : found) putFile(name, bytes);
+    if (copies == 1) {
+      ASSERT_EQ(repair(), RecoveryResult::Repaired);
+      const std::string text = utf8(message_);
+      for (const char* zero : {"伝票 0", "顧客 0", "入金 0", "、0"}) EXPECT_EQ(text.find(zero), std::string::npos) << text;
+      EXPECT_NE(text.find("取り消した更新: 書きかけの記録"), std::string::npos) << text;
+      for (const auto& [name, bytes] : after) EXPECT_EQ(fileBytes(name), bytes) << name;
+    } else {
+      EXPECT_EQ(repair(), RecoveryResult::Nothing);
+      for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(name), bytes) << name;
+    }
+    EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZeroTail,
+    ::testing::Values(ZeroTailCase{kMainIdx, 40}, ZeroTailCase{kMainIdx, 512}, ZeroTailCase{kMainIdx, 4096},
+                      ZeroTailCase{kKokyakuIdx, 40}, ZeroTailCase{kKokyakuIdx, 512}, ZeroTailCase{kKokyakuIdx, 4096},
+                      ZeroTailCase{kNyuukinDb, 40}, ZeroTailCase{kNyuukinDb, 512}, ZeroTailCase{kNyuukinDb, 4096},
+                      ZeroTailCase{kSeikyuu1Db, 4096}, ZeroTailCase{kSeikyuu2Db, 4096}, ZeroTailCase{kKokyakuDb, 4096}),
+    [](const auto& info) {
+      std::string name(info.param.file);
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name + "_" + std::to_string(info.param.zeros);
+    });
+
 // A repair that writes keeps the files as it found them, as a dated set that stays among the
 // kept sets, and tells which numbers it completed and which it took back.
 TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
@@ -621,6 +687,18 @@ TEST_F(RecoveryTest, KeepsTheFilesAsFoundAndTellsWhatItDid) {
   RemoveOldSessionSets();  // the set stays among the latest
   for (const auto& [name, bytes] : found) EXPECT_EQ(fileBytes(stamp + "_" + name), bytes) << name;
   EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+// Three corrections cut off before they flagged the earlier versions: the box names the three
+// payments with the separator of its own text.
+TEST_F(RecoveryTest, TheBoxSeparatesTheNumbersItNames) {
+  const std::string payments = Record<NewkinRec>(1042) + Record<NewkinRec>(1249) + Record<NewkinRec>(1294);
+  putCopies({{kNyuukinDb, payments}});
+  putFile(kNyuukinDb, payments + Record<NewkinRec>(1042, "a") + Record<NewkinRec>(1249, "b") +
+                          Record<NewkinRec>(1294, "c"));
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("完了した更新: 入金 1042、1249、1294\r\n"), std::string::npos) << text;
 }
 
 // A cut-off session's trace the repair cannot mend, because the files differ from the session's
