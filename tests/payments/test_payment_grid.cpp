@@ -417,6 +417,39 @@ TEST_P(DateOfferedLeftByAClick, RegistersTheDateTheEditorShowed) {
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, DateOfferedLeftByAClick, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ClickOnTheAmount" : "RegisterClicked"; });
 
+// A click anywhere on a date cell's editor right of the middle of its calendar button, before
+// and after the calendar was dropped down and closed, never steps the date: only the calendar
+// changes it.
+TEST_F(PaymentGridTest, ClicksAroundTheCalendarButtonStepNoPart) {
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(3);
+  w.SG1.setCell(kDate, 3, "2025/11/09");
+  w.MoveTo(kDate, 3);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  DatePicker* picker = w.SG_DTP;
+  const QPoint button = CalendarButtonPoint(picker);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "before the calendar was open" : "once the calendar was closed");
+    if (round == 1) {
+      TypeIntoDate(picker, "<calendar>");
+      TypeIntoDate(picker, "<calendar>");
+      ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    for (int x = button.x() + 1; x < picker->width(); ++x)
+      for (int y : {picker->height() / 2, 1, picker->height() - 2}) {
+        const QPoint at(x, y);
+        QTest::mouseMove(picker, at);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, at);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // a click on ▼
+        ASSERT_EQ(w.SG1.cell(kDate, 3), "2025/11/09") << x << "," << y;
+        ASSERT_EQ(ShownDate(picker), QDate(2025, 11, 9)) << x << "," << y;
+      }
+  }
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
 // 12 登録 clicked with the pointer right after a date was typed into a payment's date or due date
 // stores the date the cell shows.
 class PaymentDateUse : public PaymentGridTest, public ::testing::WithParamInterface<std::tuple<DateUseCase, int>> {};

@@ -85,6 +85,7 @@ inline QWidget* KeyTarget(QDateEdit* picker) {
 inline void ClickAsTheUserDoes(QWidget* w, QPoint at = {}) {
   if (at.isNull()) at = w->rect().center();
   if (!QApplication::activePopupWidget()) {
+    QTest::mouseMove(w, at);  // the pointer moves there first, as a hand does
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     return;
   }
@@ -139,7 +140,11 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
       continue;
     }
     if (name == "beside") {
-      QTest::mouseClick(picker, Qt::LeftButton, {}, BesideTheButtonPoint(picker));
+      // The pointer moves there first, as a hand does: the picker reads what lies under the
+      // pointer from the move, not from the press.
+      const QPoint at = BesideTheButtonPoint(picker);
+      QTest::mouseMove(picker, at);
+      QTest::mouseClick(picker, Qt::LeftButton, {}, at);
       continue;
     }
     static const struct {
