@@ -205,13 +205,17 @@ TEST_F(MainWindowTest, RepairIsToldBeforeTheCopiesAreGivenUp) {
   const std::string idx1 = Encode(SlipIndexEntry{1001, 0, kFormatVersion, 0, kNoLines});
   const std::string s1 = Encode(first);
   WriteAll(folder_ / "set.db", Encode(NewSetRec()));
-  for (const char* name : kDataFiles) {
-    const std::string n = name;
-    WriteAll(folder_ / ("_" + n), n == "main.idx" ? idx1 : n == "seikyuu1.db" ? s1 : n == "set.db" ? ReadAll(folder_ / n) : "");
-  }
-  WriteAll(folder_ / "main.idx",
-           idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(s1.size()), kNoLines}));
-  WriteAll(folder_ / "seikyuu1.db", s1 + Encode(second));
+  // The folder as the cut-off session left it: its copies and the overwrite appended.
+  auto leftBySession = [&] {
+    for (const char* name : kDataFiles) {
+      const std::string n = name;
+      WriteAll(folder_ / ("_" + n), n == "main.idx" ? idx1 : n == "seikyuu1.db" ? s1 : n == "set.db" ? ReadAll(folder_ / n) : "");
+    }
+    WriteAll(folder_ / "main.idx",
+             idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(s1.size()), kNoLines}));
+    WriteAll(folder_ / "seikyuu1.db", s1 + Encode(second));
+  };
+  leftBySession();
   for (int renamed = 0; renamed < 2; ++renamed) {
     SCOPED_TRACE(::testing::Message() << renamed << " renamed");
     std::vector<std::string> atTheCut;
@@ -235,13 +239,7 @@ TEST_F(MainWindowTest, RepairIsToldBeforeTheCopiesAreGivenUp) {
       // Put back as the session left it, for the cut after one rename.
       for (const auto& e : fs::directory_iterator(folder_))
         if (std::isdigit(static_cast<unsigned char>(e.path().filename().string()[0]))) fs::remove(e.path());
-      for (const char* name : kDataFiles) {
-        const std::string n = name;
-        WriteAll(folder_ / ("_" + n), n == "main.idx" ? idx1 : n == "seikyuu1.db" ? s1 : n == "set.db" ? ReadAll(folder_ / n) : "");
-      }
-      WriteAll(folder_ / "main.idx",
-               idx1 + Encode(SlipIndexEntry{1001, 0, kFormatVersion, static_cast<int32_t>(s1.size()), kNoLines}));
-      WriteAll(folder_ / "seikyuu1.db", s1 + Encode(second));
+      leftBySession();
       ResetUnderscoreCopies();
     } else {
       { TVELMORAN again; }
@@ -287,9 +285,11 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
     for (const auto& e : fs::directory_iterator(folder_))
       if (e.path().filename() != "set.db") fs::remove(e.path());
     // The session that saved the second version took its copies before and was cut off.
+    // The session's copies, whole: an empty copy stands for each file not there yet.
+    for (const char* name : kDataFiles) WriteAll(folder_ / ("_" + std::string(name)), "");
     WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
     WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
-    fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
     for (const char* absent : {"_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}) WriteAll(folder_ / absent, "");
     WriteAll(folder_ / "main.idx", idx);
     WriteAll(folder_ / "seikyuu1.db", s1);
@@ -356,9 +356,11 @@ TEST_F(MainWindowTest, SaveRefusedAfterARepairWithoutRoomSaysRoomCompletesIt) {
     ResetUnderscoreCopies();
     for (const auto& e : fs::directory_iterator(folder_))
       if (e.path().filename() != "set.db") fs::remove(e.path());
+    // The session's copies, whole: an empty copy stands for each file not there yet.
+    for (const char* name : kDataFiles) WriteAll(folder_ / ("_" + std::string(name)), "");
     WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
     WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
-    fs::copy_file(folder_ / "set.db", folder_ / "_set.db");
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
     WriteAll(folder_ / "main.idx", idx);
     WriteAll(folder_ / "seikyuu1.db", s1);
     testing::SetWriteFault([](int n) { return n == 1; });  // the first copy of the files as found
