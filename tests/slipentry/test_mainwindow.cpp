@@ -71,6 +71,26 @@ class MainWindowTest : public slipentry_test::ProgramFolderTest {
     rec.FiscalYearStart = 39000;
     WriteAll(folder_ / "set.db", Encode(rec));
   }
+  // The folder as a session left it that overwrote slip 1001 (headers of no lines) and was cut
+  // off between the new index entry and the flag of the earlier one: its copies, whole (an empty
+  // copy for each file not there yet), and the two live entries. Returns main.idx as written.
+  std::string overwriteOf1001CutOff() {
+    ResetUnderscoreCopies();
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename() != "set.db") fs::remove(e.path());
+    DataRec h;
+    h.BANGOU = 1001;
+    const std::string one = Encode(h);
+    const std::string idx =
+        Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, static_cast<int32_t>(one.size()), -1});
+    for (const char* name : kDataFiles) WriteAll(folder_ / ("_" + std::string(name)), "");
+    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
+    WriteAll(folder_ / "_seikyuu1.db", one);
+    fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
+    WriteAll(folder_ / "main.idx", idx);
+    WriteAll(folder_ / "seikyuu1.db", one + one);
+    return idx;
+  }
 };
 
 TEST_F(MainWindowTest, FreshFolderGetsOnlyTheCounterFile) {
@@ -273,26 +293,10 @@ class FailWritesTo : public testing::FileObserver {
 // shows one coded message, changes nothing, refuses saves and keeps the session copies.
 TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
   writeSetDb(1200, 1001);
-  DataRec h;
-  h.BANGOU = 1001;
-  const std::string s1 = Encode(h) + Encode(h);
-  const int32_t second = static_cast<int32_t>(Encode(h).size());
-  const std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, second, -1});
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "the repair fails" : "the repair goes through");
     dialogs_.clear();
-    ResetUnderscoreCopies();
-    for (const auto& e : fs::directory_iterator(folder_))
-      if (e.path().filename() != "set.db") fs::remove(e.path());
-    // The session that saved the second version took its copies before and was cut off.
-    // The session's copies, whole: an empty copy stands for each file not there yet.
-    for (const char* name : kDataFiles) WriteAll(folder_ / ("_" + std::string(name)), "");
-    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
-    WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
-    fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
-    for (const char* absent : {"_seikyuu2.db", "_nyuukin.db", "_kokyaku.idx", "_kokyaku.db"}) WriteAll(folder_ / absent, "");
-    WriteAll(folder_ / "main.idx", idx);
-    WriteAll(folder_ / "seikyuu1.db", s1);
+    const std::string idx = overwriteOf1001CutOff(), s1 = ReadAll(folder_ / "seikyuu1.db");
     {
       std::optional<FailWritesTo> fault;
       if (fails) fault.emplace("seikyuu1.db");
@@ -335,11 +339,6 @@ TEST_F(MainWindowTest, StartRepairsASlipLiveTwiceOrSaysItCouldNot) {
 // other failure it asks for the restore as before.
 TEST_F(MainWindowTest, SaveRefusedAfterARepairWithoutRoomSaysRoomCompletesIt) {
   writeSetDb(1200, 1001);
-  DataRec h;
-  h.BANGOU = 1001;
-  const std::string s1 = Encode(h) + Encode(h);
-  const int32_t second = static_cast<int32_t>(Encode(h).size());
-  const std::string idx = Encode(SlipIndexEntry{1001, 0, 7, 0, -1}) + Encode(SlipIndexEntry{1001, 0, 7, second, -1});
   const struct {
     int error;
     const char* refusal;
@@ -353,16 +352,7 @@ TEST_F(MainWindowTest, SaveRefusedAfterARepairWithoutRoomSaysRoomCompletesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     dialogs_.clear();
-    ResetUnderscoreCopies();
-    for (const auto& e : fs::directory_iterator(folder_))
-      if (e.path().filename() != "set.db") fs::remove(e.path());
-    // The session's copies, whole: an empty copy stands for each file not there yet.
-    for (const char* name : kDataFiles) WriteAll(folder_ / ("_" + std::string(name)), "");
-    WriteAll(folder_ / "_main.idx", idx.substr(0, kSlipIndexEntrySize));
-    WriteAll(folder_ / "_seikyuu1.db", s1.substr(0, static_cast<size_t>(second)));
-    fs::copy_file(folder_ / "set.db", folder_ / "_set.db", fs::copy_options::overwrite_existing);
-    WriteAll(folder_ / "main.idx", idx);
-    WriteAll(folder_ / "seikyuu1.db", s1);
+    const std::string idx = overwriteOf1001CutOff();
     testing::SetWriteFault([](int n) { return n == 1; });  // the first copy of the files as found
     testing::SetWriteFaultError(c.error);
     TVELMORAN w;
