@@ -16,6 +16,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
+#include "platform/textentry.h"
 
 namespace vm {
 namespace {
@@ -45,6 +46,7 @@ TSaNumEdit::TSaNumEdit(QWidget* parent) : QLineEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(false);
   setDragEnabled(false);
+  TakesOwnEntry(this);  // every character goes through this class, never through QLineEdit
 
   menu_ = new QMenu(this);
   actUndo_ = menu_->addAction(menuText("元に戻す(&U)"));
