@@ -106,9 +106,17 @@ class EntryForm : public ::testing::Test {
     return f == Field::Line ? line->text() : f == Field::Combo ? combo->currentText() : memo->toPlainText();
   }
 
+  // Clicks into the field behind its text, as a hand does, unless it holds the focus already.
+  void ClickIn(Field f) {
+    QWidget* at = f == Field::Memo ? memo->viewport() : Focused(f);
+    const QPoint end(at->width() - 4, at->height() - 4);
+    QTest::mouseMove(at, end);
+    QTest::mouseClick(at, Qt::LeftButton, {}, end);
+  }
+
   void Enter(Field f, Way way, const QString& text) {
     QWidget* w = Focused(f);
-    w->setFocus(Qt::OtherFocusReason);
+    if (!w->hasFocus()) ClickIn(f);
     switch (way) {
       case Way::CtrlV:
         QGuiApplication::clipboard()->setText(text);
@@ -176,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryForm, PasteOverASelectionReplacesItWithWhatIsTaken) {
   line->setText(U("東京都港区"));
-  line->setSelection(3, 2);
+  ClickIn(Field::Line);
+  line->setSelection(3, 2);  // 港区, as a drag over it selects it
   Enter(Field::Line, Way::CtrlV, U("港😀区\n芝"));
   EXPECT_EQ(line->text(), U("東京都港区"));
   EXPECT_EQ(line->cursorPosition(), 5);
@@ -194,15 +203,12 @@ TEST_F(EntryForm, TextTheProgramWritesStaysAsWritten) {
   EXPECT_EQ(combo->currentText(), read);
   EXPECT_EQ(memo->toPlainText(), read);
   EXPECT_EQ(dialogs.beeps, 0);
-  line->setFocus();
-  line->end(false);
   Enter(Field::Line, Way::CtrlV, U("芝😀"));
   EXPECT_EQ(line->text(), read + U("芝"));
   EXPECT_EQ(dialogs.beeps, 1);
 }
 
 TEST_F(EntryForm, UndoTakesBackATakenPasteInTheMemo) {
-  memo->setFocus();
   Enter(Field::Memo, Way::CtrlV, U("a😀b"));
   ASSERT_EQ(memo->toPlainText(), U("ab"));
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
