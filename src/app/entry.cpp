@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/singleinstance.h"
 #include "platform/sjis.h"
+#include "platform/textentry.h"
 #include "preview/previewwindow.h"
 #include "receipts/receiptcommands.h"
 #include "slipentry/mainwindow.h"
@@ -158,6 +159,7 @@ int RunProgram(int argc, char** argv) {
 
   QApplication::setApplicationName(QString::fromUtf8(kProductTitle));
   UseJapaneseQtTexts();
+  GuardTextEntry();
   std::unique_ptr<TVELMORAN> window;
   InstanceServer server(folder, [&window] {
     if (window) window->RestoreAndRaise();

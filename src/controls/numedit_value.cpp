@@ -1,22 +1,24 @@
 #include "controls/numedit_value.h"
 
+#include <algorithm>
+
 namespace vm::numedit {
 namespace {
 
 bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::string ConvertFullWidth(std::string_view sjis) {
+// ConvertFullWidth; *whole tells whether the walk reached the end of the text.
+std::string convertFullWidth(std::string_view sjis, bool* whole) {
   std::string out;
+  *whole = false;
   for (size_t i = 0; i < sjis.size();) {
     const auto b = static_cast<unsigned char>(sjis[i]);
     if (!isLead(b)) {
       out += sjis[i++];
       continue;
     }
-    if (i + 1 >= sjis.size()) break;
+    if (i + 1 >= sjis.size()) return out;
     const auto t = static_cast<unsigned char>(sjis[i + 1]);
     i += 2;
     if (b == 0x82 && t >= 0x4F && t <= 0x58) {
@@ -28,10 +30,18 @@ std::string ConvertFullWidth(std::string_view sjis) {
     } else if (b == 0x81 && t == 0x43) {
       // full-width comma: dropped like a separator
     } else {
-      break;
+      return out;
     }
   }
+  *whole = true;
   return out;
+}
+
+}  // namespace
+
+std::string ConvertFullWidth(std::string_view sjis) {
+  bool whole = false;
+  return convertFullWidth(sjis, &whole);
 }
 
 std::string Sanitize(std::string_view sjis, const Limits& limits) {
@@ -63,6 +73,31 @@ std::string Sanitize(std::string_view sjis, const Limits& limits) {
   const size_t intStart = (!result.empty() && result[0] == '-') ? 1 : 0;
   if (static_cast<long>(intEnd - intStart) > limits.integerLength) return {};
   return result;
+}
+
+std::optional<std::string> TakeWhole(std::string_view sjis, const Limits& limits) {
+  bool whole = false;
+  const std::string converted = convertFullWidth(sjis, &whole);
+  if (!whole) return std::nullopt;
+  std::string result;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    const char c = converted[i];
+    if (c == ',') continue;
+    if (c == '.') {
+      if (limits.decimalLength <= 0 || result.find('.') != std::string::npos) return std::nullopt;
+    } else if (c == '-') {
+      if (!limits.minus || i != 0) return std::nullopt;
+    } else if (!isDigit(c)) {
+      return std::nullopt;
+    }
+    result += c;
+  }
+  const Parts p = SplitParts(result);
+  if (p.decimals.size() > static_cast<size_t>(limits.decimalLength)) return std::nullopt;
+  const size_t zeros = p.integer.find_first_not_of('0');
+  const size_t digits = zeros == std::string::npos ? 0 : p.integer.size() - zeros;
+  if (digits > static_cast<size_t>(std::max(limits.integerLength, 0))) return std::nullopt;
+  return StripLeadingZeros(result);
 }
 
 std::string StripLeadingZeros(std::string_view value) {

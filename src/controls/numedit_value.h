@@ -3,6 +3,7 @@
 // ASCII: an optional leading "-", integer digits without leading zeros, optionally "." and
 // decimals; no separators, marks or full-width characters.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ std::string ConvertFullWidth(std::string_view sjis);
 // character that cannot belong to a number; extra decimals are cut without rounding; more
 // integer digits than allowed give the empty text.
 std::string Sanitize(std::string_view sjis, const Limits& limits);
+
+// The value a paste gives when the whole CP932 text belongs to one number that fits: every
+// character is a digit, "," or the point and sign where Sanitize takes them (full-width forms
+// as the ordinary ones), the decimals fit and so do the integer digits (leading zeros not
+// counted). Leading zeros are stripped. Nothing when any part would be left out or cut.
+std::optional<std::string> TakeWhole(std::string_view sjis, const Limits& limits);
 
 // 007 -> 7, 000 -> 0, .5 -> 0.5, -.5 -> -0.5; 0.50 and a lone "-" stay as they are.
 std::string StripLeadingZeros(std::string_view value);

@@ -12,10 +12,12 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/dialogs.h"
 #include "platform/sjis.h"
+#include "platform/textentry.h"
 
 namespace vm {
 namespace {
@@ -45,6 +47,7 @@ TSaNumEdit::TSaNumEdit(QWidget* parent) : QLineEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(false);
   setDragEnabled(false);
+  TakesOwnEntry(this);  // every character goes through this class, never through QLineEdit
 
   menu_ = new QMenu(this);
   actUndo_ = menu_->addAction(menuText("元に戻す(&U)"));
@@ -376,10 +379,19 @@ void TSaNumEdit::PasteFromClipboard() {
   const QClipboard* clip = QGuiApplication::clipboard();
   const QMimeData* data = clip->mimeData();
   if (!data || !data->hasText()) return;
-  const std::string pasted = toSjis(clip->text());
-  SaveUndo();
+  // White space around a number copied from a list or a sheet is no part of it.
+  const std::string pasted = toSjis(clip->text().trimmed());
   const std::string source = hasSelection() ? pasted : value_ + pasted;
-  value_ = numedit::StripLeadingZeros(numedit::Sanitize(source, limits_));
+  std::optional<std::string> next;
+  if (!pasted.empty()) next = numedit::TakeWhole(source, limits_);
+  if (!next) {
+    // Taken whole or not at all: the value held before stays, and the refusal is heard even
+    // where refused keys are silent.
+    Beep();
+    return;
+  }
+  SaveUndo();
+  value_ = std::move(*next);
   selLength_ = 0;
   rebuild();
   emit changed();

@@ -112,6 +112,8 @@ class TSaNumEdit : public QLineEdit {
   void ClearValue();
   void CopyToClipboard();
   void CutToClipboard();
+  // Takes the clipboard's number only whole (see numedit::TakeWhole); otherwise it beeps, whatever
+  // ErrorBeep says, and the value, its selection and undo stay as they were.
   void PasteFromClipboard();
   void UndoEdit();
   bool undoAvailable() const { return undoAvailable_; }

@@ -24,6 +24,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/textentry.h"
 #include "settings/cellpaint.h"
 #include "settings/commatext.h"
 #include "settings/gridhelpers.h"
@@ -550,7 +551,7 @@ void PartsCatalogue::N37Click() {
 }
 
 void PartsCatalogue::N38Click() {
-  PartsPasteRow(sg2_, sg2_.row(), toSjis(QApplication::clipboard()->text()));
+  PartsPasteRow(sg2_, sg2_.row(), ClipboardEntry(false));
   view_->refresh();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/gridview.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
+#include "platform/textentry.h"
 #include "platform/waitcursor.h"
 #include "slip/calc.h"
 #include "slipentry/mainwindow.h"
@@ -88,7 +89,6 @@ SlipKey KeyOf(const QKeyEvent* e) {
 
 bool Within(const QWidget* w, const QWidget* area) { return w && area && (w == area || area->isAncestorOf(w)); }
 
-std::string ClipboardText() { return toSjis(QGuiApplication::clipboard()->text()); }
 void SetClipboardText(const std::string& sjis) { QGuiApplication::clipboard()->setText(fromSjis(sjis)); }
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
@@ -721,12 +721,12 @@ void TVELMORAN::N16Click() {
 }
 
 void TVELMORAN::N6Click() {
-  if (!PasteLine(SG1, SG1.row(), ClipboardText())) return RefuseNoNumberPaste();
+  if (!PasteLine(SG1, SG1.row(), ClipboardEntry(false))) return RefuseNoNumberPaste();
   Keisan();
 }
 
 void TVELMORAN::N15Click() {
-  if (!PasteLine(SG1, SG1.row(), ClipboardText())) return RefuseNoNumberPaste();
+  if (!PasteLine(SG1, SG1.row(), ClipboardEntry(false))) return RefuseNoNumberPaste();
   Keisan();
   ReLayEditor();
 }
@@ -742,7 +742,7 @@ void TVELMORAN::N7Click() {
 }
 
 void TVELMORAN::N9Click() {
-  const std::string text = ClipboardText();
+  const std::string text = ClipboardEntry(true);  // a cell is one line, as its editor
   if (EditorForColumn(SG1.col()) == SlipEditor::Numeric && !NumberCellText(text)) return RefuseNoNumberPaste();
   SG1.setCell(SG1.col(), SG1.row(), text);
   Keisan();

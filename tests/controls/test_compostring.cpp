@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
 
 namespace vm {
@@ -36,6 +37,7 @@ class Composition : public ::testing::TestWithParam<CompoCase> {};
 
 TEST_P(Composition, DeliversTheReadingOfEachCommit) {
   const CompoCase& c = GetParam();
+  ScriptedDialogs dialogs;
   QLineEdit name;
   TCompoString compo;
   compo.setControl(&name);
@@ -66,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         CompoCase{"CommittedKanaItself", {{"あい", ""}, {"", "あい"}}, {"あい"}, "あい"},
         CompoCase{"NoKanaPreedit", {{"abc", ""}, {"", "abc"}}, {""}, "abc"},
         CompoCase{"CommitWithoutComposition", {{"", "x"}}, {}, "x"},
-        CompoCase{"CancelledThenDirect", {{"か", ""}, {"", ""}, {"", "x"}}, {}, "x"}),
+        CompoCase{"CancelledThenDirect", {{"か", ""}, {"", ""}, {"", "x"}}, {}, "x"},
+        // The field refuses the character the files cannot hold; the reading is still taken.
+        CompoCase{"CharacterCp932LacksRefused", {{"よしだ", ""}, {"𠮷田", ""}, {"", "𠮷田"}}, {"よしだ"}, "田"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompoString, PlainTypingFiresNothing) {

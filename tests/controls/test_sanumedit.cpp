@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/scripted_dialogs.h"
@@ -385,32 +387,76 @@ TEST_F(NumEditForm, CopyGivesValueOrImage) {
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(NumEditForm, PasteAppendsOrReplacesThroughSanitize) {
+// A paste is taken whole or not at all: what cannot be taken whole (a character that is no part
+// of a number, more digits than the field takes) beeps and leaves the value as it was.
+TEST_F(NumEditForm, PasteTakesTheNumberWholeOrNothing) {
   QClipboard* clip = QGuiApplication::clipboard();
   const struct {
     const char* before;
     bool selected;
     const char* pasted;  // UTF-8
     const char* after;
+    bool taken;
   } cases[] = {
-      {"", false, "1,234", "1234"},
-      {"12", false, "３４", "1234"},
-      {"12", true, "５.５", "5.5"},
-      {"12", false, "abc", "12"},
-      {"0", false, "07", "7"},
+      {"", false, "1,234", "1234", true},
+      {"12", false, "３４", "1234", true},
+      {"12", true, "５.５", "5.5", true},
+      {"12", true, " 20800\r\n", "20800", true},  // a cell copied from a sheet
+      {"12", false, "abc", "12", false},
+      {"12", false, "3abc", "12", false},
+      {"12", false, "-5", "12", false},
+      {"5", false, ".1234", "5", false},  // a fourth decimal
+      {"", false, "¥1,234", "", false},
+      {"20800", false, "1234567890", "20800", false},
+      {"20800", true, "123456789012345678901234567890", "20800", false},
+      {"0", false, "07", "7", true},
   };
   for (const auto& c : cases) {
     edit->setText(c.before);
     if (c.selected) edit->SelectAll();
     clip->setText(QString::fromUtf8(c.pasted));
     changes = 0;
+    dialogs.beeps = 0;
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->Text(), c.after) << c.pasted;
-    EXPECT_FALSE(edit->hasSelection());
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit->hasSelection(), c.selected && !c.taken) << c.pasted;
+    EXPECT_EQ(changes, c.taken ? 1 : 0) << c.pasted;
+    EXPECT_EQ(dialogs.beeps, c.taken ? 0 : 1) << c.pasted;
   }
   edit->UndoEdit();
   EXPECT_EQ(edit->Text(), "0");
+}
+
+// Where refused keys are silent (the grid's editors), a refused paste is still heard; undo still
+// takes back the last change that was taken.
+TEST_F(NumEditForm, RefusedPasteFromTheMenuBeepsAndKeepsUndo) {
+  edit->setErrorBeep(false);
+  edit->setText("2080");
+  type("0");
+  ASSERT_EQ(edit->Text(), "20800");
+  QGuiApplication::clipboard()->setText("123456789012345678901234567890");
+  bool picked = false;
+  QTimer whileOpen;  // the menu runs its own loop
+  QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || picked) return;
+    picked = true;
+    const QPoint at = menu->actionGeometry(item(edit, "貼り付け(&P)")).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+  });
+  whileOpen.start(5);
+  const QPoint at = edit->rect().center();
+  QTest::mouseMove(edit, at);
+  QTest::mouseClick(edit, Qt::RightButton, {}, at);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+  QApplication::sendEvent(edit, &menu);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(edit->Text(), "20800");
+  EXPECT_EQ(dialogs.beeps, 1);
+  EXPECT_EQ(changes, 1);  // the typed 0 only
+  edit->UndoEdit();
+  EXPECT_EQ(edit->Text(), "2080");
 }
 
 TEST_F(NumEditForm, InputStopRefusesWhatDoesNotFit) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+#include "platform/textentry.h"
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  vm::GuardTextEntry();  // as the program does: text fields hold only what CP932 holds
   // Qt's own dialogs keep their state (folder, view, columns) in the user's settings: each run
   // keeps its own, so no test reads what the user or an earlier run left in the home folder.
   QTemporaryDir settings;

@@ -1,0 +1,203 @@
+#include "platform/textentry.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QValidator>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/sjis.h"
+
+namespace vm {
+namespace {
+
+constexpr char kOwnEntry[] = "vmTakesOwnEntry";
+constexpr char kWatched[] = "vmEntryWatched";
+
+bool isLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+// One character (one code unit, or a surrogate pair) that CP932 holds.
+bool heldBySjis(QStringView one) {
+  if (one.size() != 1 || one.front().isSurrogate()) return false;  // nothing beyond the BMP
+  const char16_t c = one.front().unicode();
+  if (c < 0x80 || c == u'?') return true;
+  return toSjis(QString(one.front())) != "?";
+}
+
+qsizetype charSize(const QString& s, qsizetype i) {
+  return s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+// The rule of a one-line field, on every change the user makes; text the program writes passes.
+class EntryValidator : public QValidator {
+ public:
+  explicit EntryValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), last_(edit->text()) {}
+
+  State validate(QString& input, int& pos) const override {
+    // A change made by the user leaves an undo step behind it; a text the program sets clears
+    // them all first.
+    if (input != last_ && edit_->isUndoAvailable()) take(input, pos);
+    last_ = input;
+    return Acceptable;
+  }
+
+ private:
+  // What came in lies before the caret, between what is left of the text before the change at
+  // its start and at its end; only that is looked at.
+  void take(QString& input, int& pos) const {
+    const qsizetype size = input.size();
+    const qsizetype before = last_.size();
+    const qsizetype caret = std::clamp<qsizetype>(pos, 0, size);
+    qsizetype tail = 0;
+    while (tail < size - caret && tail < before && input.at(size - 1 - tail) == last_.at(before - 1 - tail)) ++tail;
+    const qsizetype headMax = std::min({caret, before - tail, size - tail});
+    qsizetype head = 0;
+    while (head < headMax && input.at(head) == last_.at(head)) ++head;
+    if (head > 0 && input.at(head - 1).isHighSurrogate()) --head;
+    if (tail > 0 && input.at(size - tail).isLowSurrogate()) --tail;
+    const QString came = input.mid(head, size - tail - head);
+    bool refused = false;
+    const QString taken = EntryText(came, true, &refused);
+    if (taken != came) {
+      const qsizetype end = size - tail;
+      input = input.left(head) + taken + input.right(tail);
+      pos = int(caret >= end ? caret - (came.size() - taken.size()) : std::min(caret, head + taken.size()));
+    }
+    if (refused) Beep();
+  }
+
+  QLineEdit* edit_;
+  mutable QString last_;
+};
+
+// A multi-line field may hold line breaks; characters CP932 lacks are taken out again as soon as
+// the user's change is in the document, within the same undo step.
+void watchDocument(QWidget* edit, QTextDocument* doc) {
+  QObject::connect(doc, &QTextDocument::contentsChange, edit, [edit, doc](int from, int, int added) {
+    // The program's own setPlainText and clear run with undo turned off.
+    if (added <= 0 || !doc->isUndoRedoEnabled()) return;
+    const auto* plain = qobject_cast<QPlainTextEdit*>(edit);
+    const auto* rich = qobject_cast<QTextEdit*>(edit);
+    if ((plain && plain->isReadOnly()) || (rich && rich->isReadOnly())) return;
+    std::vector<std::pair<int, int>> out;  // position, length
+    const int end = from + added;
+    for (int i = from; i < end;) {
+      const QChar c = doc->characterAt(i);
+      int n = 1;
+      QString one(c);
+      if (c.isHighSurrogate() && i + 1 < end && doc->characterAt(i + 1).isLowSurrogate()) {
+        one += doc->characterAt(i + 1);
+        n = 2;
+      }
+      // Block and frame boundaries are the document's own marks, not characters.
+      const char16_t u = c.unicode();
+      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || c.isNull();
+      if (!structure && !heldBySjis(one)) out.emplace_back(i, n);
+      i += n;
+    }
+    if (out.empty()) return;
+    QTextCursor cursor(doc);
+    cursor.joinPreviousEditBlock();
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+      cursor.setPosition(it->first);
+      cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    Beep();
+  });
+}
+
+void guard(QWidget* w) {
+  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    if (line->validator() || line->property(kOwnEntry).toBool()) return;
+    if (qobject_cast<QAbstractSpinBox*>(line->parentWidget())) return;  // the spin box's own rules
+    line->setValidator(new EntryValidator(line));
+    return;
+  }
+  QTextDocument* doc = nullptr;
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) doc = plain->document();
+  if (auto* rich = qobject_cast<QTextEdit*>(w)) doc = rich->document();
+  if (!doc || w->property(kWatched).toBool()) return;
+  w->setProperty(kWatched, true);
+  watchDocument(w, doc);
+}
+
+// Finds each field the first time it is polished, shown or used.
+class Guard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Polish:
+      case QEvent::Show:
+      case QEvent::FocusIn:
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::DragEnter:
+      case QEvent::ContextMenu:
+      case QEvent::MouseButtonPress:
+        if (o->isWidgetType()) guard(static_cast<QWidget*>(o));
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void GuardTextEntry() {
+  static QPointer<QObject> installed;
+  if (installed || !qApp) return;
+  auto* g = new Guard(qApp);
+  qApp->installEventFilter(g);
+  installed = g;
+}
+
+void TakesOwnEntry(QWidget* w) { w->setProperty(kOwnEntry, true); }
+
+QString EntryText(const QString& text, bool oneLine, bool* refused) {
+  QString out;
+  out.reserve(text.size());
+  bool any = false;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = charSize(text, i);
+    const QChar c = text.at(i);
+    if (oneLine && n == 1 && isLineBreak(c.unicode())) break;
+    if (n == 1 && (c == u'\t' || isLineBreak(c.unicode()))) {
+      out += oneLine ? QChar(u' ') : c;
+    } else if (heldBySjis(QStringView(text).mid(i, n))) {
+      out += text.mid(i, n);
+    } else {
+      any = true;
+    }
+    i += n;
+  }
+  if (refused) *refused = any;
+  return out;
+}
+
+std::string ClipboardEntry(bool oneLine) {
+  bool refused = false;
+  const QString taken = EntryText(QGuiApplication::clipboard()->text(), oneLine, &refused);
+  if (refused) Beep();
+  return toSjis(taken);
+}
+
+}  // namespace vm
