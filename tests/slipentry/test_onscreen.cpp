@@ -154,8 +154,11 @@ TEST_P(SlipDateSavedByKey, SavesTheDateShown) {
 // The window's keys reach it with the calendar closed (the calendar dropped down has the keys).
 std::vector<test::DateUseCase> CalendarClosedCases() {
   std::vector<test::DateUseCase> cases;
-  for (const test::DateUseCase& c : test::DateUseCases())
-    if (std::string(c.script).find("<calendar>") == std::string::npos) cases.push_back(c);
+  for (const test::DateUseCase& c : test::DateUseCases()) {
+    const std::string script = c.script;
+    if (script.find("<calendar>") == std::string::npos && script.find("<Alt+") == std::string::npos)
+      cases.push_back(c);
+  }
   return cases;
 }
 
