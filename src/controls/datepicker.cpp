@@ -590,12 +590,11 @@ void DatePicker::cancelCalendar() {
   // What was typed or browsed with the calendar open goes with it.
   const bool typeable = readFormat();
   if (typeable) sync();
-  const int part = typing() ? from_ : part_;
   if (typing()) end();
   typedInCalendar_.reset();
   popup_->close();
   if (typeable)
-    endWith(beforeCalendar_, part);
+    endWith(beforeCalendar_, partBeforeCalendar_);  // the part selected then, too
   else if (date() != beforeCalendar_)
     setDate(beforeCalendar_);
   emit calendarCancelled();
@@ -693,11 +692,13 @@ bool DatePicker::calendarEvent(QObject* o, QEvent* e) {
     switch (e->type()) {
       case QEvent::Show:
         beforeCalendar_ = date();
+        partBeforeCalendar_ = 0;
         held_.reset();
         typedInCalendar_.reset();
         if (!typing() && readFormat() && !blank()) {
           // Typing with the calendar open starts from the year, as after Tab.
           sync();
+          partBeforeCalendar_ = part_;
           part_ = 0;
           present();
         }

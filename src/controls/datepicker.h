@@ -174,6 +174,7 @@ class DatePicker : public QDateEdit {
   QWidget* popup_ = nullptr;  // the calendar's popup, once watched
   QWidget* calendarView_ = nullptr;
   QDate beforeCalendar_;  // the date held when the calendar opened
+  int partBeforeCalendar_ = 0;  // and the part selected then
   std::optional<QDate> typedInCalendar_;  // a date typed and taken with the calendar open
   struct Press {
     QPointF global;
