@@ -264,7 +264,8 @@ void TNYUKIN::BuildEditors() {
     connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     // What the cell held when the calendar opened, for Escape to give back (a date browsed is
     // the cell's at once, and a blank due date shows the date offered).
-    cal->window()->installEventFilter(this);
+    datePopup_ = cal->window();
+    datePopup_->installEventFilter(this);
   }
   connect(SG_DTP, &DatePicker::calendarCancelled, this, [this] {
     if (!cellBeforeCalendar_) return;
@@ -791,7 +792,7 @@ void TNYUKIN::keyPressEvent(QKeyEvent* e) {
 
 bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
   const QEvent::Type t = e->type();
-  if (o == SG_DTP->calendarWidget()->window()) {
+  if (o == datePopup_) {
     if (t == QEvent::Show) cellBeforeCalendar_.emplace(SG1.cell(dateCell_.x(), dateCell_.y()), takenDate_);
     return false;
   }

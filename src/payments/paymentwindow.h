@@ -140,6 +140,7 @@ class TNYUKIN : public QDialog, public PreviewSender {
   QPoint dateCell_;  // the cell (column, row) the picker was laid on
   // The date cell's text and the last date taken when the picker's calendar opened.
   std::optional<std::pair<std::string, QDate>> cellBeforeCalendar_;
+  QWidget* datePopup_ = nullptr;  // the picker's calendar
   // After the grid scrolled or a column changed its width: the open editor is laid on its cell
   // again, or hides when the cell is out of view.
   void FollowEditorCell();
