@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -411,7 +412,10 @@ void DatePicker::settle() {
     return;
   }
   endWith(d, part_);
-  emit dateTyped(d);
+  if (popup_ && popup_->isVisible())
+    typedInCalendar_ = d;  // taken with the calendar, unless Escape takes it back
+  else
+    emit dateTyped(d);
 }
 
 // What was typed goes quietly.
@@ -425,7 +429,22 @@ void DatePicker::endWith(QDate d, int part) {
   present();
 }
 
+namespace {
+
+// Alt+Down or Alt+Up: the platform's key for a date's calendar.
+bool IsCalendarKey(const QKeyEvent* e) {
+  return (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && (e->modifiers() & Qt::AltModifier) &&
+         !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 void DatePicker::keyPressEvent(QKeyEvent* e) {
+  if (IsCalendarKey(e)) {  // never a step of the date
+    finishTyping();
+    if (!isReadOnly()) dropCalendar();
+    return;
+  }
   watchCalendar();  // a key may drop the calendar down
   if (!readFormat() || isReadOnly()) {
     QDateEdit::keyPressEvent(e);
@@ -518,6 +537,17 @@ void DatePicker::clickAt(int textPos) {
   }
 }
 
+void DatePicker::dropCalendar() {
+  if (!calendarPopup()) return;
+  QStyleOptionComboBox opt;
+  opt.initFrom(this);
+  opt.editable = true;
+  const QPoint at = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this).center();
+  watchCalendar();
+  QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QDateEdit::mousePressEvent(&press);
+}
+
 void DatePicker::watchCalendar() {
   if (!calendarPopup()) return;
   QCalendarWidget* calendar = calendarWidget();
@@ -533,9 +563,15 @@ void DatePicker::watchCalendar() {
 }
 
 bool DatePicker::calendarKey(QKeyEvent* e) {
+  if (IsCalendarKey(e)) {  // picks the date the calendar shows, as Return does
+    finishTyping();
+    if (QCalendarWidget* calendar = calendarWidget()) emit calendar->activated(calendar->selectedDate());
+    return true;
+  }
   if (!readFormat() || isReadOnly()) return false;
   const int key = e->key();
   const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && key == Qt::Key_Escape) return false;  // the calendar's own: it closes
   const QString text = e->text();
   if (plain && !text.isEmpty() && text.front().isPrint()) {
     typeText(text);  // the calendar follows the date the field shows
@@ -546,32 +582,63 @@ bool DatePicker::calendarKey(QKeyEvent* e) {
     return true;
   }
   sync();
-  if (!typing()) return false;
-  if (plain && key == Qt::Key_Escape)
-    dropTyping();
-  else
-    finishTyping();  // Return then picks the day the typing reached
+  if (typing()) finishTyping();  // Return then picks the day the typing reached
   return false;
 }
 
-void DatePicker::passOn(QWidget* popup, QMouseEvent* e) {
+void DatePicker::cancelCalendar() {
+  // What was typed or browsed with the calendar open goes with it.
+  const bool typeable = readFormat();
+  if (typeable) sync();
+  if (typing()) end();
+  typedInCalendar_.reset();
+  popup_->close();
+  if (typeable)
+    endWith(beforeCalendar_, partBeforeCalendar_);  // the part selected then, too
+  else if (date() != beforeCalendar_)
+    setDate(beforeCalendar_);
+  emit calendarCancelled();
+}
+
+bool DatePicker::holdPress(QMouseEvent* e) {
   const QPoint global = e->globalPosition().toPoint();
-  if (popup->rect().contains(e->position().toPoint()) || onArrow(mapFromGlobal(global))) return;
+  if (popup_->rect().contains(e->position().toPoint()) || onArrow(mapFromGlobal(global))) {
+    held_.reset();
+    return false;  // the calendar's own, or its button's: Qt closes it
+  }
+  // The calendar stays open until the release: it holds the pointer, so the window system gives
+  // the release to its window. Closed at the press, the calendar's window would be gone when a
+  // release comes that the window system sent before it learnt so (the program answering the
+  // press late, on a busy machine), and that release would be lost with the click.
+  held_ = Press{e->globalPosition(), e->button(), e->buttons(), e->modifiers(), e->timestamp(), e->pointingDevice()};
+  return true;
+}
+
+void DatePicker::passOn(QMouseEvent* release) {
+  const Press p = *held_;
+  held_.reset();
   // Qt would swallow the press on some platforms and replay it later on others (after the
-  // release): it is given on at once, so that 登録 clicked with the calendar open registers.
-  popup->setAttribute(Qt::WA_NoMouseReplay);
-  popup->close();
+  // release): press and release are given on at once, in order, so that 登録 or 売上一覧
+  // clicked with the calendar open runs.
+  popup_->setAttribute(Qt::WA_NoMouseReplay);
+  popup_->close();
   // The window under the pointer; the picker's own where the screen does not tell.
-  QWidget* top = QApplication::widgetAt(global);
+  const QPoint at = p.global.toPoint();
+  QWidget* top = QApplication::widgetAt(at);
   if (top) top = top->window();
-  if (!top && window()->rect().contains(window()->mapFromGlobal(global))) top = window();
-  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (!top && window()->rect().contains(window()->mapFromGlobal(at))) top = window();
+  QPointer<QWindow> handle = top ? top->windowHandle() : nullptr;
   if (!handle) return;
-  const QPointF local = handle->mapFromGlobal(e->globalPosition());
-  QMouseEvent press(e->type(), local, local, e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
-                    e->pointingDevice());
-  press.setTimestamp(e->timestamp());
+  QPointF local = handle->mapFromGlobal(p.global);
+  QMouseEvent press(QEvent::MouseButtonPress, local, local, p.global, p.button, p.buttons, p.modifiers, p.device);
+  press.setTimestamp(p.timestamp);
   QCoreApplication::sendEvent(handle, &press);
+  if (!handle) return;
+  local = handle->mapFromGlobal(release->globalPosition());
+  QMouseEvent up(QEvent::MouseButtonRelease, local, local, release->globalPosition(), release->button(),
+                 release->buttons(), release->modifiers(), release->pointingDevice());
+  up.setTimestamp(release->timestamp());
+  QCoreApplication::sendEvent(handle, &up);
 }
 
 void DatePicker::inputMethodEvent(QInputMethodEvent* e) {
@@ -622,18 +689,47 @@ bool DatePicker::interrupts(QObject* o, QEvent* e) const {
 
 bool DatePicker::calendarEvent(QObject* o, QEvent* e) {
   if (o == popup_) {
-    const QEvent::Type t = e->type();
-    if (t == QEvent::Show && !typing() && readFormat() && !blank()) {
-      // Typing with the calendar open starts from the year, as after Tab.
-      sync();
-      part_ = 0;
-      present();
+    switch (e->type()) {
+      case QEvent::Show:
+        beforeCalendar_ = date();
+        partBeforeCalendar_ = 0;
+        held_.reset();
+        typedInCalendar_.reset();
+        if (!typing() && readFormat() && !blank()) {
+          // Typing with the calendar open starts from the year, as after Tab.
+          sync();
+          partBeforeCalendar_ = part_;
+          part_ = 0;
+          present();
+        }
+        return false;
+      case QEvent::Hide:
+        held_.reset();
+        if (typedInCalendar_) {
+          const QDate d = *typedInCalendar_;
+          typedInCalendar_.reset();
+          if (date() == d) emit dateTyped(d);
+        }
+        return false;
+      case QEvent::KeyPress: {  // what the calendar's parts leave to it
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Escape || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+          return false;
+        cancelCalendar();
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        return holdPress(static_cast<QMouseEvent*>(e));
+      case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (!held_ || m->button() != held_->button) return false;
+        passOn(m);
+        return true;
+      }
+      default:
+        return false;
     }
-    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
-      passOn(popup_, static_cast<QMouseEvent*>(e));
-      return popup_->isHidden();
-    }
-    return false;
   }
   if (o == calendarView_ && e->type() == QEvent::KeyPress) return calendarKey(static_cast<QKeyEvent*>(e));
   return false;

@@ -23,14 +23,23 @@
 // never typed.
 // With the calendar dropped down the keys type the same way into the field, from its year, and the
 // calendar follows the date shown; Return or a click on a day picks that day. A click outside the
-// calendar closes it and still reaches what it was made on.
+// calendar closes it and still reaches what it was made on: the press is held until its release
+// and both are given on once the calendar is closed (while the calendar is open the window system
+// gives it the pointer's release too, and one sent to its window once it is gone is lost).
+// Alt+Down and Alt+Up drop the calendar down, as the platform's date fields do, and never step the
+// date; with the calendar open they close it on the date it shows. Escape closes the calendar and
+// gives back the date held before it opened, whatever was browsed or typed with it open.
 // Up, Down and the wheel step the selected part as in any QDateEdit; a click does so nowhere (Qt
 // takes one on the frame beside the calendar button for its spin arrows).
 #pragma once
 #include <QDate>
 #include <QDateEdit>
+#include <QPointF>
 #include <QString>
+#include <optional>
 #include <vector>
+
+class QPointingDevice;
 
 namespace vm {
 
@@ -54,8 +63,11 @@ class DatePicker : public QDateEdit {
   bool typingDate() const { return typing(); }
 
  signals:
-  // A date typed was taken (not one picked from the calendar or stepped).
+  // A date typed was taken (not one picked from the calendar or stepped); typed with the calendar
+  // open, once the calendar closed other than by Escape.
   void dateTyped(QDate d);
+  // Escape closed the calendar: the date held before it opened is back.
+  void calendarCancelled();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -129,9 +141,15 @@ class DatePicker : public QDateEdit {
   bool onArrow(QPoint pos) const;  // on the calendar button
   // The calendar's popup, watched for keys and for the click outside that closes it.
   void watchCalendar();
+  // Drops the calendar down as a click on its button does.
+  void dropCalendar();
   bool calendarKey(QKeyEvent* e);
-  // A press outside the calendar closes it and is given to what lies under the pointer.
-  void passOn(QWidget* popup, QMouseEvent* e);
+  // Escape: the calendar closes and the date held before it opened comes back.
+  void cancelCalendar();
+  // A press outside the calendar is held; with its release the calendar closes and both are
+  // given to what lies under the pointer.
+  bool holdPress(QMouseEvent* e);
+  void passOn(QMouseEvent* release);
 
   std::vector<Piece> pieces_;
   std::vector<Field> parts_;  // the fields in the order shown
@@ -155,6 +173,18 @@ class DatePicker : public QDateEdit {
   CalendarWatch* watch_ = nullptr;
   QWidget* popup_ = nullptr;  // the calendar's popup, once watched
   QWidget* calendarView_ = nullptr;
+  QDate beforeCalendar_;  // the date held when the calendar opened
+  int partBeforeCalendar_ = 0;  // and the part selected then
+  std::optional<QDate> typedInCalendar_;  // a date typed and taken with the calendar open
+  struct Press {
+    QPointF global;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    quint64 timestamp;
+    const QPointingDevice* device;
+  };
+  std::optional<Press> held_;  // the press outside the calendar, until its release
 };
 
 }  // namespace vm

@@ -262,7 +262,20 @@ void TNYUKIN::BuildEditors() {
   if (QCalendarWidget* cal = SG_DTP->calendarWidget()) {
     connect(cal, &QCalendarWidget::clicked, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
+    // What the cell held when the calendar opened, for Escape to give back (a date browsed is
+    // the cell's at once, and a blank due date shows the date offered).
+    datePopup_ = cal->window();
+    datePopup_->installEventFilter(this);
   }
+  connect(SG_DTP, &DatePicker::calendarCancelled, this, [this] {
+    if (!cellBeforeCalendar_) return;
+    const auto [cell, taken] = *cellBeforeCalendar_;
+    cellBeforeCalendar_.reset();
+    if (SG1.col() != dateCell_.x() || SG1.row() != dateCell_.y()) return;
+    SG1.setCell(dateCell_.x(), dateCell_.y(), cell);
+    takenDate_ = taken;
+    SG_DTP->setBlankStart(takenDate_);
+  });
 
   SG1View->setCellStyler([this](int c, int r, CellStyle& s) { SG1DrawCell(c, r, s); });
   SG_KView->setCellStyler([this](int c, int r, CellStyle& s) { SG_KDrawCell(c, r, s); });
@@ -599,6 +612,11 @@ bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
     layingEditor_ = false;
     return true;
   }
+  // Alt+Down and Alt+Up drop the picker's calendar down, on the date offered when blank.
+  if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && (e->modifiers() & Qt::AltModifier)) {
+    OfferDate();
+    return false;
+  }
   const auto key = KeyOf(e);
   if (!key) return false;
   // Left and Right move between the parts of the date until they go past its ends; the other
@@ -774,6 +792,10 @@ void TNYUKIN::keyPressEvent(QKeyEvent* e) {
 
 bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
   const QEvent::Type t = e->type();
+  if (o == datePopup_) {
+    if (t == QEvent::Show) cellBeforeCalendar_.emplace(SG1.cell(dateCell_.x(), dateCell_.y()), takenDate_);
+    return false;
+  }
   if (t == QEvent::Wheel) {
     const bool overBox = o == BUNRUI_BOX || o == BUNRUI_BOX->lineEdit();
     const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();

@@ -3,7 +3,9 @@
 #pragma once
 #include <QDate>
 #include <QDialog>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/datepicker.h"
@@ -136,6 +138,9 @@ class TNYUKIN : public QDialog, public PreviewSender {
   bool layingEditor_ = false;
   QDate takenDate_;  // the last date a date cell took; today at first
   QPoint dateCell_;  // the cell (column, row) the picker was laid on
+  // The date cell's text and the last date taken when the picker's calendar opened.
+  std::optional<std::pair<std::string, QDate>> cellBeforeCalendar_;
+  QWidget* datePopup_ = nullptr;  // the picker's calendar
   // After the grid scrolled or a column changed its width: the open editor is laid on its cell
   // again, or hides when the cell is out of view.
   void FollowEditorCell();

@@ -88,9 +88,12 @@ TVELMORAN::TVELMORAN(QWidget* parent) : QMainWindow(parent) {
   resize(1024, 740);
   qApp->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+    // A menu or a calendar dropped down takes the keyboard only while it is open: the window it
+    // drops from stays the active one, and its field keeps the focus when it closes.
+    if (w && w->type() == Qt::Popup) return;
     // Activation runs when this window becomes active after one of the program's own windows
     // (or for the first time), not when the user comes back from another program.
-    const bool fromOwnWindow = lastFocusWindow_ != nullptr;
+    const bool fromOwnWindow = lastFocusWindow_ != nullptr && lastFocusWindow_ != windowHandle();
     if (w && w == windowHandle() && (fromOwnWindow || !activatedOnce_)) RunGuarded([this] { FormActivate(); });
     lastFocusWindow_ = w;
   });

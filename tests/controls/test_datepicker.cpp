@@ -104,6 +104,23 @@ TEST_P(DatePickerAction, AButtonClickedUsesTheDateShown) {
 INSTANTIATE_TEST_SUITE_P(DatePicker, DatePickerAction, ::testing::ValuesIn(test::DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escape from the calendar gives back the date held before it opened and the part selected then:
+// digits typed next go into that part.
+TEST_F(DatePickerTest, EscapeFromTheCalendarGivesBackThePartSelected) {
+  picker->setCalendarPopup(true);
+  for (const char* opening : {"<calendar>", "<Alt+Down>", "<Alt+Up>"}) {
+    SCOPED_TRACE(opening);
+    focus(QDate(2026, 12, 15));
+    test::TypeIntoDate(picker, std::string("<click:1>") + opening + "<PageUp>2027<Escape>");
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 15));
+    EXPECT_EQ(selected(), "12");
+    test::TypeIntoDate(picker, "03");
+    EXPECT_EQ(picker->date(), QDate(2026, 3, 15));
+  }
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
 // Whatever else starts while a date is typed, the picker keeping the focus, first ends the typing:
 // a shortcut, a click on the menu bar, the window closing. What it reads is the date shown.
 struct Interruption {

@@ -334,6 +334,10 @@ const DueTyping kDueTyping[] = {
     {"ImpossibleDate", "20270229<Enter>", "", 1},
     {"MonthThirteen", "2027/13/01<Enter>", "", 1},
     {"HalfTypedYear", "202<Enter>", "", 1},
+    // The calendar opens on the date offered; Escape leaves the due date blank, as it was before
+    // the calendar opened, whatever was browsed with it open.
+    {"CalendarMonthBrowsedThenEscape", "<calendar><PageUp><Escape>", "", 0},
+    {"AltDownMonthBrowsedThenEscape", "<Alt+Down><PageUp><Escape>", "", 0},
 };
 
 class PaymentDueTyping : public PaymentGridTest, public ::testing::WithParamInterface<DueTyping> {};

@@ -75,9 +75,8 @@ TEST_F(WindowsTest, PeriodPickersTakeTypedDates) {
   EXPECT_TRUE(dialogs_.boxes.empty());
 }
 
-// 売上一覧 clicked with the pointer right after a date was typed into the period lists the slips
-// of the period shown.
-class ListsPeriodUse : public WindowsTest, public ::testing::WithParamInterface<DateUseCase> {
+// The lists window over one slip a day.
+class ListsWithSlips : public WindowsTest {
  protected:
   const QDate kFirst{2026, 11, 20};
   // One slip a day from 2026/11/20 to 2027/01/31, numbered by its day from 1001 on.
@@ -98,6 +97,10 @@ class ListsPeriodUse : public WindowsTest, public ::testing::WithParamInterface<
   }
 };
 
+// 売上一覧 clicked with the pointer right after a date was typed into the period lists the slips
+// of the period shown.
+class ListsPeriodUse : public ListsWithSlips, public ::testing::WithParamInterface<DateUseCase> {};
+
 TEST_P(ListsPeriodUse, ListsThePeriodShown) {
   const DateUseCase& c = GetParam();
   SlipEachDay();
@@ -114,6 +117,38 @@ TEST_P(ListsPeriodUse, ListsThePeriodShown) {
 
 INSTANTIATE_TEST_SUITE_P(ListsWindow, ListsPeriodUse, ::testing::ValuesIn(DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 売上一覧 or 担当者集計 clicked with the to-date's calendar open, click after click, lists the
+// period the fields show every time. The calendar holds the pointer, so the window system gives
+// it the click's release too; here the release comes after the program has answered the press
+// (as on a busy machine), when a calendar closed at the press would have lost it.
+TEST_F(ListsWithSlips, TheClickThatClosesTheCalendarListsThePeriodShownEveryTime) {
+  SlipEachDay();
+  TSYUUKEI2 w(host);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.DTP1->setDate(kFirst);
+  w.DTP2->setDate(QDate(2027, 1, 31));
+  const struct {
+    const char* script;  // with the calendar open
+    QDate to;
+    QToolButton* list;
+  } kClicks[] = {{"<PageUp>", {2026, 12, 31}, w.URI_BTN},   {"2027/01/10", {2027, 1, 10}, w.TAN_BTN},
+                 {"2026/12/25", {2026, 12, 25}, w.URI_BTN}, {"<PageUp>", {2026, 11, 25}, w.TAN_BTN},
+                 {"2027/01/31", {2027, 1, 31}, w.URI_BTN}};
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.to.toString(Qt::ISODate).toStdString());
+    w.DTP2->setFocus(Qt::TabFocusReason);
+    TypeIntoDate(w.DTP2, std::string("<calendar>") + click.script);
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    ClickAsTheUserDoes(click.list);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(ShownDate(w.DTP2), click.to);
+    EXPECT_TRUE(w.HIN_BTN->isVisibleTo(&w)) << "no list made";
+    EXPECT_EQ(Listed(w), std::make_pair(kFirst, click.to));
+  }
+  EXPECT_EQ(dialogs_.beeps, 0);
+}
 
 TEST_F(WindowsTest, Date2IniOfOneDateSetsBoth) {
   const double d = D(2023, 1, 5);

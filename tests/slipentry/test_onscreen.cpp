@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,6 +18,7 @@
 #include "store/customers.h"
 #include "store/datastore.h"
 #include "store/records.h"
+#include "support/context_menu.h"
 #include "support/date_typing.h"
 
 namespace vm {
@@ -154,8 +157,11 @@ TEST_P(SlipDateSavedByKey, SavesTheDateShown) {
 // The window's keys reach it with the calendar closed (the calendar dropped down has the keys).
 std::vector<test::DateUseCase> CalendarClosedCases() {
   std::vector<test::DateUseCase> cases;
-  for (const test::DateUseCase& c : test::DateUseCases())
-    if (std::string(c.script).find("<calendar>") == std::string::npos) cases.push_back(c);
+  for (const test::DateUseCase& c : test::DateUseCases()) {
+    const std::string script = c.script;
+    if (script.find("<calendar>") == std::string::npos && script.find("<Alt+") == std::string::npos)
+      cases.push_back(c);
+  }
   return cases;
 }
 
@@ -185,6 +191,70 @@ TEST_P(OpeningDateRegistered, StoresTheDateShown) {
 
 INSTANTIATE_TEST_SUITE_P(SlipWindow, OpeningDateRegistered, ::testing::ValuesIn(test::DateUseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A field's context menu closed by Escape, or by a click on a spot that takes no focus, leaves
+// the focus in the field: what is typed next goes into it, never into 顧客名 (the window's own
+// activation, which focuses 顧客名, is no part of a menu's closing).
+struct FieldMenuCase {
+  const char* name;
+  const char* field;
+  const char* typed;
+};
+void PrintTo(const FieldMenuCase& c, std::ostream* os) { *os << c.name; }
+const FieldMenuCase kFieldMenus[] = {{"SlipDate", "DTP1", "20270120"},
+                                     {"Title", "TITLE", "abc"},
+                                     {"Rate", "KAKERITU", "125"},
+                                     {"Address", "ADD1", "xyz"}};
+
+class SlipFieldMenu : public SlipWindowOnScreen,
+                      public ::testing::WithParamInterface<std::tuple<FieldMenuCase, test::MenuClosing>> {};
+
+TEST_P(SlipFieldMenu, LeavesTheFocusInTheField) {
+  const auto& [c, closing] = GetParam();
+  QWidget* field = w_->findChild<QWidget*>(c.field);
+  ASSERT_TRUE(field);
+  w_->DTP1->setDate(QDate(2026, 12, 15));
+  w_->NAME1->setFocus();  // where the window's activation puts it
+  auto* date = qobject_cast<QDateEdit*>(field);
+  QWidget* target = date ? date->findChild<QLineEdit*>() : field;
+  const QPoint at = date ? test::DatePartPoint(date, 0) : target->rect().center();
+  ASSERT_TRUE(test::RightClickThenCloseMenu(target, at, closing, w_->StatusBar1));
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(QApplication::focusWidget(), c.typed);
+  EXPECT_TRUE(w_->NAME1->text().isEmpty()) << w_->NAME1->text().toStdString();
+  if (date) {
+    EXPECT_EQ(date->date(), QDate(2027, 1, 20));
+  } else {
+    EXPECT_TRUE(static_cast<QLineEdit*>(field)->text().contains(QString::fromLatin1(c.typed)))
+        << static_cast<QLineEdit*>(field)->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SlipWindow, SlipFieldMenu,
+                         ::testing::Combine(::testing::ValuesIn(kFieldMenus),
+                                            ::testing::Values(test::MenuClosing::Escape, test::MenuClosing::ClickAway)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == test::MenuClosing::Escape ? "_Escape" : "_ClickAway");
+                         });
+
+// The slip date's calendar closed, by a day picked or by Escape, leaves the focus in the slip
+// date as well, once the window system has given the keyboard back to the window.
+TEST_F(SlipWindowOnScreen, TheSlipDateKeepsTheFocusWhenItsCalendarCloses) {
+  for (const char* closing : {"<calendar><day:20>", "<calendar><Escape>", "<Alt+Down><Escape>"}) {
+    SCOPED_TRACE(closing);
+    w_->NAME1->clear();
+    w_->DTP1->setDate(QDate(2026, 12, 15));
+    w_->DTP1->setFocus(Qt::TabFocusReason);
+    test::TypeIntoDate(w_->DTP1, closing);
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    test::ActivationBack(w_.get());
+    EXPECT_EQ(QApplication::focusWidget(), w_->DTP1);
+    QTest::keyClicks(QApplication::focusWidget(), "20270120");
+    EXPECT_EQ(w_->DTP1->date(), QDate(2027, 1, 20));
+    EXPECT_TRUE(w_->NAME1->text().isEmpty()) << w_->NAME1->text().toStdString();
+  }
+}
 
 // Enter after a typed date goes on to the next field, the date taken.
 TEST_F(SlipWindowOnScreen, EnterAfterATypedSlipDateGoesOn) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,6 +270,11 @@ TEST_F(SlipWindowIoTest, CounterThatCannotAdvanceClosesTheWindowKeepingStateAndC
   }
   EXPECT_NE(bytes("KEISYOU.LST").find(sj("御中")), std::string::npos);  // the closing handlers ran
   EXPECT_TRUE(std::filesystem::exists(ProgramFile("_set.db")));
+  // The program's end asked for had no event loop to end here; left asked, it would end every
+  // later one at once (a menu's in a later test). The application's loop takes it, as in the
+  // program.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 // Damaged stored slips: each ends in its coded messages, the files stay as they were and the

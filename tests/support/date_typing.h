@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWindow>
@@ -81,15 +82,21 @@ inline QWidget* KeyTarget(QDateEdit* picker) {
 }
 
 // A click of the pointer on `w` given to its window, as the window system gives it: with a
-// calendar dropped down, the calendar has it first.
+// calendar dropped down, the calendar holds the pointer, so the press and the release both go to
+// the calendar's window. The release comes when the program has already answered the press (a
+// busy machine, a quick hand): once the calendar's window is gone it is lost, as X loses it.
 inline void ClickAsTheUserDoes(QWidget* w, QPoint at = {}) {
   if (at.isNull()) at = w->rect().center();
-  if (!QApplication::activePopupWidget()) {
+  QPointer<QWidget> popup = QApplication::activePopupWidget();
+  if (!popup) {
     QTest::mouseMove(w, at);  // the pointer moves there first, as a hand does
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     return;
   }
-  QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), at));
+  const QPoint global = w->mapToGlobal(at);
+  QPointer<QWindow> grab = popup->windowHandle();
+  QTest::mousePress(grab, Qt::LeftButton, {}, grab->mapFromGlobal(global));
+  if (popup && popup->isVisible() && grab) QTest::mouseRelease(grab, Qt::LeftButton, {}, grab->mapFromGlobal(global));
 }
 
 // Clicks day `day` of the month the dropped down calendar shows.
@@ -110,7 +117,8 @@ inline void ClickCalendarDay(int day) {
 }
 
 // Types a script into the picker: its characters as keys; "<Right>", "<Left>", "<Up>",
-// "<Down>", "<Enter>", "<Tab>", "<Backspace>" and "<Escape>" as those keys; "<click:N>" as a
+// "<Down>", "<Enter>", "<Tab>", "<Backspace>", "<Escape>", "<PageUp>", "<Alt+Down>" and
+// "<Alt+Up>" as those keys; "<click:N>" as a
 // click of the pointer into part N of the date shown; "<calendar>" as a click on the calendar
 // button (it drops the calendar down or closes it); "<day:N>" as a click on day N of the calendar dropped down; "<beside>" as a click beside
 // the text and the calendar button. Keys go to the calendar while it is dropped down.
@@ -150,11 +158,20 @@ inline void TypeIntoDate(QDateEdit* picker, const std::string& script) {
     static const struct {
       const char* name;
       Qt::Key key;
-    } kKeys[] = {{"Right", Qt::Key_Right}, {"Left", Qt::Key_Left},         {"Up", Qt::Key_Up},
-                 {"Down", Qt::Key_Down},   {"Enter", Qt::Key_Return},      {"Backspace", Qt::Key_Backspace},
-                 {"Escape", Qt::Key_Escape}, {"Tab", Qt::Key_Tab}};
+      Qt::KeyboardModifiers modifiers;
+    } kKeys[] = {{"Right", Qt::Key_Right, {}},        {"Left", Qt::Key_Left, {}},
+                 {"Up", Qt::Key_Up, {}},              {"Down", Qt::Key_Down, {}},
+                 {"Enter", Qt::Key_Return, {}},       {"Backspace", Qt::Key_Backspace, {}},
+                 {"Escape", Qt::Key_Escape, {}},      {"Tab", Qt::Key_Tab, {}},
+                 {"PageUp", Qt::Key_PageUp, {}},      {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                 {"Alt+Up", Qt::Key_Up, Qt::AltModifier}};
+    bool known = false;
     for (const auto& k : kKeys)
-      if (name == k.name) QTest::keyClick(KeyTarget(picker), k.key);
+      if (name == k.name) {
+        QTest::keyClick(KeyTarget(picker), k.key, k.modifiers);
+        known = true;
+      }
+    if (!known) ADD_FAILURE() << "no such key in a date script: " << name;
   }
 }
 
@@ -267,6 +284,19 @@ inline const std::vector<DateUseCase>& DateUseCases() {
       {"DayTypedHalfwayWithTheCalendarOpen", {2026, 12, 9}, "<calendar>2027/01/2", {2027, 1, 2}, 0},
       {"DateTypedWithTheCalendarOpenThenReturn", {2026, 12, 9}, "<calendar>2027.1.5<Enter>", {2027, 1, 5}, 0},
       {"MonthTypedWithTheCalendarOpenThenADayClicked", {2026, 12, 9}, "<calendar>2027/1<day:20>", {2027, 1, 20}, 0},
+      // Alt+Down and Alt+Up drop the calendar down and never step the date (the month part
+      // selected neither); with the calendar open they close it on the date it shows.
+      {"AltDownThenEscape", {2026, 12, 15}, "<Alt+Down><Escape>", {2026, 12, 15}, 0},
+      {"AltDownOnTheMonthThenEscape", {2026, 12, 15}, "<click:1><Alt+Down><Escape>", {2026, 12, 15}, 0},
+      {"AltUpThenTheAction", {2026, 12, 15}, "<Alt+Up>", {2026, 12, 15}, 0},
+      {"AltDownThenADayClicked", {2026, 12, 15}, "<Alt+Down><day:20>", {2026, 12, 20}, 0},
+      {"AltUpClosesTheCalendarOnTheMonthBrowsed", {2026, 12, 20}, "<Alt+Down><PageUp><Alt+Up>", {2026, 11, 20}, 0},
+      // Escape closes the calendar and gives back the date held before it opened, whatever was
+      // browsed or typed with it open.
+      {"MonthBrowsedThenEscape", {2026, 12, 15}, "<calendar><PageUp><Escape>", {2026, 12, 15}, 0},
+      {"DateTypedWithTheCalendarOpenThenEscape", {2026, 12, 9}, "<calendar>20270105<Escape>", {2026, 12, 9}, 0},
+      {"MonthBrowsedAndDayTypedHalfwayThenEscape", {2026, 12, 15}, "<calendar><PageUp>2027/01/2<Escape>",
+       {2026, 12, 15}, 0},
       // A click beside the calendar button is a click into the field: it never steps a part.
       {"ClickBesideTheCalendarButton", {2026, 12, 15}, "<click:1><beside>", {2026, 12, 15}, 0},
       {"ClickBesideTheCalendarButtonOnceClosed", {2026, 12, 15}, "<click:1><calendar><calendar><beside><beside>",
