@@ -288,7 +288,8 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     const std::string copyName = "_" + std::string(f.name);
     const bool copyThere = std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(copyName), ec));
     if (!f.s) {
-      // An empty copy stands for a file that was not there when the copies were taken.
+      // An empty copy (or none, in a set an earlier version took) stands for a file that was not
+      // there when the copies were taken.
       if (RefusedDataFile(f.name) != FileRefusal::None) return false;
       if (copyThere && std::filesystem::file_size(ProgramFile(copyName), ec) != 0) return false;
       continue;
@@ -775,8 +776,8 @@ std::string RepairMessage(RepairFile* const* files, size_t count, const std::str
 // What the user is told when a cut-off session's trace is left as found: nothing was repaired,
 // the numbers of the changes left cut off as far as the records appended since the copies show
 // them, why, and where the copies are kept. With the copies an earlier version left (`partial`:
-// not all seven), which files the session made cannot be told: the numbers are only those
-// whose change may have been cut off.
+// a copy missing for a file the folder has), which files the session made cannot be told: the
+// numbers are only those whose change may have been cut off.
 std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies, bool partial) {
   const std::string numbers = ChangedNumbers(files, count).line(true, true);
   std::string text;
@@ -824,9 +825,11 @@ struct RepairWrites {
 bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrites& w, bool& sessionChanged) {
   const auto found = FileStream::open(ProgramFile(stamp + "_" + std::string(f.name)), OpenMode::ReadOnly);
   const auto copy = FileStream::open(ProgramFile("_" + std::string(f.name)), OpenMode::ReadOnly);
-  if (!found || !copy) return false;
+  if (!found) return false;
   const int64_t now = f.s ? f.size() : 0, asFound = found->size();
   if (!f.s && asFound != 0) return false;
+  // No copy stands for an empty one where the file is not there either: nothing was written to it.
+  if (!copy) return !f.s && MissingCopyStandsForEmpty(f.name);
   if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
   std::vector<int64_t> session;
   if (!OnlyBytesSetSince(*found, *copy, session)) return false;
@@ -1047,8 +1050,9 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   const bool hidden = slips.appendedAfterDamage() |
                       (customersRead && AppendedAfterDamage<KyakuRec>(kdb, LastCustomer(customers, kdb).at)) |
                       AppendedAfterDamage<NewkinRec>(ndb, 0);
-  // Copies an earlier version left without all seven: which files the session made cannot be
-  // told, so nothing is written, and any trace a change cut off may have left is told.
+  // Copies an earlier version left without the copy of a file the folder has: which files the
+  // session made cannot be told, so nothing is written, and any trace a change cut off may have
+  // left is told.
   if (left == CopySet::Partial) {
     if (known && !hidden) {
       planFlags();
