@@ -255,7 +255,9 @@ bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySiz
 }
 
 // The same for a record file: each byte must be the Deleted byte of a record the copy holds
-// whole, read from its start.
+// whole, read from its start; past older damage a walk from the start stops at, of a record that
+// reads whole where it begins there (the saves and the repair reach records through their index
+// entries, beyond such damage).
 template <class Rec>
 bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
   if (bytes.empty()) return true;
@@ -270,12 +272,22 @@ bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
     }
     return true;
   };
-  Walk<Rec>(copy, 0, [&](int64_t at, const Rec&) {
+  const bool walked = Walk<Rec>(copy, 0, [&](int64_t at, const Rec&) {
     ok = settle(at);
     previous = at;
     return ok && next < bytes.size();
   });
-  return ok && settle(INT64_MAX);
+  if (!ok) return false;
+  if (walked) return settle(INT64_MAX);
+  const int64_t damage = copy.position();  // the walk stopped at the record there
+  if (!settle(damage)) return false;
+  for (; next < bytes.size(); ++next) {
+    Rec r;
+    const int64_t at = bytes[next] - kDeletedOffset;
+    if (at < damage || !ReadAt(copy, at, r)) return false;
+    bytes[next] = at;
+  }
+  return true;
 }
 
 // Reads what the cut-off session changed in each file against its copy (f.copied and

@@ -1143,9 +1143,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A start cut off after its repair's writes, before it gave up the session's copies: the next
 // start finds nothing left to write, and tells the repair again from the files as found that
-// the first start kept, naming them. Nothing is written again.
-TEST_F(RecoveryTest, RepairCutOffBeforeItsCopiesWereGivenUpIsToldAgain) {
+// the first start kept, naming them. Nothing is written again. The same where seikyuu2.db begins
+// with older damage (a line whose count runs past the end, in the copy too), which a walk from
+// the start stops at and the slip's entry reaches past: the lines the repair flagged there are
+// still what a repair writes.
+class RepairCutOffBeforeItsCopiesWereGivenUp : public RecoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   SlipFiles f;
+  if (GetParam()) {
+    f.s2 = Record<SeqRec>(999);
+    f.s2[21] = '\x7f';
+  }
   f.add(1001, 2);
   const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
   putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
@@ -1170,6 +1179,9 @@ TEST_F(RecoveryTest, RepairCutOffBeforeItsCopiesWereGivenUpIsToldAgain) {
     if (n[0] != '_') EXPECT_EQ(fileBytes(n), bytes) << n;
   EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, RepairCutOffBeforeItsCopiesWereGivenUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterOlderDamage" : "Sound"; });
 
 }  // namespace
 }  // namespace vm
