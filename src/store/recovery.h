@@ -29,9 +29,9 @@
 // not the file either, as an earlier version left its sets): a set cut off while it was taken,
 // removed or renamed is no session's copies, and one an earlier version left without the copy of
 // a file the folder has cannot tell which files the session made, so a trace in the files is told
-// and nothing written. Files that differ from their copies in anything
-// else, or whose older damage hides what the session appended from the walks, make it write
-// nothing and tell so. Damage anywhere else stays as found, for the readers to report.
+// and nothing written. Files that differ from their copies in anything else, or whose older damage
+// hides what the session appended from the walks, make it write nothing and tell so. Damage
+// anywhere else stays as found, for the readers to report.
 //
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the
