@@ -255,37 +255,15 @@ bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySiz
 }
 
 // The same for a record file: each byte must be the Deleted byte of a record the copy holds
-// whole, read from its start; past older damage a walk from the start stops at, of a record that
-// reads whole where it begins there (the saves and the repair reach records through their index
-// entries, beyond such damage).
+// whole where it begins. Not only those a walk from the start reads: the saves and the repair
+// reach records through their index entries, past older damage such a walk stops at or reads
+// awry.
 template <class Rec>
 bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
-  if (bytes.empty()) return true;
-  size_t next = 0;
-  int64_t previous = -1;  // the record before the one visited
-  bool ok = true;
-  // The bytes before `end` must each be the Deleted byte of the record at `previous`.
-  auto settle = [&](int64_t end) {
-    for (; next < bytes.size() && bytes[next] < end; ++next) {
-      if (previous < 0 || bytes[next] != previous + kDeletedOffset) return false;
-      bytes[next] = previous;
-    }
-    return true;
-  };
-  const bool walked = Walk<Rec>(copy, 0, [&](int64_t at, const Rec&) {
-    ok = settle(at);
-    previous = at;
-    return ok && next < bytes.size();
-  });
-  if (!ok) return false;
-  if (walked) return settle(INT64_MAX);
-  const int64_t damage = copy.position();  // the walk stopped at the record there
-  if (!settle(damage)) return false;
-  for (; next < bytes.size(); ++next) {
+  for (int64_t& p : bytes) {
     Rec r;
-    const int64_t at = bytes[next] - kDeletedOffset;
-    if (at < damage || !ReadAt(copy, at, r)) return false;
-    bytes[next] = at;
+    if (!ReadAt(copy, p - kDeletedOffset, r)) return false;
+    p -= kDeletedOffset;
   }
   return true;
 }
