@@ -243,12 +243,14 @@ bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>&
 }
 
 // Turns the offsets of bytes set since the copy into the starts of the entries whose Deleted
-// byte they are; false when one is not a Deleted byte of a whole entry of the copy.
-bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySize) {
+// byte they are; false when one is not a Deleted byte of an entry whole in the file's `length`
+// bytes. (The entry may run past the copy's end: a copy that ends in an entry cut short, which
+// the session's save overwrote with its entry.)
+bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t length, size_t entrySize) {
   const auto size = static_cast<int64_t>(entrySize);
   for (int64_t& p : bytes) {
     const int64_t start = p - kDeletedOffset;
-    if (start < 0 || start % size != 0 || start + size > copied) return false;
+    if (start < 0 || start % size != 0 || start + size > length) return false;
     p = start;
   }
   return true;
@@ -293,12 +295,12 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     bool flags = false;
     switch (f.contents) {
       case Contents::Slips:
-        flags = f.name == kMainIdx      ? EntriesFlagged(bytes, f.copied, kSlipIndexEntrySize)
+        flags = f.name == kMainIdx      ? EntriesFlagged(bytes, f.size(), kSlipIndexEntrySize)
                 : f.name == kSeikyuu1Db ? RecordsFlagged<DataRec>(bytes, *copy)
                                         : RecordsFlagged<SeqRec>(bytes, *copy);
         break;
       case Contents::Customers:
-        flags = f.name == kKokyakuIdx ? EntriesFlagged(bytes, f.copied, kCustomerIndexEntrySize)
+        flags = f.name == kKokyakuIdx ? EntriesFlagged(bytes, f.size(), kCustomerIndexEntrySize)
                                       : RecordsFlagged<KyakuRec>(bytes, *copy);
         break;
       case Contents::Payments:
