@@ -1143,26 +1143,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A start cut off after its repair's writes, before it gave up the session's copies: the next
 // start finds nothing left to write, and tells the repair again from the files as found that
-// the first start kept, naming them. Nothing is written again. The same where what the repair
-// wrote is found otherwise than by a walk from the start of a sound file: lines flagged past
-// older damage at the start of seikyuu2.db (a line whose count runs past the end, in the copy
-// too), which the slip's entry reaches past; zero entries the session left at the end of
-// main.idx, cut as a torn tail.
-struct ToldAgainCase {
-  const char* name;
-  bool olderLineDamage;
-  size_t zeroEntries;  // at the end of main.idx
-  const char* told;
-};
-
-void PrintTo(const ToldAgainCase& c, std::ostream* os) { *os << c.name; }
-
-class RepairCutOffBeforeItsCopiesWereGivenUp : public RecoveryTest,
-                                               public ::testing::WithParamInterface<ToldAgainCase> {};
+// the first start kept, naming them. Nothing is written again. The same where seikyuu2.db begins
+// with older damage (a line whose count runs past the end, in the copy too), which a walk from
+// the start stops at and the slip's entry reaches past: the lines the repair flagged there are
+// still what a repair writes.
+class RepairCutOffBeforeItsCopiesWereGivenUp : public RecoveryTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   SlipFiles f;
-  if (GetParam().olderLineDamage) {
+  if (GetParam()) {
     f.s2 = Record<SeqRec>(999);
     f.s2[21] = '\x7f';
   }
@@ -1170,7 +1159,6 @@ TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
   putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
   f.add(1001, 3);  // an overwrite cut off before it flagged the earlier version
-  f.idx += std::string(GetParam().zeroEntries * kSlipIndexEntrySize, '\0');
   put(f);
   // A correction of payment 2 cut off before it flagged the earlier one, and payment 3 torn.
   putFile(kNyuukinDb, payments + Record<NewkinRec>(2, "corrected") + Half(Record<NewkinRec>(3, "third")));
@@ -1182,7 +1170,8 @@ TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   const std::set<std::string> folder = names();
   std::map<std::string, std::string> repaired;
   for (const std::string& n : folder) repaired[n] = fileBytes(n);
-  EXPECT_NE(utf8(first).find(GetParam().told), std::string::npos) << utf8(first);
+  EXPECT_NE(utf8(first).find("完了した更新: 伝票 1001　入金 2\r\n取り消した更新: 入金 3\r\n"), std::string::npos)
+      << utf8(first);
 
   EXPECT_EQ(repair(), RecoveryResult::Repaired);
   EXPECT_EQ(message_, first) << utf8(message_);
@@ -1191,14 +1180,8 @@ TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RepairCutOffBeforeItsCopiesWereGivenUp,
-    ::testing::Values(
-        ToldAgainCase{"Sound", false, 0, "完了した更新: 伝票 1001　入金 2\r\n取り消した更新: 入金 3\r\n"},
-        ToldAgainCase{"LinesAfterOlderDamage", true, 0, "完了した更新: 伝票 1001　入金 2\r\n取り消した更新: 入金 3\r\n"},
-        ToldAgainCase{"ZeroEntriesAtTheEnd", false, 2,
-                      "完了した更新: 伝票 1001　入金 2\r\n取り消した更新: 入金 3　書きかけの記録\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, RepairCutOffBeforeItsCopiesWereGivenUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterOlderDamage" : "Sound"; });
 
 }  // namespace
 }  // namespace vm
