@@ -816,12 +816,12 @@ struct RepairWrites {
 // live more than once there) and a torn tail cut from what the session appended.
 bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrites& w, bool& sessionChanged) {
   const auto found = FileStream::open(ProgramFile(stamp + "_" + std::string(f.name)), OpenMode::ReadOnly);
+  // No copy stands for an empty one where the file is not there either: nothing was written to it.
+  if (!f.s && MissingCopyStandsForEmpty(f.name)) return found && found->size() == 0;
   const auto copy = FileStream::open(ProgramFile("_" + std::string(f.name)), OpenMode::ReadOnly);
-  if (!found) return false;
+  if (!found || !copy) return false;
   const int64_t now = f.s ? f.size() : 0, asFound = found->size();
   if (!f.s && asFound != 0) return false;
-  // No copy stands for an empty one where the file is not there either: nothing was written to it.
-  if (!copy) return !f.s && MissingCopyStandsForEmpty(f.name);
   if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
   std::vector<int64_t> session;
   if (!OnlyBytesSetSince(*found, *copy, session)) return false;
