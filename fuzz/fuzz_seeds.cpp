@@ -3,6 +3,7 @@
 // near the length limit), so that every target starts from real files and walks that refill
 // their read buffer.
 //   fuzz_seeds <dir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -164,6 +165,57 @@ std::vector<std::string> BeforeLast(const fuzz::Database& db, size_t k) {
   return f;
 }
 
+// The files of a session that wrote the last slip and the last payment of `whole` again and was
+// cut off before it flagged the earlier versions: both live twice.
+std::vector<std::string> LastWrittenAgain(const std::vector<std::string>& whole) {
+  std::vector<std::string> f = whole;
+  std::string &idx = f[0], &s1 = f[1], &s2 = f[2], &nyuukin = f[3];
+  if (whole[0].size() < kSlipIndexEntrySize) return f;
+  SlipIndexEntry e;
+  SpanReader last(std::string_view(whole[0]).substr(whole[0].size() - kSlipIndexEntrySize));
+  if (!Decode(last, e)) return f;
+  SpanReader header(std::string_view(whole[1]).substr(std::min(whole[1].size(), size_t(e.HeaderOffset))));
+  DataRec h;
+  if (!Decode(header, h)) return f;
+  SlipIndexEntry again = e;
+  again.HeaderOffset = static_cast<int32_t>(s1.size());
+  s1 += whole[1].substr(static_cast<size_t>(e.HeaderOffset), header.position());
+  if (e.LineOffset != kNoLines) {
+    again.LineOffset = static_cast<int32_t>(s2.size());
+    SpanReader lines(std::string_view(whole[2]).substr(std::min(whole[2].size(), size_t(e.LineOffset))));
+    SeqRec l;
+    size_t at = 0;
+    while (lines.remaining() > 0 && Decode(lines, l) && l.BANGOU == e.BANGOU) {
+      s2 += whole[2].substr(static_cast<size_t>(e.LineOffset) + at, lines.position() - at);
+      at = lines.position();
+    }
+  }
+  idx += Encode(again);
+  const std::vector<std::string_view> payments = Records<NewkinRec>(whole[3], SIZE_MAX);
+  if (!payments.empty()) nyuukin += std::string(payments.back());
+  return f;
+}
+
+// What an earlier version of the program left: it copied only the data files there were, and
+// removed its copies from "_main.idx" on. A shop without customer files (neither kokyaku.idx nor
+// kokyaku.db, nor their copies) whose session was cut off as LastWrittenAgain says, the start
+// that repairs it cut off in turn or not; the same set without "_main.idx", a file the folder has.
+void EarlierVersionSeeds(const std::vector<std::string>& whole) {
+  const std::vector<std::string> after = LastWrittenAgain(whole);
+  fuzz::StartupFiles f;
+  for (size_t i = 0; i < f.kCount; ++i) {
+    if (i == 4 || i == 5) continue;  // kokyaku.idx, kokyaku.db
+    f.files[i] = after[i];
+    f.copies[i] = whole[i];
+  }
+  Seed("fuzz_startup_repair", "earlier_no_customer_files", fuzz::EncodeStartupFiles(f));
+  f.cutOffAfterStart = true;
+  Seed("fuzz_startup_repair", "earlier_no_customer_files_cut_off_after_start", fuzz::EncodeStartupFiles(f));
+  f.cutOffAfterStart = false;
+  f.copies[0].reset();
+  Seed("fuzz_startup_repair", "earlier_without_main_idx_copy", fuzz::EncodeStartupFiles(f));
+}
+
 void StartupRepairSeeds(const fs::path& work) {
   bench::GenOptions o = fuzz::BaseOptions();
   o.slips = 8;
@@ -200,6 +252,7 @@ void StartupRepairSeeds(const fs::path& work) {
            StartupInput(*files, BeforeLast(db, k)));
   }
   Seed("fuzz_startup_repair", "copies_of_all", StartupInput(whole, whole));
+  EarlierVersionSeeds(whole);
   fuzz::StartupFiles alone;
   alone.files[6] = whole[6];
   Seed("fuzz_startup_repair", "set_db_alone", fuzz::EncodeStartupFiles(alone));

@@ -5,7 +5,9 @@
 // The repair never crashes; without copies of a cut-off session it writes nothing, every file
 // staying as it was; and it leaves nothing for the second start to do: that start writes
 // nothing. After a start cut off before it gave up the copies, the second start tells what the
-// first told (a repair told again names the same kept set).
+// first told (a repair told again names the same kept set). A copy missing for a data file the
+// folder does not have either (as an earlier version left its sets) stands for an empty one: the
+// folder with an empty copy in its place is repaired and told the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,23 @@ std::string SetNamed(const std::string& message) {
   return at == std::string::npos ? std::string() : message.substr(at + 2, 14);
 }
 
+// The folder the input describes, nothing else in it.
+void Lay(const fuzz::StartupFiles& in) {
+  fuzz::Folder& f = fuzz::Folder::get();
+  f.clear();
+  for (size_t i = 0; i < fuzz::StartupFiles::kCount; ++i) {
+    if (in.files[i]) f.put(kDataFiles[i], *in.files[i]);
+    if (in.copies[i]) f.put(std::string("_") + kDataFiles[i], *in.copies[i]);
+  }
+}
+
+// A message with the time of the set it names left out: the same folder laid again may be
+// kept a second later.
+std::string WithoutStamp(std::string message) {
+  if (const std::string stamp = SetNamed(message); !stamp.empty()) message.erase(message.find(stamp), stamp.size());
+  return message;
+}
+
 // Tells what `after` changed of `before`; false when it changed something.
 bool Unchanged(const char* when, const FolderFiles& before, const FolderFiles& after) {
   if (before == after) return true;
@@ -79,12 +98,7 @@ bool Unchanged(const char* when, const FolderFiles& before, const FolderFiles& a
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::StartupFiles in = fuzz::DecodeStartupFiles(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz::Folder& f = fuzz::Folder::get();
-  f.clear();
-  for (size_t i = 0; i < fuzz::StartupFiles::kCount; ++i) {
-    if (in.files[i]) f.put(kDataFiles[i], *in.files[i]);
-    if (in.copies[i]) f.put(std::string("_") + kDataFiles[i], *in.copies[i]);
-  }
+  Lay(in);
   const FolderFiles found = DataFiles();
   FolderFiles repaired;
   const RecoveryResult first = StartAndEnd(in.cutOffAfterStart, &repaired);
@@ -102,6 +116,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  static_cast<int>(second.kind), static_cast<int>(first.kind));
     toldAgain = false;
   }
-  if (!firstSound || !secondSound || !toldAgain) std::abort();
+  // An empty copy for each copy missing of a data file the folder does not have: set.db aside,
+  // whose copy is taken last (a set without it is no session's).
+  fuzz::StartupFiles standIns = in;
+  bool missing = false;
+  for (size_t i = 0; i + 1 < fuzz::StartupFiles::kCount; ++i)
+    if (in.anyCopy() && !in.files[i] && !in.copies[i]) {
+      standIns.copies[i] = std::string();
+      missing = true;
+    }
+  bool sameAsStandIns = true;
+  if (missing) {
+    Lay(standIns);
+    FolderFiles standInsRepaired;
+    const RecoveryResult r = StartAndEnd(in.cutOffAfterStart, &standInsRepaired);
+    if (r.kind != first.kind || WithoutStamp(r.message) != WithoutStamp(first.message)) {
+      std::fprintf(stderr, "with empty copies for the files not there, the start told %d, without them %d\n",
+                   static_cast<int>(r.kind), static_cast<int>(first.kind));
+      sameAsStandIns = false;
+    }
+    sameAsStandIns = Unchanged("with empty copies for the files not there, the repair wrote otherwise", repaired,
+                               standInsRepaired) &&
+                     sameAsStandIns;
+  }
+  if (!firstSound || !secondSound || !toldAgain || !sameAsStandIns) std::abort();
   return 0;
 }

@@ -243,39 +243,31 @@ bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>&
 }
 
 // Turns the offsets of bytes set since the copy into the starts of the entries whose Deleted
-// byte they are; false when one is not a Deleted byte of a whole entry of the copy.
-bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySize) {
+// byte they are; false when one is not a Deleted byte of an entry whole in the file's `length`
+// bytes. (The entry may run past the copy's end: a copy that ends in an entry cut short, which
+// the session's save overwrote with its entry.)
+bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t length, size_t entrySize) {
   const auto size = static_cast<int64_t>(entrySize);
   for (int64_t& p : bytes) {
     const int64_t start = p - kDeletedOffset;
-    if (start < 0 || start % size != 0 || start + size > copied) return false;
+    if (start < 0 || start % size != 0 || start + size > length) return false;
     p = start;
   }
   return true;
 }
 
 // The same for a record file: each byte must be the Deleted byte of a record the copy holds
-// whole, read from its start.
+// whole where it begins. Not only those a walk from the start reads: the saves and the repair
+// reach records through their index entries, past older damage such a walk stops at or reads
+// awry.
 template <class Rec>
 bool RecordsFlagged(std::vector<int64_t>& bytes, FileStream& copy) {
-  if (bytes.empty()) return true;
-  size_t next = 0;
-  int64_t previous = -1;  // the record before the one visited
-  bool ok = true;
-  // The bytes before `end` must each be the Deleted byte of the record at `previous`.
-  auto settle = [&](int64_t end) {
-    for (; next < bytes.size() && bytes[next] < end; ++next) {
-      if (previous < 0 || bytes[next] != previous + kDeletedOffset) return false;
-      bytes[next] = previous;
-    }
-    return true;
-  };
-  Walk<Rec>(copy, 0, [&](int64_t at, const Rec&) {
-    ok = settle(at);
-    previous = at;
-    return ok && next < bytes.size();
-  });
-  return ok && settle(INT64_MAX);
+  for (int64_t& p : bytes) {
+    Rec r;
+    if (!ReadAt(copy, p - kDeletedOffset, r)) return false;
+    p -= kDeletedOffset;
+  }
+  return true;
 }
 
 // Reads what the cut-off session changed in each file against its copy (f.copied and
@@ -288,7 +280,8 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     const std::string copyName = "_" + std::string(f.name);
     const bool copyThere = std::filesystem::exists(std::filesystem::symlink_status(ProgramFile(copyName), ec));
     if (!f.s) {
-      // An empty copy stands for a file that was not there when the copies were taken.
+      // An empty copy (or none, in a set an earlier version took) stands for a file that was not
+      // there when the copies were taken.
       if (RefusedDataFile(f.name) != FileRefusal::None) return false;
       if (copyThere && std::filesystem::file_size(ProgramFile(copyName), ec) != 0) return false;
       continue;
@@ -302,12 +295,12 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     bool flags = false;
     switch (f.contents) {
       case Contents::Slips:
-        flags = f.name == kMainIdx      ? EntriesFlagged(bytes, f.copied, kSlipIndexEntrySize)
+        flags = f.name == kMainIdx      ? EntriesFlagged(bytes, f.size(), kSlipIndexEntrySize)
                 : f.name == kSeikyuu1Db ? RecordsFlagged<DataRec>(bytes, *copy)
                                         : RecordsFlagged<SeqRec>(bytes, *copy);
         break;
       case Contents::Customers:
-        flags = f.name == kKokyakuIdx ? EntriesFlagged(bytes, f.copied, kCustomerIndexEntrySize)
+        flags = f.name == kKokyakuIdx ? EntriesFlagged(bytes, f.size(), kCustomerIndexEntrySize)
                                       : RecordsFlagged<KyakuRec>(bytes, *copy);
         break;
       case Contents::Payments:
@@ -775,8 +768,8 @@ std::string RepairMessage(RepairFile* const* files, size_t count, const std::str
 // What the user is told when a cut-off session's trace is left as found: nothing was repaired,
 // the numbers of the changes left cut off as far as the records appended since the copies show
 // them, why, and where the copies are kept. With the copies an earlier version left (`partial`:
-// not all seven), which files the session made cannot be told: the numbers are only those
-// whose change may have been cut off.
+// a copy missing for a file the folder has), which files the session made cannot be told: the
+// numbers are only those whose change may have been cut off.
 std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies, bool partial) {
   const std::string numbers = ChangedNumbers(files, count).line(true, true);
   std::string text;
@@ -823,6 +816,8 @@ struct RepairWrites {
 // live more than once there) and a torn tail cut from what the session appended.
 bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrites& w, bool& sessionChanged) {
   const auto found = FileStream::open(ProgramFile(stamp + "_" + std::string(f.name)), OpenMode::ReadOnly);
+  // No copy stands for an empty one where the file is not there either: nothing was written to it.
+  if (!f.s && MissingCopyStandsForEmpty(f.name)) return found && found->size() == 0;
   const auto copy = FileStream::open(ProgramFile("_" + std::string(f.name)), OpenMode::ReadOnly);
   if (!found || !copy) return false;
   const int64_t now = f.s ? f.size() : 0, asFound = found->size();
@@ -1047,8 +1042,9 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   const bool hidden = slips.appendedAfterDamage() |
                       (customersRead && AppendedAfterDamage<KyakuRec>(kdb, LastCustomer(customers, kdb).at)) |
                       AppendedAfterDamage<NewkinRec>(ndb, 0);
-  // Copies an earlier version left without all seven: which files the session made cannot be
-  // told, so nothing is written, and any trace a change cut off may have left is told.
+  // Copies an earlier version left without the copy of a file the folder has: which files the
+  // session made cannot be told, so nothing is written, and any trace a change cut off may have
+  // left is told.
   if (left == CopySet::Partial) {
     if (known && !hidden) {
       planFlags();

@@ -24,12 +24,14 @@
 // since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
 // when those copies are left (a session that ends normally removes them), and acts only on traces
 // that lie in that difference (a flag it completes may fall on an earlier record: the version the
-// change replaced). Only a whole copy set counts, all seven copies (LeftCopySet; never the times
-// of the files): a set cut off while it was taken, removed or renamed is no session's copies, and
-// one an earlier version left without all seven cannot tell which files the session made, so a
-// trace in the files is told and nothing written. Files that differ from their copies in anything
-// else, or whose older damage hides what the session appended from the walks, make it write
-// nothing and tell so. Damage anywhere else stays as found, for the readers to report.
+// change replaced). Only a whole copy set counts, a copy of each of the seven data files
+// (LeftCopySet; never the times of the files; none stands for an empty one where the folder has
+// not the file either, as an earlier version left its sets): a set cut off while it was taken,
+// removed or renamed is no session's copies, and one an earlier version left without the copy of
+// a file the folder has cannot tell which files the session made, so a trace in the files is told
+// and nothing written. Files that differ from their copies in anything else, or whose older damage
+// hides what the session appended from the walks, make it write nothing and tell so. Damage
+// anywhere else stays as found, for the readers to report.
 //
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the

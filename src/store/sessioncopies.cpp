@@ -147,13 +147,25 @@ std::vector<const char*> GivenUpOrder() { return {std::rbegin(kDataFiles), std::
 
 }  // namespace
 
+bool MissingCopyStandsForEmpty(std::string_view name) {
+  // Only a name told missing: one that cannot be looked at may be there.
+  std::error_code ec;
+  for (const std::string& n : {std::string(name), "_" + std::string(name)})
+    if (std::filesystem::symlink_status(ProgramFile(n), ec).type() != std::filesystem::file_type::not_found)
+      return false;
+  return true;
+}
+
 CopySet LeftCopySet() {
-  size_t there = 0;
+  size_t there = 0, standIns = 0;
   bool setDb = false;
   for (const char* name : kDataFiles) {
     std::error_code ec;
     const auto st = std::filesystem::symlink_status(ProgramFile(std::string("_") + name), ec);
-    if (!std::filesystem::exists(st)) continue;
+    if (!std::filesystem::exists(st)) {
+      if (MissingCopyStandsForEmpty(name)) ++standIns;
+      continue;
+    }
     ++there;
     // A link, folder or FIFO under a copy's name is no copy the program took.
     if (!std::filesystem::is_regular_file(st)) return CopySet::Partial;
@@ -166,7 +178,7 @@ CopySet LeftCopySet() {
   }
   if (there == 0) return CopySet::None;
   if (!setDb) return CopySet::CutOff;
-  return there == std::size(kDataFiles) ? CopySet::Whole : CopySet::Partial;
+  return there + standIns == std::size(kDataFiles) ? CopySet::Whole : CopySet::Partial;
 }
 
 bool KeepEarlierUnderscoreCopies(const std::function<void(const std::string&)>& before) {

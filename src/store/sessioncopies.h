@@ -1,13 +1,15 @@
 // The UnderscoreCopies: once per session, just before the first save, registration or payment,
 // every data file that exists is copied to "_" + its name, so the state at the start of a session
 // in which a save failed can be restored; an empty copy stands for a data file that is not there
-// yet, so a set the session took whole names all seven. The main window removes them at exit
-// unless the database was marked abnormal.
+// yet, so a set the session took whole names all seven. (An earlier version copied only the files
+// there were: in its sets no copy stands for a file that is not there.) The main window removes
+// them at exit unless the database was marked abnormal.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vm {
@@ -78,12 +80,20 @@ enum class CopySet {
   None,     // no copy: the session before ended normally
   CutOff,   // copies but no whole "_set.db" (taken last, given up first): taken or given up only
             // in part, no session's copies
-  Partial,  // "_set.db" but not all seven copies (or one that is no regular file): left by an
-            // earlier version, which copied only the files there were and removed "_main.idx"
-            // first; which files the session made cannot be told
-  Whole,    // all seven: the state at the start of the session that left them
+  Partial,  // "_set.db" but a copy missing for a data file the folder has (or one that is no
+            // regular file): left by an earlier version, which copied only the files there were
+            // and removed "_main.idx" first; which files the session made cannot be told
+  Whole,    // a copy of each data file, where none stands for an empty one when the folder has
+            // not the file either (MissingCopyStandsForEmpty): the state at the start of the
+            // session that left them
 };
 CopySet LeftCopySet();
+
+// Neither the data file `name` nor its copy "_" + name is in the program folder: the copy an
+// earlier version did not take of a file that was not there stands for an empty one, as in the
+// sets taken now (the session cannot have written a file that is not there). Anything under
+// either name, a link or a folder too, is there.
+bool MissingCopyStandsForEmpty(std::string_view name);
 
 // Removes "_set.db" .. "_main.idx" from the program folder (a missing file is no error).
 void RemoveUnderscoreCopies();

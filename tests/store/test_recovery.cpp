@@ -15,6 +15,9 @@
 #include <map>
 #include <type_traits>
 #include <set>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "platform/sjis.h"
 #include "store/datastore.h"
@@ -895,25 +898,40 @@ std::map<std::string_view, std::string> LiveTwiceStore() {
 // tells none).
 enum class Moved { LeftInPlace, CopiedKeepingTimes, CopiedAnew };
 
-class EarlierCopySet : public RecoveryTest, public ::testing::WithParamInterface<Moved> {
+// The folder as an earlier version of the program left it, which copied only the data files
+// there were and removed its copies from "_main.idx" on.
+class EarlierCopies : public RecoveryTest {
  protected:
-  // The files, and the copies an earlier version of the program left of them from a close cut
-  // off part-way: it removed them from "_main.idx" on, so a set without its first `removed`
-  // copies is left, its "_set.db" among them (with six removed, the lone "_set.db").
-  void leave(const std::map<std::string_view, std::string>& files, size_t removed) {
+  // The files `before`, the copies the session took of them without those named in `without`,
+  // and then the files as the session left them (`after`: each file it wrote or made). The
+  // copies' times are shifted as `moved` says.
+  void leave(const std::map<std::string_view, std::string>& before, const std::vector<std::string_view>& without,
+             Moved moved, const std::map<std::string_view, std::string>& after = {}) {
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
     ResetUnderscoreCopies();
-    for (const auto& [name, bytes] : files) putFile(name, bytes);
+    for (const auto& [name, bytes] : before) putFile(name, bytes);
     ASSERT_TRUE(MakeUnderscoreCopies());
     ResetUnderscoreCopies();
-    for (size_t i = 0; i < removed; ++i) fs::remove(ProgramFile(std::string("_") + kDataFiles[i]));
-    const auto shift = GetParam() == Moved::LeftInPlace          ? std::chrono::minutes(5)
-                       : GetParam() == Moved::CopiedKeepingTimes ? -std::chrono::minutes(5)
-                                                                 : std::chrono::minutes(0);
-    for (size_t i = removed; i < std::size(kDataFiles); ++i) {
-      const fs::path copy = ProgramFile(std::string("_") + kDataFiles[i]);
-      fs::last_write_time(copy, fs::last_write_time(copy) + shift);
+    for (std::string_view name : without) fs::remove(ProgramFile("_" + std::string(name)));
+    const auto shift = moved == Moved::LeftInPlace          ? std::chrono::minutes(5)
+                       : moved == Moved::CopiedKeepingTimes ? -std::chrono::minutes(5)
+                                                            : std::chrono::minutes(0);
+    for (const char* name : kDataFiles) {
+      const fs::path copy = ProgramFile(std::string("_") + name);
+      if (fs::exists(copy)) fs::last_write_time(copy, fs::last_write_time(copy) + shift);
     }
+    for (const auto& [name, bytes] : after) putFile(name, bytes);
+  }
+};
+
+class EarlierCopySet : public EarlierCopies, public ::testing::WithParamInterface<Moved> {
+ protected:
+  // The files, and the copies an earlier version of the program left of them from a close cut
+  // off part-way: a set without its first `removed` copies, its "_set.db" among them (with six
+  // removed, the lone "_set.db").
+  void leave(const std::map<std::string_view, std::string>& files, size_t removed) {
+    EarlierCopies::leave(files, std::vector<std::string_view>(std::begin(kDataFiles), std::begin(kDataFiles) + removed),
+                         GetParam());
   }
 };
 
@@ -961,6 +979,128 @@ INSTANTIATE_TEST_SUITE_P(Folders, EarlierCopySet,
                                                                             : "CopiedAnew";
                          });
 
+// A shop without customer files yet, as an earlier version's session left it: five copies, no
+// "_kokyaku.idx" or "_kokyaku.db" (it copied only the files there were), and the session cut off
+// after it wrote the new versions of slip 1001 (an overwrite, its entry written) and payment 1031
+// (a correction), before it flagged the earlier ones. What the start must do with them: flag
+// slip 1001's first entry, its header and its two lines, and payment 1031's first record.
+struct ShopWithoutCustomers {
+  std::map<std::string_view, std::string> before, after, repaired;
+  ShopWithoutCustomers() {
+    SlipFiles f;
+    f.add(1001, 2);
+    const size_t earlierLines = f.s2.size();
+    f.add(1002, 1);
+    const std::string payments = Record<NewkinRec>(1030) + Record<NewkinRec>(1031, "note");
+    before = {{kMainIdx, f.idx},     {kSeikyuu1Db, f.s1},
+              {kSeikyuu2Db, f.s2},   {kNyuukinDb, payments},
+              {kSetDb, Encode(NewSetRec())}};
+    f.add(1001, 3);
+    after = {{kMainIdx, f.idx},
+             {kSeikyuu1Db, f.s1},
+             {kSeikyuu2Db, f.s2},
+             {kNyuukinDb, payments + Record<NewkinRec>(1031, "corrected")}};
+    repaired = after;
+    repaired[kMainIdx][kDeletedOffset] = 1;
+    repaired[kSeikyuu1Db][kDeletedOffset] = 1;
+    for (size_t at = 0; at < earlierLines; at += earlierLines / 2) repaired[kSeikyuu2Db][at + kDeletedOffset] = 1;
+    repaired[kNyuukinDb][Record<NewkinRec>(1030).size() + kDeletedOffset] = 1;
+  }
+};
+
+// Which customer files the folder holds when the start finds it, none of them copied: none (the
+// shop has none yet), or those the session made (it registered customer 1001, or began to).
+enum class CustomerFiles { None, Both, IndexOnly, RecordsOnly };
+
+class EarlierSetWithoutCustomerCopies : public EarlierCopies,
+                                        public ::testing::WithParamInterface<std::tuple<Moved, CustomerFiles>> {};
+
+// A copy missing for a data file the folder does not have either stands for an empty copy: the
+// five copies are the whole set, and the start finishes the cut-off overwrite and correction, keeps
+// the files as found, tells it once, and the next start writes and tells nothing. Where the
+// folder has a customer file without its copy, which files the session made cannot be told:
+// nothing is written, and the start tells so once.
+TEST_P(EarlierSetWithoutCustomerCopies, IsRepairedOnlyWhereTheFolderLacksTheFilesToo) {
+  const auto [moved, customers] = GetParam();
+  const ShopWithoutCustomers shop;
+  std::map<std::string_view, std::string> after = shop.after;
+  if (customers == CustomerFiles::Both || customers == CustomerFiles::IndexOnly)
+    after[kKokyakuIdx] = Encode(CustomerIndexEntry{1001, 0, 0});
+  if (customers == CustomerFiles::Both || customers == CustomerFiles::RecordsOnly)
+    after[kKokyakuDb] = Record<KyakuRec>(1001, "name");
+  leave(shop.before, {kKokyakuIdx, kKokyakuDb}, moved, after);
+  const bool whole = customers == CustomerFiles::None;
+
+  ASSERT_EQ(repair(), whole ? RecoveryResult::Repaired : RecoveryResult::Unrepaired);
+  const std::string text = utf8(message_);
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
+  if (whole) {
+    EXPECT_EQ(text.rfind("前回の異常終了で中断された更新を修復しました。\r\n完了した更新: 伝票 1001　入金 1031\r\n", 0), 0u)
+        << text;
+    for (const auto& [name, bytes] : after) {
+      EXPECT_EQ(fileBytes(name), shop.repaired.at(name)) << name;
+      EXPECT_EQ(fileBytes(stamp + "_" + std::string(name)), bytes) << name << " as found";
+    }
+    EXPECT_FALSE(fs::exists(ProgramFile(kKokyakuIdx)));
+    EXPECT_FALSE(fs::exists(ProgramFile(kKokyakuDb)));
+  } else {
+    EXPECT_NE(text.find("中断された可能性のある更新: 伝票 1001"), std::string::npos) << text;
+    EXPECT_NE(text.find("前回の更新前のファイルの一部がないため、修復していません。"), std::string::npos) << text;
+    for (const auto& [name, bytes] : after) EXPECT_EQ(fileBytes(name), bytes) << name;
+  }
+  const std::set<std::string> folder = names();
+  std::map<std::string, std::string> first;
+  for (const std::string& n : folder) first[n] = fileBytes(n);
+
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  EXPECT_TRUE(message_.empty()) << utf8(message_);
+  RemoveOldSessionSets();
+  EXPECT_EQ(names(), folder);
+  for (const auto& [n, bytes] : first) EXPECT_EQ(fileBytes(n), bytes) << n;
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, EarlierSetWithoutCustomerCopies,
+    ::testing::Combine(::testing::Values(Moved::LeftInPlace, Moved::CopiedKeepingTimes, Moved::CopiedAnew),
+                       ::testing::Values(CustomerFiles::None, CustomerFiles::Both, CustomerFiles::IndexOnly,
+                                         CustomerFiles::RecordsOnly)),
+    [](const auto& info) {
+      const Moved moved = std::get<0>(info.param);
+      const CustomerFiles customers = std::get<1>(info.param);
+      return std::string(moved == Moved::LeftInPlace          ? "LeftInPlace"
+                         : moved == Moved::CopiedKeepingTimes ? "CopiedKeepingTimes"
+                                                              : "CopiedAnew") +
+             (customers == CustomerFiles::None        ? "_NoCustomerFiles"
+              : customers == CustomerFiles::Both      ? "_BothCustomerFiles"
+              : customers == CustomerFiles::IndexOnly ? "_CustomerIndexOnly"
+                                                      : "_CustomerRecordsOnly");
+    });
+
+// The same shop's start cut off after its repair wrote, before it gave up the session's copies:
+// the next start finds the five copies and the files as found the first kept (an empty file
+// standing for each customer file), and tells the repair again, naming that set. Nothing is
+// written again, and the start after it tells nothing.
+TEST_P(EarlierCopySet, WithoutCustomerFilesARepairCutOffIsToldAgain) {
+  const ShopWithoutCustomers shop;
+  EarlierCopies::leave(shop.before, {kKokyakuIdx, kKokyakuDb}, GetParam(), shop.after);
+
+  testing::SetGivingUpCut(0);
+  const RecoveryResult::Kind first = repair();
+  testing::SetGivingUpCut(-1);
+  ASSERT_EQ(first, RecoveryResult::Repaired) << utf8(message_);
+  const std::string told = message_;
+  for (const auto& [name, bytes] : shop.after) EXPECT_EQ(fileBytes(name), shop.repaired.at(name)) << name;
+
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  EXPECT_EQ(message_, told) << utf8(message_);
+  for (const auto& [name, bytes] : shop.after) EXPECT_EQ(fileBytes(name), shop.repaired.at(name)) << name;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
+  EXPECT_TRUE(message_.empty()) << utf8(message_);
+  for (const auto& [name, bytes] : shop.after) EXPECT_EQ(fileBytes(name), shop.repaired.at(name)) << name;
+}
+
 // A session cut off while it appended to a file that held damage before it (in the file and in
 // its copy): the walks that find a cut-off change's traces stop at that damage and never reach
 // the append. Nothing is written; the start tells, once, that the change was not completed.
@@ -1003,9 +1143,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A start cut off after its repair's writes, before it gave up the session's copies: the next
 // start finds nothing left to write, and tells the repair again from the files as found that
-// the first start kept, naming them. Nothing is written again.
-TEST_F(RecoveryTest, RepairCutOffBeforeItsCopiesWereGivenUpIsToldAgain) {
+// the first start kept, naming them. Nothing is written again. The same where seikyuu2.db begins
+// with older damage (a line whose count runs past the end, in the copy too), which a walk from
+// the start stops at and the slip's entry reaches past: the lines the repair flagged there are
+// still what a repair writes.
+class RepairCutOffBeforeItsCopiesWereGivenUp : public RecoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
   SlipFiles f;
+  if (GetParam()) {
+    f.s2 = Record<SeqRec>(999);
+    f.s2[21] = '\x7f';
+  }
   f.add(1001, 2);
   const std::string payments = Record<NewkinRec>(1) + Record<NewkinRec>(2, "note");
   putCopies({{kMainIdx, f.idx}, {kSeikyuu1Db, f.s1}, {kSeikyuu2Db, f.s2}, {kNyuukinDb, payments}});
@@ -1030,6 +1179,9 @@ TEST_F(RecoveryTest, RepairCutOffBeforeItsCopiesWereGivenUpIsToldAgain) {
     if (n[0] != '_') EXPECT_EQ(fileBytes(n), bytes) << n;
   EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, RepairCutOffBeforeItsCopiesWereGivenUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterOlderDamage" : "Sound"; });
 
 }  // namespace
 }  // namespace vm
