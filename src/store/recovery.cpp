@@ -242,6 +242,32 @@ bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>&
   return true;
 }
 
+// Where the records or entries of a copy end before its torn tail, the bytes a save writes over
+// or cuts as no record (a zero tail of a record file, RecordsEnd; a torn tail of an index,
+// IndexEntriesEnd); the copy's length when there is none, -1 when it cannot be read.
+int64_t CopyRecordsEnd(std::string_view name, FileStream& copy) {
+  if (name == kMainIdx) return IndexEntriesEnd(copy, kSlipIndexEntrySize);
+  if (name == kKokyakuIdx) return IndexEntriesEnd(copy, kCustomerIndexEntrySize);
+  if (name == kSeikyuu1Db) return RecordsEnd(copy, static_cast<const DataRec*>(nullptr));
+  if (name == kSeikyuu2Db) return RecordsEnd(copy, static_cast<const SeqRec*>(nullptr));
+  if (name == kKokyakuDb) return RecordsEnd(copy, static_cast<const KyakuRec*>(nullptr));
+  return RecordsEnd(copy, static_cast<const NewkinRec*>(nullptr));
+}
+
+// How much of its copy the cut-off session kept in the file, the bytes it set there into *at:
+// the copy's length when the file holds all of it but for Deleted bytes set; where the copy's
+// records end (CopyRecordsEnd) when the session's first append wrote over or cut the torn tail
+// after them, which is no record; -1 when the file holds neither.
+int64_t CopyKept(std::string_view name, FileStream& file, FileStream& copy, std::vector<int64_t>& at) {
+  if (OnlyBytesSetSince(file, copy, at)) return copy.size();
+  at.clear();
+  const int64_t end = CopyRecordsEnd(name, copy);
+  if (end < 0 || end >= copy.size()) return -1;
+  if (OnlyBytesSetSince(file, copy, at, end)) return end;
+  at.clear();
+  return -1;
+}
+
 // Turns the offsets of bytes set since the copy into the starts of the entries whose Deleted
 // byte they are; false when one is not a Deleted byte of a whole entry of the copy.
 bool EntriesFlagged(std::vector<int64_t>& bytes, int64_t copied, size_t entrySize) {
@@ -296,9 +322,9 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     if (!copyThere) continue;  // made since the copies: all of it appended
     const auto copy = FileStream::open(ProgramFile(copyName), OpenMode::ReadOnly);
     if (!copy) return false;
-    f.copied = copy->size();
     std::vector<int64_t> bytes;
-    if (!OnlyBytesSetSince(*f.s, *copy, bytes)) return false;
+    f.copied = CopyKept(f.name, *f.s, *copy, bytes);
+    if (f.copied < 0) return false;
     bool flags = false;
     switch (f.contents) {
       case Contents::Slips:
@@ -827,10 +853,11 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (!found || !copy) return false;
   const int64_t now = f.s ? f.size() : 0, asFound = found->size();
   if (!f.s && asFound != 0) return false;
-  if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
+  if (now > asFound) return false;  // told by the lengths, before a byte is read
   std::vector<int64_t> session;
-  if (!OnlyBytesSetSince(*found, *copy, session)) return false;
-  if (!session.empty() || asFound != copy->size()) sessionChanged = true;
+  const int64_t kept = CopyKept(f.name, *found, *copy, session);
+  if (kept < 0 || now < kept) return false;
+  if (!session.empty() || asFound != copy->size() || kept != copy->size()) sessionChanged = true;
   if (!f.s) return true;
   if (!OnlyBytesSetSince(*f.s, *found, w.flagged, now)) return false;
   const size_t entrySize = f.name == kMainIdx ? kSlipIndexEntrySize : f.name == kKokyakuIdx ? kCustomerIndexEntrySize : 0;
@@ -865,7 +892,7 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (w.flagged.empty()) return true;
   // A repair flags an entry or payment only where its number is live more than once.
   if (f.contents == Contents::Payments) {
-    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, copy->size());
+    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, kept);
     return std::includes(superseded.begin(), superseded.end(), w.flagged.begin(), w.flagged.end());
   }
   if (!entrySize) return true;
