@@ -2,9 +2,10 @@
 // the program, the per-operation opens of the record files, index walks and the flagging of
 // records and entries deleted.
 //
-// Every open is exclusive (platform/filestream.h). Records and entries are only appended; the
-// Deleted byte at offset 4 is the only byte ever rewritten, and only after the key at that
-// offset was read back and found equal.
+// Every open is exclusive (platform/filestream.h). Records and entries are only appended, after
+// the last whole one (a zero tail of a record file and the torn tail of an index hold none and are
+// cut first: RecordsEnd, IndexEntriesEnd); the Deleted byte at offset 4 is the only byte ever
+// rewritten, and only after the key at that offset was read back and found equal.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -879,15 +879,16 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (now < asFound) {
     std::string tail(static_cast<size_t>(asFound - now), '\0');
     if (!found->seek(now) || !found->readExact(tail.data(), tail.size())) return false;
-    const bool torn = entrySize ? asFound % static_cast<int64_t>(entrySize) != 0 &&
-                                      now == asFound - asFound % static_cast<int64_t>(entrySize)
+    // An index's torn tail is what TornEntry cuts: entries numbered 0 too, not only a fragment.
+    const bool torn = entrySize ? now == IndexEntriesEnd(*found, entrySize)
                       : f.name == kSeikyuu1Db ? IsTornTail(tail, static_cast<const DataRec*>(nullptr))
                       : f.name == kSeikyuu2Db ? IsTornTail(tail, static_cast<const SeqRec*>(nullptr))
                       : f.name == kKokyakuDb  ? IsTornTail(tail, static_cast<const KyakuRec*>(nullptr))
                                               : IsTornTail(tail, static_cast<const NewkinRec*>(nullptr));
     if (!torn) return false;
     w.cutAt = now;
-    if (tail.size() >= 4) w.cutKey = LoadI32(tail.data());
+    // Zeros carry no number (as cutFragment).
+    if (tail.size() >= 4 && LoadI32(tail.data()) != 0) w.cutKey = LoadI32(tail.data());
   }
   if (w.flagged.empty()) return true;
   // A repair flags an entry or payment only where its number is live more than once.
