@@ -424,11 +424,23 @@ bool AppendedAfterDamage(RepairFile& f, int64_t from) {
   return true;
 }
 
-// The torn tail of an index (IndexEntriesEnd: an entry cut short, entries numbered 0 up to the
-// end); its readers pass over it, its writers cut it.
+// Where the torn tail of an index begins as the repair cuts it: IndexEntriesEnd (an entry cut
+// short, entries numbered 0 up to the end), and the entries numbered 0 that the session appended
+// right before an entry cut short that carries a number: cut without them, they would end the
+// file as a torn tail that the next start cut in turn. -1 when it cannot be read.
+int64_t IndexTornTail(FileStream& s, size_t entrySize, int64_t appendedFrom) {
+  const auto entry = static_cast<int64_t>(entrySize);
+  int64_t end = IndexEntriesEnd(s, entrySize);
+  char key[4];
+  while (end >= 0 && end - entry >= appendedFrom && s.seek(end - entry) && s.readExact(key, 4) && LoadI32(key) == 0)
+    end -= entry;
+  return end;
+}
+
+// The torn tail of an index (IndexTornTail); its readers pass over it, its writers cut it.
 int64_t TornEntry(const RepairFile& f, size_t entrySize) {
   const int64_t size = f.size();
-  const int64_t end = f.s ? IndexEntriesEnd(*f.s, entrySize) : -1;
+  const int64_t end = f.s ? IndexTornTail(*f.s, entrySize, f.copied) : -1;
   return end >= 0 && end < size ? end : -1;
 }
 
@@ -880,7 +892,7 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
     std::string tail(static_cast<size_t>(asFound - now), '\0');
     if (!found->seek(now) || !found->readExact(tail.data(), tail.size())) return false;
     // An index's torn tail is what TornEntry cuts: entries numbered 0 too, not only a fragment.
-    const bool torn = entrySize ? now == IndexEntriesEnd(*found, entrySize)
+    const bool torn = entrySize ? now == IndexTornTail(*found, entrySize, kept)
                       : f.name == kSeikyuu1Db ? IsTornTail(tail, static_cast<const DataRec*>(nullptr))
                       : f.name == kSeikyuu2Db ? IsTornTail(tail, static_cast<const SeqRec*>(nullptr))
                       : f.name == kKokyakuDb  ? IsTornTail(tail, static_cast<const KyakuRec*>(nullptr))
