@@ -1,7 +1,7 @@
-// The store on a generated database: start-up, saving and loading a slip, registering a customer
-// and correcting a payment (each with its syncs), and the walks of the lists and searches. Every
-// walk reports its time as a ratio to a plain sequential read of the files it reads, measured in
-// the same run ("x_seq"); the targets are x_seq <= 3 for a walk and 100 ms for start-up, a save,
+// The store on a generated database: start-up, saving and loading a slip, registering a customer,
+// a new payment and correcting one (each with its syncs; the saves also over a zero tail), and the
+// walks of the lists and searches. Every walk reports its time as a ratio to a plain sequential
+// read of the files it reads, measured in the same run ("x_seq"); the targets are x_seq <= 3 for a walk and 100 ms for start-up, a save,
 // a load and the sales list's rebuild (its walk and then the grid's 800,000 cells, which no read
 // contains; its walk is measured apart). The program's first clicks run in processes of their
 // own (bench_firstclick.cpp): main() hands a --first-click run over before any database is made,
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -140,6 +141,80 @@ void BM_CorrectPayment(benchmark::State& state) {
     if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
       state.SkipWithError("failed");
   });
+}
+
+// A new payment under the next number: nyuukin.db walked for where its whole records end when its
+// last byte is 0 (it has no index to start from), the record appended, read back and synced.
+void BM_NewPayment(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  vm::StringGrid grid(vm::payments::kColCount, vm::payments::kStartRows);
+  uint8_t declined = 0;
+  Measure(state, {}, [&] {
+    vm::payments::HAKUSI(grid);
+    grid.setRowCells(2, {"", "1001", vm::sj("山田商店"), "2025/03/10", "54321", "", vm::sj("振込"), "", ""});
+    if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
+      state.SkipWithError("failed");
+  });
+}
+
+// Zeros at the end of the files, as a power cut leaves them after the session that wrote there.
+void AppendZeros(const std::vector<std::string_view>& names) {
+  for (std::string_view name : names) {
+    std::ofstream out(vm::ProgramFile(name), std::ios::binary | std::ios::app);
+    const std::string zeros(4096, '\0');
+    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+}
+
+// The saves over a zero tail of 4,096 bytes, put back after each: the walk for where the whole
+// records end runs from the record the index reaches furthest (for payments, from the start).
+void BM_SaveSlipNewOverZeroTail(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  int32_t next = gStats.largestSlipNo + 800000;
+  const std::vector<std::string_view> files = {vm::kSeikyuu1Db, vm::kSeikyuu2Db};
+  AppendZeros(files);
+  Measure(
+      state, {},
+      [&] {
+        vm::PlainSlip slip = TwelveLines(next++);
+        if (vm::SaveSlip(s.slip, slip) != vm::SaveResult::Saved) state.SkipWithError("save failed");
+      },
+      [&] { AppendZeros(files); });
+}
+
+void BM_RegisterCustomerOverZeroTail(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  vm::CustomerFiles files{s.store, s.abnormal, s.writeError, [] { return std::string("0"); }};
+  vm::CustomerInput in;
+  in.NAME1 = vm::sj("山田商店");
+  const int32_t code = gStats.lastCustomerCode;
+  AppendZeros({vm::kKokyakuDb});
+  Measure(
+      state, {},
+      [&] {
+        if (vm::WRIT_KOKYAKU_IDX(files, code, in) != vm::RegisterOutcome::Registered) state.SkipWithError("failed");
+      },
+      [] { AppendZeros({vm::kKokyakuDb}); });
+}
+
+void BM_NewPaymentOverZeroTail(benchmark::State& state) {
+  Session s;
+  vm::MakeUnderscoreCopies();
+  vm::StringGrid grid(vm::payments::kColCount, vm::payments::kStartRows);
+  uint8_t declined = 0;
+  AppendZeros({vm::kNyuukinDb});
+  Measure(
+      state, {},
+      [&] {
+        vm::payments::HAKUSI(grid);
+        grid.setRowCells(2, {"", "1001", vm::sj("山田商店"), "2025/03/10", "54321", "", vm::sj("振込"), "", ""});
+        if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
+          state.SkipWithError("failed");
+      },
+      [] { AppendZeros({vm::kNyuukinDb}); });
 }
 
 // DB_KENSAKU's work: the first live entry, its header and lines, into the slip grid.
@@ -264,6 +339,10 @@ VM_BENCH(BM_SaveSlipNew);
 VM_BENCH(BM_SaveSlipWithoutLines);
 VM_BENCH(BM_RegisterCustomer);
 VM_BENCH(BM_CorrectPayment);
+VM_BENCH(BM_NewPayment);
+VM_BENCH(BM_SaveSlipNewOverZeroTail);
+VM_BENCH(BM_RegisterCustomerOverZeroTail);
+VM_BENCH(BM_NewPaymentOverZeroTail);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Registering, correcting and deleting a payment over a damaged nyuukin.db or set.db. No crash;
-// a failure leaves nyuukin.db byte for byte as it was; a registration only appends its record
-// and flags earlier versions (a correction leaves exactly one live version, the new one); a
-// deletion flags at most one record.
+// a failure leaves nyuukin.db byte for byte as it was; a registration only writes its record
+// where the whole records end (over a zero tail, else at the end) and flags earlier versions (a
+// correction leaves exactly one live version, the new one); a deletion flags at most one record.
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,6 +28,17 @@ int FlagsOnly(const std::string& before, const std::string& after) {
     ++flagged;
   }
   return flagged;
+}
+
+// Where a registration writes in `bytes`: after the records that lie whole from the start when
+// only zeros follow them, else at the end.
+size_t WritesAt(std::string_view bytes) {
+  size_t at = 0;
+  for (RecordExtent e; at < bytes.size(); at += e.size) {
+    e = MeasureRecord(bytes.substr(at), static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) break;
+  }
+  return bytes.find_first_not_of('\0', at) == std::string_view::npos ? at : bytes.size();
 }
 
 }  // namespace
@@ -81,9 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (r != RegisterResult::Registered) std::abort();
-  FlagsOnly(before, after);
-  // The appended bytes are one record of the number, live.
-  SpanReader tail(std::string_view(after).substr(before.size()));
+  const size_t at = WritesAt(before);
+  FlagsOnly(before.substr(0, at), after);
+  // The bytes written are one record of the number, live.
+  SpanReader tail(std::string_view(after).substr(at));
   NewkinRec rec;
   if (!Decode(tail, rec) || tail.remaining() != 0 || rec.Deleted || std::to_string(rec.PaymentNo) != sg1.cell(kNo, 2))
     std::abort();

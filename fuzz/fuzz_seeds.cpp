@@ -247,9 +247,16 @@ void StartupRepairSeeds(const fs::path& work) {
   for (const auto& [tag, files] : states) {
     Seed("fuzz_startup_repair", tag, StartupInput(*files, {}));
     Seed("fuzz_startup_repair", tag + std::string("_cut_off_after_start"), StartupInput(*files, {}, true));
-    for (size_t k : {1, 3})
+    for (size_t k : {1, 3}) {
       Seed("fuzz_startup_repair", tag + std::string("_copies_before_") + std::to_string(k),
            StartupInput(*files, BeforeLast(db, k)));
+      // The record files ended in a zero tail when the copies were taken: the session's first
+      // appends wrote over it.
+      std::vector<std::string> zeroTails = BeforeLast(db, k);
+      for (size_t i : {1, 2, 3, 5}) zeroTails[i] += std::string(512, '\0');
+      Seed("fuzz_startup_repair", tag + std::string("_copies_before_") + std::to_string(k) + "_zero_tails",
+           StartupInput(*files, zeroTails));
+    }
   }
   Seed("fuzz_startup_repair", "copies_of_all", StartupInput(whole, whole));
   EarlierVersionSeeds(whole);

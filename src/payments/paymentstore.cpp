@@ -139,19 +139,31 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   // The earlier versions are only looked up here; they are flagged once the new one is safe.
   // Every live one: a correction cut off between its two syncs leaves two.
   std::vector<int64_t> earlier;
+  KnownRecord last;  // the last record the walk read
+  bool walked = true;
   if (existing) {
-    const bool walked = WalkRecords<NewkinRec>(*db, 0, &TryReadRecord, [&](int64_t at, const NewkinRec& r) {
+    walked = WalkRecords<NewkinRec>(*db, 0, &TryReadRecord, [&](int64_t at, const NewkinRec& r) {
       if (!r.Deleted && r.PaymentNo == *existing) earlier.push_back(at);
+      last = {at, r.PaymentNo};
       return true;
     });
-    if (!walked) {
-      ShowInfo(FlagError());
-      return RegisterResult::Failed;
-    }
-    if (!earlier.empty() && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
-      declined = 1;
-      return RegisterResult::Refused;
-    }
+  }
+  // The payment goes right after the last whole record, over a zero tail (no record) that a power
+  // cut may have left, so that every walk from the start reaches it.
+  const int64_t start = RecordsEnd(*db, static_cast<const NewkinRec*>(nullptr), last);
+  // A walk that stopped at a zero tail has read every record; one that stopped at anything else
+  // has not.
+  if (existing && (start < 0 || (!walked && start == db->size()))) {
+    ShowInfo(FlagError());
+    return RegisterResult::Failed;
+  }
+  if (start < 0) {
+    ShowWarning(sj("書込みError(010)です。\r\n"));
+    return RegisterResult::Failed;
+  }
+  if (!earlier.empty() && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
+    declined = 1;
+    return RegisterResult::Refused;
   }
 
   int32_t number = 0;
@@ -165,20 +177,16 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   }
 
   const std::vector<std::string> cells = sg1.rowCells(row);
-  if (!db->seekEnd()) {
-    ShowWarning(sj("書込みError(010)です。\r\n"));
-    return RegisterResult::Failed;
-  }
-  const int64_t start = db->position();
   // From the append on, a failure takes the whole registration back; only one that could not
   // be taken back leaves the database in doubt.
   StoreChange change;
-  change.appending(*db);
+  const bool cut = change.appending(*db, start);
   auto failed = [&](const std::string& message) {
     if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
     if (!message.empty()) ShowWarning(message);
     return RegisterResult::Failed;
   };
+  if (!cut || !db->seek(start)) return failed(sj("書込みError(010)です。\r\n"));
   // The writer shows its own messages.
   if (!NYUUKIN_WRITE(*db, number, cells)) return failed({});
 

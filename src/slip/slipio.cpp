@@ -49,8 +49,13 @@ struct LiveVersion {
 // of the number. Refuses (with its message) a freshly issued number that is stored live, and
 // asks before an overwrite.
 enum class IndexCheck { Go, Refused, Unreadable };
+// The header and the lines the index reaches furthest into seikyuu1.db and seikyuu2.db: a save
+// looks for the end of the whole records from there (RecordsEnd).
+struct LastRecords {
+  KnownRecord header, lines;
+};
 IndexCheck CheckIndex(FileStream& idx, int32_t number, const std::string& bangou, bool pending,
-                      bool askOverwrite, std::vector<LiveVersion>& live) {
+                      bool askOverwrite, std::vector<LiveVersion>& live, LastRecords* last = nullptr) {
   std::vector<SlipIndexEntry> entries;
   if (!ReadSlipIndex(idx, entries)) return IndexCheck::Unreadable;
   bool asked = false;
@@ -69,6 +74,8 @@ IndexCheck CheckIndex(FileStream& idx, int32_t number, const std::string& bangou
       live.push_back({static_cast<int64_t>(i) * kEntry, e});
     }
     if (e.FormatVersion < kOldestGoodFormat) Beep();
+    if (last && e.HeaderOffset > last->header.at) last->header = {e.HeaderOffset, e.BANGOU};
+    if (last && e.LineOffset > last->lines.at) last->lines = {e.LineOffset, e.BANGOU};
   }
   return IndexCheck::Go;
 }
@@ -163,8 +170,9 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
 
   // Questions and refusals: nothing is written before they are through.
   std::vector<LiveVersion> liveEntries;
+  LastRecords last;
   if (!indexNew) {
-    switch (CheckIndex(*idx, number, bangou, ss.NewNumberPending == 1, true, liveEntries)) {
+    switch (CheckIndex(*idx, number, bangou, ss.NewNumberPending == 1, true, liveEntries, &last)) {
       case IndexCheck::Refused:
         return SaveResult::Refused;
       case IndexCheck::Unreadable:
@@ -213,22 +221,32 @@ SaveResult SaveChecked(SlipSession& ss, SlipSource& slip, const std::string& ban
   // seikyuu2.db is made by every save, also one without lines, as the other files.
   auto s2 = OpenOrCreateDataFile(kSeikyuu2Db);
   if (!s2) throw OpenFailed(kSeikyuu2Db);
-  const int64_t headerOffset = s1->size();
-  const int64_t lineStart = s2->size();
+  // The records go right after the last whole ones, over a zero tail (no record) that a power
+  // cut may have left, so that every walk from the start reaches them.
+  const int64_t headerOffset = RecordsEnd(*s1, static_cast<const DataRec*>(nullptr), last.header);
+  const int64_t lineStart = RecordsEnd(*s2, static_cast<const SeqRec*>(nullptr), last.lines);
   if (headerOffset < 0 || headerOffset > INT32_MAX || lineStart < 0 || lineStart > INT32_MAX) throw SaveAbort{};
 
   // From the first append on, a failure takes the whole save back. When the files then read
   // back as before, the data is sound: the failure is reported and the next save may try again.
   StoreChange change;
-  change.appending(*s1);
-  change.appending(*s2);
-  change.appending(*idx);
   auto failed = [&](const char* message) {
     const bool undone = change.undo();
     Warn(message);
     if (!undone) ss.DatabaseAbnormal = 1;
     return SaveResult::Failed;
   };
+  // seikyuu2.db too when the slip has no lines: the walk that flags an earlier version's lines
+  // then ends where they do.
+  if (!change.appending(*s1, headerOffset)) {
+    ss.RecordWriteError = 1;
+    return failed("書込みError(1)です。\r\n");
+  }
+  if (!change.appending(*s2, lineStart)) {
+    ss.RecordWriteError = 1;
+    return failed("書込みError(010)です。\r\n");
+  }
+  change.appending(*idx);
 
   const std::string headerBytes = Encode(*header);
   if (AppendRecordBytes(*s1, headerBytes) != headerOffset) {

@@ -112,10 +112,14 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
 
   auto db = OpenOrCreateDataFile(kKokyakuDb);
   if (!db) return RegisterOutcome::Unexpected;
-  if (!db->seekEnd()) return RegisterOutcome::Unexpected;
   // The entry points at where the record really goes, also when kokyaku.idx was missing while
-  // kokyaku.db held records.
-  const int64_t recordAt = db->position();
+  // kokyaku.db held records: right after the last whole record, over a zero tail (no record) that
+  // a power cut may have left, so that every walk from the start reaches it.
+  KnownRecord last;
+  for (const CustomerIndexEntry& e : entries)
+    if (e.RecordOffset > last.at) last = {e.RecordOffset, e.K_CODE};
+  const int64_t recordAt = RecordsEnd(*db, static_cast<const KyakuRec*>(nullptr), last);
+  if (recordAt < 0) return RegisterOutcome::Unexpected;
   if (recordAt > std::numeric_limits<int32_t>::max()) {
     files.RecordWriteError = 1;
     ShowWarning(sj("書込みError(31)です。\r\n"));
@@ -126,7 +130,7 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
   // From the first append on, a failure takes the whole registration back; only one that could
   // not be taken back marks the database abnormal.
   StoreChange change;
-  change.appending(*db);
+  const bool cut = change.appending(*db, recordAt);
   change.appending(*idx);
   auto failed = [&](const char* message) {
     const bool undone = change.undo();
@@ -135,6 +139,10 @@ RegisterOutcome WRIT_KOKYAKU_IDX(CustomerFiles& files, int32_t code, const Custo
     return RegisterOutcome::Failed;
   };
 
+  if (!cut || !db->seek(recordAt)) {
+    files.RecordWriteError = 1;
+    return failed("書込みError(31)です。\r\n");
+  }
   // The writer shows its own message.
   if (!KOKYAKU_WRITE(*db, code, in, files.RecordWriteError)) return failed(nullptr);
   // Read back what the entry will point at, and put it on the disk before the entry is written.

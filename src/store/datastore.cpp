@@ -222,6 +222,58 @@ int64_t AppendRecordBytes(FileStream& s, std::string_view bytes) {
   return WriteWholeRecord(s, bytes) ? at : -1;
 }
 
+namespace {
+
+// 1 when the bytes from `at` to the end of the file are all 0, 0 when one is not, -1 when they
+// cannot be read.
+int ZerosFrom(FileStream& s, int64_t at) {
+  const int64_t size = s.size();
+  if (size < 0 || !s.seek(at)) return -1;
+  std::string chunk;
+  for (int64_t left = size - at; left > 0;) {
+    chunk.resize(static_cast<size_t>(std::min<int64_t>(left, FileStream::kReadAhead)));
+    if (!s.readExact(chunk.data(), chunk.size())) return -1;
+    if (chunk.find_first_not_of('\0') != std::string::npos) return 0;
+    left -= static_cast<int64_t>(chunk.size());
+  }
+  return 1;
+}
+
+template <class Rec>
+int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
+  const int64_t size = s.size();
+  if (size <= 0) return size;
+  char last = 0;
+  if (!s.seek(size - 1) || !s.readExact(&last, 1)) return -1;
+  if (last != 0) return size;
+  // Records often end in zeros themselves (an empty last text), so the boundary is found walking
+  // forward from a record known to begin where it is said to.
+  Rec rec;
+  int64_t from = 0;
+  if (known.at >= 0 && known.at < size && s.seek(known.at) && TryReadRecord(s, rec) && RecordKey(rec) == known.key)
+    from = known.at;
+  if (!s.seek(from)) return -1;
+  int64_t stop = size;
+  WalkReads<Rec>(
+      s, size, [](int64_t, std::string_view) {},
+      [&](FileStream& at) {
+        const int64_t start = at.position();
+        if (TryReadRecord(at, rec)) return true;
+        stop = start;
+        return false;
+      });
+  if (stop >= size) return size;
+  const int zeros = ZerosFrom(s, stop);
+  return zeros < 0 ? -1 : zeros ? stop : size;
+}
+
+}  // namespace
+
+int64_t RecordsEnd(FileStream& s, const DataRec*, KnownRecord known) { return RecordsEndOf<DataRec>(s, known); }
+int64_t RecordsEnd(FileStream& s, const SeqRec*, KnownRecord known) { return RecordsEndOf<SeqRec>(s, known); }
+int64_t RecordsEnd(FileStream& s, const KyakuRec*, KnownRecord known) { return RecordsEndOf<KyakuRec>(s, known); }
+int64_t RecordsEnd(FileStream& s, const NewkinRec*, KnownRecord known) { return RecordsEndOf<NewkinRec>(s, known); }
+
 int64_t AppendIndexEntry(FileStream& idx, const SlipIndexEntry& e) {
   return AppendRecordBytes(idx, Encode(e));
 }

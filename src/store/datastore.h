@@ -2,9 +2,10 @@
 // the program, the per-operation opens of the record files, index walks and the flagging of
 // records and entries deleted.
 //
-// Every open is exclusive (platform/filestream.h). Records and entries are only appended; the
-// Deleted byte at offset 4 is the only byte ever rewritten, and only after the key at that
-// offset was read back and found equal.
+// Every open is exclusive (platform/filestream.h). Records and entries are only appended, after
+// the last whole one (a zero tail of a record file and the torn tail of an index hold none and are
+// cut first: RecordsEnd, IndexEntriesEnd); the Deleted byte at offset 4 is the only byte ever
+// rewritten, and only after the key at that offset was read back and found equal.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -115,6 +116,26 @@ bool ReadsBack(FileStream& s, int64_t offset, std::string_view bytes);
 
 // Appends a record's bytes at the end of a record file in one write; its offset, or -1.
 int64_t AppendRecordBytes(FileStream& s, std::string_view bytes);
+
+// A record an index entry points at: where it begins and the number the entry carries. at -1
+// when none is known.
+struct KnownRecord {
+  int64_t at = -1;
+  int32_t key = 0;
+};
+
+// Where a save writes its record in a record file (RecordsEnd): right after the last whole record
+// when only zeros follow it (a zero tail: no record, what a file system leaves where it kept a
+// file's new size but lost the bytes appended), so that every walk from the start reaches what
+// the save wrote; else the end of the file (a fragment or other damage there stays as found).
+// The walk for the last whole record begins at `known` when the record there reads under its
+// number (the furthest one the index reaches), else at the start of the file; a file whose last
+// byte is not 0 ends in no zero tail and is not walked. -1 when the file cannot be read. Moves the
+// stream's position.
+int64_t RecordsEnd(FileStream& s, const DataRec*, KnownRecord known = {});
+int64_t RecordsEnd(FileStream& s, const SeqRec*, KnownRecord known = {});
+int64_t RecordsEnd(FileStream& s, const KyakuRec*, KnownRecord known = {});
+int64_t RecordsEnd(FileStream& s, const NewkinRec*, KnownRecord known = {});
 
 // Flags every live index entry with the key that begins before `before` (so entries just
 // appended for the new version stay live). Returns the number flagged, -1 on a read failure.

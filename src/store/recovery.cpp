@@ -242,6 +242,32 @@ bool OnlyBytesSetSince(FileStream& file, FileStream& copy, std::vector<int64_t>&
   return true;
 }
 
+// Where the records or entries of a copy end before its torn tail, the bytes a save writes over
+// or cuts as no record (a zero tail of a record file, RecordsEnd; a torn tail of an index,
+// IndexEntriesEnd); the copy's length when there is none, -1 when it cannot be read.
+int64_t CopyRecordsEnd(std::string_view name, FileStream& copy) {
+  if (name == kMainIdx) return IndexEntriesEnd(copy, kSlipIndexEntrySize);
+  if (name == kKokyakuIdx) return IndexEntriesEnd(copy, kCustomerIndexEntrySize);
+  if (name == kSeikyuu1Db) return RecordsEnd(copy, static_cast<const DataRec*>(nullptr));
+  if (name == kSeikyuu2Db) return RecordsEnd(copy, static_cast<const SeqRec*>(nullptr));
+  if (name == kKokyakuDb) return RecordsEnd(copy, static_cast<const KyakuRec*>(nullptr));
+  return RecordsEnd(copy, static_cast<const NewkinRec*>(nullptr));
+}
+
+// How much of its copy the cut-off session kept in the file, the bytes it set there into *at:
+// the copy's length when the file holds all of it but for Deleted bytes set; where the copy's
+// records end (CopyRecordsEnd) when the session's first append wrote over or cut the torn tail
+// after them, which is no record; -1 when the file holds neither.
+int64_t CopyKept(std::string_view name, FileStream& file, FileStream& copy, std::vector<int64_t>& at) {
+  if (OnlyBytesSetSince(file, copy, at)) return copy.size();
+  at.clear();
+  const int64_t end = CopyRecordsEnd(name, copy);
+  if (end < 0 || end >= copy.size()) return -1;
+  if (OnlyBytesSetSince(file, copy, at, end)) return end;
+  at.clear();
+  return -1;
+}
+
 // Turns the offsets of bytes set since the copy into the starts of the entries whose Deleted
 // byte they are; false when one is not a Deleted byte of an entry whole in the file's `length`
 // bytes. (The entry may run past the copy's end: a copy that ends in an entry cut short, which
@@ -289,9 +315,9 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     if (!copyThere) continue;  // made since the copies: all of it appended
     const auto copy = FileStream::open(ProgramFile(copyName), OpenMode::ReadOnly);
     if (!copy) return false;
-    f.copied = copy->size();
     std::vector<int64_t> bytes;
-    if (!OnlyBytesSetSince(*f.s, *copy, bytes)) return false;
+    f.copied = CopyKept(f.name, *f.s, *copy, bytes);
+    if (f.copied < 0) return false;
     bool flags = false;
     switch (f.contents) {
       case Contents::Slips:
@@ -391,11 +417,23 @@ bool AppendedAfterDamage(RepairFile& f, int64_t from) {
   return true;
 }
 
-// The torn tail of an index (IndexEntriesEnd: an entry cut short, entries numbered 0 up to the
-// end); its readers pass over it, its writers cut it.
+// Where the torn tail of an index begins as the repair cuts it: IndexEntriesEnd (an entry cut
+// short, entries numbered 0 up to the end), and the entries numbered 0 that the session appended
+// right before an entry cut short that carries a number: cut without them, they would end the
+// file as a torn tail that the next start cut in turn. -1 when it cannot be read.
+int64_t IndexTornTail(FileStream& s, size_t entrySize, int64_t appendedFrom) {
+  const auto entry = static_cast<int64_t>(entrySize);
+  int64_t end = IndexEntriesEnd(s, entrySize);
+  char key[4];
+  while (end >= 0 && end - entry >= appendedFrom && s.seek(end - entry) && s.readExact(key, 4) && LoadI32(key) == 0)
+    end -= entry;
+  return end;
+}
+
+// The torn tail of an index (IndexTornTail); its readers pass over it, its writers cut it.
 int64_t TornEntry(const RepairFile& f, size_t entrySize) {
   const int64_t size = f.size();
-  const int64_t end = f.s ? IndexEntriesEnd(*f.s, entrySize) : -1;
+  const int64_t end = f.s ? IndexTornTail(*f.s, entrySize, f.copied) : -1;
   return end >= 0 && end < size ? end : -1;
 }
 
@@ -822,10 +860,11 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (!found || !copy) return false;
   const int64_t now = f.s ? f.size() : 0, asFound = found->size();
   if (!f.s && asFound != 0) return false;
-  if (now < copy->size() || now > asFound) return false;  // told by the lengths, before a byte is read
+  if (now > asFound) return false;  // told by the lengths, before a byte is read
   std::vector<int64_t> session;
-  if (!OnlyBytesSetSince(*found, *copy, session)) return false;
-  if (!session.empty() || asFound != copy->size()) sessionChanged = true;
+  const int64_t kept = CopyKept(f.name, *found, *copy, session);
+  if (kept < 0 || now < kept) return false;
+  if (!session.empty() || asFound != copy->size() || kept != copy->size()) sessionChanged = true;
   if (!f.s) return true;
   if (!OnlyBytesSetSince(*f.s, *found, w.flagged, now)) return false;
   const size_t entrySize = f.name == kMainIdx ? kSlipIndexEntrySize : f.name == kKokyakuIdx ? kCustomerIndexEntrySize : 0;
@@ -847,20 +886,21 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (now < asFound) {
     std::string tail(static_cast<size_t>(asFound - now), '\0');
     if (!found->seek(now) || !found->readExact(tail.data(), tail.size())) return false;
-    const bool torn = entrySize ? asFound % static_cast<int64_t>(entrySize) != 0 &&
-                                      now == asFound - asFound % static_cast<int64_t>(entrySize)
+    // An index's torn tail is what TornEntry cuts: entries numbered 0 too, not only a fragment.
+    const bool torn = entrySize ? now == IndexTornTail(*found, entrySize, kept)
                       : f.name == kSeikyuu1Db ? IsTornTail(tail, static_cast<const DataRec*>(nullptr))
                       : f.name == kSeikyuu2Db ? IsTornTail(tail, static_cast<const SeqRec*>(nullptr))
                       : f.name == kKokyakuDb  ? IsTornTail(tail, static_cast<const KyakuRec*>(nullptr))
                                               : IsTornTail(tail, static_cast<const NewkinRec*>(nullptr));
     if (!torn) return false;
     w.cutAt = now;
-    if (tail.size() >= 4) w.cutKey = LoadI32(tail.data());
+    // Zeros carry no number (as cutFragment).
+    if (tail.size() >= 4 && LoadI32(tail.data()) != 0) w.cutKey = LoadI32(tail.data());
   }
   if (w.flagged.empty()) return true;
   // A repair flags an entry or payment only where its number is live more than once.
   if (f.contents == Contents::Payments) {
-    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, copy->size());
+    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, kept);
     return std::includes(superseded.begin(), superseded.end(), w.flagged.begin(), w.flagged.end());
   }
   if (!entrySize) return true;

@@ -21,7 +21,8 @@
 //     at most the last append, and never leaves a whole record after the torn one.
 //
 // Such traces can only lie in what the cut-off session wrote: the records and entries appended
-// since it took its underscore copies, and the Deleted bytes it set since. So the repair runs only
+// since it took its underscore copies (after the copy's whole ones: a zero tail or torn entry at
+// the copy's end is no record, and a save writes over it), and the Deleted bytes it set since. So the repair runs only
 // when those copies are left (a session that ends normally removes them), and acts only on traces
 // that lie in that difference (a flag it completes may fall on an earlier record: the version the
 // change replaced). Only a whole copy set counts, a copy of each of the seven data files

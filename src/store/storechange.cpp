@@ -21,6 +21,14 @@ void StoreChange::appending(FileStream& s) {
   f.dirty = true;
 }
 
+bool StoreChange::appending(FileStream& s, int64_t from) {
+  appending(s);
+  File& f = of(s);
+  if (from < 0 || from >= f.size || f.zerosFrom >= 0) return true;
+  f.zerosFrom = from;
+  return s.truncate(from);
+}
+
 FlagResult StoreChange::flag(FileStream& s, int64_t offset, int32_t key) {
   // No record there at all (an entry of a damaged index) is no failure of this change.
   if (offset < 0 || offset + kDeletedOffset >= s.size()) return FlagResult::KeyDiffers;
@@ -57,6 +65,8 @@ bool StoreChange::undo() {
     const uint8_t zero = 0;
     for (auto f = it->flags.rbegin(); f != it->flags.rend(); ++f)
       if (!s.seek(*f + kDeletedOffset) || !s.write(&zero, 1)) ok = false;
+    // The zero tail cut comes back as zeros: nothing the change wrote stays under it.
+    if (it->zerosFrom >= 0 && !s.truncate(it->zerosFrom)) ok = false;
     if (it->size >= 0 && !s.truncate(it->size)) ok = false;
     // Even an append that was never synced may have reached the disk: the cut must too.
     if (!s.sync()) ok = false;

@@ -1,10 +1,11 @@
 // One change of the record files (a save, a registration, a deletion) as it is made, so that a
 // failure part-way takes the whole of it back.
 //
-// The record files are only ever appended to, and the only byte rewritten is the Deleted byte of
-// a record or entry. A change therefore remembers, per file, the size it had before its first
-// append and every Deleted byte it set; undoing it clears those bytes, cuts the files back, syncs
-// them and reads them back. An undo that got through leaves the data as it was before the change:
+// The record files are only ever appended to (after the last whole record: a zero tail, which is
+// no record, is cut first), and the only byte rewritten is the Deleted byte of a record or entry.
+// A change therefore remembers, per file, the size it had before its first append, where a zero
+// tail it cut began, and every Deleted byte it set; undoing it clears those bytes, cuts the files
+// back (the zeros put back), syncs them and reads them back. An undo that got through leaves the data as it was before the change:
 // the failure is reported and the next change may try again. Only an undo that did not get
 // through leaves the files in doubt (the caller then marks the database abnormal).
 //
@@ -32,6 +33,11 @@ class StoreChange {
   // a file this change created and may leave empty, so that sync() makes the new file durable.
   // Called once per file, before the first append.
   void appending(FileStream& s);
+  // The same for a record file whose records end at `from` (RecordsEnd) before a zero tail: the
+  // tail is no record and is cut now, so that the change appends right after the last whole
+  // record; an undo cuts the file back to `from` and fills it with zeros to its size before, as
+  // it was. False when the cut failed (undo then puts the file back).
+  bool appending(FileStream& s, int64_t from);
   // Sets the Deleted byte of the record or entry at offset when its key reads back equal (as
   // FlagDeleted), remembering it for an undo. A byte already set is left as it is; an offset
   // with no record in the file gives KeyDiffers; IoError only when reading or writing failed.
@@ -52,6 +58,7 @@ class StoreChange {
     int64_t size;  // before the change; -1: only flags were set
     std::vector<int64_t> flags;  // offsets of Deleted bytes set
     bool dirty = false;
+    int64_t zerosFrom = -1;  // where the zero tail the change cut began
   };
   File& of(FileStream& s);
   std::vector<File> files_;

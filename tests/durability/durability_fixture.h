@@ -102,7 +102,7 @@ struct LiveDb {
   std::vector<std::string> problems;
 };
 
-inline LiveDb ReadLive() {
+inline LiveDb ReadLiveAsStored() {
   ScriptedDialogs quiet;  // a reader that fails shows its coded message: recorded as a problem
   LiveDb db;
   auto problem = [&](const std::string& what) { db.problems.push_back(what); };
@@ -185,6 +185,75 @@ inline LiveDb ReadLive() {
   return db;
 }
 
+// ---------------------------------------------------------------- zero tails
+
+// The record files, each with the record kind it holds.
+inline constexpr std::string_view kRecordFiles[] = {kSeikyuu1Db, kSeikyuu2Db, kKokyakuDb, kNyuukinDb};
+
+// Walks the records or entries of the data file name in bytes from `from`: visit(at, length) for
+// each. Returns the offset of a record that does not decode, or -1 when all do.
+template <class Visit>
+inline int64_t ForEachStored(const std::string& name, std::string_view bytes, size_t from, Visit&& visit) {
+  SpanReader r(bytes.substr(from));
+  while (r.remaining() > 0) {
+    const size_t at = r.position();
+    bool ok = true;
+    auto entry = [&](size_t size) {
+      if (r.rest().size() < size) return false;
+      r.advance(size);
+      return true;
+    };
+    if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
+    else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
+    else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
+    else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
+    else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
+    else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
+    if (!ok) return static_cast<int64_t>(from + at);
+    visit(from + at, r.position() - at);
+  }
+  return -1;
+}
+
+// Nothing but zeros from `at` to the end (a zero tail there, or nothing at all).
+inline bool ZerosFrom(std::string_view bytes, int64_t at) {
+  return bytes.find_first_not_of('\0', static_cast<size_t>(at)) == std::string_view::npos;
+}
+
+// The files with the zero tail at the end of each record file cut (the zeros after its last whole
+// record, when nothing else follows): what is stored in them. A power cut leaves such zeros; they
+// are no record.
+inline Files WholeRecords(Files files) {
+  for (std::string_view name : kRecordFiles) {
+    auto it = files.find(std::string(name));
+    if (it == files.end()) continue;
+    const int64_t end = ForEachStored(it->first, it->second, 0, [](size_t, size_t) {});
+    if (end >= 0 && ZerosFrom(it->second, end)) it->second.resize(static_cast<size_t>(end));
+  }
+  return files;
+}
+
+// Runs read() over the data files of the current folder as they hold their records
+// (WholeRecords): a zero tail at the end of a file is no record, and every reader tells it once
+// (their own tests show it), which is not what these checks look for. read() sees a scratch folder
+// when there is a tail to leave out; the folder itself is left as it is.
+template <class Read>
+inline auto OverWholeRecords(Read&& read) {
+  const Files found = Snapshot();
+  const Files whole = WholeRecords(found);
+  if (whole == found) return read();
+  QTemporaryDir scratch;
+  const fs::path folder = ProgramFolder();
+  SetProgramFolder(scratch.path().toStdString());
+  Restore(whole);
+  auto result = read();
+  SetProgramFolder(folder);
+  return result;
+}
+
+// What a fresh start reads of the current folder (ReadLiveAsStored over its whole records).
+inline LiveDb ReadLive() { return OverWholeRecords(ReadLiveAsStored); }
+
 // ---------------------------------------------------------------- the operations
 
 enum class Op {
@@ -226,7 +295,8 @@ struct OpResult {
 
 // The generated database and the keys the operations work on.
 struct Base {
-  Files files;
+  Files files;    // what the folder holds before the operations
+  Files records;  // the same without the zero tails at their ends (WholeRecords): what they store
   LiveDb live;
   bench::GenStats stats;
   int32_t nextSlip = 0, nextCustomer = 0, nextPayment = 0;
@@ -381,7 +451,7 @@ inline const Base& GeneratedBase() {
       ss.store.closeAll();
       ResetUnderscoreCopies();
     }
-    b.files = Snapshot();
+    b.files = b.records = Snapshot();
     b.live = ReadLive();
     const SetRec set = ReadSet();
     b.nextSlip = set.NextSlipNo;
@@ -400,6 +470,23 @@ inline const Base& GeneratedBase() {
   }();
   return base;
 }
+
+// The generated database with a zero tail of 4,096 bytes at the end of each record file, as a
+// power cut leaves one after the session that wrote there ended (no session's copies: the start
+// leaves the zeros as found). What it stores is the generated database's.
+inline const Base& ZeroTailBase() {
+  static const Base base = [] {
+    Base b = GeneratedBase();
+    for (std::string_view name : kRecordFiles) b.files[std::string(name)] += std::string(4096, '\0');
+    return b;
+  }();
+  return base;
+}
+
+// The databases the operations start from.
+enum class Start { Generated, ZeroTails };
+inline const Base& BaseOf(Start start) { return start == Start::ZeroTails ? ZeroTailBase() : GeneratedBase(); }
+inline const char* StartName(Start start) { return start == Start::ZeroTails ? "AfterZeroTails" : ""; }
 
 // The value of the operation's key in a live view: the slip, the customer or the payment's live
 // versions, as text for a readable comparison ("none" when there is no live one).
@@ -483,31 +570,6 @@ inline int32_t KeyOf(Op op, const Base& b) {
 
 // Every record and entry of the base files is still in the file at its place, byte for byte;
 // only the Deleted byte of a record of key may have been set (when flagKey). Returns what differs.
-// Walks the records or entries of the data file name in bytes from `from`: visit(at, length) for
-// each. Returns the offset of a record that does not decode, or -1 when all do.
-template <class Visit>
-inline int64_t ForEachStored(const std::string& name, std::string_view bytes, size_t from, Visit&& visit) {
-  SpanReader r(bytes.substr(from));
-  while (r.remaining() > 0) {
-    const size_t at = r.position();
-    bool ok = true;
-    auto entry = [&](size_t size) {
-      if (r.rest().size() < size) return false;
-      r.advance(size);
-      return true;
-    };
-    if (name == kMainIdx) ok = entry(kSlipIndexEntrySize);
-    else if (name == kKokyakuIdx) ok = entry(kCustomerIndexEntrySize);
-    else if (name == kSeikyuu1Db) { DataRec x; ok = Decode(r, x); }
-    else if (name == kSeikyuu2Db) { SeqRec x; ok = Decode(r, x); }
-    else if (name == kKokyakuDb) { KyakuRec x; ok = Decode(r, x); }
-    else if (name == kNyuukinDb) { NewkinRec x; ok = Decode(r, x); }
-    if (!ok) return static_cast<int64_t>(from + at);
-    visit(from + at, r.position() - at);
-  }
-  return -1;
-}
-
 inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const Files& now, int32_t key, bool flagKey) {
   std::vector<std::string> out;
   for (const auto& [name, before] : base) {
@@ -605,7 +667,7 @@ inline void CompareCounts(const char* what, const std::map<int32_t, V>& want, co
 // lists, the payment window's list, the customer list, and for the customers given the statement
 // over all dates and the ledger and the yearly table of the fiscal year 2024 (the year of the
 // operations' dates). What they count is compared with the live view; returns the differences.
-inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<int32_t>& customers) {
+inline std::vector<std::string> CountedOnceAsStored(const LiveDb& live, const std::set<int32_t>& customers) {
   ScriptedDialogs quiet;
   std::vector<std::string> out;
   const DateTime from = EncodeDate(2000, 1, 1), to = EncodeDate(2100, 1, 1);
@@ -770,6 +832,11 @@ inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<i
   return out;
 }
 
+// CountedOnceAsStored over the whole records of the current folder (OverWholeRecords).
+inline std::vector<std::string> CountedOnce(const LiveDb& live, const std::set<int32_t>& customers) {
+  return OverWholeRecords([&] { return CountedOnceAsStored(live, customers); });
+}
+
 // The customers whose statement and ledger the checks build: those of the operations' keys
 // before and after them.
 inline std::set<int32_t> CheckedCustomers(const Base& b) {
@@ -792,7 +859,8 @@ inline std::vector<std::string> LiveBeyond(const Files& base, const Files& now) 
     const int64_t bad = ForEachStored(name, after, from, [&](size_t at, size_t) {
       if (after[at + kDeletedOffset] == 0) out.push_back(name + ": live record appended at " + std::to_string(at));
     });
-    if (bad >= 0) out.push_back(name + ": no whole record at " + std::to_string(bad));
+    // Zeros at the end are no record (a zero tail left as found).
+    if (bad >= 0 && !ZerosFrom(after, bad)) out.push_back(name + ": no whole record at " + std::to_string(bad));
   }
   return out;
 }
@@ -899,17 +967,18 @@ inline std::vector<OpCase> RecordChanges() {
           {"CorrectPayment", Op::CorrectPayment}, {"DeletePayment", Op::DeletePayment}};
 }
 
-// The operation on the base database in a new folder, without a fault: the writes and syncs it
-// makes and the record files it leaves. The folder is the program folder afterwards.
+// The operation on the generated database (or the one `start` names) in a new folder, without a
+// fault: the writes and syncs it makes and the record files it leaves. The folder is the program
+// folder afterwards.
 struct CleanRun {
   int calls = 0;
   Files files;
 };
-inline CleanRun RunClean(const OpCase& c, QTemporaryDir& dir) {
+inline CleanRun RunClean(const OpCase& c, QTemporaryDir& dir, Start start = Start::Generated) {
   CleanRun run;
   EXPECT_TRUE(dir.isValid());
   SetProgramFolder(dir.path().toStdString());
-  Restore(GeneratedBase().files);
+  Restore(BaseOf(start).files);
   ResetUnderscoreCopies();
   Session ss;
   testing::SetWriteFault([](int) { return false; });  // counts the calls

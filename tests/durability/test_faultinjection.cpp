@@ -11,13 +11,14 @@
 // - a restart finds nothing to repair, and every slip, payment and customer is counted once by
 //   the lists and tables.
 // The start-up repair itself is put through the same: each of its writes and syncs failing, and
-// a power loss or a kill at each of them.
+// a power loss or a kill at each of them. All of it also from a database whose record files end in
+// a zero tail (ZeroTailBase): a failure puts the zeros back, the files byte for byte as before.
 #include "durability_fixture.h"
 
 namespace vm::durability {
 namespace {
 
-class FaultInjection : public ::testing::TestWithParam<OpCase> {
+class FaultInjection : public ::testing::TestWithParam<std::tuple<OpCase, Start>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -33,9 +34,11 @@ class FaultInjection : public ::testing::TestWithParam<OpCase> {
   void freshFolder(QTemporaryDir& dir) {
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
-    Restore(GeneratedBase().files);
+    Restore(base().files);
     ResetUnderscoreCopies();
   }
+  Start start() const { return std::get<1>(GetParam()); }
+  const Base& base() const { return BaseOf(start()); }
 
   // The database deletion: done, every data file is gone and its backup holds it whole; not
   // done, every data file is as it was and a backup that exists holds its file whole.
@@ -64,8 +67,8 @@ class FaultInjection : public ::testing::TestWithParam<OpCase> {
 };
 
 TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
-  const Base& base = GeneratedBase();
-  OpCase c = GetParam();
+  const Base& base = this->base();
+  OpCase c = std::get<0>(GetParam());
   c.key = KeyOf(c.op, base);
   const Kind kind = KindOf(c.op);
 
@@ -103,7 +106,7 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
       checkDeletion(res);
     } else {
       const Files now = Snapshot();
-      EXPECT_EQ(EarlierRecordsChanged(base.files, now, c.key, res.succeeded), std::vector<std::string>{});
+      EXPECT_EQ(EarlierRecordsChanged(base.records, now, c.key, res.succeeded), std::vector<std::string>{});
       EXPECT_TRUE(now.count(std::string(kSetDb)) && now.at(std::string(kSetDb)).size() == kSetRecSize);
       const LiveDb live = ReadLive();
       EXPECT_EQ(live.problems, std::vector<std::string>{});
@@ -163,13 +166,13 @@ TEST_P(FaultInjection, EveryWriteAndSyncFailingInTurnKeepsEveryRecord) {
 class RepairFaults : public FaultInjection {};
 
 TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
-  const Base& base = GeneratedBase();
-  OpCase c = GetParam();
+  const Base& base = this->base();
+  OpCase c = std::get<0>(GetParam());
   c.key = KeyOf(c.op, base);
   int calls = 0;
   {
     QTemporaryDir dir;
-    calls = RunClean(c, dir).calls;
+    calls = RunClean(c, dir, start()).calls;
   }
   enum class Fault { Fails, Killed, PowerLost };
   std::set<Files> seen;
@@ -248,16 +251,27 @@ TEST_P(RepairFaults, EveryWriteAndSyncOfTheRepairFailingOrCutInTurn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, RepairFaults, ::testing::ValuesIn(RecordChanges()),
-                         [](const auto& info) { return std::string(info.param.name); });
+auto OpName = [](const auto& info) {
+  return std::string(std::get<0>(info.param).name) + StartName(std::get<1>(info.param));
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, RepairFaults,
+                         ::testing::Combine(::testing::ValuesIn(RecordChanges()),
+                                            ::testing::Values(Start::Generated, Start::ZeroTails)),
+                         OpName);
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection,
-                         ::testing::ValuesIn([] {
-                           std::vector<OpCase> all = RecordChanges();
-                           all.push_back({"DeleteDatabase", Op::DeleteDatabase});
-                           return all;
-                         }()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn([] {
+                                              std::vector<OpCase> all = RecordChanges();
+                                              all.push_back({"DeleteDatabase", Op::DeleteDatabase});
+                                              return all;
+                                            }()),
+                                            ::testing::Values(Start::Generated)),
+                         OpName);
+
+INSTANTIATE_TEST_SUITE_P(OperationsAfterZeroTails, FaultInjection,
+                         ::testing::Combine(::testing::ValuesIn(RecordChanges()), ::testing::Values(Start::ZeroTails)),
+                         OpName);
 
 }  // namespace
 }  // namespace vm::durability

@@ -4,7 +4,9 @@
 // every write before the Nth. After the restart (which repairs what the cut left) every slip,
 // customer and payment that was reported saved (or deleted) is there whole, the others hold
 // their earlier or their new version, each is live once and counted once by every list and
-// table, and everything else is as it was.
+// table, and everything else is as it was. All of it also from a database whose record files end
+// in a zero tail that a power cut left after the session before (ZeroTailBase): the saves write
+// over it, and a cut-off one is finished or taken back as any other.
 #include "durability_fixture.h"
 
 namespace vm::durability {
@@ -40,10 +42,11 @@ class PowerLoss : public ::testing::Test {
   }
 };
 
-class CutSession : public PowerLoss, public ::testing::WithParamInterface<Cut> {};
+class CutSession : public PowerLoss, public ::testing::WithParamInterface<std::tuple<Cut, Start>> {};
 
 TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
-  const Base& base = GeneratedBase();
+  const Cut how = std::get<0>(GetParam());
+  const Base& base = BaseOf(std::get<1>(GetParam()));
   const std::vector<OpCase> ops = Sequence();
   const std::set<int32_t> customers = CheckedCustomers(base);
 
@@ -71,14 +74,14 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
   RecordProperty("cut_points", calls);
 
   for (int cut = 1; cut <= calls; ++cut) {
-    SCOPED_TRACE(::testing::Message() << CutName(GetParam()) << " at call " << cut << " of " << calls);
+    SCOPED_TRACE(::testing::Message() << CutName(how) << " at call " << cut << " of " << calls);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetProgramFolder(dir.path().toStdString());
     Restore(base.files);
     ResetUnderscoreCopies();
     std::vector<OpResult> results;
-    CutAt(GetParam(), cut, [&] {
+    CutAt(how, cut, [&] {
       Session ss;
       for (const OpCase& c : ops) results.push_back(RunOp(ss, c));
       ss.store.closeAll();
@@ -121,29 +124,34 @@ TEST_P(CutSession, EverythingReportedSavedSurvivesAtEveryPointAndCountsOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, CutSession, ::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn),
+INSTANTIATE_TEST_SUITE_P(Cuts, CutSession,
+                         ::testing::Combine(::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn),
+                                            ::testing::Values(Start::Generated, Start::ZeroTails)),
                          [](const auto& info) {
-                           return info.param == Cut::Kill ? "Kill" : info.param == Cut::Torn ? "Torn" : "PowerLoss";
+                           const Cut how = std::get<0>(info.param);
+                           return std::string(how == Cut::Kill ? "Kill" : how == Cut::Torn ? "Torn" : "PowerLoss") +
+                                  StartName(std::get<1>(info.param));
                          });
 
 // One change, cut at each of its writes and syncs: after the restart the record files are those
 // the change leaves when it gets through, byte for byte (the repair flagged what the change would
 // have flagged), or those before it with whatever it appended flagged (the repair took it back),
 // never a mix.
-class OneChangeCut : public PowerLoss, public ::testing::WithParamInterface<std::tuple<OpCase, Cut>> {};
+class OneChangeCut : public PowerLoss, public ::testing::WithParamInterface<std::tuple<OpCase, Cut, Start>> {};
 
 TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
-  const Base& base = GeneratedBase();
+  const Start start = std::get<2>(GetParam());
+  const Base& base = BaseOf(start);
   OpCase c = std::get<0>(GetParam());
   c.key = KeyOf(c.op, base);
   const Cut how = std::get<1>(GetParam());
   CleanRun clean;
   {
     QTemporaryDir dir;
-    clean = RunClean(c, dir);
+    clean = RunClean(c, dir, start);
   }
   const Files done = RecordFiles(clean.files);
-  const Files before = RecordFiles(base.files);
+  const Files before = RecordFiles(base.records);
   int forward = 0, back = 0;
   for (int cut = 1; cut <= clean.calls; ++cut) {
     SCOPED_TRACE(::testing::Message() << CutName(how) << " at call " << cut << " of " << clean.calls);
@@ -175,9 +183,11 @@ TEST_P(OneChangeCut, RepairGivesTheWholeChangeOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, OneChangeCut,
                          ::testing::Combine(::testing::ValuesIn(RecordChanges()),
-                                            ::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn)),
+                                            ::testing::Values(Cut::PowerLoss, Cut::Kill, Cut::Torn),
+                                            ::testing::Values(Start::Generated, Start::ZeroTails)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + CutName(std::get<1>(info.param));
+                           return std::string(std::get<0>(info.param).name) + CutName(std::get<1>(info.param)) +
+                                  StartName(std::get<2>(info.param));
                          });
 
 // The database deletion deletes the files only once their backups are on the disk: wherever the

@@ -204,6 +204,49 @@ TEST_F(DataStoreTest, FlaggingCustomersAndPayments) {
   EXPECT_EQ(FlagLiveNewkinRecs(*ndb, 3, ndb->size()), 1);
 }
 
+// Where a save writes in a record file: after the last whole record when only zeros follow it,
+// else at the end. The last header ends in zeros of its own (an empty OLD_NUM), so a scan back
+// from the end would take them for the tail; the walk forward begins at the record the index
+// names only when it reads there under the entry's number.
+TEST_F(DataStoreTest, RecordsEndBeforeAZeroTailOnly) {
+  DataRec first, last;
+  first.BANGOU = 1001;
+  first.OLD_NUM = "77";
+  last.BANGOU = 1002;
+  const std::string records = Encode(first) + Encode(last);
+  const int64_t lastAt = static_cast<int64_t>(Encode(first).size());
+  const int64_t whole = static_cast<int64_t>(records.size());
+  ASSERT_EQ(records.substr(records.size() - 4), std::string(4, '\0'));
+  struct Case {
+    const char* name;
+    std::string file;
+    KnownRecord known;
+    int64_t want;  // -1: the end of the file
+  } cases[] = {
+      {"NoTail", records, {lastAt, 1002}, -1},
+      {"ZeroTail40", records + std::string(40, '\0'), {lastAt, 1002}, whole},
+      {"ZeroTail4096FromTheStart", records + std::string(4096, '\0'), {}, whole},
+      {"ZeroTailShorterThanANumber", records + std::string(3, '\0'), {lastAt, 1002}, whole},
+      {"KnownUnderAnotherNumber", records + std::string(512, '\0'), {lastAt, 1001}, whole},
+      {"KnownInsideARecord", records + std::string(512, '\0'), {lastAt + 5, 1002}, whole},
+      {"KnownInTheZeros", records + std::string(512, '\0'), {whole + 8, 0}, whole},
+      {"OnlyZeros", std::string(40, '\0'), {}, 0},
+      {"Fragment", records + Encode(first).substr(0, 10), {lastAt, 1002}, -1},
+      {"ZerosThenARecord", records + std::string(100, '\0') + Encode(first), {lastAt, 1002}, -1},
+      {"ZerosThenAFragment", records + std::string(40, '\0') + "\x05"s, {lastAt, 1002}, -1},
+      {"Empty", "", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putFile(kSeikyuu1Db, c.file);
+    auto s = OpenDataFile(kSeikyuu1Db, OpenMode::ReadOnly);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(RecordsEnd(*s, static_cast<const DataRec*>(nullptr), c.known),
+              c.want < 0 ? static_cast<int64_t>(c.file.size()) : c.want);
+  }
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{}) << "looking for the end tells nothing";
+}
+
 TEST_F(DataStoreTest, CountersReadAndWrittenInPlace) {
   DataStore store;
   FileStream* set = store.openSetDb();

@@ -451,7 +451,10 @@ struct SmallStore {
     f.add(1001, 3);
     f.idx[kDeletedOffset] = 1;
     f.s1[kDeletedOffset] = 1;
-    const size_t line = Encode(SeqRec{}).size();
+    // The lines of version 1: "item0" and "item1".
+    SeqRec first;
+    first.ItemName = "item0";
+    const size_t line = Encode(first).size();
     std::string s2 = f.s2;
     for (size_t at = 0; at < 2 * line; at += line) s2[at + kDeletedOffset] = 1;
     KyakuRec a, b, b2;
@@ -660,6 +663,68 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name + "_" + std::to_string(info.param.zeros);
     });
+
+// The session began on a file that ended in a torn tail left before it (a zero tail; for an index
+// also an entry cut short), and its first append there wrote over it, as every save does; it then
+// appended customer 1003 and payment 4 whole and was cut off before slip 1003's entry. The copy's
+// tail is no record: the file is the copy's records with the session's appends, and the start
+// takes the slip back exactly as it does where the copy had no tail, writing nothing else.
+struct CopyTailCase {
+  const char* name;
+  std::string_view file;
+  std::string tail;
+};
+
+void PrintTo(const CopyTailCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyTail : public RecoveryTest, public ::testing::WithParamInterface<CopyTailCase> {};
+
+TEST_P(CopyTail, IsNoRecordAndTheCutOffSaveIsTakenBackAsWithout) {
+  const CopyTailCase& c = GetParam();
+  const std::map<std::string_view, std::string> before = SmallStore().files;
+  std::map<std::string_view, std::string> after = before;
+  DataRec h;
+  h.BANGOU = 1003;
+  h.K_CODE = 1001;
+  SeqRec l;
+  l.BANGOU = 1003;
+  l.ItemName = "item";
+  after[kSeikyuu1Db] += Encode(h);
+  after[kSeikyuu2Db] += Encode(l) + Encode(l);
+  after[kKokyakuIdx] += Encode(CustomerIndexEntry{1003, 0, static_cast<int32_t>(after[kKokyakuDb].size())});
+  after[kKokyakuDb] += Record<KyakuRec>(1003, "new");
+  after[kNyuukinDb] += Record<NewkinRec>(4, "new");
+  auto run = [&](const std::map<std::string_view, std::string>& copies) {
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
+    putCopies(copies);
+    for (const auto& [name, bytes] : after) putFile(name, bytes);
+    EXPECT_EQ(repair(), RecoveryResult::Repaired);
+    std::map<std::string_view, std::string> out;
+    for (const auto& [name, bytes] : after) out[name] = fileBytes(name);
+    return std::make_pair(out, utf8(message_.substr(0, message_.find("\r\n\r\n"))));
+  };
+  const auto without = run(before);
+  EXPECT_NE(without.second.find("取り消した更新: 伝票 1003"), std::string::npos) << without.second;
+  std::map<std::string_view, std::string> copies = before;
+  copies[c.file] += c.tail;
+  const auto with = run(copies);
+  EXPECT_EQ(with.second, without.second);
+  for (const auto& [name, bytes] : without.first) EXPECT_EQ(with.first.at(name), bytes) << name;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CopyTail,
+    ::testing::Values(CopyTailCase{"Seikyuu1Zeros40", kSeikyuu1Db, std::string(40, '\0')},
+                      CopyTailCase{"Seikyuu1Zeros4096", kSeikyuu1Db, std::string(4096, '\0')},
+                      CopyTailCase{"Seikyuu2Zeros4096", kSeikyuu2Db, std::string(4096, '\0')},
+                      CopyTailCase{"KokyakuDbZeros512", kKokyakuDb, std::string(512, '\0')},
+                      CopyTailCase{"NyuukinZeros40", kNyuukinDb, std::string(40, '\0')},
+                      CopyTailCase{"NyuukinZeros4096", kNyuukinDb, std::string(4096, '\0')},
+                      CopyTailCase{"MainIdxZeros512", kMainIdx, std::string(512, '\0')},
+                      CopyTailCase{"MainIdxEntryCutShort", kMainIdx, Encode(SlipIndexEntry{1003}).substr(0, 9)},
+                      CopyTailCase{"KokyakuIdxZeros40", kKokyakuIdx, std::string(40, '\0')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A repair that writes keeps the files as it found them, as a dated set that stays among the
 // kept sets, and tells which numbers it completed and which it took back.

@@ -1,0 +1,114 @@
+// A save, a registration and a payment, new or a correction, on a database whose record file ends
+// in a tail a power cut left after the session that wrote there ended, in a folder without that
+// session's copies (the start leaves the tail as found). A zero tail is no record: the record goes
+// right after the last whole one, so the files are those the same change leaves without the tail,
+// byte for byte, and what was reported saved is listed, billed and read after a restart, once. A
+// tail that is no zeros (a fragment of a record) is damage and is written after, as it always was.
+#include "durability_fixture.h"
+
+namespace vm::durability {
+namespace {
+
+struct TailCase {
+  const char* name;
+  size_t zeros;  // a zero tail of this many bytes; 0: a fragment instead
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+// The record files an operation writes its records to.
+std::vector<std::string> WrittenBy(Op op) {
+  switch (KindOf(op)) {
+    case Kind::Slip: return {std::string(kSeikyuu1Db), std::string(kSeikyuu2Db)};
+    case Kind::Customer: return {std::string(kKokyakuDb)};
+    case Kind::Payment: return {std::string(kNyuukinDb)};
+    case Kind::Database: break;
+  }
+  return {};
+}
+
+class SaveOverTail : public ::testing::TestWithParam<std::tuple<OpCase, TailCase>> {
+ protected:
+  void TearDown() override {
+    ResetUnderscoreCopies();
+    SetProgramFolder({});
+  }
+};
+
+TEST_P(SaveOverTail, GoesWhereTheWholeRecordsEndAndIsFoundByEveryWalk) {
+  const Base& base = GeneratedBase();
+  OpCase c = std::get<0>(GetParam());
+  c.key = KeyOf(c.op, base);
+  const TailCase& tail = std::get<1>(GetParam());
+  CleanRun clean;
+  std::string saved;  // the key's value after the change
+  {
+    QTemporaryDir dir;
+    clean = RunClean(c, dir);
+    saved = ValueOf(ReadLive(), KindOf(c.op), c.key);
+  }
+  const Files done = RecordFiles(clean.files);
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SetProgramFolder(dir.path().toStdString());
+  Files found = base.files;
+  for (const std::string& name : WrittenBy(c.op))
+    found[name] += tail.zeros ? std::string(tail.zeros, '\0') : base.files.at(name).substr(0, 10);
+  Restore(found);
+  ResetUnderscoreCopies();
+  {
+    Session ss;
+    ScriptedDialogs boxes;
+    const OpResult r = RunOp(ss, c, &boxes);
+    ss.store.closeAll();
+    EXPECT_TRUE(r.succeeded && !r.warned) << c.name;
+    EXPECT_EQ(ss.abnormal, 0);
+  }
+  const Files now = RecordFiles(Snapshot());
+
+  if (!tail.zeros) {
+    // Damage stays as found, and the record follows it.
+    for (const std::string& name : WrittenBy(c.op)) {
+      const std::string& before = base.files.at(name);
+      EXPECT_TRUE(now.at(name) == found.at(name) + done.at(name).substr(before.size())) << name;
+    }
+    return;
+  }
+  EXPECT_TRUE(now == done) << "the files the change leaves without the tail";
+
+  // The session ends by a crash right after the change, its copies left: the start finds the
+  // change whole and writes nothing; then everything is read from the folder anew.
+  EXPECT_EQ(Restart(), std::vector<std::string>{});
+  EXPECT_TRUE(RecordFiles(Snapshot()) == done);
+  const LiveDb live = ReadLiveAsStored();
+  EXPECT_EQ(live.problems, std::vector<std::string>{});
+  EXPECT_EQ(ValueOf(live, KindOf(c.op), c.key), saved);
+  EXPECT_EQ(CountedOnceAsStored(live, CheckedCustomers(base)), std::vector<std::string>{});
+}
+
+const std::vector<OpCase> kChanges = {
+    {"NewSlip", Op::NewSlip},         {"OverwriteLastSlip", Op::OverwriteLastSlip},
+    {"NewCustomer", Op::NewCustomer}, {"OverwriteCustomer", Op::OverwriteCustomer},
+    {"NewPayment", Op::NewPayment},   {"CorrectPayment", Op::CorrectPayment},
+};
+
+auto CaseName = [](const auto& info) {
+  return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+};
+
+INSTANTIATE_TEST_SUITE_P(ZeroTails, SaveOverTail,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::Values(TailCase{"AfterZeros40", 40}, TailCase{"AfterZeros512", 512},
+                                                              TailCase{"AfterZeros4096", 4096})),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Damage, SaveOverTail,
+                         ::testing::Combine(::testing::Values(OpCase{"NewSlip", Op::NewSlip},
+                                                              OpCase{"NewCustomer", Op::NewCustomer},
+                                                              OpCase{"NewPayment", Op::NewPayment}),
+                                            ::testing::Values(TailCase{"AfterAFragment", 0})),
+                         CaseName);
+
+}  // namespace
+}  // namespace vm::durability
