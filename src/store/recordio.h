@@ -303,8 +303,9 @@ bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_
 // The lines of one slip version from lineOffset: the contiguous records carrying the number;
 // deleted ones of that number are passed over. Stops at another number or the end of the file.
 // False when a line could not be read (after the reader's message); out holds those before it.
-// False too, without a message, when the line at lineOffset carries another number: no lines of
-// the slip begin there (an index entry that points elsewhere is damage).
+// False too, after the same message ("Read Error(172)"), when the line at lineOffset carries
+// another number: no lines of the slip begin there (an index entry that points elsewhere is
+// damage).
 bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vector<SeqRec>& out);
 
 }  // namespace vm
