@@ -327,8 +327,8 @@ class LineStarts {
   };
   Walk walk(int64_t from, int64_t to) const {
     auto at = [&](int64_t offset) {
-      return static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end(), std::pair<int64_t, int32_t>(offset, std::numeric_limits<int32_t>::min())) -
-                                 starts_.begin());
+      const std::pair<int64_t, int32_t> first(offset, std::numeric_limits<int32_t>::min());
+      return static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end(), first) - starts_.begin());
     };
     return Walk(starts_, at(from), at(to));
   }

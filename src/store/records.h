@@ -252,9 +252,9 @@ size_t LongestRecord(const NewkinRec*);
 // no save writes number 0, and zeros are what a file system leaves where it kept a file's new
 // size but not the bytes appended. Zeros followed by anything (a record, a record cut short, any
 // bytes, even what reads as more records numbered 0) are damage in the middle, not the end.
-// Anything else there is damage: the start-up repair leaves it as found and the readers report it. A torn tail is no record: the readers report it once
-// and build what they build from the whole records before it. (The decoders fail on a record
-// numbered 0, wherever it lies.)
+// Anything else there is damage: the start-up repair leaves it as found and the readers report
+// it. A torn tail is no record: the readers report it once and build what they build from the
+// whole records before it. (The decoders fail on a record numbered 0, wherever it lies.)
 bool IsTornTail(std::string_view tail, const DataRec*);
 bool IsTornTail(std::string_view tail, const SeqRec*);
 bool IsTornTail(std::string_view tail, const KyakuRec*);
