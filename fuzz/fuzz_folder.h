@@ -23,6 +23,7 @@
 #include "dbgen.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
 #include "store/records.h"
 #include "store/sessioncopies.h"
 
@@ -259,6 +260,33 @@ inline KyakuRec BaseCustomer(int32_t code) {
   while (r.remaining() > 0 && Decode(r, k))
     if (!k.Deleted && k.K_CODE == code) found = k;
   return found;
+}
+
+// Whether the bytes of a record file end, after the records that decode whole from its start, in
+// a torn tail (IsTornTail): what a walk that takes a torn tail for no record ends at after its
+// reader's one message, building its figures from the whole records before it. False for a file
+// of whole records, and for one whose records stop at damage.
+template <class Rec>
+bool EndsInTornTail(std::string_view bytes) {
+  Rec r;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t n = DecodeWhole(bytes.substr(at), r);
+    if (n == 0) break;
+    at += n;
+  }
+  return at < bytes.size() && IsTornTail(bytes.substr(at), static_cast<const Rec*>(nullptr));
+}
+
+// The damaged file of an input ends in a torn tail whose reader's one message (CP932) is
+// `message`.
+inline bool TornTailTold(const DamagedInput& in, std::string_view message) {
+  if (in.file == kNyuukinDb) return message == "Read Error(112)" && EndsInTornTail<NewkinRec>(in.bytes);
+  if (in.file == kSeikyuu1Db) return message == "Read Error(102)" && EndsInTornTail<DataRec>(in.bytes);
+  if (in.file == kSeikyuu2Db) return message == "Read Error(172)" && EndsInTornTail<SeqRec>(in.bytes);
+  if (in.file == kKokyakuDb)
+    return message == sj("読み込みができませんでした。(Error=67)") && EndsInTornTail<KyakuRec>(in.bytes);
+  return false;
 }
 
 }  // namespace vm::fuzz

@@ -1,9 +1,11 @@
 // The ledger over a damaged slip or payment file: the extracts of the year and the ledger rows
-// of one customer. No crash; an extract that could not be built whole is not left behind; an
-// extract that was built reads back whole and the ledger is built from it without a message;
-// every balance is an amount.
+// of one customer. No crash; an extract that could not be built whole is not left behind, after
+// one message; extracts built after a message are those of the whole records before a torn tail
+// at the end of the file; an extract that was built reads back whole and the ledger is built
+// from it without a message; every balance is an amount.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz_folder.h"
 #include "payments/ledger.h"
@@ -38,10 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ledger::YearBounds y = ledger::KIKAN(EncodeDate(2023, 4, 1), in.options & 4 ? 1 : 0);
 
   if (!ledger::TEMP_DB(y)) {
+    // Told once.
+    if (f.boxes().boxes.size() != 1) std::abort();
     for (const char* t : {ledger::kSlipHeadersTmp, ledger::kSlipLinesTmp, ledger::kPaymentsTmp})
       if (f.exists(t)) std::abort();
     return 0;
   }
+  // Extracts built after a message: only from the whole records before a torn tail of the file.
+  const std::vector<RecordedBox>& told = f.boxes().boxes;
+  if (told.size() > 1 || (told.size() == 1 && !fuzz::TornTailTold(in, told[0].text))) std::abort();
   ReadsWhole<DataRec>(ledger::kSlipHeadersTmp, &SEQ1_READ_Rec);
   ReadsWhole<SeqRec>(ledger::kSlipLinesTmp, &SEQ2_READ_Rec);
   ReadsWhole<NewkinRec>(ledger::kPaymentsTmp, &NEWKIN_READ_Rec);

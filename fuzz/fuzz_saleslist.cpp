@@ -1,8 +1,11 @@
 // The sales list of a period over a damaged index, slip header or slip line file, then the
-// staff totals or the date sort, the product totals and the menu sorts. No crash, and every
-// amount cell of the lists is an amount.
+// staff totals or the date sort, the product totals and the menu sorts. No crash, the damage met
+// told with the readers' codes, each once, and every amount cell of the lists is an amount.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "fuzz_folder.h"
 #include "platform/datetime.h"
@@ -44,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DataStore store;
   URIAGE_DATA(grid, from, to, customer, store.slipIndex());
   store.closeAll();
+  // The damage the list meets is told with the readers' codes, each once: a line it cannot read
+  // or an entry whose lines are not where it points (172), a header it cannot read or an entry
+  // whose header is not the slip's (102).
+  std::vector<std::string> told;
+  for (const RecordedBox& b : f.boxes().boxes) told.push_back(b.text);
+  for (const std::string& t : told)
+    if ((t != "Read Error(102)" && t != "Read Error(172)") || std::count(told.begin(), told.end(), t) > 1) std::abort();
   if (customer == kTantou) {
     SortTan(grid);
     TAN_KEI(grid);

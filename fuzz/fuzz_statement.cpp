@@ -1,7 +1,8 @@
 // The statement of one customer over a damaged index, slip header, slip line or payment file.
 // No crash; a read that failed leaves one message, every figure empty and the grid as a new
 // computation starts it; otherwise every figure and amount cell is an amount, and the only
-// message is the reader's one for a torn tail (the figures are those of the whole records).
+// message is the reader's one for a torn tail at the end of the damaged file (the figures are
+// those of the whole records).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!sg0.cell(col, row).empty()) std::abort();
     return 0;
   }
+  // Figures built after a message: only from the whole records before a torn tail of the file
+  // (zeros followed by anything are damage in the middle, which fails the statement).
   const std::vector<RecordedBox>& boxes = f.boxes().boxes;
-  if (boxes.size() > 1 || (boxes.size() == 1 && boxes[0].text != "Read Error(112)")) std::abort();
+  if (boxes.size() > 1 || (boxes.size() == 1 && !fuzz::TornTailTold(in, boxes[0].text))) std::abort();
   for (const std::string& k : r.KIN)
     if (!k.empty() && !Currency::parse(k)) std::abort();
   for (int row = 1; row < sg0.rowCount(); ++row)

@@ -1,8 +1,10 @@
 // The yearly receivables table over a damaged customer, customer index, slip header or payment
-// file. No crash; the extracts hold whole entries; every amount cell of the table is an amount;
-// the sorts keep the rows.
+// file. No crash; a table left empty is told once; a table built after a message is built from the
+// whole records before a torn tail at the end of the file; the extracts hold whole entries; every
+// amount cell of the table is an amount; the sorts keep the rows.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "fuzz_folder.h"
 #include "platform/datetime.h"
@@ -18,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StringGrid grid(reports::kYearCols, reports::kYearStartRows);
   reports::LayoutYearGrid(grid, begin);
   const reports::YearRun run = reports::RunYear(grid, begin, in.options & 1 ? 0 : -1);
+  const std::vector<RecordedBox>& told = f.boxes().boxes;
+  // An empty table after its one message; a table after a message only from the whole records
+  // before a torn tail at the end of the file.
+  if (run == reports::YearRun::Unread && told.size() != 1) std::abort();
   if (run != reports::YearRun::Done) return 0;
+  if (told.size() > 1 || (told.size() == 1 && !fuzz::TornTailTold(in, told[0].text))) std::abort();
   if (f.bytes(reports::kYearSlipExtract).size() % reports::kYearSlipEntrySize != 0 ||
       f.bytes(reports::kYearPaymentExtract).size() % reports::kYearPaymentEntrySize != 0)
     std::abort();

@@ -28,11 +28,17 @@ struct Currency {
   std::string toPlainText() const;
 
   friend constexpr auto operator<=>(Currency, Currency) = default;
-  friend constexpr Currency operator+(Currency a, Currency b) { return {a.raw + b.raw}; }
-  friend constexpr Currency operator-(Currency a, Currency b) { return {a.raw - b.raw}; }
-  friend constexpr Currency operator-(Currency a) { return {-a.raw}; }
-  Currency& operator+=(Currency b) { raw += b.raw; return *this; }
-  Currency& operator-=(Currency b) { raw -= b.raw; return *this; }
+  // Sums and differences beyond the 64-bit range (only amounts of damaged records reach it) wrap
+  // round as the platform's 64-bit integers do, never undefined.
+  friend constexpr Currency operator+(Currency a, Currency b) { return {Wrapped(Bits(a.raw) + Bits(b.raw))}; }
+  friend constexpr Currency operator-(Currency a, Currency b) { return {Wrapped(Bits(a.raw) - Bits(b.raw))}; }
+  friend constexpr Currency operator-(Currency a) { return {Wrapped(0 - Bits(a.raw))}; }
+  Currency& operator+=(Currency b) { return *this = *this + b; }
+  Currency& operator-=(Currency b) { return *this = *this - b; }
+
+ private:
+  static constexpr uint64_t Bits(int64_t v) { return static_cast<uint64_t>(v); }
+  static constexpr int64_t Wrapped(uint64_t v) { return static_cast<int64_t>(v); }
 };
 
 }  // namespace vm

@@ -142,8 +142,10 @@ class ListedLines {
 
 // What the list takes of a line's slip header.
 struct ListHeader {
-  bool found = false;  // a header was read at the number's index entry
-  bool live = false;   // ... and it is live and carries the number
+  bool named = false;  // a live index entry names the number's header
+  bool found = false;  // a header was read where that entry points
+  bool own = false;    // ... and it carries the number (else nothing is taken of it)
+  bool live = false;   // ... and it is live
   int32_t K_CODE = 0;
   Currency NetAmount, CostTotal;
   uint8_t TaxKind = 0, IKKATU = 0;
@@ -246,7 +248,8 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates) {
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first
 // live index entry of the number, read in one walk of seikyuu1.db that keeps the headers at those
-// offsets. False when a header could not be read (its reader has said so where it speaks); the
+// offsets; a header of another number found there is no header of the number (nothing of it is
+// taken). False when a header could not be read (its reader has said so where it speaks); the
 // walk stops there.
 bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries, const BulkVector<int32_t>& numbers,
                      BulkVector<ListHeader>& headers, bool (*reader)(FileStream&, DataRec&)) {
@@ -263,6 +266,7 @@ bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries,
     const auto i = numberIndex(e.BANGOU);
     if (i < 0 || placed[static_cast<size_t>(i)]) continue;
     placed[static_cast<size_t>(i)] = true;
+    headers[static_cast<size_t>(i)].named = true;
     wantedAt.emplace_back(e.HeaderOffset, static_cast<size_t>(i));
   }
   if (wantedAt.empty()) return true;
@@ -273,7 +277,9 @@ bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries,
     for (; next < wantedAt.size() && wantedAt[next].first == at; ++next) {
       ListHeader& x = headers[wantedAt[next].second];
       x.found = true;
-      x.live = !h.Deleted && h.BANGOU == numbers[wantedAt[next].second];
+      x.own = h.BANGOU == numbers[wantedAt[next].second];
+      if (!x.own) continue;
+      x.live = !h.Deleted;
       x.K_CODE = h.K_CODE;
       x.NetAmount = h.NetAmount;
       x.CostTotal = h.CostTotal;
@@ -285,6 +291,54 @@ bool ReadListHeaders(FileStream& s1, const std::vector<SlipIndexEntry>& entries,
     return next < wantedAt.size();
   });
 }
+
+// Where the index's live entries say their slips' lines begin, each with its number, sorted: a
+// walk of seikyuu2.db meets them in order and finds whether a line of that number begins at each.
+// One that is no line's start, or the start of a line of another number, is damage: the slip's
+// lines cannot be read through its entry.
+class LineStarts {
+ public:
+  LineStarts(const std::vector<SlipIndexEntry>& entries, int64_t size) {
+    for (const SlipIndexEntry& e : entries) {
+      if (e.Deleted || e.LineOffset == kNoLines) continue;
+      if (e.LineOffset < 0 || e.LineOffset >= size) outside_ = true;
+      else starts_.emplace_back(e.LineOffset, e.BANGOU);
+    }
+    // Saved slips append their lines: the entries mostly hold them in this order already.
+    if (!std::is_sorted(starts_.begin(), starts_.end())) std::sort(starts_.begin(), starts_.end());
+  }
+  // One walk of the lines from `from` up to `to`, told each line in file order.
+  class Walk {
+   public:
+    void meet(int64_t at, int32_t number) {
+      for (; next_ < end_ && starts_[next_].first <= at; ++next_)
+        if (starts_[next_].first < at || starts_[next_].second != number) misplaced_ = true;
+    }
+    // After the last line: true when an entry's lines do not begin at a line of its number.
+    bool misplaced() const { return misplaced_ || next_ < end_; }
+
+   private:
+    friend class LineStarts;
+    Walk(const std::vector<std::pair<int64_t, int32_t>>& starts, size_t next, size_t end)
+        : starts_(starts), next_(next), end_(end) {}
+    const std::vector<std::pair<int64_t, int32_t>>& starts_;
+    size_t next_, end_;
+    bool misplaced_ = false;
+  };
+  Walk walk(int64_t from, int64_t to) const {
+    auto at = [&](int64_t offset) {
+      const std::pair<int64_t, int32_t> first(offset, std::numeric_limits<int32_t>::min());
+      return static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end(), first) - starts_.begin());
+    };
+    return Walk(starts_, at(from), at(to));
+  }
+  // An entry's lines outside the file.
+  bool outside() const { return outside_; }
+
+ private:
+  std::vector<std::pair<int64_t, int32_t>> starts_;
+  bool outside_ = false;
+};
 
 // The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
 // staff row's columns 9, 10 and 11).
@@ -677,28 +731,41 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     bool walked = false, inParts = false;
     const std::vector<int64_t> cuts = WalkCuts(entries, size);
     std::vector<ListedLines> parts(cuts.size());
+    // The walk also finds whether every entry's lines begin where it says.
+    const LineStarts starts(entries, size);
+    bool linesMisplaced = starts.outside();
+    std::vector<char> partMisplaced(cuts.size(), 0);
     // The calling thread reads the first part, and alone tells the progress.
     if (ReadPartsSideBySide(*s2, cuts, size, [&](FileStream& s, size_t k, int64_t from, int64_t to) {
-          return ViewLinesBetween(s, from, to, [&](const SeqRec& l, const SeqRecTexts& t) {
+          LineStarts::Walk met = starts.walk(from, to);
+          const bool whole = ViewLinesBetween(s, from, to, [&](int64_t at, const SeqRec& l, const SeqRecTexts& t) {
+            met.meet(at, l.BANGOU);
             if (!listed(l)) return;
             if (k == 0) tell(0, to);
             list(parts[k], l, t);
           });
+          partMisplaced[k] = met.misplaced();
+          return whole;
         })) {
       for (ListedLines& part : parts) lines.append(std::move(part));
       walked = inParts = true;
+      for (const char m : partMisplaced) linesMisplaced = linesMisplaced || m;
     }
     if (!inParts) {
-      walked = WalkLineViews(*s2, 0, [&](int64_t, const SeqRec& l, const SeqRecTexts& t) {
+      LineStarts::Walk met = starts.walk(0, size);
+      walked = WalkLineViews(*s2, 0, [&](int64_t at, const SeqRec& l, const SeqRecTexts& t) {
+        met.meet(at, l.BANGOU);
         if (!listed(l)) return true;
         tell(0, size);
         list(lines, l, t);
         return true;
       });
+      linesMisplaced = linesMisplaced || met.misplaced();
     }
     // A line that could not be read has shown its reader's message: the lines before it are
     // listed, and nothing is read after it from a misaligned place.
     if (!walked) run.stopped = true;
+    bool told = run.stopped;  // a reader has told of damage
 
     if (headerReader.joinable()) headerReader.join();
     if (lines.size() > 0)
@@ -714,7 +781,16 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       if (!numbers.empty() && slipIndex && !indexRead) run.failed = true;
       // A header that cannot be read has shown its message; its lines and those of the headers
       // after it keep their own columns.
-      ReadListHeaders(*s1, entries, numbers, headers, &SEQ1_READ_Rec);
+      if (!ReadListHeaders(*s1, entries, numbers, headers, &SEQ1_READ_Rec)) told = true;
+    }
+    // An entry whose header or lines carry another number (or lie where no record begins) leaves
+    // that slip's totals or lines out of the list: told once with the reader's code, as any
+    // damage the list meets, unless a reader has told of damage already.
+    if (!told) {
+      if (std::any_of(headers.begin(), headers.end(), [](const ListHeader& x) { return x.named && !x.own; }))
+        ShowWarning(sj("Read Error(102)"));
+      else if (walked && linesMisplaced)
+        ShowWarning(sj("Read Error(172)"));
     }
     auto numberIndex = [&](int32_t n) {
       auto it = std::lower_bound(numbers.begin(), numbers.end(), n);

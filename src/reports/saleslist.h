@@ -59,7 +59,11 @@ struct SalesRun {
 // slipIndex is the held main.idx (nullptr: the lookup finds nothing). Each file is read once
 // from its start; headers are found through the index; once the lines are read the rows are
 // written in the order of the sort that ends the list, each made when it is first read. progress gets the percentage of seikyuu2.db read, once per listed line.
-// The walk stops at the first line it cannot read, after its reader's message.
+// The walk stops at the first line it cannot read, after its reader's message. An index entry
+// whose header carries another number or lies where no header begins ("Read Error(102)"), or
+// whose line offset reaches no line of its number ("Read Error(172)"), is told once when no
+// reader has told of damage: its slip's header is then not taken (its lines keep only their own
+// columns), and the totals are short of it.
 // For "TANTOU" the list also sums each staff text's lines for TAN_KEI and, on a grid laid out for
 // it (fixed rows 2), leaves the staff rows their room: that many empty fixed rows between row 1
 // and its lines.

@@ -608,6 +608,9 @@ struct SlipRun {
   std::vector<SeqRec> lines;
   bool reached = false;  // the pass met a line record at the offset
   bool open = false;     // the pass is still inside this slip's lines
+  // No line of the number begins at the offset (a line of another number, or none): the entry
+  // points elsewhere, and the slip's lines cannot be read through it.
+  bool misplaced = false;
 };
 
 }  // namespace
@@ -667,6 +670,7 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
             carry(open, r);
             cursor.meet(at, [&](size_t i) {
               runs[i].reached = true;
+              runs[i].misplaced = r.BANGOU != runs[i].number;
               if ((runs[i].open = take(runs[i], r))) open.push_back(i);
             });
           },
@@ -674,7 +678,10 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
           // ends their run without decoding the line.
           [&](int64_t at, std::string_view bytes) {
             if (!open.empty() || LoadI32(bytes.data() + kSeqRecKCodeOffset) == *code) return false;
-            cursor.meet(at, [&](size_t i) { runs[i].reached = true; });
+            cursor.meet(at, [&](size_t i) {
+              runs[i].reached = true;
+              runs[i].misplaced = LoadI32(bytes.data()) != runs[i].number;
+            });
             return true;
           },
           from, to);
@@ -700,7 +707,7 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       if (!inParts)
         for (SlipRun& run : runs) {
           run.lines.clear();
-          run.reached = run.open = false;
+          run.reached = run.open = run.misplaced = false;
         }
     }
     if (!inParts && !slips.empty()) {
@@ -711,17 +718,31 @@ ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const s
       if (stopped < size)
         for (size_t i : open) {
           runs[i].lines.clear();
-          runs[i].reached = false;
+          runs[i].reached = runs[i].misplaced = false;
         }
     }
+    bool told = false;  // a reader has told of a line it could not read
     for (size_t i = 0; i < runs.size(); ++i) {
       SlipRun& run = runs[i];
       if (run.reached) continue;
       if (slips[i]->LineOffset < 0 || !lines->seek(slips[i]->LineOffset)) throw std::runtime_error("seek");
       SeqRec r;
-      while (lines->position() < size && SEQ2_READ_Rec(*lines, r) && take(run, r)) {
+      bool first = true;
+      while (lines->position() < size) {
+        if (!SEQ2_READ_Rec(*lines, r)) {
+          told = true;
+          break;
+        }
+        if (first) run.misplaced = r.BANGOU != run.number;
+        first = false;
+        if (!take(run, r)) break;
       }
+      if (first) run.misplaced = true;  // no line at all there
     }
+    // An entry whose lines are another slip's leaves that slip out of the history: told once,
+    // as the line reader tells a line it cannot read.
+    if (!told && std::any_of(runs.begin(), runs.end(), [](const SlipRun& run) { return run.misplaced; }))
+      ShowWarning(sj("Read Error(172)"));
 
     // The typed names of the one-off customer's slips, from their headers.
     std::vector<std::string> names(slips.size());

@@ -93,7 +93,9 @@ ListBuild FillSalesList(SalesListRows& rows, StringGrid& SGG, const TextWidth& t
 // `SpeedButton31Click` steps 3 to 7 for the customer whose code text is kcode: empties SGR (10
 // rows), heads column 4 with "顧客名" for the one-off customer or else shapeHeader, and lists the
 // live lines of that customer of every live slip newest first, each slip's lines in their stored
-// order. A slip stored without lines is passed over. Failed when kcode is no number or a file
+// order. A slip stored without lines is passed over. An entry whose line offset reaches no line of
+// its number (another slip's lines, or none) is told once with "Read Error(172)", unless the
+// line reader has told of a line it could not read. Failed when kcode is no number or a file
 // cannot be opened (the caller shows "Error(401)").
 ListBuild BuildCustomerHistory(DataStore& store, std::string_view kcode, const std::string& shapeHeader,
                                StringGrid& SGR, const TextWidth& textWidth);

@@ -459,6 +459,9 @@ bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vecto
     if (!r.Deleted) out.push_back(r);
     return true;
   });
+  // No line of the slip begins where its entry points: the lines cannot be read, as the line
+  // reader tells of one it cannot read.
+  if (another) ShowWarning(sj("Read Error(172)"));
   return walked && !another;
 }
 

@@ -241,15 +241,16 @@ bool WalkLineViews(FileStream& s, int64_t from, Visit&& visit, AtTornTail tail =
 
 // The lines from `from` up to `to` (where a line is taken to begin, or the end of the file),
 // viewed as WalkLineViews views them but without a reader's message, for parts of a file walked
-// side by side: visit(rec, texts) for each. False when a line there does not lie whole in a read
-// (a walk with messages then reads it) or the lines do not end exactly at `to`.
+// side by side: visit(offset, rec, texts) for each. False when a line there does not lie whole in
+// a read (a walk with messages then reads it) or the lines do not end exactly at `to`.
 template <class Visit>
 bool ViewLinesBetween(FileStream& s, int64_t from, int64_t to, Visit&& visit) {
   if (to > s.size() || !s.seek(from)) return false;
   SeqRec rec;
   SeqRecTexts texts;
   while (s.position() < to) {
-    const std::string_view held = s.buffered().substr(0, static_cast<size_t>(to - s.position()));
+    const int64_t at = s.position();
+    const std::string_view held = s.buffered().substr(0, static_cast<size_t>(to - at));
     size_t n = held.empty() ? 0 : ViewWhole(held, rec, texts);
     if (n == 0) {
       const std::string_view whole = PeekWholeRecord(s, static_cast<const SeqRec*>(nullptr));
@@ -257,7 +258,7 @@ bool ViewLinesBetween(FileStream& s, int64_t from, int64_t to, Visit&& visit) {
       if (n == 0) return false;
     }
     s.skip(n);
-    visit(static_cast<const SeqRec&>(rec), static_cast<const SeqRecTexts&>(texts));
+    visit(at, static_cast<const SeqRec&>(rec), static_cast<const SeqRecTexts&>(texts));
   }
   return s.position() == to;
 }
@@ -303,8 +304,9 @@ bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_
 // The lines of one slip version from lineOffset: the contiguous records carrying the number;
 // deleted ones of that number are passed over. Stops at another number or the end of the file.
 // False when a line could not be read (after the reader's message); out holds those before it.
-// False too, without a message, when the line at lineOffset carries another number: no lines of
-// the slip begin there (an index entry that points elsewhere is damage).
+// False too, after the same message ("Read Error(172)"), when the line at lineOffset carries
+// another number: no lines of the slip begin there (an index entry that points elsewhere is
+// damage).
 bool ReadSlipLines(FileStream& s, int64_t lineOffset, int32_t number, std::vector<SeqRec>& out);
 
 }  // namespace vm

@@ -411,29 +411,13 @@ Fragment FragmentAt(std::string_view bytes) {
   return f.unlike ? Fragment::Unlike : Fragment::Part;
 }
 
-// The extents of records whatever their number: where records numbered 0 end.
-struct AnyKeyExtent : ExtentFields {
-  template <class T>
-  VM_INLINE bool key(T&) { return take(4); }
-};
-
-// Records numbered 0 from the start of `tail` to its end, the last of them perhaps cut short:
-// what a file system leaves where it kept a file's new size but not the bytes appended (zeros),
-// or anything else that reads as records no save writes. No whole record of the kind lies
-// among them.
-template <class Rec>
-bool RecordsNumberedZero(std::string_view tail) {
-  if (tail.empty()) return false;
-  static Rec shape;  // the field list only: nothing is written into it
-  for (size_t at = 0; at < tail.size();) {
-    const std::string_view rest = tail.substr(at);
-    for (size_t i = 0; i < std::min<size_t>(4, rest.size()); ++i)
-      if (rest[i] != 0) return false;
-    AnyKeyExtent f{{rest.data(), rest.data(), rest.data() + rest.size()}};
-    if (!Fields(f, shape)) return !f.damaged;  // cut short by the end of the file
-    at += static_cast<size_t>(f.p - f.start);
-  }
-  return true;
+// Zeros from the start of `tail` to its end: what a file system leaves where it kept a file's
+// new size but not the bytes appended. They read as records numbered 0, which no save writes.
+// Bytes other than zeros after a zero block are no part of that tail, even where they read as
+// more records numbered 0: they may as well be a record written after the zeros, or its start,
+// taken into the fields of one. Zeros followed by anything are damage in the middle.
+bool OnlyZeros(std::string_view tail) {
+  return !tail.empty() && tail.find_first_not_of('\0') == std::string_view::npos;
 }
 
 // A crash tears at most the last append: a record lying whole after the start of a tail means
@@ -450,7 +434,7 @@ bool WholeRecordAfterItsStart(std::string_view tail) {
 
 template <class Rec>
 bool TornTail(std::string_view tail) {
-  if (RecordsNumberedZero<Rec>(tail)) return !WholeRecordAfterItsStart<Rec>(tail);
+  if (OnlyZeros(tail)) return true;
   if (tail.empty() || tail.size() >= Longest<Rec>()) return false;
   if (tail.size() > static_cast<size_t>(kDeletedOffset) && tail[kDeletedOffset] != 0) return false;
   if (FragmentAt<Rec>(tail) != Fragment::Part) return false;

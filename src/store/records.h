@@ -248,12 +248,13 @@ size_t LongestRecord(const NewkinRec*);
 // torn tail when they can be the beginning of a record a save writes: not empty, shorter than
 // LongestRecord, no whole record, and every field they hold whole one a save writes (the
 // Deleted byte 0, the FieldCountMarker the kind's, each text count no more than its field
-// takes). Records numbered 0 to the end (the last perhaps cut short) are a torn tail too, however
-// long: no save writes number 0, and zeros are what a file system leaves where it kept a file's
-// new size but not the bytes appended. Anything else there is damage: the start-up repair leaves
-// it as found and the readers report it. A torn tail is no record: the readers report it once
-// and build what they build from the whole records before it. (The decoders fail on a record
-// numbered 0, wherever it lies.)
+// takes). Zeros to the end (they read as records numbered 0) are a torn tail too, however long:
+// no save writes number 0, and zeros are what a file system leaves where it kept a file's new
+// size but not the bytes appended. Zeros followed by anything (a record, a record cut short, any
+// bytes, even what reads as more records numbered 0) are damage in the middle, not the end.
+// Anything else there is damage: the start-up repair leaves it as found and the readers report
+// it. A torn tail is no record: the readers report it once and build what they build from the
+// whole records before it. (The decoders fail on a record numbered 0, wherever it lies.)
 bool IsTornTail(std::string_view tail, const DataRec*);
 bool IsTornTail(std::string_view tail, const SeqRec*);
 bool IsTornTail(std::string_view tail, const KyakuRec*);

@@ -394,6 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "Read Error(172)"},
         ReadErrorCase{"LinesPastTheEnd", [](StatementTest& t) { t.setLineOffset(3, 1 << 20); }, false,
                       "Read Error(172)"},
+        // Slip 1004's entry reaching the lines of slip 1003 (the first lines of seikyuu2.db): no
+        // line of 1004 begins there. The statement was emptied without a word.
+        ReadErrorCase{"LinesOfAnotherNumber", [](StatementTest& t) { t.setLineOffset(3, 0); }, false,
+                      "Read Error(172)"},
         ReadErrorCase{"NegativeHeaderOffset",
                       [](StatementTest& t) {
                         SlipIndexEntry e;

@@ -518,8 +518,22 @@ TEST_P(LedgerTornSource, IsLeftOutAfterItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Ledger, LedgerTornSource,
     ::testing::Values(
-        TornSource{"Header", kSeikyuu1Db, Encode(DataRec{}), "Read Error(102)"},
-        TornSource{"Line", kSeikyuu2Db, Encode(SeqRec{}), "Read Error(172)"},
+        // Numbered as a save numbers them: records numbered 0 holding other bytes are zeros
+        // followed by something, no torn tail.
+        TornSource{"Header", kSeikyuu1Db,
+                   [] {
+                     DataRec h;
+                     h.BANGOU = 1004;
+                     return Encode(h);
+                   }(),
+                   "Read Error(102)"},
+        TornSource{"Line", kSeikyuu2Db,
+                   [] {
+                     SeqRec l;
+                     l.BANGOU = 1004;
+                     return Encode(l);
+                   }(),
+                   "Read Error(172)"},
         TornSource{"Payment", kNyuukinDb,
                    [] {
                      NewkinRec p;

@@ -94,5 +94,23 @@ TEST(CurrencyFromDouble, NearestWithTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(Currency::fromDouble(c.d).raw, c.raw) << c.d;
 }
 
+// Amounts of damaged records reach the ends of the range: their sums and differences wrap round
+// as 64-bit integers do. Evaluated as constants, where an overflow would not compile (the sales
+// list's gross profit of such a line overflowed).
+TEST(CurrencyArithmetic, BeyondTheRangeWrapsRound) {
+  constexpr Currency max = Currency::fromRaw(kMax), min = Currency::fromRaw(kMin), one = Currency::fromRaw(1);
+  constexpr int64_t sum = (max + one).raw, difference = (min - one).raw, negated = (-min).raw;
+  EXPECT_EQ(sum, kMin);
+  EXPECT_EQ(difference, kMax);
+  EXPECT_EQ(negated, kMin);
+  Currency c = max;
+  c += one;
+  EXPECT_EQ(c.raw, kMin);
+  c -= one;
+  EXPECT_EQ(c.raw, kMax);
+  EXPECT_EQ((Currency::fromRaw(-7138205409382236032) - Currency::fromRaw(5836665117072162825)).raw,
+            5471873547255152759);
+}
+
 }  // namespace
 }  // namespace vm

@@ -282,6 +282,66 @@ TEST_F(SalesListTest, DamagedHeaderStopsTheHeadersWithOneMessage) {
   EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Read Error(102)"});
 }
 
+// An index entry that reaches the header or the lines of another slip (slip 1001's entry pointing
+// at slip 1002's): the sales list, the staff totals and the product totals made from the list
+// tell it once with the reader's code, and never take the other slip's header for 1001's. They
+// showed no message and left slip 1001 out of 総合計.
+struct OtherNumberCase {
+  const char* name;
+  bool header;  // the entry's header offset (else its line offset) is slip 1002's
+  const char* message;
+  const char* total;  // 総合計 of the sales: 1001's header cannot be read when its entry points away
+};
+struct OtherNumberList {
+  const char* name;
+  const char* customer;
+  bool products;  // the product totals made from the list (HIN_BTN)
+};
+
+class OtherNumberEntry : public SalesListTest,
+                         public ::testing::WithParamInterface<std::tuple<OtherNumberCase, OtherNumberList>> {};
+
+TEST_P(OtherNumberEntry, ToldOnceAndNoOtherSlipTaken) {
+  const auto& [c, list] = GetParam();
+  AddSlip(1001, D(2024, 4, 1), 5, {{"ボルト", "M8", "2", "200"}}, 0, nullptr, "0", "佐藤", 0, "甲");
+  AddSlip(1002, D(2024, 4, 2), 6, {{"ナット", "", "1", "50"}}, 0, nullptr, "0", "鈴木", 0, "乙");
+  {
+    auto idx = OpenDataFile(kMainIdx, OpenMode::ReadWrite);
+    ASSERT_TRUE(idx);
+    std::vector<SlipIndexEntry> entries;
+    ASSERT_TRUE(ReadSlipIndex(*idx, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    if (c.header) entries[0].HeaderOffset = entries[1].HeaderOffset;
+    else entries[0].LineOffset = entries[1].LineOffset;
+    const std::string bytes = Encode(entries[0]);
+    ASSERT_TRUE(idx->seek(0) && idx->write(bytes.data(), bytes.size()));
+  }
+  Run(D(2024, 4, 1), D(2024, 4, 30), list.customer);
+  EXPECT_EQ(grid.cell(kSAmount, 1), c.total);
+  // 1001's line shows its own columns, never those of slip 1002's header.
+  const int r = RowOf("1001", "ボルト");
+  ASSERT_GT(r, 0);
+  EXPECT_NE(grid.cell(kSCode, r), "6");
+  EXPECT_NE(grid.cell(kSStaff, r), sj("鈴木"));
+  if (list.products) {
+    StringGrid sgh;
+    EXPECT_TRUE(BuildProductTotals(grid, sgh));
+    EXPECT_EQ(sgh.cell(kSAmount, 1), c.total);
+  }
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OtherNumberEntry,
+    ::testing::Combine(::testing::Values(OtherNumberCase{"HeaderOfAnotherSlip", true, "Read Error(102)", "50"},
+                                         OtherNumberCase{"LinesOfAnotherSlip", false, "Read Error(172)", "250"}),
+                       ::testing::Values(OtherNumberList{"SalesList", "", false},
+                                         OtherNumberList{"StaffTotals", kTantou, false},
+                                         OtherNumberList{"ProductTotals", "", true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
 TEST_F(SalesListTest, StaffTotalsGroupLinesUnderSortedStaffRows) {
   AddSlip(1001, D(2024, 4, 1), 5, {{"A", "", "1", "1000", "600"}}, 0, nullptr, "600", "佐藤花子");
   AddSlip(1002, D(2024, 4, 2), 5, {{"B", "", "1", "500", "100"}}, 0, nullptr, "100", "鈴木");
@@ -698,8 +758,8 @@ TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
 // A line file of several megabytes is read in parts side by side, cut where the index says a
 // slip's lines begin: the list is the one a single pass gives, whether the index names true
 // line starts or offsets inside lines, and a damaged line stops the list there with its one
-// message, the lines before it listed.
-enum class CutCase { TrueStarts, OffsetsInsideLines, DamagedLine };
+// message, the lines before it listed. A live entry whose lines are another slip's is told once.
+enum class CutCase { TrueStarts, OffsetsInsideLines, DamagedLine, LinesOfAnotherSlip };
 
 class SalesListInParts : public SalesListTest, public ::testing::WithParamInterface<CutCase> {};
 
@@ -721,6 +781,15 @@ TEST_P(SalesListInParts, ListsWhatOnePassLists) {
       ASSERT_FALSE(std::binary_search(files.lineStarts.begin(), files.lineStarts.end(), e.LineOffset));
       files.index = Encode(e) + files.index;
     }
+  } else if (GetParam() == CutCase::LinesOfAnotherSlip) {
+    // A live entry half-way in whose lines offset is the next slip's: every line is listed under
+    // its own number, and the damage is told once.
+    const size_t entry = kSlips / 2;
+    SlipIndexEntry e;
+    SpanReader in(std::string_view(files.index).substr(entry * kSlipIndexEntrySize, kSlipIndexEntrySize));
+    ASSERT_TRUE(Decode(in, e));
+    e.LineOffset = static_cast<int32_t>(files.lineStarts[(entry + 1) * kLines]);
+    files.index.replace(entry * kSlipIndexEntrySize, kSlipIndexEntrySize, Encode(e));
   } else if (GetParam() == CutCase::DamagedLine) {
     // The first line of a slip three quarters in gets a negative text length.
     const int slip = kSlips * 3 / 4;
@@ -734,7 +803,7 @@ TEST_P(SalesListInParts, ListsWhatOnePassLists) {
   const SalesRun run = Run(D(2024, 4, 1), D(2024, 5, 31));
   ExpectWholeList(grid, listedSlips, kLines, item);
   EXPECT_EQ(run.stopped, GetParam() == CutCase::DamagedLine);
-  if (GetParam() == CutCase::DamagedLine) {
+  if (GetParam() == CutCase::DamagedLine || GetParam() == CutCase::LinesOfAnotherSlip) {
     ASSERT_EQ(dialogs_.texts().size(), 1u);
     EXPECT_NE(dialogs_.texts()[0].find("172"), std::string::npos);
   } else {
@@ -743,11 +812,13 @@ TEST_P(SalesListInParts, ListsWhatOnePassLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, SalesListInParts,
-                         ::testing::Values(CutCase::TrueStarts, CutCase::OffsetsInsideLines, CutCase::DamagedLine),
+                         ::testing::Values(CutCase::TrueStarts, CutCase::OffsetsInsideLines, CutCase::DamagedLine,
+                                           CutCase::LinesOfAnotherSlip),
                          [](const ::testing::TestParamInfo<CutCase>& i) {
                            switch (i.param) {
                              case CutCase::TrueStarts: return std::string("TrueStarts");
                              case CutCase::OffsetsInsideLines: return std::string("OffsetsInsideLines");
+                             case CutCase::LinesOfAnotherSlip: return std::string("LinesOfAnotherSlip");
                              default: return std::string("DamagedLine");
                            }
                          });

@@ -359,11 +359,29 @@ TEST_P(YearlyUnread, TornTailIsNoRecord) {
   EXPECT_EQ(grid.cell(BalanceCol(12), 1), "550");
 }
 
+// The records carry a number, as a save writes them: records numbered 0 holding other bytes are
+// zeros followed by something, no torn tail.
+KyakuRec NumberedCustomer() {
+  KyakuRec r;
+  r.K_CODE = 9;
+  return r;
+}
+DataRec NumberedHeader() {
+  DataRec r;
+  r.BANGOU = 9;
+  return r;
+}
+NewkinRec NumberedPayment() {
+  NewkinRec r;
+  r.PaymentNo = 9;
+  return r;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, YearlyUnread,
-    ::testing::Values(UnreadCase{"Customers", kKokyakuDb, Encode(KyakuRec{}), 6, 100, "読み込みができませんでした。(Error=67)"},
-                      UnreadCase{"Slips", kSeikyuu1Db, Encode(DataRec{}), 14, 4000, "Read Error(102)"},
-                      UnreadCase{"Payments", kNyuukinDb, Encode(NewkinRec{}), 9, 4000, "Read Error(112)"}),
+    ::testing::Values(UnreadCase{"Customers", kKokyakuDb, Encode(NumberedCustomer()), 6, 100, "読み込みができませんでした。(Error=67)"},
+                      UnreadCase{"Slips", kSeikyuu1Db, Encode(NumberedHeader()), 14, 4000, "Read Error(102)"},
+                      UnreadCase{"Payments", kNyuukinDb, Encode(NumberedPayment()), 9, 4000, "Read Error(112)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(YearlyTest, ColumnTotalsOfAnEmptyTable) {

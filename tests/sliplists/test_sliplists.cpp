@@ -270,6 +270,37 @@ TEST_F(ListFolder, HistoryGoesOnAfterALineThatCannotBeRead) {
   EXPECT_EQ(Rows(SGR, 2, 3), (Table{{"1003", "ナット"}, {"1002", "ボルト"}, {"1001", "ボルト"}, {"1001", "ナット"}}));
 }
 
+// An entry whose line offset reaches no line of its slip (another customer's slip's lines, the
+// customer's own other slip's, none past the end): its slip is left out of the history, told once
+// with the line reader's code, never listed under another number. The history said nothing.
+struct MisplacedLinesCase {
+  const char* name;
+  int target;  // the lines slip 1001's entry reaches: those of slip 1000 + target, 0 past the end
+};
+
+class HistoryMisplacedLines : public ListFolder, public ::testing::WithParamInterface<MisplacedLinesCase> {};
+
+TEST_P(HistoryMisplacedLines, ToldOnce) {
+  const Stored first = addSlip(1001, Day(2024, 6, 10), "1200", "山田商店", {kBolt, kNut});
+  const Stored other = addSlip(1002, Day(2024, 6, 11), "1300", "他の客", {kBolt});
+  const Stored own = addSlip(1003, Day(2024, 6, 12), "1200", "山田商店", {kNut});
+  const int t = GetParam().target;
+  const int64_t reached = t == 2 ? other.lines : t == 3 ? own.lines : size("seikyuu2.db") + 100;
+  std::string index = bytes("main.idx");
+  StoreI32(index.data() + first.entry + 13, static_cast<int32_t>(reached));  // the line offset
+  put("main.idx", index);
+  StringGrid SGR(12, 11);
+  ASSERT_EQ(BuildCustomerHistory(store_, "1200", "", SGR, Width7), ListBuild::Built);
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{"Read Error(172)"});
+  EXPECT_EQ(Rows(SGR, 2, 3), (Table{{"1003", "ナット"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, HistoryMisplacedLines,
+                         ::testing::Values(MisplacedLinesCase{"AnotherCustomersSlip", 2},
+                                           MisplacedLinesCase{"OwnOtherSlip", 3},
+                                           MisplacedLinesCase{"PastTheEnd", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Records longer than a read are read whole wherever they lie: another customer's line, the
 // customer's own, and the header holding a one-off customer's typed name.
 TEST_F(ListFolder, HistoryReadsRecordsLongerThanARead) {

@@ -285,9 +285,11 @@ TYPED_TEST(TornTailOf, RecordNumberedZeroIsNoRecord) {
   EXPECT_NE(DecodeWhole(b, back), 0u);
 }
 
-// Zeros where an append was lost (a file system that kept the new size but not the bytes), and
-// any records numbered 0 up to the end, are a torn tail however long; a whole record numbered as
-// a save numbers it after them makes them damage.
+// Zeros where an append was lost (a file system that kept the new size but not the bytes) are a
+// torn tail however long. Zeros followed by anything are damage in the middle: a record numbered
+// as a save numbers it, whole or cut short, wherever the zeros end against the records numbered
+// 0 they read as, or any other bytes, even bytes that read as more records numbered 0 (those may
+// be a record after the zeros taken into their fields).
 TYPED_TEST(TornTailOf, ZerosAndRecordsNumberedZero) {
   constexpr const TypeParam* kind = nullptr;
   for (const size_t n : {1, 4, 40, 512, 4096, 70000})
@@ -296,9 +298,18 @@ TYPED_TEST(TornTailOf, ZerosAndRecordsNumberedZero) {
   r.Deleted = 0;
   std::string zeroNumbered = Encode(r);
   StoreI32(zeroNumbered.data(), 0);
-  EXPECT_TRUE(IsTornTail(zeroNumbered + zeroNumbered.substr(0, 9), kind));
-  EXPECT_TRUE(IsTornTail(zeroNumbered + std::string(512, '\0'), kind));
-  EXPECT_FALSE(IsTornTail(std::string(512, '\0') + Encode(r), kind));
+  EXPECT_FALSE(IsTornTail(zeroNumbered + zeroNumbered.substr(0, 9), kind));
+  EXPECT_FALSE(IsTornTail(zeroNumbered + std::string(512, '\0'), kind));
+  const std::string record = Encode(r);
+  // From four zeros on (a number 0): fewer are the low bytes of a number a save may write.
+  for (const size_t n : {4, 5, 40, 47, 48, 82, 100, 512, 4096}) {
+    const std::string zeros(n, '\0');
+    EXPECT_FALSE(IsTornTail(zeros + record, kind)) << n;
+    EXPECT_FALSE(IsTornTail(zeros + record + zeros, kind)) << n;
+    for (size_t cut = 1; cut < record.size(); ++cut)
+      EXPECT_FALSE(IsTornTail(zeros + record.substr(0, cut), kind)) << n << " zeros, cut at " << cut;
+    EXPECT_FALSE(IsTornTail(zeros + "\xFF", kind)) << n;
+  }
 }
 
 struct IndexEndCase {
