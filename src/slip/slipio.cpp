@@ -99,7 +99,7 @@ FlagOutcome FlagVersion(StoreChange& change, FileStream* s1, FileStream* s2, con
   }
   if (e.LineOffset < 0 || e.LineOffset >= lineEnd) return out;
   bool writeFailed = false;
-  const bool walked = s2 && WalkRecords<SeqRec>(*s2, e.LineOffset, &SEQ2_READ_Rec, [&](int64_t at, const SeqRec& l) {
+  const auto flagLine = [&](int64_t at, const SeqRec& l) {
     if (at >= lineEnd || l.BANGOU != number) return false;
     if (l.Deleted != 0) return true;
     const int64_t next = s2->position();
@@ -108,7 +108,10 @@ FlagOutcome FlagVersion(StoreChange& change, FileStream* s1, FileStream* s2, con
       return false;
     }
     return true;
-  });
+  };
+  // A torn tail right after the version's lines (a power cut's zeros) is no line of it: the
+  // reader tells it, and the version is flagged whole.
+  const bool walked = s2 && WalkRecords<SeqRec>(*s2, e.LineOffset, &SEQ2_READ_Rec, flagLine, AtTornTail::End);
   if (walked && !writeFailed) return out;
   Warn("seikyuu2.dbが削除できませんでした。");
   return writeFailed ? FlagOutcome::WriteFailed : FlagOutcome::Damaged;

@@ -110,5 +110,57 @@ INSTANTIATE_TEST_SUITE_P(Damage, SaveOverTail,
                                             ::testing::Values(TailCase{"AfterAFragment", 0})),
                          CaseName);
 
+// A deletion writes no record, only Deleted bytes: a zero tail after the records stays as found,
+// and the reader that meets it tells it, but it is no part of the record deleted. The deletion goes
+// through, the record is no longer live, and the database is not in doubt (the slip whose lines end
+// seikyuu2.db: its walk met the zeros and took them for damage in its own lines, and every later
+// save was refused).
+class DeleteBeforeTail : public SaveOverTail {};
+
+TEST_P(DeleteBeforeTail, FlagsTheRecordAndLeavesTheTailAsFound) {
+  const Base& base = GeneratedBase();
+  OpCase c = std::get<0>(GetParam());
+  c.key = c.op == Op::DeleteSlip ? base.lastSlip : KeyOf(c.op, base);
+  const TailCase& tail = std::get<1>(GetParam());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SetProgramFolder(dir.path().toStdString());
+  Files found = base.files;
+  for (const std::string& name : WrittenBy(c.op)) found[name] += std::string(tail.zeros, '\0');
+  Restore(found);
+  ResetUnderscoreCopies();
+  {
+    Session ss;
+    ScriptedDialogs boxes;
+    const OpResult r = RunOp(ss, c, &boxes);
+    ss.store.closeAll();
+    EXPECT_TRUE(r.succeeded) << c.name;
+    EXPECT_EQ(ss.abnormal, 0) << c.name;
+    for (const RecordedBox& b : boxes.boxes)
+      EXPECT_TRUE(b.icon == MsgIcon::Information || b.icon == MsgIcon::Question || b.text.rfind("Read Error(", 0) == 0)
+          << utf8(b.text);
+  }
+  const Files now = RecordFiles(Snapshot());
+  for (const std::string& name : WrittenBy(c.op)) {
+    EXPECT_EQ(now.at(name).size(), found.at(name).size()) << name;
+    EXPECT_EQ(now.at(name).substr(now.at(name).size() - tail.zeros), std::string(tail.zeros, '\0')) << name;
+  }
+  const LiveDb live = ReadLive();
+  switch (KindOf(c.op)) {
+    case Kind::Slip: EXPECT_EQ(live.slips.count(c.key), 0u); break;
+    case Kind::Customer: EXPECT_EQ(live.customers.count(c.key), 0u); break;
+    case Kind::Payment: EXPECT_EQ(live.payments.count(c.key), 0u); break;
+    case Kind::Database: break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroTails, DeleteBeforeTail,
+                         ::testing::Combine(::testing::Values(OpCase{"DeleteLastSlip", Op::DeleteSlip},
+                                                              OpCase{"DeleteCustomer", Op::DeleteCustomer},
+                                                              OpCase{"DeletePayment", Op::DeletePayment}),
+                                            ::testing::Values(TailCase{"BeforeZeros40", 40},
+                                                              TailCase{"BeforeZeros4096", 4096})),
+                         CaseName);
+
 }  // namespace
 }  // namespace vm::durability

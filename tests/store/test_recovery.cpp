@@ -1240,8 +1240,10 @@ TEST_P(RepairCutOffBeforeItsCopiesWereGivenUp, IsToldAgain) {
 
   EXPECT_EQ(repair(), RecoveryResult::Repaired);
   EXPECT_EQ(message_, first) << utf8(message_);
-  for (const auto& [n, bytes] : repaired)
-    if (n[0] != '_') EXPECT_EQ(fileBytes(n), bytes) << n;
+  for (const auto& [n, bytes] : repaired) {
+    if (n[0] == '_') continue;
+    EXPECT_EQ(fileBytes(n), bytes) << n;
+  }
   EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
 }
 
