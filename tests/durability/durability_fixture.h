@@ -662,6 +662,19 @@ inline void CompareCounts(const char* what, const std::map<int32_t, V>& want, co
       out.push_back(std::string(what) + " " + std::to_string(k) + ": " + text(got, k) + " for " + text(want, k));
 }
 
+// The statement of one customer over the days from..to, as the billing window computes it.
+inline billing::StatementResult StatementOver(DataStore& store, int32_t code, DateTime from, DateTime to) {
+  billing::StatementRequest req;
+  req.code = code;
+  req.customer.K_CODE = code;
+  req.custom = true;
+  req.periods.PeriodStart = from;
+  req.periods.PeriodEnd = to;
+  StringGrid sg0(billing::kSg0Cols, billing::kSg0Rows);
+  billing::ResetSg0(sg0);
+  return billing::ComputeStatement(store, sg0, req);
+}
+
 // Every slip, payment and customer counted once by the lists and tables that sum them, each
 // built as its window builds it: the sales list (一覧), the lists window's sales and payment
 // lists, the payment window's list, the customer list, and for the customers given the statement
@@ -752,15 +765,7 @@ inline std::vector<std::string> CountedOnceAsStored(const LiveDb& live, const st
     }
 
   for (int32_t code : customers) {  // the statement over all dates
-    billing::StatementRequest req;
-    req.code = code;
-    req.customer.K_CODE = code;
-    req.custom = true;
-    req.periods.PeriodStart = from;
-    req.periods.PeriodEnd = to;
-    StringGrid sg0(billing::kSg0Cols, billing::kSg0Rows);
-    billing::ResetSg0(sg0);
-    const billing::StatementResult r = billing::ComputeStatement(store, sg0, req);
+    const billing::StatementResult r = StatementOver(store, code, from, to);
     std::map<int32_t, Currency> want{{code, grossAll[code]}}, got{{code, r.sums.GrossSum}};
     CompareCounts("statement, sales of customer", want, got, out);
     want = {{code, paidAll[code]}};

@@ -39,15 +39,7 @@ std::optional<bool> ListsPaymentList(DataStore&, int32_t) {
 }
 
 std::optional<bool> Statement(DataStore& store, int32_t code) {
-  billing::StatementRequest req;
-  req.code = code;
-  req.customer.K_CODE = code;
-  req.custom = true;
-  req.periods.PeriodStart = kFrom;
-  req.periods.PeriodEnd = kTo;
-  StringGrid sg0(billing::kSg0Cols, billing::kSg0Rows);
-  billing::ResetSg0(sg0);
-  const billing::StatementResult r = billing::ComputeStatement(store, sg0, req);
+  const billing::StatementResult r = StatementOver(store, code, kFrom, kTo);
   EXPECT_EQ(r.readFailed, r.KIN[5].empty());
   return !r.readFailed;
 }

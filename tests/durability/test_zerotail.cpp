@@ -27,6 +27,18 @@ std::vector<std::string> WrittenBy(Op op) {
   return {};
 }
 
+// The base files, each record file the operation writes ending in the tail, as the folder `dir`
+// holds them now, without copies.
+Files RestoreWithTail(const QTemporaryDir& dir, const Base& base, Op op, const TailCase& tail) {
+  SetProgramFolder(dir.path().toStdString());
+  Files found = base.files;
+  for (const std::string& name : WrittenBy(op))
+    found[name] += tail.zeros ? std::string(tail.zeros, '\0') : base.files.at(name).substr(0, 10);
+  Restore(found);
+  ResetUnderscoreCopies();
+  return found;
+}
+
 class SaveOverTail : public ::testing::TestWithParam<std::tuple<OpCase, TailCase>> {
  protected:
   void TearDown() override {
@@ -51,12 +63,7 @@ TEST_P(SaveOverTail, GoesWhereTheWholeRecordsEndAndIsFoundByEveryWalk) {
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  SetProgramFolder(dir.path().toStdString());
-  Files found = base.files;
-  for (const std::string& name : WrittenBy(c.op))
-    found[name] += tail.zeros ? std::string(tail.zeros, '\0') : base.files.at(name).substr(0, 10);
-  Restore(found);
-  ResetUnderscoreCopies();
+  const Files found = RestoreWithTail(dir, base, c.op, tail);
   {
     Session ss;
     ScriptedDialogs boxes;
@@ -124,11 +131,7 @@ TEST_P(DeleteBeforeTail, FlagsTheRecordAndLeavesTheTailAsFound) {
   const TailCase& tail = std::get<1>(GetParam());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  SetProgramFolder(dir.path().toStdString());
-  Files found = base.files;
-  for (const std::string& name : WrittenBy(c.op)) found[name] += std::string(tail.zeros, '\0');
-  Restore(found);
-  ResetUnderscoreCopies();
+  const Files found = RestoreWithTail(dir, base, c.op, tail);
   {
     Session ss;
     ScriptedDialogs boxes;

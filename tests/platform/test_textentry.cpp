@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted_dialogs.h"
+#include "support/context_menu.h"
 
 namespace vm {
 namespace {
@@ -38,35 +39,6 @@ const char* Name(Way w) {
 const char* Name(Field f) { return f == Field::Line ? "Line" : f == Field::Combo ? "Combo" : "Memo"; }
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// Right-clicks the field where a hand would and picks the paste item of the menu that opens (the
-// window system turns the right button into the menu's event; offscreen the test gives it).
-void PasteByMenu(QWidget* field) {
-  const QPoint at = field->rect().center();
-  bool picked = false;
-  auto pick = [&picked] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || picked) return;
-    picked = true;
-    QAction* paste = nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text().contains(QLatin1String("Paste")) || a->text().contains(U("貼り付け"))) paste = a;
-    ASSERT_NE(paste, nullptr);
-    ASSERT_TRUE(paste->isEnabled());
-    const QPoint item = menu->actionGeometry(paste).center();
-    QTest::mouseMove(menu, item);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
-  };
-  QTimer whileOpen;  // a menu that runs its own loop is picked from there
-  QObject::connect(&whileOpen, &QTimer::timeout, pick);
-  whileOpen.start(5);
-  QTest::mouseMove(field, at);
-  QTest::mouseClick(field, Qt::RightButton, {}, at);
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
-  QApplication::sendEvent(field, &menu);
-  pick();
-  EXPECT_TRUE(picked);
-}
 
 // Drags a text from another program over the field and drops it at the field's end.
 void Drop(QWidget* target, const QString& text) {
@@ -128,7 +100,7 @@ class EntryForm : public ::testing::Test {
         break;
       case Way::Menu:
         QGuiApplication::clipboard()->setText(text);
-        PasteByMenu(f == Field::Memo ? memo->viewport() : w);
+        EXPECT_TRUE(test::PickFromContextMenu(f == Field::Memo ? memo->viewport() : w));
         break;
       case Way::Drop:
         Drop(f == Field::Memo ? memo->viewport() : w, text);

@@ -27,6 +27,7 @@
 #include "slip/slipio.h"
 #include "slipentry/mainwindow.h"
 #include "store/records.h"
+#include "support/context_menu.h"
 #include "store/sessioncopies.h"
 
 namespace vm {
@@ -45,39 +46,6 @@ void Click(QWidget* w, QPoint at) {
   QTest::mouseClick(w, Qt::LeftButton, {}, at);
 }
 
-// A right click on the field and a click on the menu's paste item ("貼り付け", or Qt's own
-// "Paste" where its texts are not translated), or the item of the caption given. Offscreen the
-// test gives the menu's event that the window system makes of the right button.
-void PasteByMenu(QWidget* field, const QString& caption = {}) {
-  const QPoint at = field->rect().center();
-  bool picked = false;
-  auto pick = [&picked, &caption] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || picked) return;
-    picked = true;
-    QAction* paste = nullptr;
-    for (QAction* a : menu->actions()) {
-      const QString t = a->text();
-      if (caption.isEmpty() ? t == U("貼り付け") || t.startsWith(U("&Paste")) || t.startsWith(U("貼り付け(&P)"))
-                            : t == caption)
-        paste = a;
-    }
-    ASSERT_NE(paste, nullptr);
-    const QPoint item = menu->actionGeometry(paste).center();
-    QTest::mouseMove(menu, item);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
-  };
-  QTimer whileOpen;  // a menu that runs its own loop is picked from there
-  QObject::connect(&whileOpen, &QTimer::timeout, pick);
-  whileOpen.start(5);
-  QTest::mouseMove(field, at);
-  QTest::mouseClick(field, Qt::RightButton, {}, at);
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
-  QApplication::sendEvent(field, &menu);
-  pick();
-  EXPECT_TRUE(picked);
-}
-
 void EnterBy(QWidget* field, Way way, const QString& text) {
   switch (way) {
     case Way::CtrlV:
@@ -86,7 +54,7 @@ void EnterBy(QWidget* field, Way way, const QString& text) {
       break;
     case Way::Menu:
       QGuiApplication::clipboard()->setText(text);
-      PasteByMenu(field);
+      EXPECT_TRUE(test::PickFromContextMenu(field));
       break;
     case Way::InputMethod: {
       // The kana typed show as the pre-edit, then the input method commits its conversion.
@@ -266,7 +234,7 @@ TEST_F(EntryWindowTest, CellPasteOfTheGridMenuRefusesWhatTheFilesCannotHold) {
   w_->SG1.setCell(kItem, 1, std::string());
   OpenCell(kItem);
   QGuiApplication::clipboard()->setText(U("𠮷野家😀ビル\r\n"));
-  PasteByMenu(w_->Edit1, U("セル貼り付け"));
+  EXPECT_TRUE(test::PickFromContextMenu(w_->Edit1, U("セル貼り付け")));
   EXPECT_EQ(w_->SG1.cell(kItem, 1), sj("野家ビル"));
   EXPECT_EQ(w_->Edit1->text(), U("野家ビル"));
   EXPECT_EQ(dialogs_.beeps, 1);

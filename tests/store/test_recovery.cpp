@@ -610,25 +610,33 @@ struct ZeroTailCase {
 
 void PrintTo(const ZeroTailCase& c, std::ostream* os) { *os << c.file << " + " << c.zeros << " zeros"; }
 
-class ZeroTail : public RecoveryTest, public ::testing::WithParamInterface<ZeroTailCase> {};
-
-TEST_P(ZeroTail, IsCutWhereTheSessionAppendedItAndNamesNoNumberZero) {
-  const ZeroTailCase& c = GetParam();
-  const std::map<std::string_view, std::string> before = SmallStore().files;
-  std::map<std::string_view, std::string> after = before;
+// The small store with what a session appended: slip 1003 (its header, two lines and, when
+// `entry`, its index entry; without it the save was cut off before its entry), customer 1003 and
+// payment 4.
+std::map<std::string_view, std::string> WithSessionAppends(std::map<std::string_view, std::string> files, bool entry) {
   DataRec h;
   h.BANGOU = 1003;
   h.K_CODE = 1001;
   SeqRec l;
   l.BANGOU = 1003;
   l.ItemName = "item";
-  after[kMainIdx] += Encode(SlipIndexEntry{1003, 0, kFormatVersion, static_cast<int32_t>(after[kSeikyuu1Db].size()),
-                                           static_cast<int32_t>(after[kSeikyuu2Db].size())});
-  after[kSeikyuu1Db] += Encode(h);
-  after[kSeikyuu2Db] += Encode(l) + Encode(l);
-  after[kKokyakuIdx] += Encode(CustomerIndexEntry{1003, 0, static_cast<int32_t>(after[kKokyakuDb].size())});
-  after[kKokyakuDb] += Record<KyakuRec>(1003, "new");
-  after[kNyuukinDb] += Record<NewkinRec>(4, "new");
+  if (entry)
+    files[kMainIdx] += Encode(SlipIndexEntry{1003, 0, kFormatVersion, static_cast<int32_t>(files[kSeikyuu1Db].size()),
+                                             static_cast<int32_t>(files[kSeikyuu2Db].size())});
+  files[kSeikyuu1Db] += Encode(h);
+  files[kSeikyuu2Db] += Encode(l) + Encode(l);
+  files[kKokyakuIdx] += Encode(CustomerIndexEntry{1003, 0, static_cast<int32_t>(files[kKokyakuDb].size())});
+  files[kKokyakuDb] += Record<KyakuRec>(1003, "new");
+  files[kNyuukinDb] += Record<NewkinRec>(4, "new");
+  return files;
+}
+
+class ZeroTail : public RecoveryTest, public ::testing::WithParamInterface<ZeroTailCase> {};
+
+TEST_P(ZeroTail, IsCutWhereTheSessionAppendedItAndNamesNoNumberZero) {
+  const ZeroTailCase& c = GetParam();
+  const std::map<std::string_view, std::string> before = SmallStore().files;
+  const std::map<std::string_view, std::string> after = WithSessionAppends(before, true);
   for (const int copies : {0, 1, 2}) {
     SCOPED_TRACE(copies == 0 ? "no copies" : copies == 1 ? "copies before the session" : "copies holding the zeros");
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
@@ -682,18 +690,7 @@ class CopyTail : public RecoveryTest, public ::testing::WithParamInterface<CopyT
 TEST_P(CopyTail, IsNoRecordAndTheCutOffSaveIsTakenBackAsWithout) {
   const CopyTailCase& c = GetParam();
   const std::map<std::string_view, std::string> before = SmallStore().files;
-  std::map<std::string_view, std::string> after = before;
-  DataRec h;
-  h.BANGOU = 1003;
-  h.K_CODE = 1001;
-  SeqRec l;
-  l.BANGOU = 1003;
-  l.ItemName = "item";
-  after[kSeikyuu1Db] += Encode(h);
-  after[kSeikyuu2Db] += Encode(l) + Encode(l);
-  after[kKokyakuIdx] += Encode(CustomerIndexEntry{1003, 0, static_cast<int32_t>(after[kKokyakuDb].size())});
-  after[kKokyakuDb] += Record<KyakuRec>(1003, "new");
-  after[kNyuukinDb] += Record<NewkinRec>(4, "new");
+  const std::map<std::string_view, std::string> after = WithSessionAppends(before, false);
   auto run = [&](const std::map<std::string_view, std::string>& copies) {
     for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove(e.path());
     putCopies(copies);

@@ -1,7 +1,9 @@
 // A field's context menu opened by a right click, as the user opens it: the menu runs its own
 // event loop, so it is closed from a timer once it shows.
 #pragma once
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -58,6 +60,48 @@ inline bool RightClickThenCloseMenu(QWidget* target, QPoint at, MenuClosing clos
   if (QWidget* left = QApplication::activePopupWidget()) left->close();
   ActivationBack(target->window());
   return shown;
+}
+
+// Right-clicks the field where a hand would and picks an item of the menu that opens: its paste
+// item ("貼り付け", Qt's own "貼り付け(&P)", or "&Paste" where its texts are not translated) unless
+// `caption` names another. Offscreen the test gives the menu's event that the window system makes of the right
+// button. Returns whether the item was picked.
+inline bool PickFromContextMenu(QWidget* field, const QString& caption = {}) {
+  const QPoint at = field->rect().center();
+  bool shown = false, picked = false;
+  auto pick = [&shown, &picked, &caption] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || shown) return;
+    shown = true;
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions()) {
+      const QString t = a->text();
+      const QString paste = QString::fromUtf8("貼り付け");
+      if (caption.isEmpty() ? t == paste || t.startsWith(paste + QLatin1String("(&P)")) ||
+                                  t.startsWith(QLatin1String("&Paste")) || t.startsWith(QLatin1String("Paste"))
+                            : t == caption)
+        item = a;
+    }
+    if (!item || !item->isEnabled()) {
+      menu->close();
+      return;
+    }
+    picked = true;
+    const QPoint center = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, center);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, center);
+  };
+  QTimer whileOpen;  // a menu that runs its own loop is picked from there
+  QObject::connect(&whileOpen, &QTimer::timeout, pick);
+  whileOpen.start(5);
+  QTest::mouseMove(field, at);
+  QTest::mouseClick(field, Qt::RightButton, {}, at);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+  QApplication::sendEvent(field, &menu);
+  pick();
+  // A menu left open by a failure does not hang the test.
+  if (QWidget* left = QApplication::activePopupWidget()) left->close();
+  return picked;
 }
 
 }  // namespace vm::test
