@@ -224,21 +224,6 @@ int64_t AppendRecordBytes(FileStream& s, std::string_view bytes) {
 
 namespace {
 
-// 1 when the bytes from `at` to the end of the file are all 0, 0 when one is not, -1 when they
-// cannot be read.
-int ZerosFrom(FileStream& s, int64_t at) {
-  const int64_t size = s.size();
-  if (size < 0 || !s.seek(at)) return -1;
-  std::string chunk;
-  for (int64_t left = size - at; left > 0;) {
-    chunk.resize(static_cast<size_t>(std::min<int64_t>(left, FileStream::kReadAhead)));
-    if (!s.readExact(chunk.data(), chunk.size())) return -1;
-    if (chunk.find_first_not_of('\0') != std::string::npos) return 0;
-    left -= static_cast<int64_t>(chunk.size());
-  }
-  return 1;
-}
-
 template <class Rec>
 int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
   const int64_t size = s.size();

@@ -383,6 +383,19 @@ bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_
   return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
 }
 
+int ZerosFrom(FileStream& s, int64_t at) {
+  const int64_t size = s.size();
+  if (size < 0 || at < 0 || !s.seek(at)) return -1;
+  std::string chunk;
+  for (int64_t left = size - at; left > 0;) {
+    chunk.resize(static_cast<size_t>(std::min<int64_t>(left, FileStream::kReadAhead)));
+    if (!s.readExact(chunk.data(), chunk.size())) return -1;
+    if (chunk.find_first_not_of('\0') != std::string::npos) return 0;
+    left -= static_cast<int64_t>(chunk.size());
+  }
+  return 1;
+}
+
 namespace {
 
 template <class Rec>
@@ -390,13 +403,12 @@ bool TornTailFrom(FileStream& s, int64_t at) {
   const int64_t left = s.size() - at;
   const auto* kind = static_cast<const Rec*>(nullptr);
   if (at < 0 || left <= 0) return false;
-  // What is longer than any record is no tail of one, unless it reads as records numbered 0.
+  // What is longer than any record is no tail of one, unless it is zeros to the end; those are
+  // looked at a read at a time, however long.
   if (left >= static_cast<int64_t>(LongestRecord(kind))) {
-    char number[4];
-    if (!s.seek(at) || !s.readExact(number, 4) || LoadI32(number) != 0) {
-      s.seek(at);
-      return false;
-    }
+    const bool zeros = ZerosFrom(s, at) == 1;
+    s.seek(at);
+    return zeros;
   }
   std::string tail(static_cast<size_t>(left), '\0');
   const bool read = s.seek(at) && s.readExact(tail.data(), tail.size());

@@ -163,6 +163,10 @@ enum class AtTornTail {
          // statement, the ledger, the yearly table and the lists of payments and customers)
 };
 
+// 1 when the bytes of the file from `at` to its end are all 0 (a zero tail, or nothing), 0 when
+// one is not, -1 when they cannot be read. Reads a read buffer at a time; moves the position.
+int ZerosFrom(FileStream& s, int64_t at);
+
 // True when the bytes of the file from `at` to its end are a torn tail of Rec's file.
 bool TornTailAt(FileStream& s, int64_t at, const DataRec*);
 bool TornTailAt(FileStream& s, int64_t at, const SeqRec*);

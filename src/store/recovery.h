@@ -22,10 +22,10 @@
 //
 // Such traces can only lie in what the cut-off session wrote: the records and entries appended
 // since it took its underscore copies (after the copy's whole ones: a zero tail or torn entry at
-// the copy's end is no record, and a save writes over it), and the Deleted bytes it set since. So the repair runs only
-// when those copies are left (a session that ends normally removes them), and acts only on traces
-// that lie in that difference (a flag it completes may fall on an earlier record: the version the
-// change replaced). Only a whole copy set counts, a copy of each of the seven data files
+// the copy's end is no record, and a save writes over it), and the Deleted bytes it set since.
+// So the repair runs only when those copies are left (a session that ends normally removes them),
+// and acts only on traces that lie in that difference (a flag it completes may fall on an earlier
+// record: the version the change replaced). Only a whole copy set counts, a copy of each of the seven data files
 // (LeftCopySet; never the times of the files; none stands for an empty one where the folder has
 // not the file either, as an earlier version left its sets): a set cut off while it was taken,
 // removed or renamed is no session's copies, and one an earlier version left without the copy of

@@ -5,9 +5,10 @@
 // no record, is cut first), and the only byte rewritten is the Deleted byte of a record or entry.
 // A change therefore remembers, per file, the size it had before its first append, where a zero
 // tail it cut began, and every Deleted byte it set; undoing it clears those bytes, cuts the files
-// back (the zeros put back), syncs them and reads them back. An undo that got through leaves the data as it was before the change:
-// the failure is reported and the next change may try again. Only an undo that did not get
-// through leaves the files in doubt (the caller then marks the database abnormal).
+// back (the zeros put back), syncs them and reads them back. An undo that got through leaves the
+// data as it was before the change: the failure is reported and the next change may try again.
+// Only an undo that did not get through leaves the files in doubt (the caller then marks the
+// database abnormal).
 //
 // Durability: sync(file) makes what the change wrote to that file so far durable. The callers
 // sync a data file after its record was appended and read back and before the index entry that
