@@ -143,14 +143,29 @@ void BM_CorrectPayment(benchmark::State& state) {
   });
 }
 
-// A new payment under the next number: nyuukin.db walked for where its whole records end when its
-// last byte is 0 (it has no index to start from), the record appended, read back and synced.
+// A new payment under the next number: the record appended where the walk of nyuukin.db kept from
+// the session's earlier payments ends (it has no index), read back and synced.
 void BM_NewPayment(benchmark::State& state) {
   Session s;
   vm::MakeUnderscoreCopies();
   vm::StringGrid grid(vm::payments::kColCount, vm::payments::kStartRows);
   uint8_t declined = 0;
   Measure(state, {}, [&] {
+    vm::payments::HAKUSI(grid);
+    grid.setRowCells(2, {"", "1001", vm::sj("山田商店"), "2025/03/10", "54321", "", vm::sj("振込"), "", ""});
+    if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
+      state.SkipWithError("failed");
+  });
+}
+
+// The first new payment of a session: nothing kept yet, so nyuukin.db is walked from its start for
+// where every walk ends and the largest number stored.
+void BM_NewPaymentFirstOfSession(benchmark::State& state) {
+  vm::MakeUnderscoreCopies();
+  vm::StringGrid grid(vm::payments::kColCount, vm::payments::kStartRows);
+  uint8_t declined = 0;
+  Measure(state, {}, [&] {
+    Session s;
     vm::payments::HAKUSI(grid);
     grid.setRowCells(2, {"", "1001", vm::sj("山田商店"), "2025/03/10", "54321", "", vm::sj("振込"), "", ""});
     if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)
@@ -340,6 +355,7 @@ VM_BENCH(BM_SaveSlipWithoutLines);
 VM_BENCH(BM_RegisterCustomer);
 VM_BENCH(BM_CorrectPayment);
 VM_BENCH(BM_NewPayment);
+VM_BENCH(BM_NewPaymentFirstOfSession);
 VM_BENCH(BM_SaveSlipNewOverZeroTail);
 VM_BENCH(BM_RegisterCustomerOverZeroTail);
 VM_BENCH(BM_NewPaymentOverZeroTail);

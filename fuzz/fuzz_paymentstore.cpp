@@ -1,9 +1,12 @@
 // Registering, correcting and deleting a payment over a damaged nyuukin.db or set.db. No crash;
-// a failure leaves nyuukin.db byte for byte as it was; a registration only writes its record
-// where the whole records end (over a zero tail, else at the end) and flags earlier versions (a
-// correction leaves exactly one live version, the new one); a deletion flags at most one record.
+// a failure leaves nyuukin.db byte for byte as it was; a registration goes through only where the
+// whole records from the start run to the end of the file or to a zero tail, writes its record
+// right after them and flags earlier versions (a correction leaves exactly one live version, the
+// new one); a new payment's number is above every one stored; a deletion flags at most one record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "fuzz_folder.h"
 #include "payments/paymentlist.h"
@@ -30,15 +33,19 @@ int FlagsOnly(const std::string& before, const std::string& after) {
   return flagged;
 }
 
-// Where a registration writes in `bytes`: after the records that lie whole from the start when
-// only zeros follow them, else at the end.
-size_t WritesAt(std::string_view bytes) {
+// Where a registration writes in `bytes`: after the records that lie whole from the start, when
+// only zeros follow them; nullopt when anything else does (no walk reaches past it). largest: the
+// largest number among them.
+std::optional<size_t> WritesAt(std::string_view bytes, int32_t& largest) {
   size_t at = 0;
+  largest = 0;
   for (RecordExtent e; at < bytes.size(); at += e.size) {
     e = MeasureRecord(bytes.substr(at), static_cast<const NewkinRec*>(nullptr));
     if (e.kind != RecordExtent::Whole) break;
+    largest = std::max(largest, LoadI32(bytes.data() + at));
   }
-  return bytes.find_first_not_of('\0', at) == std::string_view::npos ? at : bytes.size();
+  if (bytes.find_first_not_of('\0', at) != std::string_view::npos) return std::nullopt;
+  return at;
 }
 
 }  // namespace
@@ -92,13 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (r != RegisterResult::Registered) std::abort();
-  const size_t at = WritesAt(before);
+  int32_t largest = 0;
+  const std::optional<size_t> reached = WritesAt(before, largest);
+  if (!reached) std::abort();  // written where no walk finds it
+  const size_t at = *reached;
   FlagsOnly(before.substr(0, at), after);
   // The bytes written are one record of the number, live.
   SpanReader tail(std::string_view(after).substr(at));
   NewkinRec rec;
   if (!Decode(tail, rec) || tail.remaining() != 0 || rec.Deleted || std::to_string(rec.PaymentNo) != sg1.cell(kNo, 2))
     std::abort();
+  if (op == 0 && rec.PaymentNo <= largest) std::abort();  // a number already stored
   if (op == 1) {
     auto s = OpenDataFile(kNyuukinDb, OpenMode::ReadOnly);
     int live = 0;

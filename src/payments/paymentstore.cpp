@@ -1,5 +1,7 @@
 #include "payments/paymentstore.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +26,33 @@ const std::string& FlagError() {
   return t;
 }
 
+const std::string& DamagedError() {
+  static const std::string t = sj("nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
+                                  "バックアップファイルから nyuukin.db を復元してください。\r\n\r\n");
+  return t;
+}
+
+// The walk kept for nyuukin.db as it stands now; nothing kept when its state cannot be told.
+void KeepWalk(DataStore& store, const FileStream& db, const RecordsReach& reach) {
+  auto& kept = store.paymentsWalk();
+  kept.reset();
+  if (const auto stamp = db.stamp()) kept = DataStore::PaymentsWalk{*stamp, reach};
+}
+
+// Where the walks of nyuukin.db end: the walk kept while the file is as the program's own saves
+// left it, else a new one from its start (kept in turn). With visit, every record is looked at.
+std::optional<RecordsReach> WalkPayments(DataStore& store, FileStream& db,
+                                         const std::function<void(int64_t, int32_t, bool)>& visit = {}) {
+  const auto& kept = store.paymentsWalk();
+  if (!visit && kept && db.stamp() == kept->stamp) return kept->reach;
+  const auto reach = WalkToEnd(db, static_cast<const NewkinRec*>(nullptr), visit);
+  if (reach)
+    KeepWalk(store, db, *reach);
+  else
+    store.paymentsWalk().reset();
+  return reach;
+}
+
 // The number column 0 holds, if any.
 std::optional<int32_t> RowNumber(const StringGrid& g, int row) {
   const std::string& t = g.cell(kNo, row);
@@ -33,7 +62,7 @@ std::optional<int32_t> RowNumber(const StringGrid& g, int row) {
 
 }  // namespace
 
-std::optional<int32_t> BANGOU_CALL(DataStore& store) {
+std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored) {
   SetRec rec;
   FileStream* s = store.setDb();
   // A counter that cannot be read refuses the number with this one coded message.
@@ -41,10 +70,19 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store) {
     ShowInfo(NumberError());
     return std::nullopt;
   }
-  const int32_t v = rec.NextPaymentNo;
-  // At the largest number the counter cannot move on, and below 1 it holds no number a save may
-  // write (one wrapped round by an earlier version): no number, and nothing written.
-  if (v < 1 || v == std::numeric_limits<int32_t>::max()) {
+  int32_t v = rec.NextPaymentNo;
+  // Below 1 the counter holds no number a save may write (one wrapped round by an earlier
+  // version): no number, and nothing written.
+  if (v < 1) {
+    ShowInfo(NumberError());
+    return std::nullopt;
+  }
+  // set.db copied back from an older day, or made anew, holds less than nyuukin.db: the number
+  // goes above every payment stored, so that none is live twice.
+  const bool raised = v <= largestStored;
+  if (raised) v = largestStored == std::numeric_limits<int32_t>::max() ? largestStored : largestStored + 1;
+  // At the largest number the counter cannot move on.
+  if (v == std::numeric_limits<int32_t>::max()) {
     ShowInfo(NumberError());
     return std::nullopt;
   }
@@ -53,6 +91,9 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store) {
     ShowInfo(NumberError());
     return std::nullopt;
   }
+  if (raised)
+    ShowInfo(sj("入金№の使用最大値は [ ") + std::to_string(largestStored) + sj(" ] です。") + "\r\n\r\n" +
+             sj("入金№の開始番号を [ ") + std::to_string(v) + sj(" ] に設定しました。"));
   return v;
 }
 
@@ -139,28 +180,27 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   // The earlier versions are only looked up here; they are flagged once the new one is safe.
   // Every live one: a correction cut off between its two syncs leaves two.
   std::vector<int64_t> earlier;
-  KnownRecord last;  // the last record the walk read
-  bool walked = true;
-  if (existing) {
-    walked = WalkRecords<NewkinRec>(*db, 0, &TryReadRecord, [&](int64_t at, const NewkinRec& r) {
-      if (!r.Deleted && r.PaymentNo == *existing) earlier.push_back(at);
-      last = {at, r.PaymentNo};
-      return true;
-    });
+  const std::optional<RecordsReach> reach =
+      existing ? WalkPayments(store, *db, [&](int64_t at, int32_t key, bool deleted) {
+        if (!deleted && key == *existing) earlier.push_back(at);
+      })
+               : WalkPayments(store, *db);
+  if (!reach) {
+    if (existing)
+      ShowInfo(FlagError());
+    else
+      ShowWarning(sj("書込みError(010)です。\r\n"));
+    return RegisterResult::Failed;
+  }
+  // No index leads to a payment: one written where the walks stop short of it would be told
+  // registered and then never listed, billed or found again.
+  if (!reach->reachesEnd) {
+    ShowWarning(DamagedError());
+    return RegisterResult::Failed;
   }
   // The payment goes right after the last whole record, over a zero tail (no record) that a power
-  // cut may have left, so that every walk from the start reaches it.
-  const int64_t start = RecordsEnd(*db, static_cast<const NewkinRec*>(nullptr), last);
-  // A walk that stopped at a zero tail has read every record; one that stopped at anything else
-  // has not.
-  if (existing && (start < 0 || (!walked && start == db->size()))) {
-    ShowInfo(FlagError());
-    return RegisterResult::Failed;
-  }
-  if (start < 0) {
-    ShowWarning(sj("書込みError(010)です。\r\n"));
-    return RegisterResult::Failed;
-  }
+  // cut may have left.
+  const int64_t start = reach->end;
   if (!earlier.empty() && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
     declined = 1;
     return RegisterResult::Refused;
@@ -170,7 +210,7 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   if (existing) {
     number = *existing;
   } else {
-    auto n = BANGOU_CALL(store);
+    auto n = BANGOU_CALL(store, reach->largestKey);
     if (!n) return RegisterResult::Failed;
     number = *n;
     sg1.setCell(kNo, row, std::to_string(number));
@@ -182,6 +222,7 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   StoreChange change;
   const bool cut = change.appending(*db, start);
   auto failed = [&](const std::string& message) {
+    store.paymentsWalk().reset();  // the file is walked again next time, whatever the undo left
     if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
     if (!message.empty()) ShowWarning(message);
     return RegisterResult::Failed;
@@ -192,7 +233,8 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
 
   // The new version is read back and on the disk before the earlier one is given up.
   const auto written = MakeNewkinRec(number, cells);
-  if (!written || !ReadsBack(*db, start, Encode(*written)) || !change.sync(*db))
+  const std::string bytes = written ? Encode(*written) : std::string();
+  if (!written || !ReadsBack(*db, start, bytes) || !change.sync(*db))
     return failed(sj("書込みError(010)です。\r\n"));
   for (const int64_t at : earlier) {
     uint8_t back = 0;
@@ -209,6 +251,7 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
     return RegisterResult::Failed;
   }
   change.commit();
+  KeepWalk(store, *db, {start + static_cast<int64_t>(bytes.size()), true, std::max(reach->largestKey, number)});
   db.reset();
   ShowInfo(sj("登録しました。\r\n\r\n"));
   return RegisterResult::Registered;

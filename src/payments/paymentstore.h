@@ -24,11 +24,13 @@ enum Col {
 };
 
 // `BANGOU_CALL`: NextPaymentNo of the held set.db, advanced by one and synced before it is
-// handed out.
+// handed out. A counter not above largestStored (the largest payment number nyuukin.db holds:
+// set.db copied back from an older day, lost or made anew) hands out largestStored + 1 instead,
+// and says so once the counter is written.
 // nullopt after "請求№を取得できませんでした。Error(w821)\r\n\r\n" when the counter cannot be read
 // or advanced (an unwritten advance would hand the same number out twice), or holds the largest
 // number or one below 1: set.db is then left as it is.
-std::optional<int32_t> BANGOU_CALL(DataStore& store);
+std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored = 0);
 
 enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"
 
@@ -52,7 +54,10 @@ enum class RegisterResult {
 };
 
 // `TOUROKU` on one row of the grid. The number of a new payment goes into column 0 as soon as
-// it is taken. declined is set when the overwrite question was answered No.
+// it is taken. declined is set when the overwrite question was answered No. No index leads to a
+// payment: where the walks of nyuukin.db from its start stop before its end (a record cut short
+// or damaged, zeros followed by more), nothing is written and the damage is told (Error(w822)).
+// The walk is kept in the store for the next new payment while the file stays as this left it.
 RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined,
                        uint8_t* databaseAbnormal = nullptr);
 

@@ -170,6 +170,17 @@ int64_t FileStream::size() const {
   return cachedSize_;
 }
 
+std::optional<FileStamp> FileStream::stamp() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    fail("cannot get status", errno);
+    return std::nullopt;
+  }
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+                   ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 bool FileStream::seek(int64_t pos) {
   if (pos < 0) {
     fail("seek before the start", 0);

@@ -10,10 +10,21 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vm {
+
+// One state of a file as the system keeps it: which file it is, its size and when it last
+// changed. A state remembered from an earlier open tells, without a read, whether anything wrote
+// to the file since.
+struct FileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 
 enum class OpenMode {
   Create,      // create or empty the file, read/write, exclusive
@@ -81,6 +92,8 @@ class FileStream {
   bool sync();
   const std::filesystem::path& path() const { return path_; }
   bool writable() const { return writable_; }
+  // The file's state now; nullopt when the system cannot tell it.
+  std::optional<FileStamp> stamp() const;
   // The reason of the last failed operation (empty when none failed yet).
   const std::string& lastError() const { return lastError_; }
   // The last failed operation found the disk full (no space left, or the user's quota used up).

@@ -119,6 +119,7 @@ void DataStore::closeAll() {
   slipIndex_.reset();
   customerIndex_.reset();
   setDb_.reset();
+  paymentsWalk_.reset();
 }
 
 SetRec NewSetRec() {
@@ -253,6 +254,41 @@ int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
 }
 
 }  // namespace
+
+std::optional<RecordsReach> WalkToEnd(FileStream& s, const NewkinRec*,
+                                      const std::function<void(int64_t, int32_t, bool)>& visit) {
+  RecordsReach r;
+  auto take = [&](int64_t at, int32_t key, bool deleted) {
+    r.largestKey = std::max(r.largestKey, key);
+    if (visit) visit(at, key, deleted);
+  };
+  const int64_t size = s.size();
+  if (!s.seek(0)) return std::nullopt;
+  int64_t stop = size;
+  NewkinRec rec;
+  WalkReads<NewkinRec>(
+      s, size,
+      [&](int64_t at, std::string_view bytes) {
+        take(at, LoadI32(bytes.data()), bytes[kDeletedOffset] != 0);
+      },
+      [&](FileStream& at) {
+        const int64_t start = at.position();
+        if (TryReadRecord(at, rec)) {
+          take(start, RecordKey(rec), rec.Deleted != 0);
+          return true;
+        }
+        stop = start;
+        return false;
+      });
+  r.end = stop;
+  if (stop < size) {
+    // Zeros running to the end are no record: a save writes over them, and the walks end there.
+    const int zeros = ZerosFrom(s, stop);
+    if (zeros < 0) return std::nullopt;
+    r.reachesEnd = zeros == 1;
+  }
+  return r;
+}
 
 int64_t RecordsEnd(FileStream& s, const DataRec*, KnownRecord known) { return RecordsEndOf<DataRec>(s, known); }
 int64_t RecordsEnd(FileStream& s, const SeqRec*, KnownRecord known) { return RecordsEndOf<SeqRec>(s, known); }

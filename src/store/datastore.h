@@ -8,7 +8,9 @@
 // rewritten, and only after the key at that offset was read back and found equal.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,17 @@ namespace vm {
 // "ディスクの空きが足りません。" when the stream's last failure found the disk full, else empty:
 // what a message about a write that failed says before its coded number.
 std::string FullDiskNote(const FileStream& s);
+
+// Where the walks of a record file from its start end. A record that no index leads to (a
+// payment) is found only by such a walk, so a save of one writes at `end`, and only when every
+// walk gets there.
+struct RecordsReach {
+  int64_t end = 0;           // where the whole records end: where the next record goes
+  bool reachesEnd = true;    // nothing but a zero tail (or nothing) follows them; false when a walk
+                             // stops before the end of the file at damage: a record cut short or
+                             // unreadable, or zeros followed by anything
+  int32_t largestKey = 0;    // the largest key of the whole records, deleted ones included; 0 when none is above 0
+};
 
 // The held streams: SlipIndexStream (main.idx), CustomerIndexStream (kokyaku.idx, or a past
 // year's archive index while a statement or ledger window shows that year) and SetDbStream
@@ -60,10 +73,20 @@ class DataStore {
   // Frees all three (the main window's destruction, the database deletion).
   void closeAll();
 
+  // The last walk of nyuukin.db from its start and the state of the file it holds for. No index
+  // leads to a payment, so a new one is written only where that walk ends; the payment saves keep
+  // it current, and the file is walked again only when something else changed it.
+  struct PaymentsWalk {
+    FileStamp stamp;
+    RecordsReach reach;
+  };
+  std::optional<PaymentsWalk>& paymentsWalk() { return paymentsWalk_; }
+
  private:
   std::unique_ptr<FileStream> slipIndex_;
   std::unique_ptr<FileStream> customerIndex_;
   std::unique_ptr<FileStream> setDb_;
+  std::optional<PaymentsWalk> paymentsWalk_;
 };
 
 // A new set.db's record: counters 1001 and the fiscal year starting now.
@@ -136,6 +159,11 @@ int64_t RecordsEnd(FileStream& s, const DataRec*, KnownRecord known = {});
 int64_t RecordsEnd(FileStream& s, const SeqRec*, KnownRecord known = {});
 int64_t RecordsEnd(FileStream& s, const KyakuRec*, KnownRecord known = {});
 int64_t RecordsEnd(FileStream& s, const NewkinRec*, KnownRecord known = {});
+
+// Walks nyuukin.db from its start as every reader does, calling visit(offset, key, deleted) for
+// each whole record when given. nullopt when the file cannot be read. Moves the stream's position.
+std::optional<RecordsReach> WalkToEnd(FileStream& s, const NewkinRec*,
+                                      const std::function<void(int64_t, int32_t, bool)>& visit = {});
 
 // Flags every live index entry with the key that begins before `before` (so entries just
 // appended for the new version stay live). Returns the number flagged, -1 on a read failure.

@@ -3,7 +3,9 @@
 // session's copies (the start leaves the tail as found). A zero tail is no record: the record goes
 // right after the last whole one, so the files are those the same change leaves without the tail,
 // byte for byte, and what was reported saved is listed, billed and read after a restart, once. A
-// tail that is no zeros (a fragment of a record) is damage and is written after, as it always was.
+// tail that is no zeros (a fragment of a record) is damage: a slip or customer, which its index
+// leads to, is written after it as it always was; a payment, which only a walk of nyuukin.db from
+// its start finds, is refused, and nothing is written.
 #include "durability_fixture.h"
 
 namespace vm::durability {
@@ -69,11 +71,22 @@ TEST_P(SaveOverTail, GoesWhereTheWholeRecordsEndAndIsFoundByEveryWalk) {
     ScriptedDialogs boxes;
     const OpResult r = RunOp(ss, c, &boxes);
     ss.store.closeAll();
-    EXPECT_TRUE(r.succeeded && !r.warned) << c.name;
+    if (!tail.zeros && KindOf(c.op) == Kind::Payment) {
+      EXPECT_FALSE(r.succeeded) << c.name;
+      ASSERT_FALSE(boxes.boxes.empty());
+      EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Warning);
+      EXPECT_NE(boxes.boxes.back().text.find(sj("Error(w822)")), std::string::npos) << utf8(boxes.boxes.back().text);
+    } else {
+      EXPECT_TRUE(r.succeeded && !r.warned) << c.name;
+    }
     EXPECT_EQ(ss.abnormal, 0);
   }
   const Files now = RecordFiles(Snapshot());
 
+  if (!tail.zeros && KindOf(c.op) == Kind::Payment) {
+    EXPECT_TRUE(now == RecordFiles(found)) << "a refused payment writes nothing";
+    return;
+  }
   if (!tail.zeros) {
     // Damage stays as found, and the record follows it.
     for (const std::string& name : WrittenBy(c.op)) {
@@ -113,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(ZeroTails, SaveOverTail,
 INSTANTIATE_TEST_SUITE_P(Damage, SaveOverTail,
                          ::testing::Combine(::testing::Values(OpCase{"NewSlip", Op::NewSlip},
                                                               OpCase{"NewCustomer", Op::NewCustomer},
-                                                              OpCase{"NewPayment", Op::NewPayment}),
+                                                              OpCase{"NewPayment", Op::NewPayment},
+                                                              OpCase{"CorrectPayment", Op::CorrectPayment}),
                                             ::testing::Values(TailCase{"AfterAFragment", 0})),
                          CaseName);
 

@@ -487,6 +487,54 @@ INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateUse,
                                   (std::get<1>(info.param) == kDate ? "_PaymentDate" : "_DueDate");
                          });
 
+// A payment typed with the keys and registered with a click on 12 登録, on a folder whose set.db
+// was lost (the start made it anew, at 1001) and on one whose last payment is torn: the first takes
+// the number above the thirty stored and lists it; the second is refused, the row stays on screen
+// and nyuukin.db and the counter stay as they were.
+TEST_F(PaymentGridTest, NewPaymentTypedOnAFolderThatLostSetDbOrATornPayment) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "torn" : "set.db lost");
+    std::string stored;
+    for (int32_t no = 1001; no <= 1030; ++no) stored += Encode(Payment(no, 5, EncodeDate(2024, 5, 1), no, "現　　金"));
+    if (torn) stored.resize(stored.size() - 10);
+    putFile(kNyuukinDb, stored);
+    const int32_t counter = nextPaymentNo();
+    TNYUKIN& w = *w_;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const int row = torn ? 3 : 2;
+    w.MoveTo(kCode, row);
+    QTest::keyClicks(w.Edit1, "5");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    ASSERT_EQ(w.SG1.col(), kDate);
+    QTest::keyClick(w.SG_DTP, Qt::Key_Return);  // today's date
+    QTest::keyClicks(w.NumEdit1, "3000");
+    QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+    QTest::keyClicks(w.BUNRUI_BOX, "ABC");
+    QTest::keyClick(w.BUNRUI_BOX, Qt::Key_Return);
+    boxes_.clear();
+    click(w.StaticTexts[11]);  // 12 登録
+    if (!torn) {
+      EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                    "新規データを登録します。\r\n\r\n",
+                                    "入金№の使用最大値は [ 1030 ] です。\r\n\r\n入金№の開始番号を [ 1031 ] に設定しました。",
+                                    "登録しました。\r\n\r\n"}));
+      EXPECT_EQ(w.SG1.cell(kNo, row), "1031");
+      EXPECT_EQ(nextPaymentNo(), 1032);
+      ASSERT_EQ(payments().size(), 31u);
+      EXPECT_EQ(payments().back().PaymentNo, 1031);
+      EXPECT_EQ(payments().back().PaymentAmount, Currency::fromYen(3000));
+    } else {
+      ASSERT_EQ(boxes_.texts().size(), 2u);
+      EXPECT_NE(boxes_.texts()[1].find("Error(w822)"), std::string::npos) << boxes_.texts()[1];
+      EXPECT_EQ(w.SG1.cell(kNo, row), "");
+      EXPECT_EQ(w.SG1.cell(kAmount, row), "3000");
+      EXPECT_EQ(fileBytes(kNyuukinDb), stored);
+      EXPECT_EQ(nextPaymentNo(), counter);
+    }
+  }
+}
+
 TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
   TNYUKIN& w = *w_;
   w.MoveTo(kNote, 26);

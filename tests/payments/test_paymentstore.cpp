@@ -9,11 +9,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace vm::test {
 namespace {
 
 using namespace vm::payments;
+
+const std::string kDamaged =
+    "nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
+    "バックアップファイルから nyuukin.db を復元してください。\r\n\r\n";
 
 class PaymentStoreTest : public PaymentsTest {
  protected:
@@ -33,6 +38,15 @@ class PaymentStoreTest : public PaymentsTest {
     grid_.setCell(kNote, 2, sj("五月分"));
   }
   RegisterResult reg() { return TOUROKU(store_, grid_, 2, declined_); }
+  // The numbers the payment list shows for every date, in its order.
+  std::vector<std::string> listed() {
+    StringGrid list{kColCount, kStartRows};
+    ITIRAN(list, EncodeDate(2000, 1, 1), EncodeDate(2099, 12, 31), -1);
+    std::vector<std::string> out;
+    for (int r = list.fixedRows(); r < list.rowCount(); ++r)
+      if (!list.cell(kNo, r).empty()) out.push_back(list.cell(kNo, r));
+    return out;
+  }
 
   StringGrid grid_{kColCount, kStartRows};
   uint8_t declined_ = 0;
@@ -260,7 +274,7 @@ TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionAndTheDeleteWithOneMessa
   fillRow("1001");
   EXPECT_EQ(reg(), RegisterResult::Failed);
   EXPECT_EQ(boxes_.texts(),
-            (std::vector<std::string>{"入金№[ 1001 ]のデータを再登録します。\r\n\r\n", refused}));
+            (std::vector<std::string>{"入金№[ 1001 ]のデータを再登録します。\r\n\r\n", kDamaged}));
   boxes_.clear();
   EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Failed);
   EXPECT_EQ(boxes_.texts(),
@@ -333,6 +347,174 @@ TEST_F(PaymentStoreTest, CounterRefusesAtItsLimitAndStoresNothing) {
       EXPECT_EQ(nextPaymentNo(), c.counter + 1);
     }
   }
+}
+
+// set.db copied back from an older day, or lost and made anew, holds a payment counter at or below
+// the numbers nyuukin.db holds. The next payment takes the number above every one stored (deleted
+// ones too), the user is told, and no number is live twice: the list shows each payment once.
+TEST_F(PaymentStoreTest, NumberGoesAboveEveryStoredPaymentWhateverSetDbSays) {
+  const struct {
+    const char* name;
+    int32_t counter;  // 0: no set.db
+    int32_t number;   // what the new payment gets
+    bool told;
+  } cases[] = {
+      {"older", 1005, 1031, true},  {"at the largest", 1030, 1031, true}, {"lost", 0, 1031, true},
+      {"above", 1031, 1031, false}, {"far above", 1500, 1500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.closeAll();
+    boxes_.clear();
+    std::string stored;
+    for (int32_t no = 1001; no <= 1020; ++no) stored += Encode(Payment(no, 5, EncodeDate(2024, 5, 1), no, "現　　金"));
+    NewkinRec gone = Payment(1030, 5, EncodeDate(2024, 5, 2), 30, "現　　金");
+    gone.Deleted = 1;  // deleted, its number still taken
+    stored += Encode(gone);
+    putFile(kNyuukinDb, stored);
+    std::filesystem::remove(ProgramFile(kSetDb));
+    if (c.counter) {
+      SetRec set;
+      set.NextPaymentNo = c.counter;
+      putFile(kSetDb, Encode(set));
+    }
+    fillRow();
+    ASSERT_EQ(reg(), RegisterResult::Registered);
+    EXPECT_EQ(grid_.cell(kNo, 2), std::to_string(c.number));
+    EXPECT_EQ(nextPaymentNo(), c.number + 1);
+    std::vector<std::string> boxes = {"新規データを登録します。\r\n\r\n"};
+    if (c.told)
+      boxes.push_back("入金№の使用最大値は [ 1030 ] です。\r\n\r\n入金№の開始番号を [ 1031 ] に設定しました。");
+    boxes.push_back("登録しました。\r\n\r\n");
+    EXPECT_EQ(boxes_.texts(), boxes);
+    std::vector<std::string> expected;
+    for (int32_t no = 1001; no <= 1020; ++no) expected.push_back(std::to_string(no));
+    expected.push_back(std::to_string(c.number));
+    EXPECT_EQ(listed(), expected);
+  }
+}
+
+// The stored numbers run up to the largest: there is none above it to give.
+TEST_F(PaymentStoreTest, NoNumberAboveTheLargestStored) {
+  putFile(kNyuukinDb, Encode(Payment(2147483647, 5, EncodeDate(2024, 5, 1), 100, "現　　金")));
+  putFile(kSetDb, Encode(SetRec{}));
+  const std::string set = fileBytes(kSetDb);
+  const std::string before = fileBytes(kNyuukinDb);
+  fillRow();
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts().back(), "請求№を取得できませんでした。Error(w821)\r\n\r\n");
+  EXPECT_EQ(fileBytes(kSetDb), set);
+  EXPECT_EQ(fileBytes(kNyuukinDb), before);
+}
+
+// nyuukin.db has no index: only a walk from its start leads to a payment. Where every walk stops
+// before the end of the file, a payment written there would be told registered and never listed,
+// billed or found again: the registration is refused with the damage named, and nothing is
+// written, neither nyuukin.db nor the counter. A new payment and a correction alike.
+class DamageBeforeTheEnd : public PaymentStoreTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+std::string Damaged(const std::string& kind, const std::string& three) {
+  // three whole payments; the second begins at `second`, the third at `third`
+  const size_t second = three.size() / 3, third = 2 * three.size() / 3;
+  if (kind == "torn last payment") return three.substr(0, three.size() - 10);
+  if (kind == "zeros over a payment") return three.substr(0, second) + std::string(third - second, '\0') + three.substr(third);
+  if (kind == "zeros then a cut payment") return three.substr(0, third) + std::string(40, '\0') + three.substr(third, 12);
+  if (kind == "a negative text count") {
+    std::string b = three;
+    StoreI32(b.data() + second + 9, -1);  // the customer name's count
+    return b;
+  }
+  return three;
+}
+
+TEST_P(DamageBeforeTheEnd, RefusesThePaymentAndWritesNothing) {
+  const auto [kind, correction] = GetParam();
+  std::string three;
+  for (int32_t no : {1001, 1002, 1003}) three += Encode(Payment(no, 5, EncodeDate(2024, 5, 1), 100, "現　　金"));
+  putFile(kNyuukinDb, Damaged(kind, three));
+  putFile(kSetDb, Encode(SetRec{}));
+  const std::string before = fileBytes(kNyuukinDb), set = fileBytes(kSetDb);
+  fillRow(correction ? "1001" : "");
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{correction ? "入金№[ 1001 ]のデータを再登録します。\r\n\r\n"
+                                                                  : "新規データを登録します。\r\n\r\n",
+                                                       kDamaged}));
+  EXPECT_EQ(boxes_.boxes.back().icon, MsgIcon::Warning);
+  EXPECT_EQ(grid_.cell(kNo, 2), correction ? "1001" : "");  // the row stays as it was
+  EXPECT_EQ(fileBytes(kNyuukinDb), before);
+  EXPECT_EQ(fileBytes(kSetDb), set);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamageBeforeTheEnd,
+                         ::testing::Combine(::testing::Values("torn last payment", "zeros over a payment",
+                                                              "zeros then a cut payment", "a negative text count"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           std::string n = std::get<0>(info.param);
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n + (std::get<1>(info.param) ? "_correction" : "_new");
+                         });
+
+// What every walk reaches takes the payment where the whole records end: after the last one, over
+// a zero tail, into an empty or a missing file; the next new payment goes right after it.
+TEST_F(PaymentStoreTest, WholeFileTakesThePaymentWhereItsRecordsEnd) {
+  const std::string one = Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金"));
+  const struct {
+    const char* name;
+    std::string bytes;  // nullopt-like: "-" for no file
+    std::string whole;  // the whole records
+  } cases[] = {
+      {"missing", "-", ""},
+      {"empty", "", ""},
+      {"whole", one, one},
+      {"zero tail", one + std::string(40, '\0'), one},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.closeAll();
+    std::filesystem::remove(ProgramFile(kNyuukinDb));
+    std::filesystem::remove(ProgramFile(kSetDb));
+    if (c.bytes != "-") putFile(kNyuukinDb, c.bytes);
+    boxes_.clear();
+    fillRow();
+    ASSERT_EQ(reg(), RegisterResult::Registered);
+    const int32_t first = c.whole.empty() ? 1001 : 1002;
+    EXPECT_EQ(grid_.cell(kNo, 2), std::to_string(first));
+    fillRow();
+    ASSERT_EQ(reg(), RegisterResult::Registered);
+    std::vector<std::string> cells = grid_.rowCells(2);
+    cells[kNo] = "";
+    const auto rec = [&](int32_t no) { return Encode(*MakeNewkinRec(no, cells)); };
+    EXPECT_TRUE(fileBytes(kNyuukinDb) == c.whole + rec(first) + rec(first + 1));
+  }
+}
+
+// The walk kept from one payment to the next holds only while nyuukin.db is as the program's own
+// saves left it: a file cut short, or copied back from a backup, behind it is walked again.
+TEST_F(PaymentStoreTest, KeptWalkGivesWayToAFileChangedBehindIt) {
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);  // 1001, the walk kept
+  const std::string mine = fileBytes(kNyuukinDb);
+
+  // Cut short: refused.
+  putFile(kNyuukinDb, mine.substr(0, mine.size() - 10));
+  boxes_.clear();
+  fillRow();
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(boxes_.texts().back(), kDamaged);
+  EXPECT_EQ(grid_.cell(kNo, 2), "");
+
+  // A backup holding more payments: the next number goes above them.
+  std::string backup;
+  for (int32_t no = 1001; no <= 1050; ++no) backup += Encode(Payment(no, 5, EncodeDate(2024, 5, 1), no, "現　　金"));
+  putFile(kNyuukinDb, backup);
+  boxes_.clear();
+  fillRow();
+  ASSERT_EQ(reg(), RegisterResult::Registered);
+  EXPECT_EQ(grid_.cell(kNo, 2), "1051");
+  EXPECT_EQ(listed().size(), 51u);
 }
 
 }  // namespace
