@@ -695,7 +695,13 @@ bool DatePicker::calendarEvent(QObject* o, QEvent* e) {
         partBeforeCalendar_ = 0;
         held_.reset();
         typedInCalendar_.reset();
-        if (!typing() && readFormat() && !blank()) {
+        if (!typing() && blank()) {
+          // On the day typing would start from, not on the blank's own month; quietly, so that
+          // the picker stays blank until a day is picked and Escape or a click away keeps it so.
+          QCalendarWidget* calendar = calendarWidget();
+          const QSignalBlocker quiet(calendar);
+          calendar->setSelectedDate(heldParts());
+        } else if (!typing() && readFormat()) {
           // Typing with the calendar open starts from the year, as after Tab.
           sync();
           partBeforeCalendar_ = part_;

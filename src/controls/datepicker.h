@@ -20,7 +20,8 @@
 // the picker shows and holds again the date it had before. A day not typed that the month (or
 // year) typed lacks is that month's last day (12/31 with the month typed 11 is 11/30); a part typed
 // is never changed. A picker with a special value text shows its minimum as blank; that minimum is
-// never typed.
+// never typed. Its calendar, dropped down on the blank, opens on the day typing would start from,
+// and the picker stays blank until a day is picked there.
 // With the calendar dropped down the keys type the same way into the field, from its year, and the
 // calendar follows the date shown; Return or a click on a day picks that day. A click outside the
 // calendar closes it and still reaches what it was made on: the press is held until its release
@@ -54,7 +55,7 @@ class DatePicker : public QDateEdit {
   // gives way to the date held before the typing began. Leaving the picker does this; a grid
   // whose cell editor the picker is calls it before it moves to another cell.
   void finishTyping();
-  // The date typing into a blank picker starts from (today when none).
+  // The date typing into a blank picker, and its calendar, start from (today when none).
   void setBlankStart(QDate d) { blankStart_ = d; }
   // True when Left or Right, pressed now, goes past the first or the last part: a grid moves to
   // the next cell then. A Right just after the last part was reached by itself stays.

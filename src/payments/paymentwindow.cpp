@@ -263,7 +263,8 @@ void TNYUKIN::BuildEditors() {
     connect(cal, &QCalendarWidget::clicked, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     connect(cal, &QCalendarWidget::activated, this, [this] { RunGuarded([this] { SG_DTPCloseUp(); }); });
     // What the cell held when the calendar opened, for Escape to give back (a date browsed is
-    // the cell's at once, and a blank due date shows the date offered).
+    // the cell's at once, and so is the date offered that Escape gives back to the picker of an
+    // empty payment date).
     datePopup_ = cal->window();
     datePopup_->installEventFilter(this);
   }
@@ -443,15 +444,7 @@ void TNYUKIN::TakePickerDate(int c, int r) {
   }
   SG1.setCell(c, r, SG_DTP->date().toString(kCellDateFormat).toStdString());
   takenDate_ = SG_DTP->date();
-  SG_DTP->setBlankStart(takenDate_);  // digits typed into a blank cell work on it
-}
-
-void TNYUKIN::OfferDate() {
-  if (!DatePickerBlank()) return;
-  layingEditor_ = true;
-  SG_DTP->setDate(takenDate_);
-  layingEditor_ = false;
-  SG_DTP->setSelectedSection(QDateTimeEdit::YearSection);
+  SG_DTP->setBlankStart(takenDate_);  // digits typed into a blank cell, or its calendar, start here
 }
 
 void TNYUKIN::INP_NUMERIC() {
@@ -612,11 +605,8 @@ bool TNYUKIN::SG_DTPKeyDown(QKeyEvent* e) {
     layingEditor_ = false;
     return true;
   }
-  // Alt+Down and Alt+Up drop the picker's calendar down, on the date offered when blank.
-  if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && (e->modifiers() & Qt::AltModifier)) {
-    OfferDate();
-    return false;
-  }
+  // Alt+Down and Alt+Up are the picker's: they drop its calendar down, never move a row.
+  if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) && (e->modifiers() & Qt::AltModifier)) return false;
   const auto key = KeyOf(e);
   if (!key) return false;
   // Left and Right move between the parts of the date until they go past its ends; the other
@@ -846,8 +836,6 @@ bool TNYUKIN::eventFilter(QObject* o, QEvent* e) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) RunGuarded([this] { OpenEditor(); });
     return false;
   }
-  // The calendar of a blank picker opens on the last date taken.
-  if (t == QEvent::MouseButtonPress && o == SG_DTP) OfferDate();
   if (t == QEvent::MouseButtonDblClick && o == Edit1 && (SG1.col() == kCode || SG1.col() == kName)) {
     ShowCustomerList();
     return true;

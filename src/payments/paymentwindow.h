@@ -130,9 +130,6 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void TakePickerDate(int col, int row);
   // The date the picker offers into the empty date cell it was laid on.
   void TakeDateOffered();
-  // A blank picker about to take a date (a digit typed, its calendar opened) starts from the
-  // last date taken.
-  void OfferDate();
   bool SG_KKeyDown(QKeyEvent* e);
   void ShowCustomerList();
   bool layingEditor_ = false;

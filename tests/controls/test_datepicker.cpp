@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +245,62 @@ TEST_F(DatePickerTest, BlankPickerTakesATypedDateButNeverItsBlank) {
     EXPECT_EQ(dialogs.beeps, 1);
   }
 }
+
+// A blank picker's calendar opens on the day typing would start from, and the picker stays blank
+// until a day is picked there: Escape, whatever was browsed or typed, or a click elsewhere leaves
+// it blank.
+struct BlankCalendarCase {
+  const char* name;
+  const char* script;  // after the calendar was dropped down
+  bool clickAway;      // then a click on another field
+  QDate taken;         // invalid: blank
+};
+void PrintTo(const BlankCalendarCase& c, std::ostream* os) { *os << c.name; }
+
+const BlankCalendarCase kBlankCalendar[] = {
+    {"Escape", "<Escape>", false, {}},
+    {"MonthBrowsedThenEscape", "<PageUp><Escape>", false, {}},
+    {"DateTypedThenEscape", "2027/1/5<Escape>", false, {}},
+    {"ClickAway", "", true, {}},
+    {"Return", "<Enter>", false, {2026, 12, 15}},
+    {"MonthBrowsedThenReturn", "<PageUp><Enter>", false, {2026, 11, 15}},
+    {"DayClicked", "<day:20>", false, {2026, 12, 20}},
+};
+
+class BlankPickerCalendar : public DatePickerTest,
+                            public ::testing::WithParamInterface<std::tuple<const char*, BlankCalendarCase>> {};
+
+TEST_P(BlankPickerCalendar, TakesOnlyADayPicked) {
+  const auto& [opening, c] = GetParam();
+  const QDate blankDate(1899, 12, 30);
+  form.resize(480, 300);
+  auto* away = new QLineEdit(&form);  // clear of the calendar dropped down
+  away->move(400, 0);
+  away->show();
+  picker->setCalendarPopup(true);
+  picker->setMinimumDate(blankDate);
+  picker->setSpecialValueText(" ");
+  picker->setBlankStart(QDate(2026, 12, 15));
+  focus(blankDate);
+  test::TypeIntoDate(picker, opening);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2026, 12, 15));
+  EXPECT_EQ(picker->text().toStdString(), " ");
+  test::TypeIntoDate(picker, c.script);
+  if (c.clickAway) test::ClickAsTheUserDoes(away);
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(picker->date(), c.taken.isValid() ? c.taken : blankDate);
+  EXPECT_EQ(picker->text().toStdString(), c.taken.isValid() ? c.taken.toString("yyyy/MM/dd").toStdString() : " ");
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatePicker, BlankPickerCalendar,
+                         ::testing::Combine(::testing::Values("<calendar>", "<Alt+Down>"),
+                                            ::testing::ValuesIn(kBlankCalendar)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)[1] == 'c' ? "Button_" : "AltDown_") +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace vm

@@ -360,8 +360,112 @@ TEST_P(PaymentDueTyping, LeavesTheDueDateShown) {
 INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDueTyping, ::testing::ValuesIn(kDueTyping),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The two ways the user drops a date cell's calendar down.
+struct CalendarOpening {
+  const char* name;
+  const char* script;
+};
+void PrintTo(const CalendarOpening& o, std::ostream* os) { *os << o.name; }
+const CalendarOpening kOpenings[] = {{"ButtonClicked", "<calendar>"}, {"AltDown", "<Alt+Down>"}};
+
+// How the row is finished once the calendar was closed by Escape.
+enum class RowEnd { EnterThenRegisterClicked, RegisterClicked, F12 };
+void PrintTo(RowEnd e, std::ostream* os) {
+  *os << (e == RowEnd::EnterThenRegisterClicked ? "Enter" : e == RowEnd::RegisterClicked ? "Register" : "F12");
+}
+
+// A blank due date whose calendar was dropped down and closed by Escape is blank again, in the
+// cell and in the picker, and the row stores no due date, never the day the calendar opened on.
+class BlankDueAfterEscape : public PaymentGridTest,
+                            public ::testing::WithParamInterface<std::tuple<CalendarOpening, RowEnd>> {};
+
+TEST_P(BlankDueAfterEscape, StoresNoDueDate) {
+  const auto& [opening, end] = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(2);
+  w.MoveTo(kDue, 2);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  ASSERT_EQ(w.SG_DTP->text(), " ");
+  TypeIntoDate(w.SG_DTP, opening.script);
+  ASSERT_TRUE(QApplication::activePopupWidget());
+  TypeIntoDate(w.SG_DTP, "<Escape>");
+  ASSERT_FALSE(QApplication::activePopupWidget());
+  QApplication::setActiveWindow(&w);  // no window manager gives it back after a popup
+  EXPECT_EQ(w.SG1.cell(kDue, 2), "");
+  EXPECT_FALSE(w.SG_DTP->isHidden());
+  EXPECT_EQ(w.SG_DTP->text().toStdString(), " ");
+  switch (end) {
+    case RowEnd::EnterThenRegisterClicked:
+      TypeIntoDate(w.SG_DTP, "<Enter>");
+      EXPECT_EQ(w.SG1.cell(kDue, 2), "");
+      EXPECT_EQ(w.SG1.col(), kNote);
+      ClickAsTheUserDoes(w.StaticTexts[11]);
+      break;
+    case RowEnd::RegisterClicked: ClickAsTheUserDoes(w.StaticTexts[11]); break;
+    case RowEnd::F12: QTest::keyClick(w.SG_DTP, Qt::Key_F12); break;
+  }
+  EXPECT_EQ(w.SG1.cell(kDue, 2), "");
+  ASSERT_EQ(payments().size(), 1u) << ::testing::PrintToString(boxes_.texts());
+  EXPECT_EQ(payments()[0].DueDate, 0.0);
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, BlankDueAfterEscape,
+                         ::testing::Combine(::testing::ValuesIn(kOpenings),
+                                            ::testing::Values(RowEnd::EnterThenRegisterClicked,
+                                                              RowEnd::RegisterClicked, RowEnd::F12)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  ::testing::PrintToString(std::get<1>(info.param));
+                         });
+
+// An empty payment date shows the date offered, and Escape from its calendar shows it again for
+// Enter to take; one emptied with Delete is blank, and Escape leaves it blank for Enter too.
+struct EmptyPaymentDate {
+  const char* name;
+  bool emptiedWithDelete;  // else a new row's, showing the date offered
+};
+void PrintTo(const EmptyPaymentDate& c, std::ostream* os) { *os << c.name; }
+
+class PaymentDateAfterEscape
+    : public PaymentGridTest,
+      public ::testing::WithParamInterface<std::tuple<CalendarOpening, EmptyPaymentDate>> {};
+
+TEST_P(PaymentDateAfterEscape, ShowsWhatItShowedBefore) {
+  const auto& [opening, c] = GetParam();
+  TNYUKIN& w = *w_;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  fillRow(2);
+  if (!c.emptiedWithDelete) w.SG1.setCell(kDate, 2, "");
+  w.MoveTo(kDate, 2);
+  ASSERT_TRUE(w.SG_DTP->hasFocus());
+  if (c.emptiedWithDelete) QTest::keyClick(w.SG_DTP, Qt::Key_Delete);
+  ASSERT_EQ(w.SG1.cell(kDate, 2), "");
+  ASSERT_EQ(w.SG_DTP->text() == " ", c.emptiedWithDelete);
+  const std::string before = w.SG_DTP->text().toStdString();
+  TypeIntoDate(w.SG_DTP, std::string(opening.script) + "<PageUp><Escape>");
+  ASSERT_FALSE(QApplication::activePopupWidget());
+  EXPECT_EQ(w.SG1.cell(kDate, 2), "");
+  EXPECT_EQ(w.SG_DTP->text().toStdString(), before);
+  TypeIntoDate(w.SG_DTP, "<Enter>");
+  EXPECT_EQ(w.SG1.cell(kDate, 2),
+            c.emptiedWithDelete ? "" : QDate::currentDate().toString("yyyy/MM/dd").toStdString());
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
+const EmptyPaymentDate kEmptyPaymentDates[] = {{"NewRow", false}, {"EmptiedWithDelete", true}};
+
+INSTANTIATE_TEST_SUITE_P(PaymentGrid, PaymentDateAfterEscape,
+                         ::testing::Combine(::testing::ValuesIn(kOpenings), ::testing::ValuesIn(kEmptyPaymentDates)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 // Digits typed into an empty due date work on the last date a date cell took, also after a click
-// put the cursor there first.
+// put the cursor there first; its calendar opens on that date.
 TEST_F(PaymentGridTest, DueDateTypedStartsFromTheLastDateTaken) {
   TNYUKIN& w = *w_;
   w.show();
@@ -370,7 +474,7 @@ TEST_F(PaymentGridTest, DueDateTypedStartsFromTheLastDateTaken) {
   w.MoveTo(kDate, 3);
   TypeIntoDate(w.SG_DTP, "2027/1/5<Enter>");
   ASSERT_EQ(w.SG1.cell(kDate, 3), "2027/01/05");
-  for (const char* script : {"<click:0>2027/2<Enter>", "2027/2<Enter>"}) {
+  for (const char* script : {"<click:0>2027/2<Enter>", "2027/2<Enter>", "<calendar><Enter>", "<Alt+Down><Enter>"}) {
     SCOPED_TRACE(script);
     w.SG1.setCell(kDue, 3, "");
     w.MoveTo(kDue, 3);
