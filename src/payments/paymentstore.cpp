@@ -28,7 +28,7 @@ const std::string& FlagError() {
 
 const std::string& DamagedError() {
   static const std::string t = sj("nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
-                                  "バックアップファイルから nyuukin.db を復元してください。\r\n\r\n");
+                                  "バックアップファイルから nyuukin.db を復元してください。");
   return t;
 }
 

@@ -18,7 +18,7 @@ using namespace vm::payments;
 
 const std::string kDamaged =
     "nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
-    "バックアップファイルから nyuukin.db を復元してください。\r\n\r\n";
+    "バックアップファイルから nyuukin.db を復元してください。";
 
 class PaymentStoreTest : public PaymentsTest {
  protected:
