@@ -109,10 +109,14 @@ void watchDocument(QWidget* edit, QTextDocument* doc) {
         one += doc->characterAt(i + 1);
         n = 2;
       }
-      // Block and frame boundaries are the document's own marks, not characters.
+      // Block and frame boundaries are the document's own marks, not characters. A next-line mark
+      // is none to the document (it would be stored as "?"): it comes in as the line break it is.
+      // An object mark (pasted as text, or an image in a rich text) is nothing a record holds.
       const char16_t u = c.unicode();
-      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || c.isNull();
-      if (!structure) {
+      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || c.isNull();
+      if (u == 0x0085) {
+        changes.push_back({i, n, u'\n'});
+      } else if (!structure) {
         const char16_t by = taken(one);
         if (by == kNone) {
           changes.push_back({i, n, kNone});

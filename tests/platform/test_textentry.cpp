@@ -337,5 +337,44 @@ TEST(EntryTextOverThePlane, WhatIsTakenComesBackFromTheFilesAsItWasTaken) {
   }
 }
 
+// The same through the fields themselves, every character of the plane pasted at once: what the
+// field shows is each character as the files give it back, or nothing where they have none.
+class WholePlanePasted : public EntryForm, public ::testing::WithParamInterface<Field> {};
+
+TEST_P(WholePlanePasted, ShowsWhatTheFilesGiveBack) {
+  const Field field = GetParam();
+  QString every, expected;
+  for (char32_t u = 0x20; u < 0x10000; ++u) {
+    const QChar c(static_cast<char16_t>(u));
+    const bool lineBreak = u == 0x85 || u == 0x2028 || u == 0x2029;
+    if (c.isSurrogate() || (lineBreak && field == Field::Line)) continue;  // a line break ends the line
+    every += c;
+    // The memo holds a line break as a line break, and takes the frame marks of a document as ones.
+    if (lineBreak || (field == Field::Memo && (u == 0xFDD0 || u == 0xFDD1))) {
+      expected += u'\n';
+      continue;
+    }
+    const QString back = fromSjis(toSjis(QString(c)));
+    if ((back != U("?") || u == '?') && back != QChar(0xFFFD)) expected += back;
+  }
+  // A line edit holds up to 32767 characters: in halves.
+  const qsizetype half = every.size() / 2;
+  qsizetype from = 0;
+  for (const QString& part : {every.left(half), every.mid(half)}) {
+    line->setText({});
+    memo->setPlainText({});
+    Enter(field, Way::CtrlV, part);
+    const QString shown = Text(field);
+    EXPECT_EQ(Parting(shown, expected.mid(from, shown.size())), "");
+    EXPECT_EQ(Parting(fromSjis(toSjis(shown)), shown), "");
+    from += shown.size();
+  }
+  EXPECT_EQ(from, expected.size());
+  EXPECT_EQ(dialogs.beeps, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, WholePlanePasted, ::testing::Values(Field::Line, Field::Memo),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
 }  // namespace
 }  // namespace vm
