@@ -102,13 +102,19 @@ class EncodeTable {
     for (size_t i = 0; i < 0x10000; ++i) entries_[i].store(0, std::memory_order_relaxed);
   }
 
-  // Appends the bytes of BMP character c ('?' when CP932 lacks it).
-  void append(char16_t c, std::string& out) {
+  // The bytes of BMP character c ('?' when CP932 lacks it) as (length << 16) | bytes.
+  uint32_t entry(char16_t c) {
     uint32_t e = entries_[c].load(std::memory_order_relaxed);
     if (e == 0) {
       e = lookUp(c);
       entries_[c].store(e, std::memory_order_relaxed);
     }
+    return e;
+  }
+
+  // Appends the bytes of BMP character c ('?' when CP932 lacks it).
+  void append(char16_t c, std::string& out) {
+    const uint32_t e = entry(c);
     if ((e >> 16) == 2) out.push_back(static_cast<char>((e >> 8) & 0xFF));
     out.push_back(static_cast<char>(e & 0xFF));
   }
@@ -203,6 +209,19 @@ std::string toSjis(const QString& text) {
     }
   }
   return out;
+}
+
+char16_t storedAs(char16_t c) {
+  if (c < 0x80) return c == u'\\' ? kYen : c;
+  if (c == kYen) return kYen;
+  if (QChar::isSurrogate(c)) return kReplacement;
+  const uint32_t e = encodeTable().entry(c);
+  const DecodeTable& t = decodeTable();
+  if ((e >> 16) == 1) return (e & 0xFF) == '?' ? kReplacement : t.single[e & 0xFF];
+  const int li = leadIndex(static_cast<unsigned char>((e >> 8) & 0xFF));
+  const auto trail = static_cast<unsigned char>(e & 0xFF);
+  if (li < 0 || !isTrailByte(trail)) return kReplacement;
+  return t.pair[static_cast<size_t>(li) * 256 + trail];
 }
 
 std::string toSjisMarked(const QString& text, bool* exact) {

@@ -18,6 +18,11 @@ QString fromSjis(std::string_view bytes);
 // Unicode to CP932. Both U+005C and U+00A5 encode as 0x5C; characters CP932 lacks become '?'.
 std::string toSjis(const QString& text);
 
+// The character c is read back as once stored: fromSjis(toSjis(c)) without the strings. Most come
+// back as themselves; "\" comes back as "¥", "‾" as "~", and a few more as the look-alike CP932
+// keeps them under. U+FFFD for one CP932 lacks (a surrogate half too); '?' is itself.
+char16_t storedAs(char16_t c);
+
 // As toSjis, but a character CP932 lacks becomes the mark "〓" (0x81 0xAC), so a text shown from
 // it says where it is not exact. *exact, when given, tells whether every character had a form.
 std::string toSjisMarked(const QString& text, bool* exact = nullptr);

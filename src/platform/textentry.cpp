@@ -28,12 +28,14 @@ bool isLineBreak(char16_t c) {
   return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x0085 || c == 0x2028 || c == 0x2029;
 }
 
-// One character (one code unit, or a surrogate pair) that CP932 holds.
-bool heldBySjis(QStringView one) {
-  if (one.size() != 1 || one.front().isSurrogate()) return false;  // nothing beyond the BMP
-  const char16_t c = one.front().unicode();
-  if (c < 0x80 || c == u'?') return true;
-  return toSjis(QString(one.front())) != "?";
+constexpr char16_t kNone = 0xFFFD;
+
+// What a field takes for one character (one code unit, or a surrogate pair): the character the
+// record gives back after a save ("\" as "¥"), so the field shows now what it will show after a
+// reload; kNone for one CP932 lacks.
+char16_t taken(QStringView one) {
+  if (one.size() != 1) return kNone;  // nothing beyond the BMP
+  return storedAs(one.front().unicode());
 }
 
 qsizetype charSize(const QString& s, qsizetype i) {
@@ -82,8 +84,9 @@ class EntryValidator : public QValidator {
   mutable QString last_;
 };
 
-// A multi-line field may hold line breaks; characters CP932 lacks are taken out again as soon as
-// the user's change is in the document, within the same undo step.
+// A multi-line field may hold line breaks; characters CP932 lacks are taken out again, and one
+// stored as another replaced by it, as soon as the user's change is in the document, within the
+// same undo step.
 void watchDocument(QWidget* edit, QTextDocument* doc) {
   QObject::connect(doc, &QTextDocument::contentsChange, edit, [edit, doc](int from, int, int added) {
     // The program's own setPlainText and clear run with undo turned off.
@@ -91,7 +94,12 @@ void watchDocument(QWidget* edit, QTextDocument* doc) {
     const auto* plain = qobject_cast<QPlainTextEdit*>(edit);
     const auto* rich = qobject_cast<QTextEdit*>(edit);
     if ((plain && plain->isReadOnly()) || (rich && rich->isReadOnly())) return;
-    std::vector<std::pair<int, int>> out;  // position, length
+    struct Change {
+      int at, length;
+      char16_t by;  // kNone: taken out
+    };
+    std::vector<Change> changes;
+    bool refused = false;
     const int end = from + added;
     for (int i = from; i < end;) {
       const QChar c = doc->characterAt(i);
@@ -101,22 +109,40 @@ void watchDocument(QWidget* edit, QTextDocument* doc) {
         one += doc->characterAt(i + 1);
         n = 2;
       }
-      // Block and frame boundaries are the document's own marks, not characters.
+      // Block and frame boundaries are the document's own marks, not characters. A next-line mark
+      // is none to the document (it would be stored as "?"): it comes in as the line break it is.
+      // An object mark (pasted as text, or an image in a rich text) is nothing a record holds.
       const char16_t u = c.unicode();
-      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || c.isNull();
-      if (!structure && !heldBySjis(one)) out.emplace_back(i, n);
+      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || c.isNull();
+      if (u == 0x0085) {
+        changes.push_back({i, n, u'\n'});
+      } else if (!structure) {
+        const char16_t by = taken(one);
+        if (by == kNone) {
+          changes.push_back({i, n, kNone});
+          refused = true;
+        } else if (by != u) {
+          changes.push_back({i, n, by});
+        }
+      }
       i += n;
     }
-    if (out.empty()) return;
+    if (changes.empty()) return;
     QTextCursor cursor(doc);
     cursor.joinPreviousEditBlock();
-    for (auto it = out.rbegin(); it != out.rend(); ++it) {
-      cursor.setPosition(it->first);
-      cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
-      cursor.removeSelectedText();
+    // From the end, so the positions before each change still hold; a character put in where one
+    // came out keeps the caret after it.
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+      cursor.setPosition(it->at);
+      cursor.setPosition(it->at + it->length, QTextCursor::KeepAnchor);
+      if (it->by == kNone) {
+        cursor.removeSelectedText();
+      } else {
+        cursor.insertText(QString(QChar(it->by)));
+      }
     }
     cursor.endEditBlock();
-    Beep();
+    if (refused) Beep();
   });
 }
 
@@ -182,8 +208,8 @@ QString EntryText(const QString& text, bool oneLine, bool* refused) {
     if (oneLine && n == 1 && isLineBreak(c.unicode())) break;
     if (n == 1 && (c == u'\t' || isLineBreak(c.unicode()))) {
       out += oneLine ? QChar(u' ') : c;
-    } else if (heldBySjis(QStringView(text).mid(i, n))) {
-      out += text.mid(i, n);
+    } else if (const char16_t by = taken(QStringView(text).mid(i, n)); by != kNone) {
+      out += QChar(by);
     } else {
       any = true;
     }

@@ -1,9 +1,10 @@
 // What a text field takes in. The files hold CP932, so a character CP932 lacks would be shown in
 // a field and then stored and printed as "?": every editable text field of the program refuses
 // such a character as it comes in (typed, committed by the input method, pasted by key or menu,
-// dropped) with one beep and takes the rest, so what a field shows is what is stored. A one-line
-// field holds no line break or tab either: what comes in ends at its first line break, and a tab
-// is taken as a space.
+// dropped) with one beep and takes the rest, so what a field shows is what is stored. A character
+// the files give back as another ("\" as "¥", "‾" as "~") is taken as that other, silently, so a
+// field shows the same before a save and after a reload. A one-line field holds no line break or
+// tab either: what comes in ends at its first line break, and a tab is taken as a space.
 //
 // One guard on the application gives this to every QLineEdit (the editable combo boxes' too),
 // QPlainTextEdit and QTextEdit as it first shows or is used; text the program itself writes into
@@ -27,8 +28,8 @@ void GuardTextEntry();
 void TakesOwnEntry(QWidget* w);
 
 // What a field takes of text coming in: characters CP932 lacks are left out (*refused, when
-// given, tells whether any was). For a one-line field the text ends at its first line break and
-// a tab becomes a space.
+// given, tells whether any was), and each other one is taken as the files give it back
+// (storedAs). For a one-line field the text ends at its first line break and a tab becomes a space.
 QString EntryText(const QString& text, bool oneLine, bool* refused = nullptr);
 
 // The clipboard's text as CP932, taken as a field takes it (EntryText): for a paste into grid

@@ -651,6 +651,30 @@ TEST_F(PaymentGridTest, EnterInTheLastNoteAddsARowRightDoesNot) {
   EXPECT_EQ(w.SG1.col(), kCode);
 }
 
+// A note typed with "\" shows "¥" at once, as the payment saved and listed again shows it.
+TEST_F(PaymentGridTest, TypedNoteShowsWhatTheSavedPaymentGivesBack) {
+  TNYUKIN& w = *w_;
+  fillRow(2);
+  w.MoveTo(kNote, 2);
+  QTest::keyClicks(w.Edit1, "5\\000 ");
+  QTest::sendKeyEvent(QTest::Click, w.Edit1, Qt::Key_unknown, QString::fromUtf8("‾"), Qt::NoModifier);
+  EXPECT_EQ(w.Edit1->text().toStdString(), "5¥000 ~");
+  w.TOUROKU();
+  ASSERT_EQ(payments().size(), 1u);
+  EXPECT_EQ(payments()[0].Note, sj("5¥000 ~"));
+
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  w.SpeedButton16Click();
+  int row = -1;
+  for (int r = w.SG1.fixedRows(); r < w.SG1.rowCount(); ++r)
+    if (w.SG1.cell(kNo, r) == "1001") row = r;
+  ASSERT_GE(row, 0);
+  w.MoveTo(kNote, row);
+  EXPECT_EQ(w.Edit1->text().toStdString(), "5¥000 ~");
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
 TEST_F(PaymentGridTest, CodeColumnKeepsDigitsOnly) {
   TNYUKIN& w = *w_;
   w.MoveTo(kCode, 2);

@@ -97,6 +97,21 @@ TEST(SjisCodec, EveryDefinedCharacterRoundTrips) {
   }
 }
 
+// The short way to the character a save and a reload give back takes the same way as the strings,
+// for every code unit: itself, a look-alike, or U+FFFD where CP932 has none.
+TEST(SjisCodec, StoredAsIsWhatTheBytesReadBackAs) {
+  int lookAlikes = 0;
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    const QString one(QChar(static_cast<char16_t>(u)));
+    const std::string bytes = toSjis(one);
+    const QString back = fromSjis(bytes);
+    const char16_t expected = (bytes == "?" && u != '?') || back.size() != 1 ? char16_t(0xFFFD) : back[0].unicode();
+    EXPECT_EQ(storedAs(static_cast<char16_t>(u)), expected) << std::hex << unsigned(u);
+    if (expected != 0xFFFD && expected != u) ++lookAlikes;
+  }
+  EXPECT_EQ(lookAlikes, 9);  // "\", "‾" and the seven CP932 keeps under another code
+}
+
 TEST(SjisCodec, LiteralHelperMatchesTheEncoderAndIsStable) {
   EXPECT_EQ(sj("外税"), "\x8A\x4F\x90\xC5");
   EXPECT_EQ(sj("\\"), "\x5C");

@@ -1,5 +1,6 @@
 // Text fields take in only what CP932 holds, by every way a text comes in, and a one-line field no
-// line break or tab; text the program writes stays as written.
+// line break or tab; a character the files give back as another is taken as that other at once;
+// text the program writes stays as written.
 #include "platform/textentry.h"
 
 #include <QAction>
@@ -14,16 +15,18 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/scripted_dialogs.h"
+#include "platform/sjis.h"
 #include "support/context_menu.h"
 
 namespace vm {
 namespace {
 
-enum class Way { CtrlV, ShiftInsert, Menu, Drop, InputMethod };
+enum class Way { CtrlV, ShiftInsert, Menu, Drop, InputMethod, Typed };
 enum class Field { Line, Combo, Memo };
 
 const char* Name(Way w) {
@@ -33,6 +36,7 @@ const char* Name(Way w) {
     case Way::Menu: return "Menu";
     case Way::Drop: return "Drop";
     case Way::InputMethod: return "InputMethod";
+    case Way::Typed: return "Typed";
   }
   return "?";
 }
@@ -111,6 +115,10 @@ class EntryForm : public ::testing::Test {
         QApplication::sendEvent(w, &commit);
         break;
       }
+      case Way::Typed:
+        // One key a character, carrying its text (keyClicks takes Latin-1 only).
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        break;
     }
   }
 
@@ -186,6 +194,187 @@ TEST_F(EntryForm, UndoTakesBackATakenPasteInTheMemo) {
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(memo->toPlainText(), QString());
 }
+
+// ---------------------------------------------------------------- characters stored as others
+
+// Characters CP932 stores in the bytes of another: a reload shows the other, so a field takes
+// the other at once, silently and in its place.
+struct LookAlike {
+  const char* name;
+  char16_t typed;
+  char16_t stored;
+};
+const LookAlike kLookAlikes[] = {
+    {"Backslash", 0x005C, 0x00A5},           // "\" as "¥" (byte 0x5C)
+    {"Overline", 0x203E, 0x007E},            // "‾" as "~"
+    {"DoubleVerticalLine", 0x2016, 0x2225},  // "‖" as "∥"
+    {"MinusSign", 0x2212, 0xFF0D},           // "−" as "－"
+    {"WaveDash", 0x301C, 0xFF5E},            // "〜" as "～"
+    {"CentSign", 0x00A2, 0xFFE0},            // "¢" as "￠"
+    {"PoundSign", 0x00A3, 0xFFE1},           // "£" as "￡"
+    {"NotSign", 0x00AC, 0xFFE2},             // "¬" as "￢"
+    {"EmDash", 0x2014, 0x2015},              // "—" as "―"
+};
+void PrintTo(const LookAlike& c, std::ostream* os) { *os << c.name; }
+
+QString AllTyped() {
+  QString s;
+  for (const LookAlike& c : kLookAlikes) s += QChar(c.typed);
+  return s;
+}
+QString AllStored() {
+  QString s;
+  for (const LookAlike& c : kLookAlikes) s += QChar(c.stored);
+  return s;
+}
+
+std::string Units(const QString& s) {
+  std::string out;
+  for (const QChar c : s) out += QString::asprintf(out.empty() ? "U+%04X" : " U+%04X", c.unicode()).toStdString();
+  return out.empty() ? "nothing" : out;
+}
+
+// Where two texts first part, so that a failure over a long text stays readable.
+std::string Parting(const QString& shown, const QString& expected) {
+  qsizetype i = 0;
+  while (i < shown.size() && i < expected.size() && shown.at(i) == expected.at(i)) ++i;
+  if (i == shown.size() && i == expected.size()) return {};
+  const auto at = [i](const QString& s) { return i < s.size() ? Units(s.mid(i, 1)) : std::string("the end"); };
+  return "at " + std::to_string(i) + ": " + at(shown) + " instead of " + at(expected);
+}
+
+class LookAlikesEveryWayIn : public EntryForm, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
+
+TEST_P(LookAlikesEveryWayIn, AreTakenAsTheFilesGiveThemBackWithoutABeep) {
+  const auto [field, way] = GetParam();
+  Enter(field, way, U("a") + AllTyped() + U("b"));
+  const QString shown = Text(field);
+  EXPECT_EQ(Parting(shown, U("a") + AllStored() + U("b")), "");
+  EXPECT_EQ(fromSjis(toSjis(shown)), shown);
+  EXPECT_EQ(dialogs.beeps, 0);
+  // Beside a character CP932 lacks, which is still refused with one beep.
+  Enter(field, way, U("\\한‾"));
+  EXPECT_EQ(Parting(Text(field), shown + U("¥~")), "");
+  EXPECT_EQ(dialogs.beeps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldsAndWays, LookAlikesEveryWayIn,
+    ::testing::Combine(::testing::Values(Field::Line, Field::Combo, Field::Memo),
+                       ::testing::Values(Way::Typed, Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop,
+                                         Way::InputMethod)),
+    [](const auto& info) {
+      return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
+    });
+
+class LookAlikeInTheMiddle : public EntryForm, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
+
+TEST_P(LookAlikeInTheMiddle, CaretStaysRightAfterWhatCameIn) {
+  const auto [field, way] = GetParam();
+  line->setText(U("AB"));
+  combo->setEditText(U("AB"));
+  memo->setPlainText(U("AB"));
+  ClickIn(field);
+  if (field == Field::Memo) {
+    QTextCursor at = memo->textCursor();
+    at.setPosition(1);
+    memo->setTextCursor(at);
+  } else {
+    static_cast<QLineEdit*>(Focused(field))->setCursorPosition(1);
+  }
+  Enter(field, way, U("x\\y‾"));
+  EXPECT_EQ(Parting(Text(field), U("Ax¥y~B")), "");
+  const int caret = field == Field::Memo ? memo->textCursor().position()
+                                         : static_cast<QLineEdit*>(Focused(field))->cursorPosition();
+  EXPECT_EQ(caret, 5);
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldsAndWays, LookAlikeInTheMiddle,
+    ::testing::Combine(::testing::Values(Field::Line, Field::Combo, Field::Memo),
+                       ::testing::Values(Way::Typed, Way::CtrlV, Way::InputMethod)),
+    [](const auto& info) {
+      return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
+    });
+
+// The same rule for a text taken on its own and for a paste into grid cells past the editors.
+class LookAlikeTaken : public ::testing::TestWithParam<LookAlike> {
+ protected:
+  ScriptedDialogs dialogs;
+};
+
+TEST_P(LookAlikeTaken, ByEntryTextAndByAGridPaste) {
+  const QString typed(QChar(GetParam().typed)), stored(QChar(GetParam().stored));
+  for (const bool oneLine : {true, false}) {
+    bool refused = true;
+    EXPECT_EQ(EntryText(U("a") + typed, oneLine, &refused), U("a") + stored) << oneLine;
+    EXPECT_FALSE(refused);
+    QGuiApplication::clipboard()->setText(U("a") + typed);
+    EXPECT_EQ(fromSjis(ClipboardEntry(oneLine)), U("a") + stored) << oneLine;
+  }
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LookAlikeTaken, ::testing::ValuesIn(kLookAlikes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a field takes, a save and a reload give back unchanged; and it refuses only what CP932
+// lacks. Over every code unit of the plane, so that no look-alike is missed.
+TEST(EntryTextOverThePlane, WhatIsTakenComesBackFromTheFilesAsItWasTaken) {
+  for (char32_t u = 0; u < 0x10000; ++u) {
+    const QString one(QChar(static_cast<char16_t>(u)));
+    bool refused = false;
+    const QString taken = EntryText(one, true, &refused);
+    const std::string what = Units(one) + " taken as " + Units(taken);
+    if (refused) {
+      EXPECT_TRUE(taken.isEmpty()) << what;
+      EXPECT_EQ(toSjis(one), "?") << "refused though CP932 holds it: " << what;
+      continue;
+    }
+    ASSERT_LE(taken.size(), 1) << what;  // one unit in, one out: the caret stays
+    EXPECT_EQ(Units(fromSjis(toSjis(taken))), Units(taken)) << what;
+  }
+}
+
+// The same through the fields themselves, every character of the plane pasted at once: what the
+// field shows is each character as the files give it back, or nothing where they have none.
+class WholePlanePasted : public EntryForm, public ::testing::WithParamInterface<Field> {};
+
+TEST_P(WholePlanePasted, ShowsWhatTheFilesGiveBack) {
+  const Field field = GetParam();
+  QString every, expected;
+  for (char32_t u = 0x20; u < 0x10000; ++u) {
+    const QChar c(static_cast<char16_t>(u));
+    const bool lineBreak = u == 0x85 || u == 0x2028 || u == 0x2029;
+    if (c.isSurrogate() || (lineBreak && field == Field::Line)) continue;  // a line break ends the line
+    every += c;
+    // The memo holds a line break as a line break, and takes the frame marks of a document as ones.
+    if (lineBreak || (field == Field::Memo && (u == 0xFDD0 || u == 0xFDD1))) {
+      expected += u'\n';
+      continue;
+    }
+    const QString back = fromSjis(toSjis(QString(c)));
+    if ((back != U("?") || u == '?') && back != QChar(0xFFFD)) expected += back;
+  }
+  // A line edit holds up to 32767 characters: in halves.
+  const qsizetype half = every.size() / 2;
+  qsizetype from = 0;
+  for (const QString& part : {every.left(half), every.mid(half)}) {
+    line->setText({});
+    memo->setPlainText({});
+    Enter(field, Way::CtrlV, part);
+    const QString shown = Text(field);
+    EXPECT_EQ(Parting(shown, expected.mid(from, shown.size())), "");
+    EXPECT_EQ(Parting(fromSjis(toSjis(shown)), shown), "");
+    from += shown.size();
+  }
+  EXPECT_EQ(from, expected.size());
+  EXPECT_EQ(dialogs.beeps, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, WholePlanePasted, ::testing::Values(Field::Line, Field::Memo),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 }  // namespace
 }  // namespace vm
