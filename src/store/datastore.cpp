@@ -225,6 +225,30 @@ int64_t AppendRecordBytes(FileStream& s, std::string_view bytes) {
 
 namespace {
 
+// Reads the records from `from` while they read whole, calling each(offset, key, deleted) for
+// every one: where the first that does not read begins, the size when all do, -1 when the stream
+// cannot be placed. Records lying whole in a read are measured where they lie, not decoded.
+template <class Rec, class Each>
+int64_t WholeRecordsFrom(FileStream& s, int64_t from, Each&& each) {
+  const int64_t size = s.size();
+  if (!s.seek(from)) return -1;
+  int64_t stop = size;
+  Rec rec;
+  WalkReads<Rec>(
+      s, size,
+      [&](int64_t at, std::string_view bytes) { each(at, LoadI32(bytes.data()), bytes[kDeletedOffset] != 0); },
+      [&](FileStream& at) {
+        const int64_t start = at.position();
+        if (TryReadRecord(at, rec)) {
+          each(start, RecordKey(rec), rec.Deleted != 0);
+          return true;
+        }
+        stop = start;
+        return false;
+      });
+  return stop;
+}
+
 template <class Rec>
 int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
   const int64_t size = s.size();
@@ -238,16 +262,8 @@ int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
   int64_t from = 0;
   if (known.at >= 0 && known.at < size && s.seek(known.at) && TryReadRecord(s, rec) && RecordKey(rec) == known.key)
     from = known.at;
-  if (!s.seek(from)) return -1;
-  int64_t stop = size;
-  WalkReads<Rec>(
-      s, size, [](int64_t, std::string_view) {},
-      [&](FileStream& at) {
-        const int64_t start = at.position();
-        if (TryReadRecord(at, rec)) return true;
-        stop = start;
-        return false;
-      });
+  const int64_t stop = WholeRecordsFrom<Rec>(s, from, [](int64_t, int32_t, bool) {});
+  if (stop < 0) return -1;
   if (stop >= size) return size;
   const int zeros = ZerosFrom(s, stop);
   return zeros < 0 ? -1 : zeros ? stop : size;
@@ -258,30 +274,13 @@ int64_t RecordsEndOf(FileStream& s, KnownRecord known) {
 std::optional<RecordsReach> WalkToEnd(FileStream& s, const NewkinRec*,
                                       const std::function<void(int64_t, int32_t, bool)>& visit) {
   RecordsReach r;
-  auto take = [&](int64_t at, int32_t key, bool deleted) {
+  const int64_t stop = WholeRecordsFrom<NewkinRec>(s, 0, [&](int64_t at, int32_t key, bool deleted) {
     r.largestKey = std::max(r.largestKey, key);
     if (visit) visit(at, key, deleted);
-  };
-  const int64_t size = s.size();
-  if (!s.seek(0)) return std::nullopt;
-  int64_t stop = size;
-  NewkinRec rec;
-  WalkReads<NewkinRec>(
-      s, size,
-      [&](int64_t at, std::string_view bytes) {
-        take(at, LoadI32(bytes.data()), bytes[kDeletedOffset] != 0);
-      },
-      [&](FileStream& at) {
-        const int64_t start = at.position();
-        if (TryReadRecord(at, rec)) {
-          take(start, RecordKey(rec), rec.Deleted != 0);
-          return true;
-        }
-        stop = start;
-        return false;
-      });
+  });
+  if (stop < 0) return std::nullopt;
   r.end = stop;
-  if (stop < size) {
+  if (stop < s.size()) {
     // Zeros running to the end are no record: a save writes over them, and the walks end there.
     const int zeros = ZerosFrom(s, stop);
     if (zeros < 0) return std::nullopt;
