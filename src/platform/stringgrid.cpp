@@ -501,7 +501,8 @@ StringGrid::StringGrid(const StringGrid& other)
       defaultColWidth_(other.defaultColWidth_),
       defaultRowHeight_(other.defaultRowHeight_),
       colWidths_(other.colWidths_),
-      rowHeights_(other.rowHeights_) {
+      rowHeights_(other.rowHeights_),
+      rowTags_(other.rowTags_) {
   copyTextsFrom(other);
   if (other.deferral_ && other.deferral_->left > 0) {
     deferral_ = std::make_unique<Deferral>();
@@ -534,6 +535,7 @@ StringGrid& StringGrid::operator=(StringGrid&& other) {
   defaultRowHeight_ = other.defaultRowHeight_;
   colWidths_ = other.colWidths_;
   rowHeights_ = other.rowHeights_;
+  rowTags_ = std::exchange(other.rowTags_, {});
   rowTexts_ = std::exchange(other.rowTexts_, std::move(emptyRows));
   std::swap(store_, other.store_);
   deferral_ = std::move(other.deferral_);
@@ -642,6 +644,7 @@ void StringGrid::setRowCount(int n) {
   for (int r = n; r < rows_; ++r) dropRow(r);
   rowTexts_.resize(static_cast<size_t>(n));
   if (!rowHeights_.empty()) rowHeights_.resize(n, kDefaultSize);
+  if (!rowTags_.empty()) rowTags_.resize(static_cast<size_t>(n));
   // A list cut back to a page gives back the room of its rows (rows deleted one by one do not
   // make it move every time).
   if (rowTexts_.capacity() > 2 * rowTexts_.size() + 1024) {
@@ -712,6 +715,7 @@ void StringGrid::setRowCells(int row, const std::vector<std::string>& cells) {
 void StringGrid::clearRow(int row) {
   if (row < 0 || row >= rows_) return;
   dropRow(row);
+  if (!rowTags_.empty()) rowTags_[static_cast<size_t>(row)] = {};
   compactIfSparse();
   changed();
 }
@@ -726,6 +730,7 @@ void StringGrid::moveRow(int from, int to) {
   };
   rotate(rowTexts_);
   if (!rowHeights_.empty()) rotate(rowHeights_);
+  if (!rowTags_.empty()) rotate(rowTags_);
   // The cursor stays on the row it was on, wherever that row went.
   if (row_ == from)
     row_ = to;
@@ -800,8 +805,27 @@ bool StringGrid::permuteRows(int first, std::span<const int> from) {
     }
     rowTexts_[static_cast<size_t>(first + j)] = held;
   }
+  if (!rowTags_.empty()) {
+    std::vector<RowTag> moved(from.size());
+    for (size_t i = 0; i < from.size(); ++i) moved[i] = rowTags_[static_cast<size_t>(from[i])];
+    std::copy(moved.begin(), moved.end(), rowTags_.begin() + first);
+  }
   changed();
   return true;
+}
+
+RowTag StringGrid::rowTag(int r) const {
+  if (r < 0 || r >= rows_ || rowTags_.empty()) return {};
+  return rowTags_[static_cast<size_t>(r)];
+}
+
+void StringGrid::setRowTag(int r, RowTag tag) {
+  if (r < 0 || r >= rows_) return;
+  if (rowTags_.empty()) {
+    if (tag.empty()) return;
+    rowTags_.resize(static_cast<size_t>(rows_));
+  }
+  rowTags_[static_cast<size_t>(r)] = tag;
 }
 
 void StringGrid::setRow(int r) {

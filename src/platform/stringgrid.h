@@ -43,6 +43,15 @@ std::string operator+(const char* a, CellText b);
 std::string operator+(CellText a, char b);
 std::string operator+(char a, CellText b);
 
+// What a row was read from, kept with the row as the system grid keeps a row's object: a row
+// acted on later acts on that, never on another that only looks alike.
+struct RowTag {
+  int64_t at = -1;     // where in its file; -1: read from nothing
+  uint64_t check = 0;  // what stood there, for telling whether it still does
+  bool empty() const { return at < 0; }
+  friend bool operator==(const RowTag&, const RowTag&) = default;
+};
+
 class StringGrid {
  public:
   StringGrid(int cols = 5, int rows = 5);
@@ -129,6 +138,12 @@ class StringGrid {
   bool permuteRows(int first, std::span<const int> from);
   bool permuteRows(int first, const std::vector<int>& from) { return permuteRows(first, std::span<const int>(from)); }
 
+  // A row's tag moves with the row (moveRow, permuteRows and the sorts and inserted rows made of
+  // them), stays while its cells are written, and goes with clearRow and with the rows a smaller
+  // row count cuts off. Out-of-range reads give an empty tag; out-of-range writes are ignored.
+  RowTag rowTag(int r) const;
+  void setRowTag(int r, RowTag tag);
+
   int row() const { return row_; }
   int col() const { return col_; }
   void setRow(int r);  // clamped to the data rows
@@ -193,6 +208,7 @@ class StringGrid {
   std::unique_ptr<Deferral> deferral_;  // none while no row was deferred
   std::vector<int> colWidths_;
   BulkVector<int> rowHeights_;  // kDefaultSize: the default; none until a row is given a height
+  std::vector<RowTag> rowTags_;  // none until a row is given a tag
   static constexpr int kDefaultSize = -2;
 };
 

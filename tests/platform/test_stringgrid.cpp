@@ -126,6 +126,53 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{5, 1, {"1,0", "1,5", "1,1", "1,2", "1,3", "1,4"}, 5, 1},
         MoveCase{2, 3, {"1,0", "1,1", "1,3", "1,2", "1,4", "1,5"}, 5, 5}));
 
+// A row's tag is where the row was read from: it goes wherever the row goes, stays while the row's
+// cells change, and goes with the row when the row is emptied or cut off; rows never tagged read
+// an empty tag throughout.
+TEST(StringGrid, RowTagGoesWithItsRow) {
+  StringGrid g(3, 8);
+  label(g);
+  auto tagOf = [](int r) { return RowTag{100 * r, uint64_t(r)}; };
+  for (int r : {2, 3, 5, 6}) g.setRowTag(r, tagOf(r));
+  auto rowOfTag = [&](int r) {
+    for (int at = 0; at < g.rowCount(); ++at)
+      if (g.rowTag(at) == tagOf(r)) return g.cell(0, at).str();
+    return std::string("none");
+  };
+  auto expectEachTagOnItsRow = [&] {
+    for (int r : {2, 3, 5, 6}) EXPECT_EQ(rowOfTag(r), "0," + std::to_string(r)) << r;
+  };
+  g.moveRow(2, 6);
+  expectEachTagOnItsRow();
+  ASSERT_TRUE(g.permuteRows(1, std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
+  expectEachTagOnItsRow();
+  g.setCell(1, 1, "x");  // cells written keep the tag
+  g.setRowCells(2, g.rowCells(2));
+  expectEachTagOnItsRow();
+  const StringGrid copied(g);
+  StringGrid moved(std::move(g));
+  for (const StringGrid* h : {&copied, static_cast<const StringGrid*>(&moved)})
+    for (int r = 0; r < h->rowCount(); ++r)
+      if (!h->rowTag(r).empty()) EXPECT_EQ(h->cell(0, r), "0," + std::to_string(h->rowTag(r).check)) << r;
+  EXPECT_TRUE(g.rowTag(1).empty() && g.rowTag(2).empty());  // the grid given up keeps no tag
+
+  const int row3 = [&] {
+    for (int r = 0; r < moved.rowCount(); ++r)
+      if (moved.rowTag(r) == tagOf(3)) return r;
+    return -1;
+  }();
+  moved.clearRow(row3);
+  EXPECT_TRUE(moved.rowTag(row3).empty());
+  moved.setRowCount(2);
+  moved.setRowCount(8);
+  for (int r = 2; r < 8; ++r) EXPECT_TRUE(moved.rowTag(r).empty()) << r;
+  StringGrid never(2, 3);
+  never.setRowTag(1, {});
+  never.moveRow(1, 2);
+  EXPECT_TRUE(never.rowTag(2).empty());
+  EXPECT_TRUE(never.rowTag(-1).empty() && never.rowTag(9).empty());
+}
+
 TEST(StringGrid, SetRowCellsEmptiesMissingAndIgnoresExtra) {
   StringGrid g(3, 2);
   label(g);
