@@ -136,6 +136,16 @@ void BM_CorrectPayment(benchmark::State& state) {
   vm::payments::HAKUSI(grid);
   grid.setRowCells(2, {std::to_string(gStats.lastPaymentNo), "1001", vm::sj("山田商店"), "2025/03/10", "54321", "",
                        vm::sj("振込"), "", ""});
+  {  // the row as the list shows the payment: it leads to its record
+    auto db = vm::OpenDataFile(vm::kNyuukinDb, vm::OpenMode::ReadOnly);
+    const std::optional<int64_t> at = db ? vm::payments::FindLivePayment(*db, gStats.lastPaymentNo) : std::nullopt;
+    vm::NewkinRec shown;
+    if (!at || *at < 0 || !db->seek(*at) || !vm::TryReadRecord(*db, shown)) {
+      state.SkipWithError("no payment to correct");
+      return;
+    }
+    grid.setRowTag(2, vm::payments::PaymentTag(shown, *at));
+  }
   uint8_t declined = 0;
   Measure(state, {}, [&] {
     if (vm::payments::TOUROKU(s.store, grid, 2, declined) != vm::payments::RegisterResult::Registered)

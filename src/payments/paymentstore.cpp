@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -30,6 +31,22 @@ const std::string& DamagedError() {
   static const std::string t = sj("nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
                                   "バックアップファイルから nyuukin.db を復元してください。");
   return t;
+}
+
+// The row was read from a record the file no longer holds where it was: another program wrote
+// the file since (a backup put back), so the row may show what is not stored.
+std::string ChangedUnderRow(int32_t number) {
+  return sj("一覧を読み込んだ後に nyuukin.db が変更されたため、入金№[ ") + std::to_string(number) +
+         sj(" ]を登録・削除できません。Error(w824)") + "\r\n\r\n" + sj("「集計」で一覧を読み直してください。");
+}
+
+// The payment a row's tag leads to: the record at its place while it still is the one the row was
+// read from (its number and bytes, the Deleted byte aside); nullopt when the file changed there.
+std::optional<NewkinRec> TaggedPayment(FileStream& s, RowTag tag, int32_t number) {
+  NewkinRec r;
+  if (tag.empty() || !s.seek(tag.at) || !TryReadRecord(s, r) || r.PaymentNo != number || PaymentTag(r, tag.at) != tag)
+    return std::nullopt;
+  return r;
 }
 
 // The walk kept for nyuukin.db as it stands now; nothing kept when its state cannot be told.
@@ -97,6 +114,12 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored) {
   return v;
 }
 
+RowTag PaymentTag(const NewkinRec& p, int64_t at) {
+  NewkinRec kept = p;
+  kept.Deleted = 0;
+  return {at, std::hash<std::string_view>{}(Encode(kept))};
+}
+
 std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number) {
   int64_t found = -1;
   // A damaged record is reported once, by the caller, as the flag that could not be set.
@@ -110,15 +133,9 @@ std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number) {
   return found;
 }
 
-bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined,
+bool NKN_DELETE(FileStream& s, int64_t at, int32_t number, FlagMode mode, uint8_t& declined,
                 uint8_t* databaseAbnormal) {
   declined = 0;
-  auto at = FindLivePayment(s, number);
-  if (!at) {
-    ShowInfo(FlagError());
-    return false;
-  }
-  if (*at < 0) return true;
   if (!AskYesNo(sj(mode == FlagMode::Register ? "既存データを上書きします。\r\n\r\n"
                                               : "本当に削除しますか？\r\n\r\n"))) {
     declined = 1;
@@ -126,7 +143,7 @@ bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined,
   }
   StoreChange change;
   uint8_t back = 0;
-  if (change.flag(s, *at, number) != FlagResult::Flagged || !s.seek(*at + kDeletedOffset) ||
+  if (change.flag(s, at, number) != FlagResult::Flagged || !s.seek(at + kDeletedOffset) ||
       !s.readExact(&back, 1) || back != 1 || !change.sync(s)) {
     if (!change.undo() && databaseAbnormal) *databaseAbnormal = 1;
     ShowInfo(FlagError());
@@ -177,12 +194,15 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
     return RegisterResult::Failed;
   }
 
-  // The earlier versions are only looked up here; they are flagged once the new one is safe.
-  // Every live one: a correction cut off between its two syncs leaves two.
-  std::vector<int64_t> earlier;
+  // A correction gives up the payment its row was read from, and no other that only shares its
+  // number; it is looked up here and flagged once the new version is safe.
+  const RowTag tag = sg1.rowTag(row);
+  bool tagReached = false, numberLive = false;
   const std::optional<RecordsReach> reach =
       existing ? WalkPayments(store, *db, [&](int64_t at, int32_t key, bool deleted) {
-        if (!deleted && key == *existing) earlier.push_back(at);
+        if (key != *existing) return;
+        tagReached = tagReached || at == tag.at;
+        numberLive = numberLive || !deleted;
       })
                : WalkPayments(store, *db);
   if (!reach) {
@@ -201,7 +221,20 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   // The payment goes right after the last whole record, over a zero tail (no record) that a power
   // cut may have left.
   const int64_t start = reach->end;
-  if (!earlier.empty() && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
+  std::optional<int64_t> earlier;
+  if (existing && !tag.empty()) {
+    const std::optional<NewkinRec> own = tagReached ? TaggedPayment(*db, tag, *existing) : std::nullopt;
+    if (!own) {
+      ShowWarning(ChangedUnderRow(*existing));
+      return RegisterResult::Failed;
+    }
+    if (!own->Deleted) earlier = tag.at;
+  } else if (existing && numberLive) {
+    // A row read from nothing (its registration failed) whose number a record has taken since.
+    ShowWarning(ChangedUnderRow(*existing));
+    return RegisterResult::Failed;
+  }
+  if (earlier && !AskYesNo(sj("既存データを上書きします。\r\n\r\n"))) {
     declined = 1;
     return RegisterResult::Refused;
   }
@@ -236,9 +269,9 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   const std::string bytes = written ? Encode(*written) : std::string();
   if (!written || !ReadsBack(*db, start, bytes) || !change.sync(*db))
     return failed(sj("書込みError(010)です。\r\n"));
-  for (const int64_t at : earlier) {
+  if (earlier) {
     uint8_t back = 0;
-    if (change.flag(*db, at, number) != FlagResult::Flagged || !db->seek(at + kDeletedOffset) ||
+    if (change.flag(*db, *earlier, number) != FlagResult::Flagged || !db->seek(*earlier + kDeletedOffset) ||
         !db->readExact(&back, 1) || back != 1) {
       failed({});
       ShowInfo(FlagError());
@@ -253,13 +286,13 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   change.commit();
   KeepWalk(store, *db, {start + static_cast<int64_t>(bytes.size()), true, std::max(reach->largestKey, number)});
   db.reset();
+  sg1.setRowTag(row, PaymentTag(*written, start));
   ShowInfo(sj("登録しました。\r\n\r\n"));
   return RegisterResult::Registered;
 }
 
 DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal) {
   const std::optional<int32_t> n = RowNumber(sg1, row);
-  if (sg1.cell(kNo, row).empty()) return DeleteResult::NotRegistered;
   if (!n) return DeleteResult::NotRegistered;
   if (!AskYesNo(sj("入金№[ ") + std::to_string(*n) + sj(" ]のデータを削除します。") + "\r\n\r\n"))
     return DeleteResult::Declined;
@@ -271,8 +304,27 @@ DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal) {
   }
   auto db = OpenOrCreateDataFile(kNyuukinDb);
   if (!db) throw std::runtime_error(sj("nyuukin.db を開けませんでした。"));
+  const RowTag tag = sg1.rowTag(row);
+  if (tag.empty()) {
+    // A row read from nothing: its number was taken but never stored, so nothing to flag, unless
+    // a record has the number since.
+    const std::optional<int64_t> found = FindLivePayment(*db, *n);
+    if (!found) {
+      ShowInfo(FlagError());
+      return DeleteResult::Failed;
+    }
+    if (*found < 0) return DeleteResult::Deleted;
+    ShowWarning(ChangedUnderRow(*n));
+    return DeleteResult::Failed;
+  }
+  const std::optional<NewkinRec> own = TaggedPayment(*db, tag, *n);
+  if (!own) {
+    ShowWarning(ChangedUnderRow(*n));
+    return DeleteResult::Failed;
+  }
+  if (own->Deleted) return DeleteResult::Deleted;  // given up already: nothing left to flag
   uint8_t declined = 0;
-  const bool ok = NKN_DELETE(*db, *n, FlagMode::Delete, declined, databaseAbnormal);
+  const bool ok = NKN_DELETE(*db, tag.at, *n, FlagMode::Delete, declined, databaseAbnormal);
   if (declined) return DeleteResult::Declined;
   return ok ? DeleteResult::Deleted : DeleteResult::Failed;
 }

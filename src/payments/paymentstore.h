@@ -34,16 +34,21 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored = 0);
 
 enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"
 
+// The tag of a row showing the payment read at `at`: where it lies and what it held, its Deleted
+// byte aside, so that a row acts on the record it was read from and notices one changed under it.
+RowTag PaymentTag(const NewkinRec& p, int64_t at);
+
 // The first live record carrying the number, walking from the start: its offset, -1 when
 // there is none. nullopt, without a message, when a record could not be read on the way.
 std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number);
 
-// `NKN_DELETE` in its deleting form: asks "本当に削除しますか？" for the first live record of the
-// number and flags it. True when flagged or when no live record has the number; false when
-// declined (declined set) or when the record could not be read or flagged
-// ("既存データを削除できませんでした。Error(w821)\r\n\r\n"; a flag written is cleared again, and
-// *databaseAbnormal set when that fails too). The flag is synced before true is returned.
-bool NKN_DELETE(FileStream& s, int32_t number, FlagMode mode, uint8_t& declined,
+// `NKN_DELETE` in its deleting form, for the payment at `at` (a whole record carrying the number,
+// as a row's tag found it): asks "本当に削除しますか？" and flags it. Another record that only
+// shares the number is never looked at. True when flagged; false when declined (declined set) or
+// when the record could not be flagged ("既存データを削除できませんでした。Error(w821)\r\n\r\n"; a
+// flag written is cleared again, and *databaseAbnormal set when that fails too). The flag is synced
+// before true is returned.
+bool NKN_DELETE(FileStream& s, int64_t at, int32_t number, FlagMode mode, uint8_t& declined,
                 uint8_t* databaseAbnormal = nullptr);
 
 enum class RegisterResult {
@@ -54,22 +59,29 @@ enum class RegisterResult {
 };
 
 // `TOUROKU` on one row of the grid. The number of a new payment goes into column 0 as soon as
-// it is taken. declined is set when the overwrite question was answered No. No index leads to a
-// payment: where the walks of nyuukin.db from its start stop before its end (a record cut short
-// or damaged, zeros followed by more), nothing is written and the damage is told (Error(w822)).
-// The walk is kept in the store for the next new payment while the file stays as this left it.
+// it is taken. A row with a number corrects the payment it was read from (its tag), flagging only
+// that record once the new version is safe; where the file no longer holds that payment there, or
+// a row read from nothing carries a number a live record has, nothing is written and the user is
+// told to list again (Error(w824)). declined is set when the overwrite question was answered No.
+// No index leads to a payment: where the walks of nyuukin.db from its start stop before its end (a
+// record cut short or damaged, zeros followed by more), nothing is written and the damage is told
+// (Error(w822)). The row's tag becomes the record written. The walk is kept in the store for the
+// next new payment while the file stays as this left it.
 RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& declined,
                        uint8_t* databaseAbnormal = nullptr);
 
 enum class DeleteResult {
   NotRegistered,  // column 0 empty: nothing asked; the row may simply be emptied
   Declined,       // a question answered No
-  Deleted,        // flagged, or no live record carried the number
-  Failed,         // "既存データを削除できませんでした。Error(w821)" shown; the row must stay
+  Deleted,        // flagged, or the row's payment was no longer live
+  Failed,         // a coded message shown, nothing written; the row must stay
 };
 
-// `DELETE_NKN` on one row. Throws std::runtime_error when nyuukin.db cannot be opened (the
-// standard error box reports it; the row stays).
+// `DELETE_NKN` on one row: flags the payment the row was read from (its tag), never another that
+// only shares its number. Failed, with nothing written, where the file no longer holds that payment
+// there (Error(w824)), or a row read from nothing carries a number a live record has. Throws
+// std::runtime_error when nyuukin.db cannot be opened (the standard error box reports it; the row
+// stays).
 DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal = nullptr);
 
 }  // namespace vm::payments

@@ -43,9 +43,10 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     result = PaymentRead::Failed;
   } else {
     std::vector<NewkinRec> listed;
+    std::vector<RepeatedNumber> repeated;
     const bool walked = ListedPayments(*s, [&](const NewkinRec& p) {
       return (customer == 0 || p.K_CODE == customer) && !(p.PaymentDate < first) && WholeDays(p.PaymentDate) <= last;
-    }, listed);
+    }, listed, nullptr, &repeated);
     for (const NewkinRec& p : listed) sum += p.PaymentAmount;
     // The rows are written once the walk is done, each whole: the grid grows once. A row the grid
     // did not have is numbered by its place.
@@ -65,6 +66,7 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
       cells[kPNumber] = std::to_string(p.PaymentNo);
     });
     if (!walked) result = PaymentRead::Failed;  // the reader has shown its message
+    TellRepeatedNumbers(repeated);
   }
   grid.setCell(kPAmount, 1, sum.toPlainText());
   return result;

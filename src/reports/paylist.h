@@ -23,7 +23,8 @@ enum class PaymentRead { Listed, Missing, Failed };
 // included) of the customer (0: every customer) from row 2, and the total into row 1. Missing:
 // "データがありません。" has been shown and row 1 gets no total. Failed: a record could not be read
 // (its reader told) or the file could not be opened ("Error(2301)" shown); the rows read before
-// stay and the total covers them.
+// stay and the total covers them. A number that more than one live record carries is listed as
+// that many payments and told (Error(w823)).
 PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32_t customer);
 
 // `BUNRUI`: the kind subtotal rows inserted from row 2, in the order the kinds first occur.

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/dialogs.h"
 #include "platform/fileopen.h"
 #include "platform/filestream.h"
 #include "platform/paths.h"
@@ -1167,38 +1168,53 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   return told({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
 }
 
-bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out) {
+bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out,
+                    std::vector<int64_t>* places, std::vector<RepeatedNumber>* repeated) {
   // Room for every record the file can hold (each at least as long as an empty one), so the
   // list never moves; only the room used is ever written.
   static const size_t shortest = Encode(NewkinRec{}).size();
   out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
-  // One walk: the numbers of the live records, whose repeats tell the versions superseded, and
-  // the wanted ones with the place of their number among them.
-  const size_t before = out.size();
+  // One walk: the wanted records with their places, and the numbers of every live record, whose
+  // repeats are told.
   std::vector<int32_t> numbers;
-  std::vector<size_t> numberOf;  // of each wanted record
   const bool walked = WalkRecords<NewkinRec>(
       s, 0, &NEWKIN_READ_Rec,
-      [&](int64_t, const NewkinRec& p) {
+      [&](int64_t at, const NewkinRec& p) {
         if (p.Deleted) return true;
-        numbers.push_back(RecordKey(p));
+        if (repeated) numbers.push_back(RecordKey(p));
         if (wanted(p)) {
           out.push_back(p);
-          numberOf.push_back(numbers.size() - 1);
+          if (places) places->push_back(at);
         }
         return true;
       },
       AtTornTail::End);
-  const std::vector<size_t> superseded = SupersededVersions(numbers);  // ascending
-  size_t kept = before, next = 0;
-  for (size_t i = 0; i < numberOf.size(); ++i) {
-    while (next < superseded.size() && superseded[next] < numberOf[i]) ++next;
-    if (next < superseded.size() && superseded[next] == numberOf[i]) continue;
-    if (kept != before + i) out[kept] = std::move(out[before + i]);
-    ++kept;
+  if (repeated) {
+    repeated->clear();
+    // Each number's live records but its last are the superseded ones: counted, they give how
+    // many carry it (usually none, found in one pass).
+    std::unordered_map<int32_t, int> more;
+    for (const size_t at : SupersededVersions(numbers)) ++more[numbers[at]];
+    if (!more.empty()) {
+      std::set<int32_t> listed;
+      for (const NewkinRec& p : out)
+        if (more.count(p.PaymentNo)) listed.insert(p.PaymentNo);
+      for (const int32_t n : listed) repeated->push_back({n, more[n] + 1});
+    }
   }
-  out.resize(kept);
   return walked;
+}
+
+void TellRepeatedNumbers(const std::vector<RepeatedNumber>& repeated) {
+  if (repeated.empty()) return;
+  constexpr size_t kShown = 10;
+  std::string text = sj("同じ入金№の入金が複数あります。Error(w823)") + "\r\n\r\n";
+  for (size_t i = 0; i < repeated.size() && i < kShown; ++i)
+    text += sj("入金№[ ") + std::to_string(repeated[i].number) + sj(" ] … ") + std::to_string(repeated[i].count) +
+            sj("件") + "\r\n";
+  if (repeated.size() > kShown) text += sj("ほか ") + std::to_string(repeated.size() - kShown) + sj(" 件の入金№") + "\r\n";
+  text += "\r\n" + sj("それぞれ別の入金として一覧し、合計しています。");
+  ShowWarning(text);
 }
 
 }  // namespace vm

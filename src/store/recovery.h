@@ -92,10 +92,25 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
                                         int64_t* tornAt = nullptr, int64_t since = 0);
 
-// The payments a list shows, in file order: the live ones that `wanted` takes, each number once,
-// by its last live version (also where a cut-off correction left two). False when a record could
-// not be read (after its reader's message); `out` then holds the payments before it. A torn tail
-// (IsTornTail) is no payment: after its reader's message the list is whole without it.
-bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out);
+// A payment number that more than one live record carries, and how many do: an earlier version
+// numbered payments from set.db alone, so a set.db copied back or lost left such numbers behind.
+struct RepeatedNumber {
+  int32_t number = 0;
+  int count = 0;
+  friend bool operator==(const RepeatedNumber&, const RepeatedNumber&) = default;
+};
+
+// The payments a list shows, in file order: every live one that `wanted` takes, each a payment of
+// its own even where another live record carries its number. places (when given): where each
+// lies in the file. repeated (when given): the numbers of those listed that more than one live
+// record of the file carries, ascending, with how many do. False when a record could not be read
+// (after its reader's message); `out` then holds the payments before it. A torn tail (IsTornTail)
+// is no payment: after its reader's message the list is whole without it.
+bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out,
+                    std::vector<int64_t>* places = nullptr, std::vector<RepeatedNumber>* repeated = nullptr);
+
+// Tells the numbers a list found live more than once (warning icon), so that none is silently
+// taken for one payment; nothing when there are none.
+void TellRepeatedNumbers(const std::vector<RepeatedNumber>& repeated);
 
 }  // namespace vm

@@ -351,6 +351,20 @@ inline void FillPaymentRow(StringGrid& g, int row, const std::string& number) {
   g.setCell(kNote, row, sj("三月分"));
 }
 
+// The row of the payment list of every date that shows the number, as the user picks the row to
+// correct or delete; row 2 of an emptied grid, read from nothing, when no row shows it. What the
+// list tells (a torn tail, say) is the list's, not the operation's: its boxes are kept apart.
+inline int ListedPaymentRow(StringGrid& g, int32_t number) {
+  {
+    ScriptedDialogs listing;
+    payments::ITIRAN(g, EncodeDate(1990, 1, 1), EncodeDate(2100, 12, 31), -1);
+  }
+  for (int r = g.fixedRows(); r < g.rowCount(); ++r)
+    if (g.cell(payments::kNo, r) == std::to_string(number)) return r;
+  payments::HAKUSI(g);
+  return 2;
+}
+
 // The session the operations share: the held streams and the main window's bytes.
 struct Session {
   DataStore store;
@@ -408,12 +422,13 @@ inline OpResult RunOp(Session& ss, const OpCase& c, ScriptedDialogs* dialogs = n
     case Op::DeletePayment: {
       StringGrid grid(payments::kColCount, payments::kStartRows);
       payments::HAKUSI(grid);
-      FillPaymentRow(grid, 2, c.op == Op::NewPayment ? "" : std::to_string(c.key));
+      const int row = c.op == Op::NewPayment ? 2 : ListedPaymentRow(grid, c.key);
+      FillPaymentRow(grid, row, c.op == Op::NewPayment ? "" : std::to_string(c.key));
       uint8_t declined = 0;
       if (c.op == Op::DeletePayment) {
-        res.succeeded = payments::DELETE_NKN(grid, 2, &ss.abnormal) == payments::DeleteResult::Deleted;
+        res.succeeded = payments::DELETE_NKN(grid, row, &ss.abnormal) == payments::DeleteResult::Deleted;
       } else {
-        res.succeeded = payments::TOUROKU(ss.store, grid, 2, declined, &ss.abnormal) == payments::RegisterResult::Registered;
+        res.succeeded = payments::TOUROKU(ss.store, grid, row, declined, &ss.abnormal) == payments::RegisterResult::Registered;
       }
       break;
     }

@@ -2,6 +2,8 @@
 // classification sort, the grid search and the window's period file.
 #include "payments/paymentlist.h"
 
+#include <algorithm>
+
 #include "payments_fixture.h"
 #include "settings/gridhelpers.h"
 
@@ -49,16 +51,73 @@ TEST_F(PaymentListTest, PeriodIncludesBothEndsWholeDaysAndOnlyLiveVersions) {
   EXPECT_EQ(grid_.cell(kAmount, 1), "300");
 }
 
-// Both versions of a correction cut off between its two syncs are live until the start-up
-// repair flags the earlier one: the list shows the number once, by its last version.
-TEST_F(PaymentListTest, ANumberLiveTwiceIsListedOnceByItsLastVersion) {
-  add(Payment(1031, 7, EncodeDate(2024, 5, 10), 5000, "現　　金"));
-  add(Payment(1030, 7, EncodeDate(2024, 5, 9), 1000, "現　　金"));
-  add(Payment(1031, 7, EncodeDate(2024, 5, 10), 7000, "現　　金"));
+// A number live twice (an earlier version numbered payments from set.db alone) is two payments:
+// both listed and totalled, each row tagged with its own record, and the number told once with how
+// many records carry it in the file, listed here or not.
+TEST_F(PaymentListTest, ANumberLiveMoreThanOnceIsListedAsThatManyPaymentsAndTold) {
+  const struct {
+    const char* name;
+    std::vector<NewkinRec> file;
+    std::vector<std::string> numbers;  // listed, in order
+    const char* total;
+    const char* told;  // "" for no box
+  } cases[] = {
+      {"one number twice",
+       {Payment(1001, 7, EncodeDate(2024, 5, 9), 10000, "現　　金"), Payment(1002, 7, EncodeDate(2024, 5, 9), 500, "現　　金"),
+        Payment(1001, 8, EncodeDate(2024, 5, 10), 7000, "小切手")},
+       {"1001", "1002", "1001"}, "17500",
+       "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1001 ] … 2件\r\n\r\n"
+       "それぞれ別の入金として一覧し、合計しています。"},
+      {"three times, once outside the period and once deleted; a number twice outside it",
+       {Payment(1005, 7, EncodeDate(2024, 4, 30), 1, "現　　金"), Payment(1005, 7, EncodeDate(2024, 5, 2), 20, "現　　金"),
+        [] { NewkinRec d = Payment(1005, 7, EncodeDate(2024, 5, 2), 999, "現　　金"); d.Deleted = 1; return d; }(),
+        Payment(1005, 7, EncodeDate(2024, 5, 3), 300, "現　　金"), Payment(1009, 7, EncodeDate(2024, 6, 1), 4, "現　　金"),
+        Payment(1009, 7, EncodeDate(2024, 6, 2), 4, "現　　金")},
+       {"1005", "1005"}, "320",
+       "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1005 ] … 3件\r\n\r\n"
+       "それぞれ別の入金として一覧し、合計しています。"},
+      {"every number once", {Payment(1001, 7, EncodeDate(2024, 5, 9), 10, "現　　金")}, {"1001"}, "10", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    putFile(kNyuukinDb, "");
+    std::vector<int64_t> at;
+    for (const NewkinRec& p : c.file) {
+      at.push_back(static_cast<int64_t>(fileBytes(kNyuukinDb).size()));
+      add(p);
+    }
+    boxes_.clear();
+    ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
+    std::vector<std::string> numbers = column(kNo, 2, 1 + static_cast<int>(c.numbers.size()) + 1);
+    EXPECT_EQ(numbers.back(), "");
+    numbers.pop_back();
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(grid_.cell(kAmount, 1), c.total);
+    EXPECT_EQ(boxes_.texts(), c.told[0] ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    if (c.told[0]) {
+      EXPECT_EQ(boxes_.boxes[0].icon, MsgIcon::Warning);
+    }
+    // Each row leads to the record whose amount it shows.
+    for (int r = 2; r < 2 + static_cast<int>(c.numbers.size()); ++r) {
+      const RowTag tag = grid_.rowTag(r);
+      const auto k = static_cast<size_t>(std::find(at.begin(), at.end(), tag.at) - at.begin());
+      ASSERT_LT(k, c.file.size()) << r;
+      EXPECT_EQ(c.file[k].PaymentAmount.toPlainText(), grid_.cell(kAmount, r)) << r;
+      EXPECT_EQ(tag, PaymentTag(c.file[k], tag.at));
+    }
+  }
+}
+
+// Many numbers live twice are told in one box, the first ten by number and the rest counted.
+TEST_F(PaymentListTest, ManyRepeatedNumbersAreToldInOneBox) {
+  for (int round = 0; round < 2; ++round)
+    for (int n = 1001; n <= 1012; ++n) add(Payment(n, 7, EncodeDate(2024, 5, 1 + round), 1, "現　　金"));
   ITIRAN(grid_, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31), -1);
-  EXPECT_EQ(column(kNo, 2, 4), (std::vector<std::string>{"1030", "1031", ""}));
-  EXPECT_EQ(grid_.cell(kAmount, 3), "7000");
-  EXPECT_EQ(grid_.cell(kAmount, 1), "8000");
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  const std::string told = boxes_.texts()[0];
+  EXPECT_NE(told.find("入金№[ 1010 ] … 2件\r\nほか 2 件の入金№\r\n"), std::string::npos) << told;
+  EXPECT_EQ(told.find("1011"), std::string::npos);
+  EXPECT_EQ(grid_.cell(kAmount, 1), "24");
 }
 
 // More payments than the grid has rows, stored out of order: the grid grows to hold them, in

@@ -48,6 +48,19 @@ class PaymentStoreTest : public PaymentsTest {
     return out;
   }
 
+  // Lists every payment into the grid as 集計 does; the row showing the number and amount.
+  int listedRow(const std::string& no, const std::string& amount) {
+    ITIRAN(grid_, EncodeDate(2000, 1, 1), EncodeDate(2099, 12, 31), -1);
+    for (int r = 2; r < grid_.rowCount(); ++r)
+      if (grid_.cell(kNo, r) == no && grid_.cell(kAmount, r) == amount) return r;
+    ADD_FAILURE() << "no row " << no << " of " << amount;
+    return 2;
+  }
+  static std::string flagged(std::string bytes, size_t at) {
+    bytes[at + kDeletedOffset] = 1;
+    return bytes;
+  }
+
   StringGrid grid_{kColCount, kStartRows};
   uint8_t declined_ = 0;
 };
@@ -181,22 +194,119 @@ TEST_F(PaymentStoreTest, EarlierVersionStaysLiveWhenTheCorrectionFails) {
   }
 }
 
-// A correction cut off between its two syncs (the power went) leaves two live versions of the
-// number: the next correction gives up both.
-TEST_F(PaymentStoreTest, CorrectionFlagsEveryEarlierLiveVersion) {
+// Two live payments of one number, as an earlier version left them when set.db was copied back:
+// deleting or correcting the row shown changes only the record that row was read from, byte for
+// byte, and the other stays live and listed.
+TEST_F(PaymentStoreTest, DeleteOrCorrectionOfARowChangesOnlyItsOwnPaymentOfANumberLiveTwice) {
+  const NewkinRec yesterday = Payment(1001, 5, EncodeDate(2024, 5, 9), 10000, "現　　金");
+  const NewkinRec beside = Payment(1002, 5, EncodeDate(2024, 5, 9), 500, "現　　金");
+  const NewkinRec today = Payment(1001, 6, EncodeDate(2024, 5, 10), 7000, "小切手");
+  const std::string file = Encode(yesterday) + Encode(beside) + Encode(today);
+  const size_t todayAt = file.size() - Encode(today).size();
+  const struct {
+    const char* amount;  // of the row acted on
+    size_t at;           // its record
+    bool correct;        // else delete
+    std::vector<std::string> listedAfter;  // amounts, in list order
+  } cases[] = {
+      {"7000", todayAt, false, {"10000", "500"}},
+      {"10000", 0, false, {"500", "7000"}},
+      {"7000", todayAt, true, {"10000", "500", "8000"}},
+      {"10000", 0, true, {"8000", "500", "7000"}},  // the new version keeps its date
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.correct ? "correct " : "delete ") + c.amount);
+    putFile(kNyuukinDb, file);
+    const int row = listedRow("1001", c.amount);
+    boxes_.clear();
+    if (c.correct) {
+      grid_.setCell(kAmount, row, "8000");
+      EXPECT_EQ(TOUROKU(store_, grid_, row, declined_), RegisterResult::Registered);
+      EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを再登録します。\r\n\r\n",
+                                                           "既存データを上書きします。\r\n\r\n", "登録しました。\r\n\r\n"}));
+      const std::string after = fileBytes(kNyuukinDb);
+      ASSERT_GT(after.size(), file.size());
+      EXPECT_TRUE(after.substr(0, file.size()) == flagged(file, c.at));
+      std::vector<std::string> cells = grid_.rowCells(row);
+      EXPECT_TRUE(after.substr(file.size()) == Encode(*MakeNewkinRec(1001, cells)));
+      EXPECT_EQ(grid_.rowTag(row).at, static_cast<int64_t>(file.size()));  // the row now shows the new version
+    } else {
+      EXPECT_EQ(DELETE_NKN(grid_, row), DeleteResult::Deleted);
+      EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを削除します。\r\n\r\n",
+                                                           "本当に削除しますか？\r\n\r\n"}));
+      EXPECT_TRUE(fileBytes(kNyuukinDb) == flagged(file, c.at));
+    }
+    ITIRAN(grid_, EncodeDate(2000, 1, 1), EncodeDate(2099, 12, 31), -1);
+    std::vector<std::string> amounts;
+    for (int r = 2; !grid_.cell(kNo, r).empty(); ++r) amounts.push_back(grid_.cell(kAmount, r));
+    EXPECT_EQ(amounts, c.listedAfter);
+  }
+}
+
+// A row acts on the record it was read from only while the file still holds that record there: a
+// file put back or written by another program under the list writes nothing and asks for the list
+// again. A payment given up meanwhile is nothing more to delete, and its row registers it anew.
+TEST_F(PaymentStoreTest, ARowWhoseRecordChangedUnderItWritesNothing) {
+  const NewkinRec a = Payment(1001, 5, EncodeDate(2024, 5, 9), 10000, "現　　金");
+  const NewkinRec b = Payment(1002, 5, EncodeDate(2024, 5, 9), 500, "現　　金");
+  const std::string file = Encode(a) + Encode(b);
+  const size_t bAt = Encode(a).size();
+  const std::string changed =
+      "一覧を読み込んだ後に nyuukin.db が変更されたため、入金№[ 1002 ]を登録・削除できません。Error(w824)\r\n\r\n"
+      "「集計」で一覧を読み直してください。";
+  NewkinRec otherAmount = b;
+  otherAmount.PaymentAmount = Currency::fromYen(600);
+  const struct {
+    const char* name;
+    std::string under;  // the file as it is when the row is acted on
+    bool refused;
+  } cases[] = {
+      {"another record at its place", Encode(a) + Encode(Payment(1003, 5, EncodeDate(2024, 5, 9), 500, "現　　金")), true},
+      {"the same number changed in place", Encode(a) + Encode(otherAmount), true},
+      {"cut before it", Encode(a), true},
+      {"moved on by a record put before it", Encode(b) + Encode(a) + Encode(b), true},
+      {"given up meanwhile", flagged(file, bAt), false},
+  };
+  for (const bool correct : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(correct ? "correct, " : "delete, ") + c.name);
+      putFile(kNyuukinDb, file);
+      const int row = listedRow("1002", "500");
+      putFile(kNyuukinDb, c.under);
+      boxes_.clear();
+      if (correct) {
+        grid_.setCell(kAmount, row, "700");
+        const RegisterResult r = TOUROKU(store_, grid_, row, declined_);
+        EXPECT_EQ(r, c.refused ? RegisterResult::Failed : RegisterResult::Registered);
+        if (!c.refused) {  // registered anew under its number, with no overwrite question
+          EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1002 ]のデータを再登録します。\r\n\r\n",
+                                                               "登録しました。\r\n\r\n"}));
+          EXPECT_TRUE(fileBytes(kNyuukinDb) == c.under + Encode(*MakeNewkinRec(1002, grid_.rowCells(row))));
+          continue;
+        }
+      } else {
+        EXPECT_EQ(DELETE_NKN(grid_, row), c.refused ? DeleteResult::Failed : DeleteResult::Deleted);
+      }
+      if (c.refused) {
+        ASSERT_EQ(boxes_.texts().size(), 2u);
+        EXPECT_EQ(boxes_.texts()[1], changed);
+        EXPECT_EQ(boxes_.boxes[1].icon, MsgIcon::Warning);
+      }
+      EXPECT_TRUE(fileBytes(kNyuukinDb) == c.under);
+    }
+}
+
+// A row read from nothing keeps a number only when its registration failed after the number was
+// taken; a live record that carries the number since is not the row's, and is left alone.
+TEST_F(PaymentStoreTest, ARowReadFromNothingNeverActsOnARecordOfItsNumber) {
   append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")));
-  append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 200, "現　　金")));
+  const std::string before = fileBytes(kNyuukinDb);
   fillRow("1001");
-  EXPECT_EQ(reg(), RegisterResult::Registered);
-  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
-                                "入金№[ 1001 ]のデータを再登録します。\r\n\r\n",
-                                "既存データを上書きします。\r\n\r\n", "登録しました。\r\n\r\n"}));
-  const auto recs = payments();
-  ASSERT_EQ(recs.size(), 3u);
-  EXPECT_EQ(recs[0].Deleted, 1);
-  EXPECT_EQ(recs[1].Deleted, 1);
-  EXPECT_EQ(recs[2].Deleted, 0);
-  EXPECT_EQ(recs[2].PaymentAmount, Currency::fromYen(12000));
+  EXPECT_EQ(reg(), RegisterResult::Failed);
+  EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Failed);
+  for (const std::string& told : {boxes_.texts()[1], boxes_.texts()[3]})
+    EXPECT_NE(told.find("Error(w824)"), std::string::npos) << told;
+  EXPECT_TRUE(fileBytes(kNyuukinDb) == before);
 }
 
 // Taken back whole, a failed correction leaves the database sound; only when the disk refuses
@@ -233,15 +343,15 @@ TEST_F(PaymentStoreTest, UnconvertibleDateAppendsNothingButKeepsTheTakenNumber) 
   EXPECT_TRUE(payments().empty());
 }
 
-TEST_F(PaymentStoreTest, DeleteAsksTwiceAndFlagsTheFirstLiveVersion) {
+TEST_F(PaymentStoreTest, DeleteAsksTwiceAndFlagsTheRowsLiveVersion) {
   // Three versions of 1001: the first two already flagged.
   for (int i = 0; i < 3; ++i) {
     NewkinRec p = Payment(1001, 5, EncodeDate(2024, 5, 1), 100 + i, "現　　金");
     p.Deleted = i < 2 ? 1 : 0;
     append(kNyuukinDb, Encode(p));
   }
-  grid_.setCell(kNo, 2, "1001");
-  EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Deleted);
+  const int row = listedRow("1001", "102");
+  EXPECT_EQ(DELETE_NKN(grid_, row), DeleteResult::Deleted);
   EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを削除します。\r\n\r\n",
                                                        "本当に削除しますか？\r\n\r\n"}));
   for (const NewkinRec& p : payments()) EXPECT_EQ(p.Deleted, 1);
@@ -250,11 +360,11 @@ TEST_F(PaymentStoreTest, DeleteAsksTwiceAndFlagsTheFirstLiveVersion) {
 TEST_F(PaymentStoreTest, DeleteDeclinedAtEitherQuestionChangesNothing) {
   append(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 1), 100, "現　　金")));
   const std::string before = fileBytes(kNyuukinDb);
-  grid_.setCell(kNo, 2, "1001");
+  const int row = listedRow("1001", "100");
   for (auto answers : {std::deque<MsgResult>{MsgResult::No},
                        std::deque<MsgResult>{MsgResult::Yes, MsgResult::No}}) {
     boxes_.answers = answers;
-    EXPECT_EQ(DELETE_NKN(grid_, 2), DeleteResult::Declined);
+    EXPECT_EQ(DELETE_NKN(grid_, row), DeleteResult::Declined);
     EXPECT_EQ(fileBytes(kNyuukinDb), before);
   }
 }

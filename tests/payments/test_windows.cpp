@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "controls/sanumedit.h"
 #include "payments/paymentlist.h"
 #include "payments_fixture.h"
 #include "support/date_typing.h"
@@ -98,6 +99,73 @@ TEST_F(PaymentWindowsTest, PaymentWindowRegistersAPickedCustomerAndDeletesTheRow
   w.close();
   EXPECT_TRUE(payments::ReadPeriod().has_value());
   EXPECT_TRUE(DataFileExists(payments::kBunruiFile));
+}
+
+// A file an earlier version wrote holds two live payments numbered 1001. In the window, with the
+// mouse and the keys: 集計 lists and totals both and says so; F9 on the one of 7,000 flags that
+// record alone; the 10,000 corrected to 8,000 and registered with 12 登録 flags that record alone
+// and appends its new version; the list read again shows what the file holds, told nothing more.
+TEST_F(PaymentWindowsTest, TwoPaymentsOfOneNumberAreListedDeletedAndCorrectedRowByRow) {
+  const std::string yesterday = Encode(Payment(1001, 5, EncodeDate(2024, 5, 9), 10000, "現　　金"));
+  const std::string beside = Encode(Payment(1002, 5, EncodeDate(2024, 5, 9), 500, "現　　金"));
+  const std::string today = Encode(Payment(1001, 5, EncodeDate(2024, 5, 10), 7000, "現　　金"));
+  putFile(kNyuukinDb, yesterday + beside + today);
+  auto flagged = [](std::string bytes, size_t at) {
+    bytes[at + kDeletedOffset] = 1;
+    return bytes;
+  };
+
+  TNYUKIN w(host());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{
+                                "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1001 ] … 2件\r\n\r\n"
+                                "それぞれ別の入金として一覧し、合計しています。"});
+  EXPECT_EQ(w.SG1.cell(payments::kAmount, 1), "17500");
+  auto rowOf = [&](const char* amount) {
+    for (int r = w.SG1.fixedRows(); r < w.SG1.rowCount(); ++r)
+      if (w.SG1.cell(payments::kAmount, r) == amount) return r;
+    ADD_FAILURE() << "no row of " << amount;
+    return w.SG1.fixedRows();
+  };
+  QWidget* cells = w.SG1View->viewport();
+  auto clickCell = [&](int col, int row) {
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(col, row).center()));
+    ASSERT_EQ(w.SG1.row(), row);
+  };
+
+  boxes_.clear();
+  clickCell(payments::kNote, rowOf("7000"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);  // both questions answered Yes
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを削除します。\r\n\r\n",
+                                                       "本当に削除しますか？\r\n\r\n"}));
+  const std::string deleted = flagged(yesterday + beside + today, yesterday.size() + beside.size());
+  EXPECT_TRUE(fileBytes(kNyuukinDb) == deleted);
+
+  boxes_.clear();
+  clickCell(payments::kAmount, rowOf("10000"));
+  ASSERT_FALSE(w.NumP->isHidden());
+  for (int i = 0; i < 5; ++i) QTest::keyClick(w.NumEdit1, Qt::Key_Backspace);
+  QTest::keyClicks(w.NumEdit1, "8000");
+  QTest::mouseClick(w.StaticTexts[11], Qt::LeftButton);  // 12 登録, both questions answered Yes
+  EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1001 ]のデータを再登録します。\r\n\r\n",
+                                                       "既存データを上書きします。\r\n\r\n", "登録しました。\r\n\r\n"}));
+  const std::string after = fileBytes(kNyuukinDb);
+  ASSERT_GT(after.size(), deleted.size());
+  EXPECT_TRUE(after.substr(0, deleted.size()) == flagged(deleted, 0));
+  EXPECT_EQ(payments().back().PaymentAmount, Currency::fromYen(8000));
+
+  boxes_.clear();
+  QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.texts().empty());
+  EXPECT_EQ(w.SG1.cell(payments::kAmount, 1), "8500");
+  EXPECT_EQ(w.SG1.cell(payments::kNo, rowOf("8000")), "1001");
+  EXPECT_EQ(w.SG1.cell(payments::kNo, rowOf("500")), "1002");
+  w.close();
 }
 
 // The period of the list takes a date typed the ways people type one, or keeps the one it held.

@@ -62,21 +62,26 @@ TEST_F(PayListTest, OneCustomerAndEmptyPeriod) {
   EXPECT_EQ(grid.fixedRows(), 2);
 }
 
-// A correction cut off between its two syncs leaves both versions live until the start-up
-// repair flags the earlier one: the list shows the number once, by its last version, also when
-// that one falls outside what is listed.
-TEST_F(PayListTest, ANumberLiveTwiceIsListedOnceByItsLastVersion) {
+// Two live payments of one number (left by an earlier version) are two payments: both listed and
+// totalled, and the number told with how many records carry it, also when only one is listed.
+TEST_F(PayListTest, ANumberLiveTwiceIsListedAsTwoPaymentsAndTold) {
   AddPayment(1031, 7, D(2024, 4, 10), "5000", "振込");
   AddPayment(1032, 7, D(2024, 4, 11), "300", "振込");
   AddPayment(1031, 7, D(2024, 4, 12), "7000", "振込");
   AddPayment(1033, 7, D(2024, 4, 13), "100", "振込");
-  AddPayment(1033, 9, D(2024, 4, 13), "100", "振込");  // corrected to another customer
+  AddPayment(1033, 9, D(2024, 4, 13), "100", "振込");
+  const std::string told =
+      "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1031 ] … 2件\r\n入金№[ 1033 ] … 2件\r\n\r\n"
+      "それぞれ別の入金として一覧し、合計しています。";
   Run(D(2024, 4, 1), D(2024, 4, 30));
-  EXPECT_EQ(Payments(), (std::vector<std::string>{"1032@7", "1031@7", "1033@9"}));
-  EXPECT_EQ(grid.cell(kPAmount, 1), "7400");
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"1031@7", "1032@7", "1031@7", "1033@7", "1033@9"}));
+  EXPECT_EQ(grid.cell(kPAmount, 1), "12500");
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{told});
+  dialogs_.clear();
   Run(D(2024, 4, 1), D(2024, 4, 30), 7);
-  EXPECT_EQ(Payments(), (std::vector<std::string>{"1032@7", "1031@7"}));
-  EXPECT_EQ(grid.cell(kPAmount, 1), "7300");
+  EXPECT_EQ(Payments(), (std::vector<std::string>{"1031@7", "1032@7", "1031@7", "1033@7"}));
+  EXPECT_EQ(grid.cell(kPAmount, 1), "12400");
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{told});
 }
 
 TEST_F(PayListTest, MissingFileShowsNoticeAndNoTotal) {

@@ -3,12 +3,16 @@
 // whose bulk flag or tax kind differs from their customer's), payments and opening balances, the
 // balance at the end of every month of the yearly table equals the ledger's balance on that
 // month's last day, and the amount every statement of the year bills equals the ledger's balance
-// on the last day of its closing period, for every customer, in every rounding mode. Each side
-// runs the routines its window calls.
+// on the last day of its closing period, for every customer, in every rounding mode; both payment
+// lists total every live payment the ledger credits, numbers carried twice (as an earlier version
+// left them) included. Each side runs the routines its window calls.
 #include <random>
 
 #include "billing/statement.h"
 #include "payments/ledger.h"
+#include "payments/paymentlist.h"
+#include "payments/paymentstore.h"
+#include "reports/paylist.h"
 #include "reports/yearly.h"
 #include "reports_fixture.h"
 #include "store/customers.h"
@@ -169,8 +173,14 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
       for (int i = 0; i < 14; ++i) {
         const int yen = between(1000, 40000);
         const DateTime day = AnyDay();
-        AddPayment(nextPay_++, g.code, day + 0.5, std::to_string(yen).c_str(), "", 0, i % 9 == 8);
-        if (i % 9 != 8) activity_[g.code].emplace_back(WholeDays(day), Currency::fromYen(-yen));
+        // Every fifth payment under the number of the one before, as an earlier version numbered
+        // payments from a set.db copied back.
+        const int32_t no = i % 5 == 4 ? nextPay_ - 1 : nextPay_++;
+        AddPayment(no, g.code, day + 0.5, std::to_string(yen).c_str(), "", 0, i % 9 == 8);
+        if (i % 9 != 8) {
+          activity_[g.code].emplace_back(WholeDays(day), Currency::fromYen(-yen));
+          paid_[g.code].emplace_back(WholeDays(day), Currency::fromYen(yen));
+        }
       }
     }
   }
@@ -224,6 +234,7 @@ class YearAgreement : public ReportsTest, public ::testing::WithParamInterface<Y
   int32_t nextNo_ = 1, nextPay_ = 1;
   // Every live slip's gross amount and every live payment (negative) by customer, by whole day.
   std::map<int32_t, std::vector<std::pair<int, Currency>>> activity_;
+  std::map<int32_t, std::vector<std::pair<int, Currency>>> paid_;  // every live payment, by whole day
 };
 
 TEST_P(YearAgreement, BalancesOfEveryCustomerAndMonth) {
@@ -297,6 +308,28 @@ TEST_P(YearAgreement, StatementBillsTheLedgersBalanceAtEveryClosing) {
   store.closeAll();
   EXPECT_TRUE(dialogs_.texts().empty());
   EXPECT_EQ(compared, 12 * static_cast<int>(std::size(kCustomers)));
+}
+
+// The payment window's list and the lists window's payment list of the year, customer by customer:
+// each totals every live payment of the customer dated in the year, each of a number carried twice
+// counted as the payment it is, and says that such a number is there.
+TEST_P(YearAgreement, PaymentListsTotalEveryLivePaymentOfTheYear) {
+  Generate();
+  const DateTime from = bounds_.MonthStart[1], to = bounds_.MonthEnd[12];
+  for (const GenCustomer& g : kCustomers) {
+    Currency expected;
+    for (const auto& [day, yen] : paid_[g.code])
+      if (WholeDays(from) <= day && day <= WholeDays(to)) expected += yen;
+    StringGrid window(payments::kColCount, payments::kStartRows);
+    payments::ITIRAN(window, from, to, g.code);
+    StringGrid lists;
+    reports::NEW_ITIRAN(lists, from, to, g.code);
+    EXPECT_EQ(window.cell(payments::kAmount, 1), expected.toPlainText()) << "customer " << g.code;
+    EXPECT_EQ(lists.cell(reports::kPAmount, 1), expected.toPlainText()) << "customer " << g.code;
+  }
+  const std::vector<std::string> told = dialogs_.texts();
+  EXPECT_FALSE(told.empty());
+  for (const std::string& t : told) EXPECT_NE(t.find("Error(w823)"), std::string::npos) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
