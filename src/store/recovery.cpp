@@ -733,15 +733,47 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
 
 // ---------------------------------------------------------------- payments
 
-// nyuukin.db has no index: the last live version of a number stays, where the cut-off session
-// appended it. A fragment at the end is a payment whose append was cut off.
+// nyuukin.db has no index: a correction cut off between its two syncs leaves its new version and
+// the payment it replaces both live. Where the session's copy held at most one live record of the
+// number, the last live version stays, where the cut-off session appended it, and the earlier
+// ones are flagged: the correction is completed. Where the copy held more (an earlier version
+// numbered payments from set.db alone), each of them is a payment of its own and which one a
+// correction replaced cannot be told: a correction is known cut off only where the session
+// appended more records of the number than it flagged, and it is taken back (its new version,
+// the last live one, flagged); otherwise nothing is flagged. A fragment at the end is a payment
+// whose append was cut off.
 void PlanPayments(RepairFile& db) {
   if (!db.s) return;
   std::vector<int32_t> numbers;
   int64_t tornAt = -1;
   const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers, &tornAt, db.copied);
   db.cutFragment(tornAt);
-  for (size_t i = 0; i < at.size(); ++i) db.flags.push_back({at[i], numbers[i], Outcome::Completed});
+  if (at.empty()) return;
+  struct Tally {
+    int liveInCopy = 0, appended = 0, flagged = 0;  // flagged: by the session
+    int64_t lastLiveAppended = -1;
+  };
+  std::map<int32_t, Tally> tally;
+  for (const int32_t n : numbers) tally[n];
+  WalkToEnd(*db.s, static_cast<const NewkinRec*>(nullptr), [&](int64_t rat, int32_t key, bool deleted) {
+    const auto it = tally.find(key);
+    if (it == tally.end()) return;
+    Tally& t = it->second;
+    const bool bySession = deleted && db.changedSince(rat);
+    if (db.appended(rat)) {
+      ++t.appended;
+      if (deleted) ++t.flagged; else t.lastLiveAppended = rat;
+    } else {
+      if (!deleted || bySession) ++t.liveInCopy;
+      if (bySession) ++t.flagged;
+    }
+  });
+  for (size_t i = 0; i < at.size(); ++i)
+    if (tally[numbers[i]].liveInCopy <= 1) db.flags.push_back({at[i], numbers[i], Outcome::Completed});
+  for (const auto& [n, t] : tally)
+    if (t.liveInCopy > 1 && t.flagged < t.appended && t.lastLiveAppended >= 0)
+      db.flags.push_back({t.lastLiveAppended, n, Outcome::TakenBack});
+  std::sort(db.flags.begin(), db.flags.end(), [](const Flag& a, const Flag& b) { return a.at < b.at; });
 }
 
 // "伝票 1005、1007" for the numbers of one kind.
@@ -901,8 +933,17 @@ bool WritesSinceFound(const RepairFile& f, const std::string& stamp, RepairWrite
   if (w.flagged.empty()) return true;
   // A repair flags an entry or payment only where its number is live more than once.
   if (f.contents == Contents::Payments) {
-    const std::vector<int64_t> superseded = SupersededPayments(*found, nullptr, nullptr, kept);
-    return std::includes(superseded.begin(), superseded.end(), w.flagged.begin(), w.flagged.end());
+    std::map<int64_t, int32_t> live;  // record start -> number
+    std::map<int32_t, int> count;
+    WalkToEnd(*found, static_cast<const NewkinRec*>(nullptr), [&](int64_t at, int32_t key, bool deleted) {
+      if (deleted) return;
+      live[at] = key;
+      ++count[key];
+    });
+    return std::all_of(w.flagged.begin(), w.flagged.end(), [&](int64_t at) {
+      const auto it = live.find(at);
+      return it != live.end() && count[it->second] > 1;
+    });
   }
   if (!entrySize) return true;
   auto liveTwice = [&](const auto& entries) {
@@ -996,7 +1037,18 @@ void FlagsFromWrites(RepairFile* const* files, size_t count, const std::vector<R
       return e.Deleted && e.BANGOU == number && e.LineOffset >= 0 && e.LineOffset <= at;
     });
   });
-  fromRecords(kNyuukinDb, how[2], [](int64_t) { return true; });
+  // A payment flagged under a later live version of its number completed a correction; the last
+  // one flagged took it back.
+  std::vector<std::pair<int64_t, int32_t>> livePayments;
+  if (auto [f, w] = fileOf(kNyuukinDb); f && f->s)
+    WalkToEnd(*f->s, static_cast<const NewkinRec*>(nullptr), [&](int64_t at, int32_t key, bool deleted) {
+      if (!deleted) livePayments.emplace_back(at, key);
+    });
+  fromRecords(kNyuukinDb, how[2], [&](int64_t at) {
+    const int32_t number = keyAt(*fileOf(kNyuukinDb).first->s, at);
+    return std::any_of(livePayments.begin(), livePayments.end(),
+                       [&](const auto& p) { return p.first > at && p.second == number; });
+  });
   for (size_t i = 0; i < count; ++i) {
     files[i]->cutAt = writes[i].cutAt;
     files[i]->cutKey = writes[i].cutKey;

@@ -1203,6 +1203,52 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"TornLine", kSeikyuu2Db, Half(Record<SeqRec>(1003)), "中断された更新: 伝票 1003\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two live payments of one number before the session (an earlier version left them) are two
+// payments. A correction or deletion of one of them that completed before the session was cut off
+// leaves nothing to repair: the other is never flagged. A correction cut off between its two syncs
+// cannot tell which of them it replaced, so it is taken back (its new version flagged) and both
+// stay. A number held once before the session is completed as ever.
+TEST_F(RecoveryTest, APaymentNumberLiveTwiceBeforeTheSessionKeepsBothPayments) {
+  const std::string p = Record<NewkinRec>(1, "ten thousand"), x = Record<NewkinRec>(2, "beside"),
+                    q = Record<NewkinRec>(1, "seven thousand");
+  const std::string before = p + x + q;
+  const size_t xAt = p.size(), qAt = p.size() + x.size(), end = before.size();
+  auto flagged = [](std::string b, size_t at) {
+    b[at + kDeletedOffset] = 1;
+    return b;
+  };
+  const std::string r = Record<NewkinRec>(1, "eight thousand"), x2 = Record<NewkinRec>(2, "corrected");
+  const struct {
+    const char* name;
+    std::string now;    // what the cut-off session left
+    std::string after;  // what the start leaves
+    RecoveryResult::Kind kind;
+    const char* told;
+  } cases[] = {
+      {"one corrected", flagged(before, qAt) + r, flagged(before, qAt) + r, RecoveryResult::Nothing, ""},
+      {"the other corrected", flagged(before, 0) + r, flagged(before, 0) + r, RecoveryResult::Nothing, ""},
+      {"one deleted", flagged(before, qAt), flagged(before, qAt), RecoveryResult::Nothing, ""},
+      {"one corrected twice", flagged(flagged(before, qAt) + r, end) + r, flagged(flagged(before, qAt) + r, end) + r,
+       RecoveryResult::Nothing, ""},
+      {"a correction cut off", before + r, flagged(before + r, end), RecoveryResult::Repaired, "取り消した更新: 入金 1"},
+      {"a correction cut off after one completed", flagged(before, qAt) + r + r,
+       flagged(flagged(before, qAt) + r + r, end + r.size()), RecoveryResult::Repaired, "取り消した更新: 入金 1"},
+      {"a number held once, its correction cut off", before + x2, flagged(before + x2, xAt), RecoveryResult::Repaired,
+       "完了した更新: 入金 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove_all(e.path());
+    putCopies({{kNyuukinDb, before}});
+    putFile(kNyuukinDb, c.now);
+    EXPECT_EQ(repair(), c.kind);
+    EXPECT_TRUE(fileBytes(kNyuukinDb) == c.after);
+    if (c.told[0]) {
+      EXPECT_NE(utf8(message_).find(c.told), std::string::npos) << utf8(message_);
+    }
+  }
+}
+
 // A start cut off after its repair's writes, before it gave up the session's copies: the next
 // start finds nothing left to write, and tells the repair again from the files as found that
 // the first start kept, naming them. Nothing is written again. The same where seikyuu2.db begins
