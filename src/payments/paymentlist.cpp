@@ -61,7 +61,7 @@ void HAKUSI(StringGrid& sg1) {
   sg1.setCol(kCode);
 }
 
-void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
+void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::vector<RepeatedNumber>* repeatedOut) {
   sg1.setFixedRows(2);
   for (int r = 1; r < sg1.rowCount(); ++r) sg1.clearRow(r);
   sg1.setRowCount(kStartRows);
@@ -120,7 +120,10 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer) {
   db.reset();
   sg1.setCell(kClass, 1, sj("【　合　　計　】"));
   sg1.setCell(kAmount, 1, total.toPlainText());
-  TellRepeatedNumbers(repeated);
+  if (repeatedOut)
+    *repeatedOut = std::move(repeated);
+  else
+    TellRepeatedNumbers(repeated);
 }
 
 void BUNRUI(StringGrid& sg1) {

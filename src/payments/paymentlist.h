@@ -10,6 +10,7 @@
 
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
+#include "store/recovery.h"
 
 namespace vm::payments {
 
@@ -23,10 +24,13 @@ void HAKUSI(StringGrid& sg1);
 // `ITIRAN`: the live payments of nyuukin.db dated from `from` to `to` (whole days, both ends
 // included) of one customer (or every customer for -1), with the total row, ordered by date and
 // number; each row tagged with the record it shows. A number that more than one live record
-// carries is listed as that many payments and told (Error(w823)). A record that cannot be read ends
-// the walk after its reader's message; the rows read before it are listed. nyuukin.db is created empty when it is missing; throws
-// std::runtime_error when it cannot be opened.
-void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer);
+// carries is listed as that many payments and told (Error(w823)); with `repeated` given, such
+// numbers are handed back instead, for the window to tell once the list stands. A record that
+// cannot be read ends the walk after its reader's message; the rows read before it are listed.
+// nyuukin.db is created empty when it is missing; throws std::runtime_error when it cannot be
+// opened.
+void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer,
+            std::vector<RepeatedNumber>* repeated = nullptr);
 
 // `BUNRUI`: one fixed subtotal row per classification of the listed rows, in order of first
 // appearance, above the payments; cursor on the first payment row, column 1.

@@ -928,25 +928,30 @@ void TNYUKIN::SG_INS() {
   QCoreApplication::processEvents();
 }
 
-void TNYUKIN::ITIRAN(int32_t customer) {
-  const WaitCursor busy;
-  payments::ITIRAN(SG1, fromQDate(DTP1->date()), fromQDate(DTP2->date()), customer);
+void TNYUKIN::ITIRAN(int32_t customer, const std::function<void()>& thenShow) {
+  std::vector<RepeatedNumber> repeated;
+  {
+    const WaitCursor busy;
+    payments::ITIRAN(SG1, fromQDate(DTP1->date()), fromQDate(DTP2->date()), customer, &repeated);
+    if (thenShow) thenShow();
+  }
+  // Over the list as it stands, its editor on its cell.
+  TellRepeatedNumbers(repeated);
 }
 
 void TNYUKIN::SpeedButton16Click() {
   HAKUSI();
-  {
-    const WaitCursor busy;  // the list and its totals
-    ITIRAN(-1);
-    BUNRUI(SG1);
-  }
-  MoveTo(kCode, SG1.fixedRows());
+  ITIRAN(-1, [this] {
+    BUNRUI(SG1);  // the totals
+    MoveTo(kCode, SG1.fixedRows());
+  });
 }
 
 void TNYUKIN::ReadList() {
-  ITIRAN(-1);
-  // An open editor shows the listed cell, not what stood there before.
-  if (EditorOpen()) OpenEditor();
+  ITIRAN(-1, [this] {
+    // An open editor shows the listed cell, not what stood there before.
+    if (EditorOpen()) OpenEditor();
+  });
 }
 
 void TNYUKIN::SingleCustomerList() {
@@ -957,12 +962,10 @@ void TNYUKIN::SingleCustomerList() {
   }
   const int32_t c = StrToIntDef(code, 0);
   HAKUSI();
-  {
-    const WaitCursor busy;
-    ITIRAN(c);
+  ITIRAN(c, [this] {
     BUNRUI(SG1);
-  }
-  MoveTo(kCode, SG1.fixedRows());
+    MoveTo(kCode, SG1.fixedRows());
+  });
 }
 
 void TNYUKIN::SortByClassification() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,7 +51,8 @@ class TNYUKIN : public QDialog, public PreviewSender {
   void TOUROKU();          // 12 登録
   void StaticText15Click();  // 9 行削除
   void SG_INS();           // 8 行挿入
-  void ITIRAN(int32_t customer);
+  // The list of the period; a number live more than once is told once the window shows the list.
+  void ITIRAN(int32_t customer, const std::function<void()>& thenShow = {});
   void SpeedButton16Click();  // 集計
   void ReadList();            // 4 読込み
   void SingleCustomerList();  // データ抽出（単一顧客）
