@@ -1,10 +1,18 @@
 #include "platform/textentry.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
@@ -43,6 +51,8 @@ qsizetype charSize(const QString& s, qsizetype i) {
 }
 
 // The rule of a one-line field, on every change the user makes; text the program writes passes.
+// What the guard hands a field is taken already; this catches any other way in, at the cost of
+// the field's undo steps, which a text changed here clears.
 class EntryValidator : public QValidator {
  public:
   explicit EntryValidator(QLineEdit* edit) : QValidator(edit), edit_(edit), last_(edit->text()) {}
@@ -161,23 +171,169 @@ void guard(QWidget* w) {
   watchDocument(w, doc);
 }
 
-// Finds each field the first time it is polished, shown or used.
+// The guarded line edit that takes what comes to `o`: the line edit itself or, for keys and the
+// input method, the one an editable combo box hands them to (it calls the line edit directly, past
+// this filter).
+QLineEdit* takingLine(QObject* o, bool throughCombo) {
+  auto* line = qobject_cast<QLineEdit*>(o);
+  if (!line && throughCombo) {
+    if (auto* combo = qobject_cast<QComboBox*>(o)) line = combo->lineEdit();
+  }
+  if (!line) return nullptr;
+  guard(line);
+  if (line->isReadOnly() || !dynamic_cast<const EntryValidator*>(line->validator())) return nullptr;
+  return line;
+}
+
+// Whether the line edit types the key's text, as QLineEdit decides it.
+bool typesText(const QKeyEvent* e) {
+  const QString text = e->text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  if (c.category() == QChar::Other_Format) return true;
+  const auto mods = e->modifiers();
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+         (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+// The text a key carries is a protected member; a class of our own names it for us.
+struct KeyText : QKeyEvent {
+  using QKeyEvent::m_text;
+};
+
+void setKeyText(QKeyEvent* e, const QString& text) {
+  QString QKeyEvent::*member = &KeyText::m_text;
+  e->*member = text;
+}
+
+// A key typed into a one-line field brings in what the field takes, so that the field records
+// that in its undo steps. A key of nothing but refused characters types nothing; over a
+// selection it removes the selection, as typing does. Returns whether the key was taken here.
+bool takeKey(QLineEdit* line, QKeyEvent* e) {
+  if (e->matches(QKeySequence::Paste)) {
+    // Where Qt binds Ctrl+Shift+Insert to paste (X11), it pastes the selection.
+    const bool selection = e->key() == Qt::Key_Insert && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    const auto mode = selection ? QClipboard::Selection : QClipboard::Clipboard;
+    const QString clip = QGuiApplication::clipboard()->text(mode);
+    if (EntryText(clip, true) == clip) return false;  // Qt's own paste takes the same
+    PasteTaken(line, mode);
+    return true;
+  }
+  if (!typesText(e)) return false;
+  bool refused = false;
+  const QString taken = EntryText(e->text(), true, &refused);
+  if (refused) Beep();
+  if (taken.isEmpty()) {
+    if (line->hasSelectedText()) line->del();
+    return true;
+  }
+  if (taken != e->text()) setKeyText(e, taken);
+  return false;
+}
+
+void takeCommit(QInputMethodEvent* e) {
+  const QString commit = e->commitString();
+  if (commit.isEmpty()) return;
+  bool refused = false;
+  const QString taken = EntryText(commit, true, &refused);
+  if (refused) Beep();
+  if (taken != commit) e->setCommitString(taken, e->replacementStart(), e->replacementLength());
+}
+
+// A text dropped from elsewhere is dropped again as the field takes it, so that QLineEdit places
+// and selects it as it does any drop. Text dragged within the field is the field's own already.
+bool takeDrop(QLineEdit* line, QDropEvent* e) {
+  const QMimeData* data = e->mimeData();
+  if (!data || !data->hasText() || e->source() == line) return false;
+  const QString text = data->text();
+  bool refused = false;
+  const QString taken = EntryText(text, true, &refused);
+  if (taken == text) return false;
+  if (refused) Beep();
+  QMimeData takenData;
+  takenData.setText(taken);
+  QDropEvent instead(e->position(), e->possibleActions(), &takenData, e->buttons(), e->modifiers());
+  instead.setDropAction(e->dropAction());
+  QApplication::sendEvent(line, &instead);
+  e->setDropAction(instead.dropAction());
+  e->setAccepted(instead.isAccepted());
+  return true;
+}
+
+// The middle button pastes the selection where there is one (X11), as QLineEdit does it.
+bool takeMiddleClick(QLineEdit* line, const QMouseEvent* e) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (e->button() != Qt::MiddleButton || !clipboard->supportsSelection()) return false;
+  const QString text = clipboard->text(QClipboard::Selection);
+  bool refused = false;
+  const QString taken = EntryText(text, true, &refused);
+  if (taken == text) return false;
+  if (refused) Beep();
+  line->deselect();
+  line->insert(taken);
+  return true;
+}
+
+// The paste item of a line edit's own context menu pastes what the field takes. The menu is the
+// line edit's child; its item is known by what it is connected to.
+void takePasteItem(QMenu* menu) {
+  auto* line = qobject_cast<QLineEdit*>(menu->parentWidget());
+  if (!line || !dynamic_cast<const EntryValidator*>(line->validator())) return;
+  for (QAction* a : menu->actions()) {
+    if (QObject::disconnect(a, SIGNAL(triggered()), line, SLOT(paste())) ||
+        QObject::disconnect(a, &QAction::triggered, line, &QLineEdit::paste))
+      QObject::connect(a, &QAction::triggered, line, [line] { PasteTaken(line); });
+  }
+}
+
+// Ends the undo step the line edit is in, as Qt's own paste does before and after what it puts
+// in. The control ends a step when its cursor moves; an empty one, when it is cleared.
+void endUndoStep(QLineEdit* line) {
+  if (line->text().isEmpty()) {
+    line->clear();
+    return;
+  }
+  const int at = line->cursorPosition();
+  line->setCursorPosition(at > 0 ? at - 1 : at + 1);
+  line->setCursorPosition(at);
+}
+
+// Finds each field the first time it is polished, shown or used, and hands what comes into a
+// one-line field over as the field takes it, before the field records it for undo.
 class Guard : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::Polish:
       case QEvent::Show:
+        if (auto* menu = qobject_cast<QMenu*>(w)) takePasteItem(menu);
+        guard(w);
+        break;
       case QEvent::FocusIn:
-      case QEvent::KeyPress:
-      case QEvent::InputMethod:
       case QEvent::DragEnter:
       case QEvent::ContextMenu:
       case QEvent::MouseButtonPress:
-        if (o->isWidgetType()) guard(static_cast<QWidget*>(o));
+        guard(w);
+        break;
+      case QEvent::KeyPress:
+        guard(w);
+        if (QLineEdit* line = takingLine(w, true)) return takeKey(line, static_cast<QKeyEvent*>(e));
+        break;
+      case QEvent::InputMethod:
+        guard(w);
+        if (takingLine(w, true)) takeCommit(static_cast<QInputMethodEvent*>(e));
+        break;
+      case QEvent::Drop:
+        if (QLineEdit* line = takingLine(w, false)) return takeDrop(line, static_cast<QDropEvent*>(e));
+        break;
+      case QEvent::MouseButtonRelease:
+        if (QLineEdit* line = takingLine(w, false)) return takeMiddleClick(line, static_cast<QMouseEvent*>(e));
         break;
       default:
         break;
@@ -224,6 +380,23 @@ std::string ClipboardEntry(bool oneLine) {
   const QString taken = EntryText(QGuiApplication::clipboard()->text(), oneLine, &refused);
   if (refused) Beep();
   return toSjis(taken);
+}
+
+void PasteTaken(QLineEdit* line, QClipboard::Mode mode) {
+  if (line->isReadOnly()) return;
+  const QString clip = QGuiApplication::clipboard()->text(mode);
+  bool refused = false;
+  const QString taken = EntryText(clip, true, &refused);
+  if (refused) Beep();
+  if (taken == clip && mode == QClipboard::Clipboard) {
+    line->paste();
+    return;
+  }
+  if (taken.isEmpty() && !line->hasSelectedText()) return;
+  // Over a selection, taking the selection out ends the step before.
+  if (!line->hasSelectedText()) endUndoStep(line);
+  line->insert(taken);
+  endUndoStep(line);
 }
 
 }  // namespace vm

@@ -8,13 +8,16 @@
 //
 // One guard on the application gives this to every QLineEdit (the editable combo boxes' too),
 // QPlainTextEdit and QTextEdit as it first shows or is used; text the program itself writes into
-// a field is left as it is. Left to their own rules are the line edits of spin boxes and date
-// edits, those with a validator of their own, and controls that take every character in
-// themselves (marked with TakesOwnEntry).
+// a field is left as it is. A one-line field is handed what it takes before it records the change,
+// so Ctrl+Z takes back a paste or what was typed as one step, as in any line edit. Left to their
+// own rules are the line edits of spin boxes and date edits, those with a validator of their own,
+// and controls that take every character in themselves (marked with TakesOwnEntry).
 #pragma once
+#include <QClipboard>
 #include <QString>
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 namespace vm {
@@ -35,5 +38,10 @@ QString EntryText(const QString& text, bool oneLine, bool* refused = nullptr);
 // The clipboard's text as CP932, taken as a field takes it (EntryText): for a paste into grid
 // cells or rows that goes past the editors. A character left out beeps.
 std::string ClipboardEntry(bool oneLine);
+
+// Pastes the clipboard into a line edit as QLineEdit::paste does, as one undo step, taking what a
+// one-line field takes (EntryText); a character left out beeps. A read-only field takes nothing.
+// For the program's own paste commands: the keys and the line edit's own menu paste so already.
+void PasteTaken(QLineEdit* line, QClipboard::Mode mode = QClipboard::Clipboard);
 
 }  // namespace vm

@@ -264,7 +264,7 @@ void TVELMORAN::BuildSlipGrid() {
     if (!NumP->isHidden()) NumEdit1->CopyToClipboard(); else Edit1->copy();
   });
   connect(paste, &QAction::triggered, this, [this] {
-    if (!NumP->isHidden()) NumEdit1->PasteFromClipboard(); else Edit1->paste();
+    if (!NumP->isHidden()) NumEdit1->PasteFromClipboard(); else PasteTaken(Edit1);
   });
   NumEdit1->setPopupMenu(PopupMenu5);
   Edit1->setContextMenuPolicy(Qt::CustomContextMenu);

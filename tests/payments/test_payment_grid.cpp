@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -672,6 +673,33 @@ TEST_F(PaymentGridTest, TypedNoteShowsWhatTheSavedPaymentGivesBack) {
   ASSERT_GE(row, 0);
   w.MoveTo(kNote, row);
   EXPECT_EQ(w.Edit1->text().toStdString(), "5¥000 ~");
+  EXPECT_EQ(boxes_.beeps, 0);
+}
+
+// Ctrl+Z in the note's editor takes back what came in as one step, "¥" for "\" included, as
+// typing and pasting do in any field, and the note follows.
+TEST_F(PaymentGridTest, UndoInTheNoteTakesBackTheTypingOrThePasteAsOneStep) {
+  TNYUKIN& w = *w_;
+  fillRow(2);
+  w.MoveTo(kNote, 2);
+  auto undo = [&] { QTest::keyClick(w.Edit1, Qt::Key_Z, Qt::ControlModifier); };
+  // Typing is one step, the last key's "\" with the rest.
+  QTest::keyClicks(w.Edit1, "ABC\\");
+  ASSERT_EQ(w.Edit1->text().toStdString(), "ABC¥");
+  undo();
+  EXPECT_EQ(w.Edit1->text().toStdString(), "");
+  EXPECT_EQ(w.SG1.cell(kNote, 2), "");
+  // A paste after typing is a step of its own.
+  QTest::keyClicks(w.Edit1, "ABC");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\\‾"));
+  QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(w.Edit1->text().toStdString(), "ABC¥~");
+  undo();
+  EXPECT_EQ(w.Edit1->text().toStdString(), "ABC");
+  EXPECT_EQ(w.SG1.cell(kNote, 2), "ABC");
+  QTest::keyClick(w.Edit1, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.Edit1->text().toStdString(), "ABC¥~");
+  EXPECT_EQ(w.SG1.cell(kNote, 2), sj("ABC¥~"));
   EXPECT_EQ(boxes_.beeps, 0);
 }
 

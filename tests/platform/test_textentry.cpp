@@ -1,6 +1,6 @@
 // Text fields take in only what CP932 holds, by every way a text comes in, and a one-line field no
 // line break or tab; a character the files give back as another is taken as that other at once;
-// text the program writes stays as written.
+// text the program writes stays as written. Ctrl+Z takes back what came in as one step.
 #include "platform/textentry.h"
 
 #include <QAction>
@@ -27,7 +27,9 @@ namespace vm {
 namespace {
 
 enum class Way { CtrlV, ShiftInsert, Menu, Drop, InputMethod, Typed };
-enum class Field { Line, Combo, Memo };
+// ComboBox is the editable combo box as the keyboard reaches it: keys and the input method go to
+// the box, which hands them to its line edit; the mouse reaches the line edit, as with Combo.
+enum class Field { Line, Combo, Memo, ComboBox };
 
 const char* Name(Way w) {
   switch (w) {
@@ -40,7 +42,17 @@ const char* Name(Way w) {
   }
   return "?";
 }
-const char* Name(Field f) { return f == Field::Line ? "Line" : f == Field::Combo ? "Combo" : "Memo"; }
+const char* Name(Field f) {
+  switch (f) {
+    case Field::Line: return "Line";
+    case Field::Combo: return "Combo";
+    case Field::Memo: return "Memo";
+    case Field::ComboBox: return "ComboBox";
+  }
+  return "?";
+}
+void PrintTo(Field f, std::ostream* os) { *os << Name(f); }
+void PrintTo(Way w, std::ostream* os) { *os << Name(w); }
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -76,15 +88,23 @@ class EntryForm : public ::testing::Test {
   QWidget* Focused(Field f) const {
     if (f == Field::Line) return line;
     if (f == Field::Combo) return combo->lineEdit();
+    if (f == Field::ComboBox) return combo;
     return memo;
   }
+  // Where the mouse reaches the field.
+  QWidget* Pointed(Field f) const {
+    if (f == Field::Memo) return memo->viewport();
+    if (f == Field::ComboBox) return combo->lineEdit();
+    return Focused(f);
+  }
   QString Text(Field f) const {
-    return f == Field::Line ? line->text() : f == Field::Combo ? combo->currentText() : memo->toPlainText();
+    if (f == Field::Line) return line->text();
+    return f == Field::Memo ? memo->toPlainText() : combo->currentText();
   }
 
   // Clicks into the field behind its text, as a hand does, unless it holds the focus already.
   void ClickIn(Field f) {
-    QWidget* at = f == Field::Memo ? memo->viewport() : Focused(f);
+    QWidget* at = Pointed(f);
     const QPoint end(at->width() - 4, at->height() - 4);
     QTest::mouseMove(at, end);
     QTest::mouseClick(at, Qt::LeftButton, {}, end);
@@ -104,10 +124,10 @@ class EntryForm : public ::testing::Test {
         break;
       case Way::Menu:
         QGuiApplication::clipboard()->setText(text);
-        EXPECT_TRUE(test::PickFromContextMenu(f == Field::Memo ? memo->viewport() : w));
+        EXPECT_TRUE(test::PickFromContextMenu(Pointed(f)));
         break;
       case Way::Drop:
-        Drop(f == Field::Memo ? memo->viewport() : w, text);
+        Drop(Pointed(f), text);
         break;
       case Way::InputMethod: {
         QInputMethodEvent commit;
@@ -194,6 +214,152 @@ TEST_F(EntryForm, UndoTakesBackATakenPasteInTheMemo) {
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(memo->toPlainText(), QString());
 }
+
+// ---------------------------------------------------------------- undo in a one-line field
+
+// What comes into a one-line field and what the field takes of it.
+struct Incoming {
+  const char* name;
+  const char* text;
+  const char* taken;
+  int beeps;
+};
+const Incoming kTwoLookAlikes = {"LookAlikes", "\\‾", "¥~", 0};
+const Incoming kOneRefused = {"Refused", "a한b", "ab", 1};
+const Incoming kTwoLines = {"LineBreak", "x\r\ny", "x", 0};
+void PrintTo(const Incoming& in, std::ostream* os) { *os << in.name; }
+
+class OneLineUndo : public EntryForm {
+ protected:
+  void Key(Field f, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(Focused(f), key, mods);
+  }
+  void Undo(Field f) { Key(f, Qt::Key_Z, Qt::ControlModifier); }
+  QLineEdit* Edit(Field f) const { return f == Field::Line ? line : combo->lineEdit(); }
+  // Typed text, and a step of its own ended by the cursor moving off and back.
+  void TypedStep(Field f, const QString& text) {
+    Enter(f, Way::Typed, text);
+    Key(f, Qt::Key_Left);
+    Key(f, Qt::Key_Right);
+  }
+};
+
+class UndoEveryWayIn : public OneLineUndo,
+                       public ::testing::WithParamInterface<std::tuple<Field, Way, Incoming>> {};
+
+// The field takes back what came in as one step, what it took of it, and keeps the steps before;
+// both redo keys put the taken text back.
+TEST_P(UndoEveryWayIn, TakesBackWhatCameInAsOneStep) {
+  const auto [field, way, in] = GetParam();
+  TypedStep(field, U("ABC"));
+  Enter(field, way, U(in.text));
+  const QString taken = U("ABC") + U(in.taken);
+  ASSERT_EQ(Text(field), taken);
+  EXPECT_EQ(dialogs.beeps, in.beeps);
+  Undo(field);
+  EXPECT_EQ(Text(field), U("ABC"));
+  Key(field, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(field), taken);
+  Undo(field);
+  Key(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Text(field), taken);
+  Undo(field);
+  Undo(field);
+  EXPECT_EQ(Text(field), QString());
+  EXPECT_EQ(dialogs.beeps, in.beeps);
+}
+
+std::string UndoCaseName(const ::testing::TestParamInfo<std::tuple<Field, Way, Incoming>>& info) {
+  return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param)) + "_" +
+         std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(PastedDroppedCommitted, UndoEveryWayIn,
+                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
+                                            ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop,
+                                                              Way::InputMethod),
+                                            ::testing::Values(kTwoLookAlikes, kOneRefused, kTwoLines)),
+                         UndoCaseName);
+// A line break typed is no character; the field types nothing for it, with or without the guard.
+INSTANTIATE_TEST_SUITE_P(Typed, UndoEveryWayIn,
+                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
+                                            ::testing::Values(Way::Typed),
+                                            ::testing::Values(kTwoLookAlikes, kOneRefused)),
+                         UndoCaseName);
+
+class FieldAndWayUndo : public OneLineUndo, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
+std::string FieldAndWayName(const ::testing::TestParamInfo<std::tuple<Field, Way>>& info) {
+  return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
+}
+
+class UndoNothingTaken : public FieldAndWayUndo {};
+
+// Nothing taken leaves no step behind: Ctrl+Z takes back the step before.
+TEST_P(UndoNothingTaken, LeavesNoStepBehind) {
+  const auto [field, way] = GetParam();
+  TypedStep(field, U("ABC"));
+  Enter(field, way, U("한😀"));
+  EXPECT_EQ(Text(field), U("ABC"));
+  EXPECT_EQ(dialogs.beeps, 1);
+  Undo(field);
+  EXPECT_EQ(Text(field), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldsAndWays, UndoNothingTaken,
+                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
+                                            ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop,
+                                                              Way::InputMethod, Way::Typed)),
+                         FieldAndWayName);
+
+class UndoAfterAPaste : public FieldAndWayUndo {};
+
+// Typing after a paste is a step of its own, as after any paste.
+TEST_P(UndoAfterAPaste, TypingAfterItIsAStepOfItsOwn) {
+  const auto [field, way] = GetParam();
+  Enter(field, Way::Typed, U("ABC"));
+  Enter(field, way, U("\\‾"));
+  Enter(field, Way::Typed, U("D"));
+  ASSERT_EQ(Text(field), U("ABC¥~D"));
+  Undo(field);
+  EXPECT_EQ(Text(field), U("ABC¥~"));
+  Undo(field);
+  EXPECT_EQ(Text(field), U("ABC"));
+  Undo(field);
+  EXPECT_EQ(Text(field), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldsAndWays, UndoAfterAPaste,
+                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
+                                            ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu)),
+                         FieldAndWayName);
+
+class UndoTyping : public OneLineUndo, public ::testing::WithParamInterface<Field> {};
+
+// "\" typed among other keys is part of the typing, which Ctrl+Z takes back whole.
+TEST_P(UndoTyping, LookAlikeTypedIsPartOfTheTypingsStep) {
+  const Field field = GetParam();
+  Enter(field, Way::Typed, U("ABC\\"));
+  ASSERT_EQ(Text(field), U("ABC¥"));
+  Undo(field);
+  EXPECT_EQ(Text(field), QString());
+  Key(field, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(field), U("ABC¥"));
+}
+
+// A refused character typed over a selection removes it, as typing does, and Ctrl+Z gives it back.
+TEST_P(UndoTyping, RefusedKeyOverASelectionRemovesItAsOneStep) {
+  const Field field = GetParam();
+  TypedStep(field, U("ABCD"));
+  Edit(field)->setSelection(1, 2);
+  Enter(field, Way::Typed, U("한"));
+  EXPECT_EQ(Text(field), U("AD"));
+  EXPECT_EQ(dialogs.beeps, 1);
+  Undo(field);
+  EXPECT_EQ(Text(field), U("ABCD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, UndoTyping, ::testing::Values(Field::Line, Field::ComboBox),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 // ---------------------------------------------------------------- characters stored as others
 

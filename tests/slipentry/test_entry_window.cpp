@@ -244,6 +244,21 @@ TEST_F(EntryWindowTest, CellPasteOfTheGridMenuRefusesWhatTheFilesCannotHold) {
   EXPECT_EQ(lines[0].ItemName, sj("野家ビル"));
 }
 
+// 貼り付け of the editor's menu pastes what the editor takes as a step of its own: Ctrl+Z takes it
+// back and leaves the typing before it.
+TEST_F(EntryWindowTest, PasteOfTheEditorMenuIsAStepCtrlZTakesBack) {
+  w_->SG1.setCell(kItem, 1, std::string());
+  OpenCell(kItem);
+  QTest::keyClicks(w_->Edit1, "ABC");
+  QGuiApplication::clipboard()->setText(U("\\‾😀"));
+  EXPECT_TRUE(test::PickFromContextMenu(w_->Edit1, U("貼り付け")));
+  ASSERT_EQ(w_->Edit1->text(), U("ABC¥~"));
+  EXPECT_EQ(dialogs_.beeps, 1);
+  QTest::keyClick(w_->Edit1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w_->Edit1->text(), U("ABC"));
+  EXPECT_EQ(w_->SG1.cell(kItem, 1), "ABC");
+}
+
 // The reading of the name's composition is still captured when the input method commits a
 // character the files cannot hold.
 TEST_F(EntryWindowTest, ReadingOfTheNameIsCapturedAroundARefusedCharacter) {
