@@ -211,6 +211,12 @@ void setKeyText(QKeyEvent* e, const QString& text) {
 // that in its undo steps. A key of nothing but refused characters types nothing; over a
 // selection it removes the selection, as typing does. Returns whether the key was taken here.
 bool takeKey(QLineEdit* line, QKeyEvent* e) {
+  // Ctrl+Y redoes, as on the platform this program comes from, also where the desktop's key
+  // scheme binds only Ctrl+Shift+Z (X11).
+  if (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier) {
+    line->redo();
+    return true;
+  }
   if (e->matches(QKeySequence::Paste)) {
     // Where Qt binds Ctrl+Shift+Insert to paste (X11), it pastes the selection.
     const bool selection = e->key() == Qt::Key_Insert && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
