@@ -272,12 +272,9 @@ bool takeMiddleClick(QLineEdit* line, const QMouseEvent* e) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (e->button() != Qt::MiddleButton || !clipboard->supportsSelection()) return false;
   const QString text = clipboard->text(QClipboard::Selection);
-  bool refused = false;
-  const QString taken = EntryText(text, true, &refused);
-  if (taken == text) return false;
-  if (refused) Beep();
+  if (EntryText(text, true) == text) return false;
   line->deselect();
-  line->insert(taken);
+  PasteTaken(line, QClipboard::Selection);
   return true;
 }
 
