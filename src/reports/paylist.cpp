@@ -29,7 +29,8 @@ void LayoutPaymentGrid(StringGrid& grid) {
   for (int r = 2; r < grid.rowCount(); ++r) grid.setCell(0, r, std::to_string(r - 1));
 }
 
-PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32_t customer) {
+PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32_t customer,
+                             std::vector<RepeatedNumber>* repeated) {
   if (!DataFileExists(kNyuukinDb)) {
     ShowInfo(sj("データがありません。"));
     return PaymentRead::Missing;
@@ -43,10 +44,9 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
     result = PaymentRead::Failed;
   } else {
     std::vector<NewkinRec> listed;
-    std::vector<RepeatedNumber> repeated;
     const bool walked = ListedPayments(*s, [&](const NewkinRec& p) {
       return (customer == 0 || p.K_CODE == customer) && !(p.PaymentDate < first) && WholeDays(p.PaymentDate) <= last;
-    }, listed, nullptr, &repeated);
+    }, listed, nullptr, repeated);
     for (const NewkinRec& p : listed) sum += p.PaymentAmount;
     // The rows are written once the walk is done, each whole: the grid grows once. A row the grid
     // did not have is numbered by its place.
@@ -66,7 +66,6 @@ PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32
       cells[kPNumber] = std::to_string(p.PaymentNo);
     });
     if (!walked) result = PaymentRead::Failed;  // the reader has shown its message
-    TellRepeatedNumbers(repeated);
   }
   grid.setCell(kPAmount, 1, sum.toPlainText());
   return result;
@@ -106,13 +105,15 @@ void SortPayments(StringGrid& grid) {
 PaymentRead NEW_ITIRAN(StringGrid& grid, DateTime from, DateTime to, int32_t customer) {
   ResetListGrid(grid);
   LayoutPaymentGrid(grid);
-  const PaymentRead read = NKN_ALL_YOMIKOMI(grid, from, to, customer);
+  std::vector<RepeatedNumber> repeated;
+  const PaymentRead read = NKN_ALL_YOMIKOMI(grid, from, to, customer, &repeated);
   grid.setCell(kPKind, 1, sj("【　総　合　計　】"));
   if (read == PaymentRead::Missing) grid.setCell(kPAmount, 1, std::string());
   BUNRUI(grid);
   SortPayments(grid);
   grid.setRow(grid.fixedRows());
   grid.setCol(kPDate);
+  TellRepeatedNumbers(repeated);
   return read;
 }
 

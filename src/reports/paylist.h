@@ -2,9 +2,11 @@
 // the grand total and one subtotal row per payment kind.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
+#include "store/recovery.h"
 
 namespace vm::reports {
 
@@ -24,8 +26,9 @@ enum class PaymentRead { Listed, Missing, Failed };
 // "データがありません。" has been shown and row 1 gets no total. Failed: a record could not be read
 // (its reader told) or the file could not be opened ("Error(2301)" shown); the rows read before
 // stay and the total covers them. A number that more than one live record carries is listed as
-// that many payments and told (Error(w823)).
-PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32_t customer);
+// that many payments, and handed back in *repeated (when given) for `NEW_ITIRAN` to tell.
+PaymentRead NKN_ALL_YOMIKOMI(StringGrid& grid, DateTime from, DateTime to, int32_t customer,
+                             std::vector<RepeatedNumber>* repeated = nullptr);
 
 // `BUNRUI`: the kind subtotal rows inserted from row 2, in the order the kinds first occur.
 void BUNRUI(StringGrid& grid);
@@ -34,7 +37,7 @@ void BUNRUI(StringGrid& grid);
 void SortPayments(StringGrid& grid);
 
 // `NEW_ITIRAN` on the grid: reset, layout, read, total label, subtotals, sort; the cursor on the
-// first payment row, column 1.
+// first payment row, column 1. A number live more than once is told over the list as it stands.
 PaymentRead NEW_ITIRAN(StringGrid& grid, DateTime from, DateTime to, int32_t customer);
 
 }  // namespace vm::reports

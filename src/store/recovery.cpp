@@ -60,39 +60,6 @@ std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
   return out;
 }
 
-std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers, int64_t* tornAt,
-                                        int64_t since) {
-  std::vector<int64_t> out;
-  if (tornAt) *tornAt = -1;
-  const int64_t size = s.size();
-  if (size <= 0) return out;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!s.seek(0) || !s.readExact(bytes.data(), bytes.size())) return out;
-  std::vector<int32_t> keys;
-  std::vector<int64_t> offsets;
-  std::set<int32_t> appended;  // numbers with a live version at or beyond `since`
-  for (size_t at = 0; at < bytes.size();) {
-    const std::string_view rest = std::string_view(bytes).substr(at);
-    const RecordExtent e = MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
-    if (e.kind != RecordExtent::Whole) {
-      if (tornAt && IsTornTail(rest, static_cast<const NewkinRec*>(nullptr))) *tornAt = static_cast<int64_t>(at);
-      break;
-    }
-    if (bytes[at + kDeletedOffset] == 0) {
-      keys.push_back(LoadI32(bytes.data() + at));
-      offsets.push_back(static_cast<int64_t>(at));
-      if (static_cast<int64_t>(at) >= since) appended.insert(keys.back());
-    }
-    at += e.size;
-  }
-  for (size_t p : SupersededVersions(keys)) {
-    if (!appended.count(keys[p])) continue;
-    out.push_back(offsets[p]);
-    if (numbers) numbers->push_back(keys[p]);
-  }
-  return out;
-}
-
 namespace {
 
 // What the repair does to a change it finds cut off, for the message that tells the user.
@@ -744,32 +711,66 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
 // whose append was cut off.
 void PlanPayments(RepairFile& db) {
   if (!db.s) return;
-  std::vector<int32_t> numbers;
+  const int64_t size = db.s->size();
+  if (size <= 0) return;
+  // One read of the file; the records are measured, not decoded, up to one that does not lie
+  // whole in the file.
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!db.s->seek(0) || !db.s->readExact(bytes.data(), bytes.size())) return;
+  struct Mark {
+    int64_t at;
+    int32_t key;
+    bool deleted;
+  };
+  std::vector<Mark> records;
+  std::vector<int32_t> liveKeys;
+  std::vector<size_t> liveAt;        // into records
+  std::set<int32_t> appendedNumbers;  // with a live version the cut-off session appended
   int64_t tornAt = -1;
-  const std::vector<int64_t> at = SupersededPayments(*db.s, &numbers, &tornAt, db.copied);
+  for (size_t at = 0; at < bytes.size();) {
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    const RecordExtent e = MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
+    if (e.kind != RecordExtent::Whole) {
+      if (IsTornTail(rest, static_cast<const NewkinRec*>(nullptr))) tornAt = static_cast<int64_t>(at);
+      break;
+    }
+    const Mark m{static_cast<int64_t>(at), LoadI32(bytes.data() + at), bytes[at + kDeletedOffset] != 0};
+    records.push_back(m);
+    if (!m.deleted) {
+      liveKeys.push_back(m.key);
+      liveAt.push_back(records.size() - 1);
+      if (db.appended(m.at)) appendedNumbers.insert(m.key);
+    }
+    at += e.size;
+  }
   db.cutFragment(tornAt);
-  if (at.empty()) return;
+  // The live versions a later live one of the number supersedes, of the numbers the session
+  // appended to.
+  std::vector<const Mark*> superseded;
+  for (const size_t p : SupersededVersions(liveKeys))
+    if (appendedNumbers.count(liveKeys[p])) superseded.push_back(&records[liveAt[p]]);
+  if (superseded.empty()) return;
   struct Tally {
     int liveInCopy = 0, appended = 0, flagged = 0;  // flagged: by the session
     int64_t lastLiveAppended = -1;
   };
   std::map<int32_t, Tally> tally;
-  for (const int32_t n : numbers) tally[n];
-  WalkToEnd(*db.s, static_cast<const NewkinRec*>(nullptr), [&](int64_t rat, int32_t key, bool deleted) {
-    const auto it = tally.find(key);
-    if (it == tally.end()) return;
+  for (const Mark* m : superseded) tally[m->key];
+  for (const Mark& m : records) {
+    const auto it = tally.find(m.key);
+    if (it == tally.end()) continue;
     Tally& t = it->second;
-    const bool bySession = deleted && db.changedSince(rat);
-    if (db.appended(rat)) {
+    const bool bySession = m.deleted && db.changedSince(m.at);
+    if (db.appended(m.at)) {
       ++t.appended;
-      if (deleted) ++t.flagged; else t.lastLiveAppended = rat;
+      if (m.deleted) ++t.flagged; else t.lastLiveAppended = m.at;
     } else {
-      if (!deleted || bySession) ++t.liveInCopy;
+      if (!m.deleted || bySession) ++t.liveInCopy;
       if (bySession) ++t.flagged;
     }
-  });
-  for (size_t i = 0; i < at.size(); ++i)
-    if (tally[numbers[i]].liveInCopy <= 1) db.flags.push_back({at[i], numbers[i], Outcome::Completed});
+  }
+  for (const Mark* m : superseded)
+    if (tally[m->key].liveInCopy <= 1) db.flags.push_back({m->at, m->key, Outcome::Completed});
   for (const auto& [n, t] : tally)
     if (t.liveInCopy > 1 && t.flagged < t.appended && t.lastLiveAppended >= 0)
       db.flags.push_back({t.lastLiveAppended, n, Outcome::TakenBack});

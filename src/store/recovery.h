@@ -84,14 +84,6 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
 // range) when every key is there once.
 std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
 
-// The live payments of nyuukin.db that a later live version of the same number supersedes (a
-// correction cut off between its two syncs), of the numbers that have a live version at or beyond
-// `since`, as offsets in ascending order, with their numbers into *numbers. One read of the file;
-// the records are measured, not decoded; the scan ends at a record that does not lie whole in the
-// file. *tornAt: where a torn tail begins (IsTornTail: what a cut-off append leaves), else -1.
-std::vector<int64_t> SupersededPayments(FileStream& s, std::vector<int32_t>* numbers = nullptr,
-                                        int64_t* tornAt = nullptr, int64_t since = 0);
-
 // A payment number that more than one live record carries, and how many do: an earlier version
 // numbered payments from set.db alone, so a set.db copied back or lost left such numbers behind.
 struct RepeatedNumber {
