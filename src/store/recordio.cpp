@@ -383,6 +383,13 @@ bool ReadPartsSideBySide(FileStream& s, const std::vector<int64_t>& cuts, int64_
   return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
 }
 
+bool RecordBytesBefore(FileStream& s, int64_t at, std::string& out) {
+  const int64_t end = s.position();
+  if (end < at) return false;
+  out.resize(static_cast<size_t>(end - at));
+  return s.seek(at) && s.readExact(out.data(), out.size()) && s.position() == end;
+}
+
 int ZerosFrom(FileStream& s, int64_t at) {
   const int64_t size = s.size();
   if (size < 0 || at < 0 || !s.seek(at)) return -1;

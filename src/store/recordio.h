@@ -173,8 +173,12 @@ bool TornTailAt(FileStream& s, int64_t at, const SeqRec*);
 bool TornTailAt(FileStream& s, int64_t at, const KyakuRec*);
 bool TornTailAt(FileStream& s, int64_t at, const NewkinRec*);
 
+// The bytes from `at` to the position (a record a reader has just taken), read again; the
+// position is left where it was. False when they cannot be read.
+bool RecordBytesBefore(FileStream& s, int64_t at, std::string& out);
+
 // Reads record after record from `from` while the position is below the size, calling
-// visit(offset, record) for each whose key (RecordKey, every record's first field) wants(key)
+// visit(offset, record), or visit(offset, record, its bytes) where visit takes them, for each whose key (RecordKey, every record's first field) wants(key)
 // accepts; visit returns false to stop. A record lying whole in the read buffer under a key not
 // wanted is passed over without being decoded (headers and lines: TrySkipRecord). A record that
 // fails to read stops the walk (its reader has reported it), the stream left at its start.
@@ -197,7 +201,8 @@ bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, 
       if (held.size() >= 4 && !wants(LoadI32(held.data())) && TrySkipRecord(s, static_cast<const Rec*>(nullptr)))
         continue;
     }
-    if (const size_t n = held.empty() ? 0 : DecodeWhole(held, rec)) {
+    const size_t n = held.empty() ? 0 : DecodeWhole(held, rec);
+    if (n) {
       s.skip(n);
     } else if (!reader(s, rec)) {
       s.seek(at);
@@ -206,7 +211,17 @@ bool WalkRecordsOfKeys(FileStream& s, int64_t from, bool (*reader)(FileStream&, 
     if constexpr (!every) {
       if (!wants(RecordKey(rec))) continue;
     }
-    if (!visit(at, static_cast<const Rec&>(rec))) return true;
+    if constexpr (std::is_invocable_v<Visit&, int64_t, const Rec&, std::string_view>) {
+      // The record's own bytes, as the walk read them: from the buffer where it lay whole there,
+      // else read again (a record across the buffer's end, once a buffer).
+      std::string_view bytes = held.substr(0, n);
+      std::string across;
+      if (!n && !RecordBytesBefore(s, at, across)) return false;
+      if (!n) bytes = across;
+      if (!visit(at, static_cast<const Rec&>(rec), bytes)) return true;
+    } else {
+      if (!visit(at, static_cast<const Rec&>(rec))) return true;
+    }
   }
   return true;
 }

@@ -155,6 +155,30 @@ TYPED_TEST(RecordWalk, RecordsAcrossAndBeyondTheReadBufferComeBackWhole) {
   EXPECT_TRUE(this->boxes_.boxes.empty());
 }
 
+// A walk that asks for each record's bytes gets exactly the file's bytes of that record, also for
+// one across the buffer's edge or longer than the buffer, and walks on as the plain walk does.
+TYPED_TEST(RecordWalk, EachRecordComesWithItsOwnBytes) {
+  const std::string bytes = this->goodFile();
+  this->putFile("walk.db", bytes);
+  auto s = OpenDataFile("walk.db", OpenMode::ReadOnly);
+  ASSERT_TRUE(s);
+  std::vector<std::pair<int64_t, std::string>> found;
+  EXPECT_TRUE(WalkRecords<TypeParam>(*s, 0, Kind<TypeParam>::reader,
+                                     [&](int64_t at, const TypeParam&, std::string_view own) {
+                                       found.emplace_back(at, std::string(own));
+                                       return true;
+                                     }));
+  ASSERT_EQ(found.size(), kLengths.size());
+  int64_t at = 0;
+  for (size_t i = 0; i < kLengths.size(); ++i) {
+    const std::string want = Encode(Sized<TypeParam>(static_cast<int>(i), kLengths[i]));
+    EXPECT_EQ(found[i].first, at) << "record " << i;
+    EXPECT_TRUE(found[i].second == bytes.substr(static_cast<size_t>(at), want.size())) << "record " << i;
+    EXPECT_EQ(found[i].second.size(), want.size()) << "record " << i;
+    at += static_cast<int64_t>(want.size());
+  }
+}
+
 // A file cut anywhere inside its last records: the whole records before the cut, then one
 // failure, wherever the cut falls relative to the buffer.
 TYPED_TEST(RecordWalk, CutFileStopsAfterTheLastWholeRecord) {
