@@ -15,7 +15,6 @@
 #include "settings/textfile.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
-#include "store/recovery.h"
 
 namespace vm::payments {
 
@@ -70,12 +69,12 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::
   if (!db) throw std::runtime_error(std::string(kNyuukinDb) + sj(" を開けませんでした。"));
   const int first = WholeDays(from), last = WholeDays(to);
   std::vector<NewkinRec> listed;
-  std::vector<int64_t> places;  // each row acts on the record it shows, not on its number
+  std::vector<RowTag> tags;  // each row acts on the record it shows, not on its number
   std::vector<RepeatedNumber> repeated;
   ListedPayments(*db, [&](const NewkinRec& p) {
     const int day = WholeDays(p.PaymentDate);
     return day >= first && day <= last && (customer == -1 || p.K_CODE == customer);
-  }, listed, &places, &repeated);
+  }, listed, &tags, &repeated);
   Currency total;
   for (const NewkinRec& p : listed) total += p.PaymentAmount;
   // The rows go into the grid once, each whole, in the order Sort5 gives them by date and
@@ -115,7 +114,7 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::
   });
   for (int r = 2; r < 2 + count; ++r) {
     const auto i = static_cast<size_t>(order[static_cast<size_t>(r - 2)]);
-    sg1.setRowTag(r, PaymentTag(listed[i], places[i]));
+    sg1.setRowTag(r, tags[i]);
   }
   db.reset();
   sg1.setCell(kClass, 1, sj("【　合　　計　】"));

@@ -10,7 +10,7 @@
 
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
-#include "store/recovery.h"
+#include "payments/listedpayments.h"
 
 namespace vm::payments {
 

@@ -27,10 +27,10 @@ const std::string& FlagError() {
   return t;
 }
 
-const std::string& DamagedError() {
-  static const std::string t = sj("nyuukin.dbが壊れているため、登録できません。Error(w822)\r\n\r\n"
-                                  "バックアップファイルから nyuukin.db を復元してください。");
-  return t;
+// What a registration or a deletion (verb) cannot do past damage that the walks stop at.
+std::string DamagedError(const char* verb = "登録") {
+  return sj("nyuukin.dbが壊れているため、") + sj(verb) + sj("できません。Error(w822)\r\n\r\n"
+                                                         "バックアップファイルから nyuukin.db を復元してください。");
 }
 
 // The row was read from a record the file no longer holds where it was: another program wrote
@@ -44,7 +44,9 @@ std::string ChangedUnderRow(int32_t number) {
 // read from (its number and bytes, the Deleted byte aside); nullopt when the file changed there.
 std::optional<NewkinRec> TaggedPayment(FileStream& s, RowTag tag, int32_t number) {
   NewkinRec r;
-  if (tag.empty() || !s.seek(tag.at) || !TryReadRecord(s, r) || r.PaymentNo != number || PaymentTag(r, tag.at) != tag)
+  std::string bytes;
+  if (tag.empty() || !s.seek(tag.at) || !TryReadRecord(s, r) || r.PaymentNo != number ||
+      !RecordBytesBefore(s, tag.at, bytes) || PaymentCheck(bytes) != tag.check)
     return std::nullopt;
   return r;
 }
@@ -114,11 +116,15 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored) {
   return v;
 }
 
-RowTag PaymentTag(const NewkinRec& p, int64_t at) {
-  NewkinRec kept = p;
-  kept.Deleted = 0;
-  return {at, std::hash<std::string_view>{}(Encode(kept))};
+uint64_t PaymentCheck(std::string_view bytes) {
+  if (bytes.size() <= static_cast<size_t>(kDeletedOffset)) return std::hash<std::string_view>{}(bytes);
+  // The number before the Deleted byte is mixed in as it stands; the hash takes the rest.
+  const uint64_t number = static_cast<uint32_t>(LoadI32(bytes.data()));
+  return (number * 0x9E3779B97F4A7C15ull) ^
+         std::hash<std::string_view>{}(bytes.substr(static_cast<size_t>(kDeletedOffset) + 1));
 }
+
+RowTag PaymentTag(const NewkinRec& p, int64_t at) { return {at, PaymentCheck(Encode(p))}; }
 
 std::optional<int64_t> FindLivePayment(FileStream& s, int32_t number) {
   int64_t found = -1;
@@ -286,7 +292,7 @@ RegisterResult TOUROKU(DataStore& store, StringGrid& sg1, int row, uint8_t& decl
   change.commit();
   KeepWalk(store, *db, {start + static_cast<int64_t>(bytes.size()), true, std::max(reach->largestKey, number)});
   db.reset();
-  sg1.setRowTag(row, PaymentTag(*written, start));
+  sg1.setRowTag(row, {start, PaymentCheck(bytes)});
   ShowInfo(sj("登録しました。\r\n\r\n"));
   return RegisterResult::Registered;
 }
@@ -315,6 +321,20 @@ DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal) {
     }
     if (*found < 0) return DeleteResult::Deleted;
     ShowWarning(ChangedUnderRow(*n));
+    return DeleteResult::Failed;
+  }
+  // No index leads to a payment: its flag is set only where the walks of every list reach the
+  // record whole, never on bytes that a walk past damage reads as part of another.
+  bool reached = false;
+  const std::optional<RecordsReach> reach =
+      WalkToEnd(*db, static_cast<const NewkinRec*>(nullptr),
+                [&](int64_t at, int32_t, bool) { reached = reached || at == tag.at; });
+  if (!reach) {
+    ShowInfo(FlagError());
+    return DeleteResult::Failed;
+  }
+  if (!reached) {
+    ShowWarning(reach->reachesEnd ? ChangedUnderRow(*n) : DamagedError("削除"));
     return DeleteResult::Failed;
   }
   const std::optional<NewkinRec> own = TaggedPayment(*db, tag, *n);

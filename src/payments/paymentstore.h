@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/filestream.h"
 #include "platform/stringgrid.h"
@@ -34,8 +35,12 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored = 0);
 
 enum class FlagMode { Register, Delete };  // "TOUROKU", "DELETE"
 
-// The tag of a row showing the payment read at `at`: where it lies and what it held, its Deleted
-// byte aside, so that a row acts on the record it was read from and notices one changed under it.
+// The check of a payment record's bytes, its Deleted byte aside: a row's payment flagged since it
+// was listed is still the row's own.
+uint64_t PaymentCheck(std::string_view bytes);
+
+// The tag of a row showing the payment read at `at`: where it lies and what it held (the check of
+// its bytes), so that a row acts on the record it was read from and notices one changed under it.
 RowTag PaymentTag(const NewkinRec& p, int64_t at);
 
 // The first live record carrying the number, walking from the start: its offset, -1 when
@@ -79,7 +84,8 @@ enum class DeleteResult {
 
 // `DELETE_NKN` on one row: flags the payment the row was read from (its tag), never another that
 // only shares its number. Failed, with nothing written, where the file no longer holds that payment
-// there (Error(w824)), or a row read from nothing carries a number a live record has. Throws
+// there (Error(w824)), or a row read from nothing carries a number a live record has, or the walks
+// of nyuukin.db from its start stop at damage before they reach that record whole (Error(w822)). Throws
 // std::runtime_error when nyuukin.db cannot be opened (the standard error box reports it; the row
 // stays).
 DeleteResult DELETE_NKN(StringGrid& sg1, int row, uint8_t* databaseAbnormal = nullptr);

@@ -12,7 +12,6 @@
 #include "reports/saleslist.h"
 #include "store/datastore.h"
 #include "store/recordio.h"
-#include "store/recovery.h"
 
 namespace vm::reports {
 

@@ -6,7 +6,7 @@
 
 #include "platform/datetime.h"
 #include "platform/stringgrid.h"
-#include "store/recovery.h"
+#include "payments/listedpayments.h"
 
 namespace vm::reports {
 

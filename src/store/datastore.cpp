@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/dialogs.h"
 #include "platform/fileopen.h"
@@ -329,6 +330,37 @@ int FlagLiveKyakuRecs(FileStream& s, int32_t code, int64_t before) {
 }
 int FlagLiveNewkinRecs(FileStream& s, int32_t paymentNo, int64_t before) {
   return FlagLiveRecords<NewkinRec>(s, paymentNo, before, &NEWKIN_READ_Rec);
+}
+
+std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
+  std::vector<size_t> out;
+  if (keys.size() < 2) return out;
+  // Numbers are issued one after another, so a bitmap over their range finds a repeat in one
+  // pass; keys spread wider are sorted instead.
+  const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+  const uint64_t range = static_cast<uint64_t>(int64_t{*hi} - int64_t{*lo}) + 1;
+  bool repeated = false;
+  if (range <= 8 * static_cast<uint64_t>(keys.size()) + 64) {
+    std::vector<bool> seen(static_cast<size_t>(range));
+    for (int32_t k : keys) {
+      const auto i = static_cast<size_t>(int64_t{k} - int64_t{*lo});
+      if (seen[i]) {
+        repeated = true;
+        break;
+      }
+      seen[i] = true;
+    }
+  } else {
+    std::vector<int32_t> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  }
+  if (!repeated) return out;
+  std::unordered_map<int32_t, size_t> last;
+  for (size_t i = 0; i < keys.size(); ++i) last[keys[i]] = i;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (last[keys[i]] != i) out.push_back(i);
+  return out;
 }
 
 }  // namespace vm

@@ -177,4 +177,9 @@ int FlagLiveSeqRecs(FileStream& s, int32_t number, int64_t before);
 int FlagLiveKyakuRecs(FileStream& s, int32_t code, int64_t before);
 int FlagLiveNewkinRecs(FileStream& s, int32_t paymentNo, int64_t before);
 
+// For keys of live versions in file order: the positions of those a later live version of the
+// same key supersedes, ascending. Empty (after one pass without sorting, for keys of a compact
+// range) when every key is there once.
+std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
+
 }  // namespace vm

@@ -29,37 +29,6 @@
 
 namespace vm {
 
-std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys) {
-  std::vector<size_t> out;
-  if (keys.size() < 2) return out;
-  // Numbers are issued one after another, so a bitmap over their range finds a repeat in one
-  // pass; keys spread wider are sorted instead.
-  const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
-  const uint64_t range = static_cast<uint64_t>(int64_t{*hi} - int64_t{*lo}) + 1;
-  bool repeated = false;
-  if (range <= 8 * static_cast<uint64_t>(keys.size()) + 64) {
-    std::vector<bool> seen(static_cast<size_t>(range));
-    for (int32_t k : keys) {
-      const auto i = static_cast<size_t>(int64_t{k} - int64_t{*lo});
-      if (seen[i]) {
-        repeated = true;
-        break;
-      }
-      seen[i] = true;
-    }
-  } else {
-    std::vector<int32_t> sorted(keys);
-    std::sort(sorted.begin(), sorted.end());
-    repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-  }
-  if (!repeated) return out;
-  std::unordered_map<int32_t, size_t> last;
-  for (size_t i = 0; i < keys.size(); ++i) last[keys[i]] = i;
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (last[keys[i]] != i) out.push_back(i);
-  return out;
-}
-
 namespace {
 
 // What the repair does to a change it finds cut off, for the message that tells the user.
@@ -1219,55 +1188,6 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
     if (RepairBegunFrom(begunFrom, order, kFiles, &begun)) FlagsFromWrites(order, kFiles, begun);
   }
   return told({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
-}
-
-bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out,
-                    std::vector<int64_t>* places, std::vector<RepeatedNumber>* repeated) {
-  // Room for every record the file can hold (each at least as long as an empty one), so the
-  // list never moves; only the room used is ever written.
-  static const size_t shortest = Encode(NewkinRec{}).size();
-  out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
-  // One walk: the wanted records with their places, and the numbers of every live record, whose
-  // repeats are told.
-  std::vector<int32_t> numbers;
-  const bool walked = WalkRecords<NewkinRec>(
-      s, 0, &NEWKIN_READ_Rec,
-      [&](int64_t at, const NewkinRec& p) {
-        if (p.Deleted) return true;
-        if (repeated) numbers.push_back(RecordKey(p));
-        if (wanted(p)) {
-          out.push_back(p);
-          if (places) places->push_back(at);
-        }
-        return true;
-      },
-      AtTornTail::End);
-  if (repeated) {
-    repeated->clear();
-    // Each number's live records but its last are the superseded ones: counted, they give how
-    // many carry it (usually none, found in one pass).
-    std::unordered_map<int32_t, int> more;
-    for (const size_t at : SupersededVersions(numbers)) ++more[numbers[at]];
-    if (!more.empty()) {
-      std::set<int32_t> listed;
-      for (const NewkinRec& p : out)
-        if (more.count(p.PaymentNo)) listed.insert(p.PaymentNo);
-      for (const int32_t n : listed) repeated->push_back({n, more[n] + 1});
-    }
-  }
-  return walked;
-}
-
-void TellRepeatedNumbers(const std::vector<RepeatedNumber>& repeated) {
-  if (repeated.empty()) return;
-  constexpr size_t kShown = 10;
-  std::string text = sj("同じ入金№の入金が複数あります。Error(w823)") + "\r\n\r\n";
-  for (size_t i = 0; i < repeated.size() && i < kShown; ++i)
-    text += sj("入金№[ ") + std::to_string(repeated[i].number) + sj(" ] … ") + std::to_string(repeated[i].count) +
-            sj("件") + "\r\n";
-  if (repeated.size() > kShown) text += sj("ほか ") + std::to_string(repeated.size() - kShown) + sj(" 件の入金№") + "\r\n";
-  text += "\r\n" + sj("それぞれ別の入金として一覧し、合計しています。");
-  ShowWarning(text);
 }
 
 }  // namespace vm

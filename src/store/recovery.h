@@ -48,8 +48,6 @@
 namespace vm {
 
 class DataStore;
-class FileStream;
-struct NewkinRec;
 
 struct RecoveryResult {
   enum Kind {
@@ -78,31 +76,5 @@ struct RecoveryResult {
 // so that a start cut off while it gives them up has told the user; the result is returned too.
 using RecoveryTell = std::function<void(const RecoveryResult&)>;
 RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& tell = {});
-
-// For keys of live versions in file order: the positions of those a later live version of the
-// same key supersedes, ascending. Empty (after one pass without sorting, for keys of a compact
-// range) when every key is there once.
-std::vector<size_t> SupersededVersions(const std::vector<int32_t>& keys);
-
-// A payment number that more than one live record carries, and how many do: an earlier version
-// numbered payments from set.db alone, so a set.db copied back or lost left such numbers behind.
-struct RepeatedNumber {
-  int32_t number = 0;
-  int count = 0;
-  friend bool operator==(const RepeatedNumber&, const RepeatedNumber&) = default;
-};
-
-// The payments a list shows, in file order: every live one that `wanted` takes, each a payment of
-// its own even where another live record carries its number. places (when given): where each
-// lies in the file. repeated (when given): the numbers of those listed that more than one live
-// record of the file carries, ascending, with how many do. False when a record could not be read
-// (after its reader's message); `out` then holds the payments before it. A torn tail (IsTornTail)
-// is no payment: after its reader's message the list is whole without it.
-bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& wanted, std::vector<NewkinRec>& out,
-                    std::vector<int64_t>* places = nullptr, std::vector<RepeatedNumber>* repeated = nullptr);
-
-// Tells the numbers a list found live more than once (warning icon), so that none is silently
-// taken for one payment; nothing when there are none.
-void TellRepeatedNumbers(const std::vector<RepeatedNumber>& repeated);
 
 }  // namespace vm

@@ -53,7 +53,8 @@ TEST_F(PaymentListTest, PeriodIncludesBothEndsWholeDaysAndOnlyLiveVersions) {
 
 // A number live twice (an earlier version numbered payments from set.db alone) is two payments:
 // both listed and totalled, each row tagged with its own record, and the number told once with how
-// many records carry it in the file, listed here or not.
+// many of the rows carry it: a payment of the number that the list leaves out (another period, a
+// deleted one) is not counted, so the box never sends the user looking for a row not listed.
 TEST_F(PaymentListTest, ANumberLiveMoreThanOnceIsListedAsThatManyPaymentsAndTold) {
   const struct {
     const char* name;
@@ -74,8 +75,13 @@ TEST_F(PaymentListTest, ANumberLiveMoreThanOnceIsListedAsThatManyPaymentsAndTold
         Payment(1005, 7, EncodeDate(2024, 5, 3), 300, "現　　金"), Payment(1009, 7, EncodeDate(2024, 6, 1), 4, "現　　金"),
         Payment(1009, 7, EncodeDate(2024, 6, 2), 4, "現　　金")},
        {"1005", "1005"}, "320",
-       "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1005 ] … 3件\r\n\r\n"
+       "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1005 ] … 2件\r\n\r\n"
        "それぞれ別の入金として一覧し、合計しています。"},
+      {"one of two listed, and one of three",
+       {Payment(1001, 7, EncodeDate(2024, 4, 9), 10000, "現　　金"), Payment(1001, 7, EncodeDate(2024, 5, 9), 7000, "現　　金"),
+        Payment(1003, 7, EncodeDate(2024, 5, 20), 1, "現　　金"), Payment(1003, 7, EncodeDate(2024, 6, 1), 2, "現　　金"),
+        Payment(1003, 7, EncodeDate(2024, 6, 2), 3, "現　　金")},
+       {"1001", "1003"}, "7001", ""},
       {"every number once", {Payment(1001, 7, EncodeDate(2024, 5, 9), 10, "現　　金")}, {"1001"}, "10", ""},
   };
   for (const auto& c : cases) {

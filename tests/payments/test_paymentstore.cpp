@@ -392,6 +392,43 @@ TEST_F(PaymentStoreTest, DamagedFileRefusesTheCorrectionAndTheDeleteWithOneMessa
   EXPECT_EQ(fileBytes(kNyuukinDb), before);
 }
 
+// A text count overwritten in place (the file keeps its size) makes every walk from the start stop
+// before the row's record: the lists no longer show it, so neither a delete nor a correction
+// writes there, even though the row's own bytes still stand where it was read.
+TEST_F(PaymentStoreTest, ARowPastAnOverwrittenLengthIsNeitherDeletedNorCorrected) {
+  std::string three;
+  for (int32_t no : {1001, 1002, 1003}) three += Encode(Payment(no, 5, EncodeDate(2024, 5, 1), 100 + no, "現　　金"));
+  const size_t second = three.size() / 3, third = 2 * three.size() / 3;
+  const struct {
+    const char* name;
+    int32_t count;  // the second payment's customer name count
+  } kinds[] = {{"past the end of the file", 0x7fff0000}, {"into the row's record", 
+                                                           static_cast<int32_t>(third - second - 13 + 6)}};
+  for (const bool correct : {false, true})
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(correct ? "correct, " : "delete, ") + k.name);
+      putFile(kNyuukinDb, three);
+      const int row = listedRow("1003", "1103");
+      std::string damaged = three;
+      StoreI32(damaged.data() + second + 9, k.count);
+      putFile(kNyuukinDb, damaged);
+      boxes_.clear();
+      if (correct) {
+        grid_.setCell(kAmount, row, "700");
+        EXPECT_EQ(TOUROKU(store_, grid_, row, declined_), RegisterResult::Failed);
+        EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"入金№[ 1003 ]のデータを再登録します。\r\n\r\n", kDamaged}));
+      } else {
+        EXPECT_EQ(DELETE_NKN(grid_, row), DeleteResult::Failed);
+        EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                      "入金№[ 1003 ]のデータを削除します。\r\n\r\n",
+                                      "nyuukin.dbが壊れているため、削除できません。Error(w822)\r\n\r\n"
+                                      "バックアップファイルから nyuukin.db を復元してください。"}));
+      }
+      EXPECT_EQ(boxes_.boxes.back().icon, MsgIcon::Warning);
+      EXPECT_TRUE(fileBytes(kNyuukinDb) == damaged);
+    }
+}
+
 // The database deleted while the program runs: the held counter file is gone with it, and the
 // next registration starts the numbers again from a new set.db.
 TEST_F(PaymentStoreTest, DeletedDatabaseStartsTheCounterAgain) {

@@ -63,7 +63,8 @@ TEST_F(PayListTest, OneCustomerAndEmptyPeriod) {
 }
 
 // Two live payments of one number (left by an earlier version) are two payments: both listed and
-// totalled, and the number told with how many records carry it, also when only one is listed.
+// totalled, and the number told with how many rows carry it; one listed once (the other payment of
+// it is another customer's) is not told, as no second row of it is there to find.
 TEST_F(PayListTest, ANumberLiveTwiceIsListedAsTwoPaymentsAndTold) {
   AddPayment(1031, 7, D(2024, 4, 10), "5000", "振込");
   AddPayment(1032, 7, D(2024, 4, 11), "300", "振込");
@@ -81,7 +82,9 @@ TEST_F(PayListTest, ANumberLiveTwiceIsListedAsTwoPaymentsAndTold) {
   Run(D(2024, 4, 1), D(2024, 4, 30), 7);
   EXPECT_EQ(Payments(), (std::vector<std::string>{"1031@7", "1032@7", "1031@7", "1033@7"}));
   EXPECT_EQ(grid.cell(kPAmount, 1), "12400");
-  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{told});
+  EXPECT_EQ(dialogs_.texts(), std::vector<std::string>{
+                                  "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1031 ] … 2件\r\n\r\n"
+                                  "それぞれ別の入金として一覧し、合計しています。"});
 }
 
 TEST_F(PayListTest, MissingFileShowsNoticeAndNoTotal) {
