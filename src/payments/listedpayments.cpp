@@ -18,7 +18,9 @@ bool ListedPayments(FileStream& s, const std::function<bool(const NewkinRec&)>& 
   // list never moves; only the room used is ever written.
   static const size_t shortest = Encode(NewkinRec{}).size();
   const size_t before = out.size();
-  out.reserve(out.size() + static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest);
+  const size_t room = static_cast<size_t>(std::max<int64_t>(s.size(), 0)) / shortest;
+  out.reserve(out.size() + room);
+  if (tags) tags->reserve(tags->size() + room);
   const bool walked = WalkRecords<NewkinRec>(
       s, 0, &NEWKIN_READ_Rec,
       [&](int64_t at, const NewkinRec& p, std::string_view bytes) {

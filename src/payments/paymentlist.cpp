@@ -112,10 +112,9 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::
     cells[kDue] = DateText(p.DueDate);
     cells[kNote] = p.Note;
   });
-  for (int r = 2; r < 2 + count; ++r) {
-    const auto i = static_cast<size_t>(order[static_cast<size_t>(r - 2)]);
-    sg1.setRowTag(r, tags[i]);
-  }
+  std::vector<RowTag> rowTags(listed.size());
+  for (size_t r = 0; r < rowTags.size(); ++r) rowTags[r] = tags[static_cast<size_t>(order[r])];
+  sg1.setRowTags(2, rowTags);
   db.reset();
   sg1.setCell(kClass, 1, sj("【　合　　計　】"));
   sg1.setCell(kAmount, 1, total.toPlainText());

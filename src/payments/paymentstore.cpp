@@ -1,6 +1,7 @@
 #include "payments/paymentstore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -117,11 +118,38 @@ std::optional<int32_t> BANGOU_CALL(DataStore& store, int32_t largestStored) {
 }
 
 uint64_t PaymentCheck(std::string_view bytes) {
-  if (bytes.size() <= static_cast<size_t>(kDeletedOffset)) return std::hash<std::string_view>{}(bytes);
-  // The number before the Deleted byte is mixed in as it stands; the hash takes the rest.
-  const uint64_t number = static_cast<uint32_t>(LoadI32(bytes.data()));
-  return (number * 0x9E3779B97F4A7C15ull) ^
-         std::hash<std::string_view>{}(bytes.substr(static_cast<size_t>(kDeletedOffset) + 1));
+  // A multiply-and-fold hash over 8-byte words: a list checks every row it shows, so the check
+  // costs a few instructions a word. It is kept only while a list is on screen, never stored.
+  constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+  constexpr size_t deleted = static_cast<size_t>(kDeletedOffset);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  uint64_t h = static_cast<uint64_t>(n) * k;
+  auto mix = [&h](const char* word) {
+    uint64_t w;
+    std::memcpy(&w, word, 8);
+    h = (h ^ w) * k;
+    h ^= h >> 32;
+  };
+  // The first word without the Deleted byte; a record shorter than a word is all in it.
+  char head[8] = {};
+  std::memcpy(head, p, std::min<size_t>(n, 8));
+  head[deleted] = 0;
+  mix(head);
+  size_t at = 8;
+  for (; at + 8 <= n; at += 8) mix(p + at);
+  if (at < n) {
+    // The last word ends on the record's end, over bytes already taken where it must.
+    if (n - 8 > deleted) {
+      mix(p + n - 8);
+    } else {
+      char tail[8] = {};
+      std::memcpy(tail, p + at, n - at);
+      mix(tail);
+    }
+  }
+  h ^= h >> 29;
+  return h * k;
 }
 
 RowTag PaymentTag(const NewkinRec& p, int64_t at) { return {at, PaymentCheck(Encode(p))}; }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/bulkalloc.h"
@@ -791,27 +792,39 @@ bool StringGrid::permuteRows(int first, std::span<const int> from) {
   }
   if (n == 0) return true;
   // Each cycle of the permutation is followed once, so no copy of the rows is made (a sort of
-  // a long list that leaves it in order moves nothing).
-  for (int64_t i = 0; i < n; ++i) {
-    if (from[static_cast<size_t>(i)] - first == i || !seen[static_cast<size_t>(i)]) continue;
-    const RowTexts held = rowTexts_[static_cast<size_t>(first + i)];
-    int64_t j = i;
-    for (;;) {
-      seen[static_cast<size_t>(j)] = false;
-      const int64_t next = from[static_cast<size_t>(j)] - first;
-      if (next == i) break;
-      rowTexts_[static_cast<size_t>(first + j)] = rowTexts_[static_cast<size_t>(first + next)];
-      j = next;
+  // a long list that leaves it in order moves nothing); a row's tag goes along in the same step.
+  auto follow = [&](auto tags) {
+    constexpr bool moveTag = decltype(tags)::value;
+    for (int64_t i = 0; i < n; ++i) {
+      if (from[static_cast<size_t>(i)] - first == i || !seen[static_cast<size_t>(i)]) continue;
+      const RowTexts held = rowTexts_[static_cast<size_t>(first + i)];
+      RowTag heldTag;
+      if constexpr (moveTag) heldTag = rowTags_[static_cast<size_t>(first + i)];
+      int64_t j = i;
+      for (;;) {
+        seen[static_cast<size_t>(j)] = false;
+        const int64_t next = from[static_cast<size_t>(j)] - first;
+        if (next == i) break;
+        rowTexts_[static_cast<size_t>(first + j)] = rowTexts_[static_cast<size_t>(first + next)];
+        if constexpr (moveTag) rowTags_[static_cast<size_t>(first + j)] = rowTags_[static_cast<size_t>(first + next)];
+        j = next;
+      }
+      rowTexts_[static_cast<size_t>(first + j)] = held;
+      if constexpr (moveTag) rowTags_[static_cast<size_t>(first + j)] = heldTag;
     }
-    rowTexts_[static_cast<size_t>(first + j)] = held;
-  }
-  if (!rowTags_.empty()) {
-    std::vector<RowTag> moved(from.size());
-    for (size_t i = 0; i < from.size(); ++i) moved[i] = rowTags_[static_cast<size_t>(from[i])];
-    std::copy(moved.begin(), moved.end(), rowTags_.begin() + first);
-  }
+  };
+  if (rowTags_.empty())
+    follow(std::false_type{});
+  else
+    follow(std::true_type{});
   changed();
   return true;
+}
+
+void StringGrid::setRowTags(int first, std::span<const RowTag> tags) {
+  if (first < 0 || first + static_cast<int64_t>(tags.size()) > rows_) return;
+  if (rowTags_.empty()) rowTags_.resize(static_cast<size_t>(rows_));
+  std::copy(tags.begin(), tags.end(), rowTags_.begin() + first);
 }
 
 RowTag StringGrid::rowTag(int r) const {

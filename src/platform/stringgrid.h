@@ -143,6 +143,9 @@ class StringGrid {
   // row count cuts off. Out-of-range reads give an empty tag; out-of-range writes are ignored.
   RowTag rowTag(int r) const;
   void setRowTag(int r, RowTag tag);
+  // Tags the rows from `first` on, one tag a row (a list read in one go); nothing where they do
+  // not all fit.
+  void setRowTags(int first, std::span<const RowTag> tags);
 
   int row() const { return row_; }
   int col() const { return col_; }

@@ -296,6 +296,28 @@ TEST_F(PaymentStoreTest, ARowWhoseRecordChangedUnderItWritesNothing) {
     }
 }
 
+// A row's check sees every byte of its payment but the Deleted byte: a payment flagged since it
+// was listed is still the row's own, one changed anywhere else is not. Lengths around the words
+// the check takes, a real record's among them.
+TEST_F(PaymentStoreTest, ARowsCheckSeesEveryByteButTheDeletedByte) {
+  const std::string record = Encode(Payment(1001, 5, EncodeDate(2024, 5, 9), 10000, "現　　金"));
+  for (const size_t length : {size_t{5}, size_t{8}, size_t{9}, size_t{12}, size_t{13}, size_t{16}, size_t{17},
+                              record.size()}) {
+    std::string bytes = record.substr(0, length);
+    bytes.resize(length, 'x');
+    const uint64_t check = PaymentCheck(bytes);
+    for (size_t i = 0; i < length; ++i) {
+      std::string changed = bytes;
+      changed[i] = static_cast<char>(changed[i] ^ 0x41);
+      if (i == static_cast<size_t>(kDeletedOffset))
+        EXPECT_EQ(PaymentCheck(changed), check) << length << " " << i;
+      else
+        EXPECT_NE(PaymentCheck(changed), check) << length << " " << i;
+    }
+    EXPECT_NE(PaymentCheck(bytes + '\0'), check) << length;
+  }
+}
+
 // A row read from nothing keeps a number only when its registration failed after the number was
 // taken; a live record that carries the number since is not the row's, and is left alone.
 TEST_F(PaymentStoreTest, ARowReadFromNothingNeverActsOnARecordOfItsNumber) {

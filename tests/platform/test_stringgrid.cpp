@@ -146,6 +146,11 @@ TEST(StringGrid, RowTagGoesWithItsRow) {
   expectEachTagOnItsRow();
   ASSERT_TRUE(g.permuteRows(1, std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
   expectEachTagOnItsRow();
+  // One long cycle, as inserting a row moves the rows below it.
+  ASSERT_TRUE(g.permuteRows(1, std::vector<int>{7, 1, 2, 3, 4, 5, 6}));
+  expectEachTagOnItsRow();
+  ASSERT_TRUE(g.permuteRows(0, std::vector<int>{2, 3, 0, 1, 5, 6, 7, 4}));
+  expectEachTagOnItsRow();
   g.setCell(1, 1, "x");  // cells written keep the tag
   g.setRowCells(2, g.rowCells(2));
   expectEachTagOnItsRow();
@@ -166,6 +171,13 @@ TEST(StringGrid, RowTagGoesWithItsRow) {
   moved.setRowCount(2);
   moved.setRowCount(8);
   for (int r = 2; r < 8; ++r) EXPECT_TRUE(moved.rowTag(r).empty()) << r;
+  // Tags set in one go, from a row on; a run that does not fit sets none.
+  StringGrid run(2, 5);
+  run.setRowTags(4, std::vector<RowTag>{tagOf(1), tagOf(2)});
+  for (int r = 0; r < 5; ++r) EXPECT_TRUE(run.rowTag(r).empty()) << r;
+  run.setRowTags(2, std::vector<RowTag>{tagOf(1), tagOf(2), tagOf(3)});
+  EXPECT_TRUE(run.rowTag(1).empty());
+  for (int r = 2; r < 5; ++r) EXPECT_EQ(run.rowTag(r), tagOf(r - 1)) << r;
   StringGrid never(2, 3);
   never.setRowTag(1, {});
   never.moveRow(1, 2);
