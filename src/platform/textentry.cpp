@@ -1,5 +1,6 @@
 #include "platform/textentry.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QValidator>
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,64 +97,90 @@ class EntryValidator : public QValidator {
   mutable QString last_;
 };
 
-// A multi-line field may hold line breaks; characters CP932 lacks are taken out again, and one
-// stored as another replaced by it, as soon as the user's change is in the document, within the
-// same undo step.
+// What a multi-line field takes of a text: what EntryText takes, a next-line mark as the line
+// break it is (the document has none, so it would be stored as "?") and a document's frame marks,
+// which a text document makes line breaks of anyway, as line breaks.
+QString multiLineText(const QString& text, bool* refused) {
+  QString in = text;
+  for (QChar& c : in) {
+    if (c == QChar(0x0085) || c == QChar(0xFDD0) || c == QChar(0xFDD1)) c = u'\n';
+  }
+  return EntryText(in, false, refused);
+}
+
+// One character of a document a multi-line field does not take as it is.
+struct DocChange {
+  int at, length;
+  char16_t by;  // kNone: taken out
+};
+
+// What a multi-line field takes of the characters of `doc` from `from` to `end`.
+std::vector<DocChange> changesIn(const QTextDocument* doc, int from, int end, bool* refused) {
+  std::vector<DocChange> changes;
+  for (int i = from; i < end;) {
+    const QChar c = doc->characterAt(i);
+    int n = 1;
+    QString one(c);
+    if (c.isHighSurrogate() && i + 1 < end && doc->characterAt(i + 1).isLowSurrogate()) {
+      one += doc->characterAt(i + 1);
+      n = 2;
+    }
+    // Block and frame boundaries are the document's own marks, not characters; a next-line mark is
+    // taken as a line break, as by multiLineText. An object mark (pasted as text, or an image in a
+    // rich text) is nothing a record holds.
+    const char16_t u = c.unicode();
+    const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || c.isNull();
+    if (u == 0x0085) {
+      changes.push_back({i, n, u'\n'});
+    } else if (!structure) {
+      const char16_t by = taken(one);
+      if (by == kNone) {
+        changes.push_back({i, n, kNone});
+        *refused = true;
+      } else if (by != u) {
+        changes.push_back({i, n, by});
+      }
+    }
+    i += n;
+  }
+  return changes;
+}
+
+void apply(QTextDocument* doc, const std::vector<DocChange>& changes) {
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  // From the end, so the positions before each change still hold; a character put in where one
+  // came out keeps the caret after it.
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    cursor.setPosition(it->at);
+    cursor.setPosition(it->at + it->length, QTextCursor::KeepAnchor);
+    if (it->by == kNone) {
+      cursor.removeSelectedText();
+    } else {
+      cursor.insertText(QString(QChar(it->by)));
+    }
+  }
+  cursor.endEditBlock();
+}
+
+// The guard hands a multi-line field what it takes before the field records it (see TextBox).
+// Whatever still comes in another way is taken here, once it is in the document. The fix is made
+// with undo turned off, which clears the field's undo steps: steps recorded over it would bring
+// back what it took out, or come apart.
 void watchDocument(QWidget* edit, QTextDocument* doc) {
   QObject::connect(doc, &QTextDocument::contentsChange, edit, [edit, doc](int from, int, int added) {
-    // The program's own setPlainText and clear run with undo turned off.
-    if (added <= 0 || !doc->isUndoRedoEnabled()) return;
+    // The program's own setPlainText and clear run with undo turned off. A change that leaves a
+    // step to redo is an undo or a redo: it brings back what the field held before, as it was.
+    if (added <= 0 || !doc->isUndoRedoEnabled() || doc->isRedoAvailable()) return;
     const auto* plain = qobject_cast<QPlainTextEdit*>(edit);
     const auto* rich = qobject_cast<QTextEdit*>(edit);
     if ((plain && plain->isReadOnly()) || (rich && rich->isReadOnly())) return;
-    struct Change {
-      int at, length;
-      char16_t by;  // kNone: taken out
-    };
-    std::vector<Change> changes;
     bool refused = false;
-    const int end = from + added;
-    for (int i = from; i < end;) {
-      const QChar c = doc->characterAt(i);
-      int n = 1;
-      QString one(c);
-      if (c.isHighSurrogate() && i + 1 < end && doc->characterAt(i + 1).isLowSurrogate()) {
-        one += doc->characterAt(i + 1);
-        n = 2;
-      }
-      // Block and frame boundaries are the document's own marks, not characters. A next-line mark
-      // is none to the document (it would be stored as "?"): it comes in as the line break it is.
-      // An object mark (pasted as text, or an image in a rich text) is nothing a record holds.
-      const char16_t u = c.unicode();
-      const bool structure = isLineBreak(u) || u == 0xFDD0 || u == 0xFDD1 || c.isNull();
-      if (u == 0x0085) {
-        changes.push_back({i, n, u'\n'});
-      } else if (!structure) {
-        const char16_t by = taken(one);
-        if (by == kNone) {
-          changes.push_back({i, n, kNone});
-          refused = true;
-        } else if (by != u) {
-          changes.push_back({i, n, by});
-        }
-      }
-      i += n;
-    }
+    const std::vector<DocChange> changes = changesIn(doc, from, from + added, &refused);
     if (changes.empty()) return;
-    QTextCursor cursor(doc);
-    cursor.joinPreviousEditBlock();
-    // From the end, so the positions before each change still hold; a character put in where one
-    // came out keeps the caret after it.
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-      cursor.setPosition(it->at);
-      cursor.setPosition(it->at + it->length, QTextCursor::KeepAnchor);
-      if (it->by == kNone) {
-        cursor.removeSelectedText();
-      } else {
-        cursor.insertText(QString(QChar(it->by)));
-      }
-    }
-    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(false);
+    apply(doc, changes);
+    doc->setUndoRedoEnabled(true);
     if (refused) Beep();
   });
 }
@@ -238,11 +267,11 @@ bool takeKey(QLineEdit* line, QKeyEvent* e) {
   return false;
 }
 
-void takeCommit(QInputMethodEvent* e) {
+void takeCommit(QInputMethodEvent* e, bool oneLine) {
   const QString commit = e->commitString();
   if (commit.isEmpty()) return;
   bool refused = false;
-  const QString taken = EntryText(commit, true, &refused);
+  const QString taken = oneLine ? EntryText(commit, true, &refused) : multiLineText(commit, &refused);
   if (refused) Beep();
   if (taken != commit) e->setCommitString(taken, e->replacementStart(), e->replacementLength());
 }
@@ -280,7 +309,7 @@ bool takeMiddleClick(QLineEdit* line, const QMouseEvent* e) {
 
 // The paste item of a line edit's own context menu pastes what the field takes. The menu is the
 // line edit's child; its item is known by what it is connected to.
-void takePasteItem(QMenu* menu) {
+void takeLinePasteItem(QMenu* menu) {
   auto* line = qobject_cast<QLineEdit*>(menu->parentWidget());
   if (!line || !dynamic_cast<const EntryValidator*>(line->validator())) return;
   for (QAction* a : menu->actions()) {
@@ -302,8 +331,205 @@ void endUndoStep(QLineEdit* line) {
   line->setCursorPosition(at);
 }
 
+// ---- multi-line fields
+
+// Qt puts a paste or a drop into a multi-line field through a protected member; classes of our own
+// name it for us.
+struct PlainInsert : QPlainTextEdit {
+  using QPlainTextEdit::insertFromMimeData;
+};
+struct RichInsert : QTextEdit {
+  using QTextEdit::insertFromMimeData;
+};
+
+// A guarded multi-line field, a QPlainTextEdit or a QTextEdit alike, handed what it takes before
+// it records the change, so that its undo steps hold what it shows.
+class TextBox {
+ public:
+  // The field that takes what comes to `o`: the field itself (keys, the input method) or its
+  // viewport (the mouse, drops). None for a read-only field.
+  static TextBox at(QObject* o) {
+    TextBox box;
+    QObject* edit = o;
+    if (o && o->parent() && o->isWidgetType()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(o->parent());
+      if (area && area->viewport() == o) edit = area;
+    }
+    box.plain_ = qobject_cast<QPlainTextEdit*>(edit);
+    box.rich_ = qobject_cast<QTextEdit*>(edit);
+    QWidget* w = box.widget();
+    if (!w) return {};
+    guard(w);
+    if (!w->property(kWatched).toBool() || (box.plain_ ? box.plain_->isReadOnly() : box.rich_->isReadOnly()))
+      return {};
+    return box;
+  }
+
+  explicit operator bool() const { return plain_ || rich_; }
+  QAbstractScrollArea* widget() const {
+    return plain_ ? static_cast<QAbstractScrollArea*>(plain_) : static_cast<QAbstractScrollArea*>(rich_);
+  }
+  bool takesRichText() const { return rich_ && rich_->acceptRichText(); }
+  QTextCursor textCursor() const { return plain_ ? plain_->textCursor() : rich_->textCursor(); }
+  void setTextCursor(const QTextCursor& c) const {
+    if (plain_) plain_->setTextCursor(c);
+    else rich_->setTextCursor(c);
+  }
+  QTextCursor cursorForPosition(QPoint at) const {
+    return plain_ ? plain_->cursorForPosition(at) : rich_->cursorForPosition(at);
+  }
+  void redo() const {
+    if (plain_) plain_->redo();
+    else rich_->redo();
+  }
+  // As typing nothing over the selection does: the selection goes, as one undo step.
+  void removeSelection() const {
+    QTextCursor c = textCursor();
+    if (!c.hasSelection()) return;
+    c.removeSelectedText();
+    setTextCursor(c);
+  }
+  // Puts the data in at the caret as Qt puts in a paste, over the selection, as one undo step.
+  void insert(const QMimeData* data) const {
+    if (plain_) (plain_->*(&PlainInsert::insertFromMimeData))(data);
+    else (rich_->*(&RichInsert::insertFromMimeData))(data);
+  }
+  // Qt's own text control, which the field's context menu items are connected to.
+  QObject* control() const {
+    for (QObject* child : widget()->children()) {
+      if (child->inherits("QWidgetTextControl")) return child;
+    }
+    return nullptr;
+  }
+
+ private:
+  QPlainTextEdit* plain_ = nullptr;
+  QTextEdit* rich_ = nullptr;
+};
+
+// What a multi-line field takes of a paste or a drop, in the form the field would put it in: as
+// rich text where the field takes rich text and rich text came. Null where the field takes it as
+// it is; no text at all where it takes nothing of it.
+std::unique_ptr<QMimeData> takenData(const QMimeData& data, bool rich, bool* refused) {
+  *refused = false;
+  QString html;
+  if (rich && data.hasFormat(QStringLiteral("application/x-qrichtext"))) {
+    html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+           QString::fromUtf8(data.data(QStringLiteral("application/x-qrichtext")));
+  } else if (rich && data.hasHtml()) {
+    html = data.html();
+  }
+  auto out = std::make_unique<QMimeData>();
+  if (!html.isEmpty()) {
+    QTextDocument doc;
+    QTextCursor all(&doc);
+    all.insertFragment(QTextDocumentFragment::fromHtml(html));
+    const std::vector<DocChange> changes = changesIn(&doc, 0, doc.characterCount() - 1, refused);
+    if (changes.empty()) return nullptr;
+    apply(&doc, changes);
+    all.select(QTextCursor::Document);
+    const QTextDocumentFragment fragment(all);
+    if (!fragment.isEmpty()) {
+      out->setHtml(fragment.toHtml());
+      out->setText(fragment.toPlainText());
+    }
+    return out;
+  }
+  const QString text = data.text();
+  const QString taken = multiLineText(text, refused);
+  if (taken == text) return nullptr;
+  if (!taken.isEmpty()) out->setText(taken);
+  return out;
+}
+
+// Pastes the clipboard into a multi-line field, taking what the field takes, as one undo step, at
+// `at` (viewport coordinates) where given; a character left out beeps. Nothing taken over a
+// selection removes the selection, as typing over it does. Returns false, doing nothing, where
+// the field takes the clipboard as it is: Qt's own paste does the same.
+bool pasteTaken(const TextBox& box, QClipboard::Mode mode, const QPoint* at = nullptr) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+  if (!data) return false;
+  bool refused = false;
+  const std::unique_ptr<QMimeData> taken = takenData(*data, box.takesRichText(), &refused);
+  if (!taken) return false;
+  if (refused) Beep();
+  if (at) box.setTextCursor(box.cursorForPosition(*at));
+  if (taken->hasText() || taken->hasHtml()) box.insert(taken.get());
+  else box.removeSelection();
+  return true;
+}
+
+// As takeKey for a line edit: a typed key brings in what the field takes, the paste keys paste it,
+// and Ctrl+Y redoes also where the desktop binds only Ctrl+Shift+Z.
+bool takeKey(const TextBox& box, QKeyEvent* e) {
+  if (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier) {
+    box.redo();
+    return true;
+  }
+  if (e->matches(QKeySequence::Paste)) {
+    const bool selection = e->key() == Qt::Key_Insert && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                           QGuiApplication::clipboard()->supportsSelection();
+    return pasteTaken(box, selection ? QClipboard::Selection : QClipboard::Clipboard);
+  }
+  if (!typesText(e)) return false;
+  bool refused = false;
+  const QString taken = multiLineText(e->text(), &refused);
+  if (refused) Beep();
+  if (taken.isEmpty()) {
+    box.removeSelection();
+    return true;
+  }
+  if (taken != e->text()) setKeyText(e, taken);
+  return false;
+}
+
+// A drop from elsewhere is dropped again as the field takes it, so that Qt places it as it does
+// any drop, as one undo step.
+bool takeDrop(const TextBox& box, QDropEvent* e) {
+  const QMimeData* data = e->mimeData();
+  QWidget* viewport = box.widget()->viewport();
+  if (!data || e->source() == viewport || e->source() == box.widget()) return false;
+  bool refused = false;
+  const std::unique_ptr<QMimeData> taken = takenData(*data, box.takesRichText(), &refused);
+  if (!taken) return false;
+  if (refused) Beep();
+  QDropEvent instead(e->position(), e->possibleActions(), taken.get(), e->buttons(), e->modifiers());
+  instead.setDropAction(e->dropAction());
+  QApplication::sendEvent(viewport, &instead);
+  e->setDropAction(instead.dropAction());
+  e->setAccepted(instead.isAccepted());
+  return true;
+}
+
+// The middle button pastes the selection where there is one (X11), at the click, as Qt does.
+bool takeMiddleClick(const TextBox& box, const QMouseEvent* e) {
+  if (e->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+  const QPoint at = e->position().toPoint();
+  return pasteTaken(box, QClipboard::Selection, &at);
+}
+
+// The paste item of the field's own context menu pastes what the field takes. The menu is the
+// viewport's child; its item is known by what it is connected to, Qt's text control.
+void takeTextPasteItem(QMenu* menu) {
+  const TextBox box = TextBox::at(menu->parentWidget());
+  QObject* control = box ? box.control() : nullptr;
+  if (!control) return;
+  QPointer<QAbstractScrollArea> field = box.widget();
+  for (QAction* a : menu->actions()) {
+    if (!QObject::disconnect(a, SIGNAL(triggered(bool)), control, SLOT(paste())) &&
+        !QObject::disconnect(a, SIGNAL(triggered()), control, SLOT(paste())))
+      continue;
+    QObject::connect(a, &QAction::triggered, field, [field] {
+      const TextBox at = TextBox::at(field);
+      if (at && !pasteTaken(at, QClipboard::Clipboard)) {
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) at.insert(data);
+      }
+    });
+  }
+}
+
 // Finds each field the first time it is polished, shown or used, and hands what comes into a
-// one-line field over as the field takes it, before the field records it for undo.
+// field over as the field takes it, before the field records it for undo.
 class Guard : public QObject {
  public:
   using QObject::QObject;
@@ -315,7 +541,10 @@ class Guard : public QObject {
     switch (e->type()) {
       case QEvent::Polish:
       case QEvent::Show:
-        if (auto* menu = qobject_cast<QMenu*>(w)) takePasteItem(menu);
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+          takeLinePasteItem(menu);
+          takeTextPasteItem(menu);
+        }
         guard(w);
         break;
       case QEvent::FocusIn:
@@ -327,16 +556,20 @@ class Guard : public QObject {
       case QEvent::KeyPress:
         guard(w);
         if (QLineEdit* line = takingLine(w, true)) return takeKey(line, static_cast<QKeyEvent*>(e));
+        if (const TextBox box = TextBox::at(w)) return takeKey(box, static_cast<QKeyEvent*>(e));
         break;
       case QEvent::InputMethod:
         guard(w);
-        if (takingLine(w, true)) takeCommit(static_cast<QInputMethodEvent*>(e));
+        if (takingLine(w, true)) takeCommit(static_cast<QInputMethodEvent*>(e), true);
+        else if (TextBox::at(w)) takeCommit(static_cast<QInputMethodEvent*>(e), false);
         break;
       case QEvent::Drop:
         if (QLineEdit* line = takingLine(w, false)) return takeDrop(line, static_cast<QDropEvent*>(e));
+        if (const TextBox box = TextBox::at(w)) return takeDrop(box, static_cast<QDropEvent*>(e));
         break;
       case QEvent::MouseButtonRelease:
         if (QLineEdit* line = takingLine(w, false)) return takeMiddleClick(line, static_cast<QMouseEvent*>(e));
+        if (const TextBox box = TextBox::at(w)) return takeMiddleClick(box, static_cast<QMouseEvent*>(e));
         break;
       default:
         break;

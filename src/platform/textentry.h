@@ -8,10 +8,11 @@
 //
 // One guard on the application gives this to every QLineEdit (the editable combo boxes' too),
 // QPlainTextEdit and QTextEdit as it first shows or is used; text the program itself writes into
-// a field is left as it is. A one-line field is handed what it takes before it records the change,
-// so Ctrl+Z takes back a paste or what was typed as one step, as in any line edit. Left to their
-// own rules are the line edits of spin boxes and date edits, those with a validator of their own,
-// and controls that take every character in themselves (marked with TakesOwnEntry).
+// a field is left as it is. A field is handed what it takes before it records the change, so
+// Ctrl+Z takes back a paste or what was typed as one step, as in any text field, and Ctrl+Y or
+// Ctrl+Shift+Z redoes it. Left to their own rules are the line edits of spin boxes and date edits,
+// those with a validator of their own, and controls that take every character in themselves
+// (marked with TakesOwnEntry).
 #pragma once
 #include <QClipboard>
 #include <QString>

@@ -1,6 +1,7 @@
 // Text fields take in only what CP932 holds, by every way a text comes in, and a one-line field no
 // line break or tab; a character the files give back as another is taken as that other at once;
-// text the program writes stays as written. Ctrl+Z takes back what came in as one step.
+// text the program writes stays as written. Ctrl+Z takes back what came in as one step, in a
+// one-line field and in a multi-line one alike.
 #include "platform/textentry.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,7 +31,8 @@ namespace {
 enum class Way { CtrlV, ShiftInsert, Menu, Drop, InputMethod, Typed };
 // ComboBox is the editable combo box as the keyboard reaches it: keys and the input method go to
 // the box, which hands them to its line edit; the mouse reaches the line edit, as with Combo.
-enum class Field { Line, Combo, Memo, ComboBox };
+// Rich is a multi-line field as a QTextEdit.
+enum class Field { Line, Combo, Memo, ComboBox, Rich };
 
 const char* Name(Way w) {
   switch (w) {
@@ -48,6 +51,7 @@ const char* Name(Field f) {
     case Field::Combo: return "Combo";
     case Field::Memo: return "Memo";
     case Field::ComboBox: return "ComboBox";
+    case Field::Rich: return "Rich";
   }
   return "?";
 }
@@ -72,7 +76,7 @@ void Drop(QWidget* target, const QString& text) {
 class EntryForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.resize(400, 300);
+    form.resize(400, 400);
     line = new QLineEdit(&form);
     line->setGeometry(10, 10, 300, 24);
     combo = new QComboBox(&form);
@@ -80,6 +84,8 @@ class EntryForm : public ::testing::Test {
     combo->setGeometry(10, 50, 300, 24);
     memo = new QPlainTextEdit(&form);
     memo->setGeometry(10, 90, 300, 150);
+    rich = new QTextEdit(&form);
+    rich->setGeometry(10, 250, 300, 120);
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -89,16 +95,18 @@ class EntryForm : public ::testing::Test {
     if (f == Field::Line) return line;
     if (f == Field::Combo) return combo->lineEdit();
     if (f == Field::ComboBox) return combo;
-    return memo;
+    return f == Field::Rich ? static_cast<QWidget*>(rich) : memo;
   }
   // Where the mouse reaches the field.
   QWidget* Pointed(Field f) const {
     if (f == Field::Memo) return memo->viewport();
+    if (f == Field::Rich) return rich->viewport();
     if (f == Field::ComboBox) return combo->lineEdit();
     return Focused(f);
   }
   QString Text(Field f) const {
     if (f == Field::Line) return line->text();
+    if (f == Field::Rich) return rich->toPlainText();
     return f == Field::Memo ? memo->toPlainText() : combo->currentText();
   }
 
@@ -147,6 +155,7 @@ class EntryForm : public ::testing::Test {
   QLineEdit* line = nullptr;
   QComboBox* combo = nullptr;
   QPlainTextEdit* memo = nullptr;
+  QTextEdit* rich = nullptr;
 };
 
 class EveryWayIn : public EntryForm, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
@@ -215,9 +224,9 @@ TEST_F(EntryForm, UndoTakesBackATakenPasteInTheMemo) {
   EXPECT_EQ(memo->toPlainText(), QString());
 }
 
-// ---------------------------------------------------------------- undo in a one-line field
+// ---------------------------------------------------------------- undo
 
-// What comes into a one-line field and what the field takes of it.
+// What comes into a field and what the field takes of it.
 struct Incoming {
   const char* name;
   const char* text;
@@ -227,15 +236,36 @@ struct Incoming {
 const Incoming kTwoLookAlikes = {"LookAlikes", "\\‾", "¥~", 0};
 const Incoming kOneRefused = {"Refused", "a한b", "ab", 1};
 const Incoming kTwoLines = {"LineBreak", "x\r\ny", "x", 0};
+// A multi-line field keeps its line breaks, a next-line mark as one; a character beyond the plane
+// or an object mark is refused.
+const Incoming kBeyondThePlane = {"BeyondThePlane", "a𠮷\\b", "a¥b", 1};
+const Incoming kLineBreaks = {"LineBreaks", "x\r\ny\u0085z", "x\ny\nz", 0};
+const Incoming kObjectMark = {"ObjectMark", "x\uFFFCy", "xy", 1};
 void PrintTo(const Incoming& in, std::ostream* os) { *os << in.name; }
 
-class OneLineUndo : public EntryForm {
+class FieldUndo : public EntryForm {
  protected:
   void Key(Field f, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(Focused(f), key, mods);
   }
   void Undo(Field f) { Key(f, Qt::Key_Z, Qt::ControlModifier); }
   QLineEdit* Edit(Field f) const { return f == Field::Line ? line : combo->lineEdit(); }
+  bool OneLine(Field f) const { return f == Field::Line || f == Field::ComboBox; }
+  int Caret(Field f) const {
+    if (OneLine(f)) return Edit(f)->cursorPosition();
+    return (f == Field::Memo ? memo->textCursor() : rich->textCursor()).position();
+  }
+  void Select(Field f, int start, int length) {
+    if (OneLine(f)) {
+      Edit(f)->setSelection(start, length);
+      return;
+    }
+    QTextCursor c = f == Field::Memo ? memo->textCursor() : rich->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    if (f == Field::Memo) memo->setTextCursor(c);
+    else rich->setTextCursor(c);
+  }
   // Typed text, and a step of its own ended by the cursor moving off and back.
   void TypedStep(Field f, const QString& text) {
     Enter(f, Way::Typed, text);
@@ -244,11 +274,11 @@ class OneLineUndo : public EntryForm {
   }
 };
 
-class UndoEveryWayIn : public OneLineUndo,
+class UndoEveryWayIn : public FieldUndo,
                        public ::testing::WithParamInterface<std::tuple<Field, Way, Incoming>> {};
 
 // The field takes back what came in as one step, what it took of it, and keeps the steps before;
-// both redo keys put the taken text back.
+// both redo keys put the taken text back, the caret after it.
 TEST_P(UndoEveryWayIn, TakesBackWhatCameInAsOneStep) {
   const auto [field, way, in] = GetParam();
   TypedStep(field, U("ABC"));
@@ -260,9 +290,11 @@ TEST_P(UndoEveryWayIn, TakesBackWhatCameInAsOneStep) {
   EXPECT_EQ(Text(field), U("ABC"));
   Key(field, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(Text(field), taken);
+  EXPECT_EQ(Caret(field), taken.size());
   Undo(field);
   Key(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Text(field), taken);
+  EXPECT_EQ(Caret(field), taken.size());
   Undo(field);
   Undo(field);
   EXPECT_EQ(Text(field), QString());
@@ -280,6 +312,14 @@ INSTANTIATE_TEST_SUITE_P(PastedDroppedCommitted, UndoEveryWayIn,
                                                               Way::InputMethod),
                                             ::testing::Values(kTwoLookAlikes, kOneRefused, kTwoLines)),
                          UndoCaseName);
+// Typed into a multi-line field, a text joins the typing before it, as Qt has it: see UndoTyping.
+INSTANTIATE_TEST_SUITE_P(MultiLine, UndoEveryWayIn,
+                         ::testing::Combine(::testing::Values(Field::Memo, Field::Rich),
+                                            ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop,
+                                                              Way::InputMethod),
+                                            ::testing::Values(kTwoLookAlikes, kBeyondThePlane, kLineBreaks,
+                                                              kObjectMark)),
+                         UndoCaseName);
 // A line break typed is no character; the field types nothing for it, with or without the guard.
 INSTANTIATE_TEST_SUITE_P(Typed, UndoEveryWayIn,
                          ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
@@ -287,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, UndoEveryWayIn,
                                             ::testing::Values(kTwoLookAlikes, kOneRefused)),
                          UndoCaseName);
 
-class FieldAndWayUndo : public OneLineUndo, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
+class FieldAndWayUndo : public FieldUndo, public ::testing::WithParamInterface<std::tuple<Field, Way>> {};
 std::string FieldAndWayName(const ::testing::TestParamInfo<std::tuple<Field, Way>>& info) {
   return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
 }
@@ -306,7 +346,7 @@ TEST_P(UndoNothingTaken, LeavesNoStepBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FieldsAndWays, UndoNothingTaken,
-                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox),
+                         ::testing::Combine(::testing::Values(Field::Line, Field::ComboBox, Field::Memo, Field::Rich),
                                             ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop,
                                                               Way::InputMethod, Way::Typed)),
                          FieldAndWayName);
@@ -333,24 +373,29 @@ INSTANTIATE_TEST_SUITE_P(FieldsAndWays, UndoAfterAPaste,
                                             ::testing::Values(Way::CtrlV, Way::ShiftInsert, Way::Menu)),
                          FieldAndWayName);
 
-class UndoTyping : public OneLineUndo, public ::testing::WithParamInterface<Field> {};
+class UndoTyping : public FieldUndo, public ::testing::WithParamInterface<Field> {};
 
-// "\" typed among other keys is part of the typing, which Ctrl+Z takes back whole.
+// "\" typed among other keys is part of the typing, which Ctrl+Z takes back whole; both redo keys
+// put it back.
 TEST_P(UndoTyping, LookAlikeTypedIsPartOfTheTypingsStep) {
   const Field field = GetParam();
-  Enter(field, Way::Typed, U("ABC\\"));
-  ASSERT_EQ(Text(field), U("ABC¥"));
+  Enter(field, Way::Typed, U("ABC\\D"));
+  ASSERT_EQ(Text(field), U("ABC¥D"));
   Undo(field);
   EXPECT_EQ(Text(field), QString());
   Key(field, Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(Text(field), U("ABC¥"));
+  EXPECT_EQ(Text(field), U("ABC¥D"));
+  Undo(field);
+  Key(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Text(field), U("ABC¥D"));
+  EXPECT_EQ(dialogs.beeps, 0);
 }
 
 // A refused character typed over a selection removes it, as typing does, and Ctrl+Z gives it back.
 TEST_P(UndoTyping, RefusedKeyOverASelectionRemovesItAsOneStep) {
   const Field field = GetParam();
   TypedStep(field, U("ABCD"));
-  Edit(field)->setSelection(1, 2);
+  Select(field, 1, 2);
   Enter(field, Way::Typed, U("한"));
   EXPECT_EQ(Text(field), U("AD"));
   EXPECT_EQ(dialogs.beeps, 1);
@@ -358,8 +403,53 @@ TEST_P(UndoTyping, RefusedKeyOverASelectionRemovesItAsOneStep) {
   EXPECT_EQ(Text(field), U("ABCD"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, UndoTyping, ::testing::Values(Field::Line, Field::ComboBox),
+INSTANTIATE_TEST_SUITE_P(Fields, UndoTyping, ::testing::Values(Field::Line, Field::ComboBox, Field::Memo, Field::Rich),
                          [](const auto& info) { return std::string(Name(info.param)); });
+
+class UndoInAMultiLineField : public FieldUndo, public ::testing::WithParamInterface<Field> {};
+
+// What the program wrote, a character CP932 lacks among it, comes back whole and silently when
+// Ctrl+Z takes back its removal: it is what the field held, not something coming in.
+TEST_P(UndoInAMultiLineField, GivesBackWhatTheProgramWrote) {
+  const Field field = GetParam();
+  const QString read = U("港𠮷区\n芝");
+  if (field == Field::Memo) memo->setPlainText(read);
+  else rich->setPlainText(read);
+  ClickIn(field);
+  Select(field, 0, int(read.size()));
+  Key(field, Qt::Key_Delete);
+  ASSERT_EQ(Text(field), QString());
+  Undo(field);
+  EXPECT_EQ(Text(field), read);
+  Key(field, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(field), QString());
+  EXPECT_EQ(dialogs.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, UndoInAMultiLineField, ::testing::Values(Field::Memo, Field::Rich),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+// Rich text pasted into a field that takes rich text keeps its look, and what it holds is taken
+// as any text is, as one step.
+TEST_F(FieldUndo, RichTextPastedIsTakenWithItsLookAsOneStep) {
+  Enter(Field::Rich, Way::Typed, U("ABC"));
+  auto* data = new QMimeData;
+  data->setHtml(U("<b>a𠮷\\b</b>"));
+  data->setText(U("a𠮷\\b"));
+  QGuiApplication::clipboard()->setMimeData(data);
+  Key(Field::Rich, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Text(Field::Rich), U("ABCa¥b"));
+  EXPECT_EQ(dialogs.beeps, 1);
+  QTextCursor bold = rich->textCursor();
+  bold.setPosition(5);
+  EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+  Undo(Field::Rich);
+  EXPECT_EQ(Text(Field::Rich), U("ABC"));
+  Key(Field::Rich, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(Field::Rich), U("ABCa¥b"));
+  EXPECT_EQ(Caret(Field::Rich), 6);
+  EXPECT_EQ(dialogs.beeps, 1);
+}
 
 // ---------------------------------------------------------------- characters stored as others
 

@@ -498,5 +498,30 @@ TEST_F(SetHanyouTest, EnterMovesOnFromEditsButNotFromTheMemo) {
   dlg.hide();
 }
 
+// 設定 → 部品分類名編集: "\" typed into the category box shows as the "¥" the list gives back;
+// Ctrl+Z takes the typing back whole and Ctrl+Y puts it back, and the list saved holds what the
+// box shows.
+TEST_F(SetHanyouTest, CategoryBoxTakesTypingBackAndRedoesIt) {
+  Put("BUMON0.LST", sj("木材") + "\r\n");
+  TSetHanyou dlg(host_);
+  dlg.show();
+  dlg.FormActivate();
+  dlg.PageControl1->setCurrentIndex(2);
+  ASSERT_FALSE(dlg.BUMON_MEMO->isHidden());
+  dlg.BUMON_MEMO->setFocus();
+  dlg.BUMON_MEMO->moveCursor(QTextCursor::End);
+  for (const QChar c : QString::fromUtf8("Q\\R"))
+    QTest::sendKeyEvent(QTest::Click, dlg.BUMON_MEMO, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  ASSERT_EQ(dlg.BUMON_MEMO->toPlainText(), QString::fromUtf8("木材Q¥R"));
+  QTest::keyClick(dlg.BUMON_MEMO, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(dlg.BUMON_MEMO->toPlainText(), QString::fromUtf8("木材"));
+  QTest::keyClick(dlg.BUMON_MEMO, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(dlg.BUMON_MEMO->toPlainText(), QString::fromUtf8("木材Q¥R"));
+  dlg.BUMONClick(12);
+  EXPECT_EQ(Get("BUMON0.LST"), sj("木材Q¥R") + "\r\n");
+  EXPECT_EQ(dialogs_.beeps, 0);
+  dlg.hide();
+}
+
 }  // namespace
 }  // namespace vm
