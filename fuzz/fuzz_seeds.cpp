@@ -216,6 +216,37 @@ void EarlierVersionSeeds(const std::vector<std::string>& whole) {
   Seed("fuzz_startup_repair", "earlier_without_main_idx_copy", fuzz::EncodeStartupFiles(f));
 }
 
+// A payment number live twice when the session took its copies (an earlier version numbered
+// payments from set.db alone): the session deleted one of the two and corrected the other, the
+// start cannot tell whether that correction was cut off; the same with a payment torn after it,
+// which tells that it went through; and beside a slip written again and cut off.
+void RepeatedPaymentSeeds(const std::vector<std::string>& whole) {
+  const std::vector<std::string_view> payments = Records<NewkinRec>(whole[3], SIZE_MAX);
+  auto live = std::find_if(payments.rbegin(), payments.rend(),
+                           [](std::string_view p) { return p.size() > kDeletedOffset && p[kDeletedOffset] == 0; });
+  if (live == payments.rend()) return;
+  const std::string twice(*live);
+  const size_t first = static_cast<size_t>(live->data() - whole[3].data());
+  std::vector<std::string> before = whole;
+  before[3] += twice;
+  std::vector<std::string> after = before;
+  after[3][first + kDeletedOffset] = 1;
+  after[3] += twice;
+  Seed("fuzz_startup_repair", "repeated_payment_deleted_and_corrected", StartupInput(after, before));
+  Seed("fuzz_startup_repair", "repeated_payment_deleted_and_corrected_cut_off_after_start",
+       StartupInput(after, before, true));
+  std::vector<std::string> torn = after;
+  torn[3] += std::string(payments.front().substr(0, payments.front().size() / 2));
+  Seed("fuzz_startup_repair", "repeated_payment_deleted_and_corrected_then_torn", StartupInput(torn, before));
+  Seed("fuzz_startup_repair", "repeated_payment_deleted_and_corrected_then_torn_cut_off_after_start",
+       StartupInput(torn, before, true));
+  std::vector<std::string> slip = LastWrittenAgain(whole);
+  slip[3] = after[3];
+  Seed("fuzz_startup_repair", "repeated_payment_beside_a_slip_written_again", StartupInput(slip, before));
+  Seed("fuzz_startup_repair", "repeated_payment_beside_a_slip_written_again_cut_off_after_start",
+       StartupInput(slip, before, true));
+}
+
 void StartupRepairSeeds(const fs::path& work) {
   bench::GenOptions o = fuzz::BaseOptions();
   o.slips = 8;
@@ -260,6 +291,7 @@ void StartupRepairSeeds(const fs::path& work) {
   }
   Seed("fuzz_startup_repair", "copies_of_all", StartupInput(whole, whole));
   EarlierVersionSeeds(whole);
+  RepeatedPaymentSeeds(whole);
   fuzz::StartupFiles alone;
   alone.files[6] = whole[6];
   Seed("fuzz_startup_repair", "set_db_alone", fuzz::EncodeStartupFiles(alone));

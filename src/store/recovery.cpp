@@ -58,6 +58,7 @@ struct RepairFile {
   // the records or entries (their starts, ascending) whose Deleted byte it set within them.
   int64_t copied = 0;
   std::vector<int64_t> flaggedSince;
+  int64_t copyEnd = 0;  // the copy's length: bytes past it were written by the session
 
   // Opens the file quietly, for writing when it can be (a file that can only be read is still
   // looked at: a flag it needs then fails the repair).
@@ -253,6 +254,7 @@ bool ReadSessionChanges(RepairFile* const* files, size_t count) {
     const auto copy = FileStream::open(ProgramFile(copyName), OpenMode::ReadOnly);
     if (!copy) return false;
     std::vector<int64_t> bytes;
+    f.copyEnd = copy->size();
     f.copied = CopyKept(f.name, *f.s, *copy, bytes);
     if (f.copied < 0) return false;
     bool flags = false;
@@ -669,6 +671,22 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
 
 // ---------------------------------------------------------------- payments
 
+// A correction of a number the session's copy held live more than once, whose new version ends
+// nyuukin.db while the session flagged as many records of the number as it appended: read as
+// changes that all went through (a correction flags one record for each it appends) and as a
+// deletion followed by a correction cut off before its flag, the bytes are the same.
+struct DoubtfulCorrection {
+  int32_t number = 0;
+  int live = 0;       // records of the number live now
+  int64_t end = 0;    // where its new version ends
+  int64_t found = 0;  // the length of nyuukin.db as the start found it
+};
+
+// Bytes written past the new version, beyond what the copy held, prove that its correction went
+// through: the next append begins only after the flag is synced (the correction's own append
+// cuts what lay after the whole records). Else which reading holds cannot be told.
+bool Undecided(const DoubtfulCorrection& d, const RepairFile& db) { return d.found <= std::max(d.end, db.copyEnd); }
+
 // nyuukin.db has no index: a correction cut off between its two syncs leaves its new version and
 // the payment it replaces both live. Where the session's copy held at most one live record of the
 // number, the last live version stays, where the cut-off session appended it, and the earlier
@@ -676,16 +694,17 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
 // numbered payments from set.db alone), each of them is a payment of its own and which one a
 // correction replaced cannot be told: a correction is known cut off only where the session
 // appended more records of the number than it flagged, and it is taken back (its new version,
-// the last live one, flagged); otherwise nothing is flagged. A fragment at the end is a payment
-// whose append was cut off.
-void PlanPayments(RepairFile& db) {
-  if (!db.s) return;
+// the last live one, flagged); otherwise nothing is flagged, and where a cut-off correction may
+// still lie in the bytes (DoubtfulCorrection) it is returned, for the start to tell. A fragment at
+// the end is a payment whose append was cut off.
+std::optional<DoubtfulCorrection> PlanPayments(RepairFile& db) {
+  if (!db.s) return {};
   const int64_t size = db.s->size();
-  if (size <= 0) return;
+  if (size <= 0) return {};
   // One read of the file; the records are measured, not decoded, up to one that does not lie
   // whole in the file.
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (!db.s->seek(0) || !db.s->readExact(bytes.data(), bytes.size())) return;
+  if (!db.s->seek(0) || !db.s->readExact(bytes.data(), bytes.size())) return {};
   struct Mark {
     int64_t at;
     int32_t key;
@@ -695,7 +714,7 @@ void PlanPayments(RepairFile& db) {
   std::vector<int32_t> liveKeys;
   std::vector<size_t> liveAt;        // into records
   std::set<int32_t> appendedNumbers;  // with a live version the cut-off session appended
-  int64_t tornAt = -1;
+  int64_t tornAt = -1, wholeEnd = 0;
   for (size_t at = 0; at < bytes.size();) {
     const std::string_view rest = std::string_view(bytes).substr(at);
     const RecordExtent e = MeasureRecord(rest, static_cast<const NewkinRec*>(nullptr));
@@ -711,6 +730,7 @@ void PlanPayments(RepairFile& db) {
       if (db.appended(m.at)) appendedNumbers.insert(m.key);
     }
     at += e.size;
+    wholeEnd = static_cast<int64_t>(at);
   }
   db.cutFragment(tornAt);
   // The live versions a later live one of the number supersedes, of the numbers the session
@@ -718,9 +738,10 @@ void PlanPayments(RepairFile& db) {
   std::vector<const Mark*> superseded;
   for (const size_t p : SupersededVersions(liveKeys))
     if (appendedNumbers.count(liveKeys[p])) superseded.push_back(&records[liveAt[p]]);
-  if (superseded.empty()) return;
+  if (superseded.empty()) return {};
   struct Tally {
     int liveInCopy = 0, appended = 0, flagged = 0;  // flagged: by the session
+    int live = 0;
     int64_t lastLiveAppended = -1;
   };
   std::map<int32_t, Tally> tally;
@@ -730,6 +751,7 @@ void PlanPayments(RepairFile& db) {
     if (it == tally.end()) continue;
     Tally& t = it->second;
     const bool bySession = m.deleted && db.changedSince(m.at);
+    if (!m.deleted) ++t.live;
     if (db.appended(m.at)) {
       ++t.appended;
       if (m.deleted) ++t.flagged; else t.lastLiveAppended = m.at;
@@ -740,10 +762,19 @@ void PlanPayments(RepairFile& db) {
   }
   for (const Mark* m : superseded)
     if (tally[m->key].liveInCopy <= 1) db.flags.push_back({m->at, m->key, Outcome::Completed});
-  for (const auto& [n, t] : tally)
-    if (t.liveInCopy > 1 && t.flagged < t.appended && t.lastLiveAppended >= 0)
-      db.flags.push_back({t.lastLiveAppended, n, Outcome::TakenBack});
+  // A correction cut off is the session's last write: its new version is the last whole record.
+  std::optional<DoubtfulCorrection> doubtful;
+  const Mark& last = records.back();
+  for (const auto& [n, t] : tally) {
+    if (t.liveInCopy <= 1) continue;
+    if (t.flagged < t.appended) {
+      if (t.lastLiveAppended >= 0) db.flags.push_back({t.lastLiveAppended, n, Outcome::TakenBack});
+    } else if (last.key == n && !last.deleted && db.appended(last.at)) {
+      doubtful = DoubtfulCorrection{n, t.live, wholeEnd, size};
+    }
+  }
   std::sort(db.flags.begin(), db.flags.end(), [](const Flag& a, const Flag& b) { return a.at < b.at; });
+  return doubtful;
 }
 
 // "伝票 1005、1007" for the numbers of one kind.
@@ -794,24 +825,53 @@ struct ChangedNumbers {
   }
 };
 
-// What the user is told: the numbers whose change was completed or taken back, and where the
-// files as they were found are kept.
-std::string RepairMessage(RepairFile* const* files, size_t count, const std::string& stamp) {
+// What the user is told of a payment number left as found (DoubtfulCorrection): each of its live
+// records stays a payment of its own.
+std::string DoubtfulText(const DoubtfulCorrection& d) {
+  const std::string n = std::to_string(d.number);
+  return sj("入金№[ ") + n + sj(" ]の修正が完了したか中断されたかを判断できないため、修復していません。") + "\r\n" +
+         sj("入金№[ ") + n + sj(" ]の入金が ") + std::to_string(d.live) +
+         sj(" 件あり、それぞれ別の入金として合計されます。");
+}
+
+// The last paragraph of a box that tells such a number: where the user looks at its payments.
+// (Last, so that the first 「」 of the box stays the name of the files it kept.)
+std::string DoubtfulCheck(const std::optional<DoubtfulCorrection>& d) {
+  if (!d) return {};
+  return "\r\n\r\n" + sj("「入金」画面の「集計」で入金№[ ") + std::to_string(d->number) +
+         sj(" ]の入金を一覧し、確認してください。");
+}
+
+// What the user is told when that number is all the cut-off session left: nothing was written, and
+// where the session's copies are kept.
+std::string DoubtfulMessage(const DoubtfulCorrection& d, const std::string& copies) {
+  return sj("前回の異常終了で中断された更新が、完了していない可能性があります。") + "\r\n" + DoubtfulText(d) +
+         "\r\n\r\n" + sj("前回の更新前のファイルは「") + copies + sj("」で始まる名前で保存してあります。") +
+         DoubtfulCheck(d);
+}
+
+// What the user is told: the numbers whose change was completed or taken back, the payment number
+// left as found (when there is one), and where the files as they were found are kept.
+std::string RepairMessage(RepairFile* const* files, size_t count, const std::string& stamp,
+                          const std::optional<DoubtfulCorrection>& doubtful) {
   const ChangedNumbers changed(files, count);
   std::string text = sj("前回の異常終了で中断された更新を修復しました。");
   if (const std::string done = changed.line(true, false); !done.empty()) text += "\r\n" + sj("完了した更新: ") + done;
   if (const std::string back = changed.line(false, true); !back.empty())
     text += "\r\n" + sj("取り消した更新: ") + back;
+  if (doubtful) text += "\r\n\r\n" + DoubtfulText(*doubtful);
   text += "\r\n\r\n" + sj("修復前のファイルは「") + stamp + sj("_」で始まる名前で保存してあります。");
-  return text;
+  return text + DoubtfulCheck(doubtful);
 }
 
 // What the user is told when a cut-off session's trace is left as found: nothing was repaired,
 // the numbers of the changes left cut off as far as the records appended since the copies show
 // them, why, and where the copies are kept. With the copies an earlier version left (`partial`:
 // a copy missing for a file the folder has), which files the session made cannot be told: the
-// numbers are only those whose change may have been cut off.
-std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies, bool partial) {
+// numbers are only those whose change may have been cut off. A payment number left as found
+// (DoubtfulCorrection) is told after them.
+std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std::string& copies, bool partial,
+                              const std::optional<DoubtfulCorrection>& doubtful) {
   const std::string numbers = ChangedNumbers(files, count).line(true, true);
   std::string text;
   if (numbers.empty() || partial) {
@@ -822,8 +882,9 @@ std::string UnrepairedMessage(RepairFile* const* files, size_t count, const std:
   }
   text += "\r\n" + (partial ? sj("前回の更新前のファイルの一部がないため、修復していません。")
                              : sj("ファイルに中断された更新のほかにも変更や破損があるため、修復していません。"));
+  if (doubtful) text += "\r\n\r\n" + DoubtfulText(*doubtful);
   text += "\r\n\r\n" + sj("前回の更新前のファイルは「") + copies + sj("」で始まる名前で保存してあります。");
-  return text;
+  return text + DoubtfulCheck(doubtful);
 }
 
 // Where the files differ from their copies in more than the session's changes, what it appended
@@ -836,6 +897,7 @@ void TakeAppendedBeyondCopies(RepairFile* const* files, size_t count) {
     std::error_code ec;
     const auto copied = std::filesystem::file_size(ProgramFile("_" + std::string(f.name)), ec);
     f.copied = ec ? 0 : static_cast<int64_t>(copied);
+    f.copyEnd = f.copied;
   }
 }
 
@@ -1058,10 +1120,16 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   SlipRepair slips(idx, s1, s2);
   std::vector<CustomerIndexEntry> customers;
   const bool customersRead = kidx.s && ReadCustomerIndex(*kidx.s, customers);
+  std::optional<DoubtfulCorrection> doubtful;
   auto planCuts = [&] {
     slips.planCuts();
     if (customersRead) PlanCustomerCuts(kidx, kdb, customers);
-    PlanPayments(ndb);
+    doubtful = PlanPayments(ndb);
+  };
+  // The payment number the start writes nothing for and tells, when the bytes do not decide it.
+  auto undecided = [&]() -> std::optional<DoubtfulCorrection> {
+    if (doubtful && Undecided(*doubtful, ndb)) return doubtful;
+    return {};
   };
   bool flagsPlanned = false;
   auto planFlags = [&] {
@@ -1080,23 +1148,29 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
     KeepEarlierUnderscoreCopies();
     return done(std::move(r));
   };
-  // Where what the session changed cannot be told, or its traces cannot all be found, nothing is
-  // written, and the user is told of the changes its appends show cut off (once: the copies are
-  // kept under their dated names, and the next start finds no session's copies).
-  auto untold = [&](bool partial) {
-    planFlags();
+  // Where nothing is written for a trace, the user is told (once: the copies are kept under their
+  // dated names, and the next start finds no session's copies); `text` is given the start of
+  // their names.
+  auto leftAsFound = [&](const std::function<std::string(const std::string& copies)>& text) {
     RecoveryResult r{RecoveryResult::Unrepaired, {}};
     bool shown = false;
     KeepEarlierUnderscoreCopies([&](const std::string& stamp) {
-      r.message = UnrepairedMessage(order, kFiles, stamp + "_", partial);
+      r.message = text(stamp + "_");
       if (tell) tell(r);
       shown = true;
     });
     if (!shown) {
-      r.message = UnrepairedMessage(order, kFiles, "_", partial);
+      r.message = text("_");
       if (tell) tell(r);
     }
     return done(r);
+  };
+  // Where what the session changed cannot be told, or its traces cannot all be found, nothing is
+  // written, and the user is told of the changes its appends show cut off.
+  auto untold = [&](bool partial) {
+    planFlags();
+    return leftAsFound(
+        [&](const std::string& copies) { return UnrepairedMessage(order, kFiles, copies, partial, undecided()); });
   };
   const bool known = ReadSessionChanges(order, kFiles);
   if (!known) TakeAppendedBeyondCopies(order, kFiles);
@@ -1111,7 +1185,7 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   if (left == CopySet::Partial) {
     if (known && !hidden) {
       planFlags();
-      if (!planned()) {
+      if (!planned() && !undecided()) {
         KeepEarlierUnderscoreCopies();
         return done({});
       }
@@ -1129,6 +1203,11 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
         std::any_of(begun.begin(), begun.end(), [](const RepairWrites& w) { return w.cutAt >= 0 || !w.flagged.empty(); })) {
       stamp = kept;
       TakeKeptSetAsFound(kept);
+      // Its cut of a torn tail is no part of what the session left: the payments are judged by
+      // the file as that start found it.
+      std::error_code ec;
+      const auto found = std::filesystem::file_size(ProgramFile(kept + "_" + std::string(kNyuukinDb)), ec);
+      if (doubtful && !ec) doubtful->found = static_cast<int64_t>(found);
       break;
     }
   }
@@ -1172,6 +1251,10 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
     change.commit();
   }
   if (stamp.empty()) {
+    // Nothing written, but a payment number whose correction may have been cut off: told, so
+    // that its payments are not counted twice without a word.
+    if (const auto d = undecided())
+      return leftAsFound([&](const std::string& copies) { return DoubtfulMessage(*d, copies); });
     // Only now: the copies of the session that was cut off are kept for a restore under their
     // dated names, and this session's own copies will not replace them.
     KeepEarlierUnderscoreCopies();
@@ -1187,7 +1270,7 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
     }
     if (RepairBegunFrom(begunFrom, order, kFiles, &begun)) FlagsFromWrites(order, kFiles, begun);
   }
-  return told({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp)});
+  return told({RecoveryResult::Repaired, RepairMessage(order, kFiles, stamp, undecided())});
 }
 
 }  // namespace vm

@@ -34,6 +34,13 @@
 // hides what the session appended from the walks, make it write nothing and tell so. Damage
 // anywhere else stays as found, for the readers to report.
 //
+// A payment number the session's copy held live more than once (an earlier version left such) is
+// a payment each time, and the bytes cannot always tell a completed change from a cut-off one:
+// where the session flagged as many of its records as it appended and the last one it appended
+// still ends nyuukin.db live (nothing the session wrote after it), a correction that went through
+// and a deletion followed by a correction cut off before its flag look the same. Nothing is
+// written for that number; the start names it, with the rest it did.
+//
 // Before the repair writes, the files as found are kept as a dated set; the data files are then
 // flagged and synced before the index entries, so a repair cut off in turn is found again (the
 // copies stay until it is through) and finished at the next start, which tells all the repair
@@ -52,10 +59,12 @@ class DataStore;
 struct RecoveryResult {
   enum Kind {
     Nothing,   // every store was at its last completed change: nothing written
-    Repaired,  // cut, flagged and synced; message tells the user what and where the files as found are
-    // The files differ from a whole copy set of a cut-off session in more than its changes:
-    // nothing written; message tells that a change cut off was not completed, its numbers as
-    // far as they can be told, and where the copies are kept
+    Repaired,  // cut, flagged and synced; message tells the user what (and a payment number left as
+               // found), and where the files as found are
+    // The files differ from a whole copy set of a cut-off session in more than its changes, or
+    // all it left is a payment number whose correction may have been cut off: nothing written;
+    // message tells that a change cut off was not completed, its numbers as far as they can be
+    // told, and where the copies are kept
     Unrepaired,
     Failed,  // message says what (the caller shows it and marks the database abnormal)
   } kind = Nothing;

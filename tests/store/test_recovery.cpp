@@ -1203,51 +1203,232 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"TornLine", kSeikyuu2Db, Half(Record<SeqRec>(1003)), "中断された更新: 伝票 1003\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Two live payments of one number before the session (an earlier version left them) are two
-// payments. A correction or deletion of one of them that completed before the session was cut off
-// leaves nothing to repair: the other is never flagged. A correction cut off between its two syncs
-// cannot tell which of them it replaced, so it is taken back (its new version flagged) and both
-// stay. A number held once before the session is completed as ever.
-TEST_F(RecoveryTest, APaymentNumberLiveTwiceBeforeTheSessionKeepsBothPayments) {
-  const std::string p = Record<NewkinRec>(1, "ten thousand"), x = Record<NewkinRec>(2, "beside"),
-                    q = Record<NewkinRec>(1, "seven thousand");
-  const std::string before = p + x + q;
-  const size_t xAt = p.size(), qAt = p.size() + x.size(), end = before.size();
-  auto flagged = [](std::string b, size_t at) {
+// Payments 1 (twice: 10,000 and 7,000, left so by an earlier version) and 2 before the session,
+// and what it may have written over them.
+struct TwoOfOne {
+  static inline const std::string p = Record<NewkinRec>(1, "ten thousand"), x = Record<NewkinRec>(2, "beside"),
+                                  q = Record<NewkinRec>(1, "seven thousand");
+  static inline const std::string before = p + x + q;
+  static inline const size_t xAt = p.size(), qAt = p.size() + x.size(), end = before.size();
+  static inline const std::string r = Record<NewkinRec>(1, "eight thousand"), x2 = Record<NewkinRec>(2, "corrected"),
+                                  next = Record<NewkinRec>(3, "next");
+  static std::string flagged(std::string b, size_t at) {
     b[at + kDeletedOffset] = 1;
     return b;
-  };
-  const std::string r = Record<NewkinRec>(1, "eight thousand"), x2 = Record<NewkinRec>(2, "corrected");
-  const struct {
-    const char* name;
-    std::string now;    // what the cut-off session left
-    std::string after;  // what the start leaves
-    RecoveryResult::Kind kind;
-    const char* told;
-  } cases[] = {
-      {"one corrected", flagged(before, qAt) + r, flagged(before, qAt) + r, RecoveryResult::Nothing, ""},
-      {"the other corrected", flagged(before, 0) + r, flagged(before, 0) + r, RecoveryResult::Nothing, ""},
-      {"one deleted", flagged(before, qAt), flagged(before, qAt), RecoveryResult::Nothing, ""},
-      {"one corrected twice", flagged(flagged(before, qAt) + r, end) + r, flagged(flagged(before, qAt) + r, end) + r,
-       RecoveryResult::Nothing, ""},
-      {"a correction cut off", before + r, flagged(before + r, end), RecoveryResult::Repaired, "取り消した更新: 入金 1"},
-      {"a correction cut off after one completed", flagged(before, qAt) + r + r,
-       flagged(flagged(before, qAt) + r + r, end + r.size()), RecoveryResult::Repaired, "取り消した更新: 入金 1"},
-      {"a number held once, its correction cut off", before + x2, flagged(before + x2, xAt), RecoveryResult::Repaired,
-       "完了した更新: 入金 2"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) fs::remove_all(e.path());
-    putCopies({{kNyuukinDb, before}});
-    putFile(kNyuukinDb, c.now);
-    EXPECT_EQ(repair(), c.kind);
-    EXPECT_TRUE(fileBytes(kNyuukinDb) == c.after);
-    if (c.told[0]) {
-      EXPECT_NE(utf8(message_).find(c.told), std::string::npos) << utf8(message_);
-    }
   }
+};
+
+struct RepeatedNumberCase {
+  const char* name;
+  std::string now;    // nyuukin.db as the cut-off session left it
+  std::string after;  // what the start leaves
+  RecoveryResult::Kind kind;
+  const char* told;  // "" for no box
+  bool undecided;    // payment 1 named as one the start could not settle
+};
+
+void PrintTo(const RepeatedNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedPaymentNumber : public RecoveryTest, public ::testing::WithParamInterface<RepeatedNumberCase> {};
+
+// Two live payments of one number before the session are two payments: the other is never flagged
+// for a change of one of them. A correction is known cut off only where the session appended more
+// records of the number than it flagged, and it is taken back (its new version flagged). Where it
+// flagged as many and the last record it appended ends the file live, the bytes read both as a
+// correction that went through and as a deletion followed by a correction cut off: nothing is
+// written for the number, and the start names it, keeping the session's copies under their dated
+// names. A record the session wrote after that version decides: its correction went through. A
+// number held once before the session is completed as ever.
+TEST_P(RepeatedPaymentNumber, IsSettledOnlyWhereTheBytesTellHow) {
+  const RepeatedNumberCase& c = GetParam();
+  putCopies({{kNyuukinDb, TwoOfOne::before}});
+  putFile(kNyuukinDb, c.now);
+  EXPECT_EQ(repair(), c.kind);
+  EXPECT_EQ(fileBytes(kNyuukinDb), c.after);
+  const std::string text = utf8(message_);
+  if (c.told[0]) {
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+  } else {
+    EXPECT_TRUE(text.empty()) << text;
+  }
+  EXPECT_EQ(text.find("入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"
+                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n\r\n") != std::string::npos,
+            c.undecided)
+      << text;
+  const std::string check = "\r\n\r\n「入金」画面の「集計」で入金№[ 1 ]の入金を一覧し、確認してください。";
+  EXPECT_EQ(text.size() > check.size() && text.compare(text.size() - check.size(), check.size(), check) == 0,
+            c.undecided)
+      << text;
+  if (c.kind == RecoveryResult::Unrepaired) {
+    // The session's copies, under the dated names the box gives.
+    const std::string stamp = stampNamed();
+    ASSERT_FALSE(stamp.empty()) << text;
+    EXPECT_EQ(fileBytes(stamp + "_nyuukin.db"), TwoOfOne::before);
+    EXPECT_FALSE(names().count("_nyuukin.db"));
+  }
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  EXPECT_EQ(fileBytes(kNyuukinDb), c.after);
 }
+
+// "one corrected", "the other corrected" and "one corrected twice" were left without a word
+// before: the same bytes come from a deletion of one of the two and a correction of the other cut
+// off, which counts both payments once too often.
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RepeatedPaymentNumber,
+    ::testing::Values(
+        RepeatedNumberCase{"OneCorrected", TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
+                           RecoveryResult::Unrepaired, "完了していない可能性があります。", true},
+        // The fault as the user met it: the first deleted (F9), the second corrected, cut off.
+        RepeatedNumberCase{"OneDeletedTheOtherCorrected", TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r, RecoveryResult::Unrepaired,
+                           "完了していない可能性があります。", true},
+        RepeatedNumberCase{"OneDeleted", TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt),
+                           TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt), RecoveryResult::Nothing, "", false},
+        RepeatedNumberCase{"OneCorrectedTwice",
+                           TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
+                                             TwoOfOne::end) +
+                               TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
+                                             TwoOfOne::end) +
+                               TwoOfOne::r,
+                           RecoveryResult::Unrepaired, "完了していない可能性があります。", true},
+        RepeatedNumberCase{"ACorrectionCutOff", TwoOfOne::before + TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::before + TwoOfOne::r, TwoOfOne::end), RecoveryResult::Repaired,
+                           "取り消した更新: 入金 1", false},
+        RepeatedNumberCase{"ACorrectionCutOffAfterOneCompleted",
+                           TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r + TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r +
+                                                 TwoOfOne::r,
+                                             TwoOfOne::end + TwoOfOne::r.size()),
+                           RecoveryResult::Repaired, "取り消した更新: 入金 1", false},
+        RepeatedNumberCase{"ANumberHeldOnceItsCorrectionCutOff", TwoOfOne::before + TwoOfOne::x2,
+                           TwoOfOne::flagged(TwoOfOne::before + TwoOfOne::x2, TwoOfOne::xAt), RecoveryResult::Repaired,
+                           "完了した更新: 入金 2", false},
+        // A payment written after the new version: the correction went through before it.
+        RepeatedNumberCase{"OneCorrectedAPaymentAfter",
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + TwoOfOne::next,
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + TwoOfOne::next,
+                           RecoveryResult::Nothing, "", false},
+        RepeatedNumberCase{"OneCorrectedAPaymentAfterCutOff",
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + Half(TwoOfOne::next),
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r, RecoveryResult::Repaired,
+                           "取り消した更新: 入金 3\r\n", false},
+        // Told with what the start settled in the same file.
+        RepeatedNumberCase{"AlsoANumberHeldOnceCorrected",
+                           TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::x2 + TwoOfOne::r,
+                           TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::x2 + TwoOfOne::r,
+                                             TwoOfOne::xAt),
+                           RecoveryResult::Repaired, "完了した更新: 入金 2\r\n\r\n入金№[ 1 ]", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The folder of the fault beside an overwrite of slip 1001 cut off before it flagged the earlier
+// version.
+struct SlipAndUndecidedPayment {
+  SlipFiles slips, before;
+  std::string payments = TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r;
+  SlipAndUndecidedPayment() {
+    slips.add(1001, 2);
+    before = slips;
+    slips.add(1001, 3);
+  }
+};
+
+// The number the start cannot settle, beside a trace it can: the slip's overwrite is completed
+// (the files as found kept first) and payment 1 named, its records as found, the session's copies
+// kept under their dated names. The box names the set it kept as the first thing in 「」.
+TEST_F(RecoveryTest, APaymentNumberItCannotSettleIsToldWithWhatItRepaired) {
+  const SlipAndUndecidedPayment folder;
+  putCopies({{kMainIdx, folder.before.idx},
+             {kSeikyuu1Db, folder.before.s1},
+             {kSeikyuu2Db, folder.before.s2},
+             {kNyuukinDb, TwoOfOne::before}});
+  put(folder.slips);
+  putFile(kNyuukinDb, folder.payments);
+
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("修復しました。\r\n完了した更新: 伝票 1001\r\n\r\n"
+                      "入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"
+                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n\r\n修復前のファイルは「"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\n\r\n「入金」画面の「集計」で入金№[ 1 ]の入金を一覧し、確認してください。"), std::string::npos)
+      << text;
+  const std::string stamp = stampNamed();
+  ASSERT_FALSE(stamp.empty()) << text;
+  EXPECT_EQ(fileBytes(stamp + "_" + std::string(kNyuukinDb)), folder.payments);
+  EXPECT_EQ(fileBytes(stamp + "_" + std::string(kMainIdx)), folder.slips.idx);
+  EXPECT_EQ(fileBytes(kNyuukinDb), folder.payments);
+  EXPECT_EQ(fileBytes(kMainIdx)[kDeletedOffset], 1);
+  // The session's copies: the one other dated set.
+  std::set<std::string> copies;
+  for (const std::string& n : names())
+    if (n.size() > 14 && n.substr(14) == "_nyuukin.db" && n.substr(0, 14) != stamp) copies.insert(n);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(fileBytes(*copies.begin()), TwoOfOne::before);
+  EXPECT_FALSE(names().count("_nyuukin.db"));
+  EXPECT_EQ(repair(), RecoveryResult::Nothing);
+  EXPECT_EQ(fileBytes(kNyuukinDb), folder.payments);
+}
+
+// An earlier version's copy set (no copy of main.idx, which the folder has) over the fault: which
+// files the session made cannot be told, so nothing is written, and the number is told, where
+// before the start said nothing.
+TEST_F(EarlierCopies, APaymentNumberItCannotSettleIsTold) {
+  SlipFiles slips;
+  slips.add(1001, 1);
+  const std::string payments = TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r;
+  leave({{kMainIdx, slips.idx}, {kSeikyuu1Db, slips.s1}, {kSeikyuu2Db, slips.s2}, {kNyuukinDb, TwoOfOne::before}},
+        {kMainIdx}, Moved::LeftInPlace, {{kNyuukinDb, payments}});
+
+  EXPECT_EQ(repair(), RecoveryResult::Unrepaired);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("前回の更新前のファイルの一部がないため、修復していません。\r\n\r\n"
+                      "入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(fileBytes(kNyuukinDb), payments);
+  EXPECT_EQ(fileBytes(kMainIdx), slips.idx);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+  EXPECT_EQ(fileBytes(kNyuukinDb), payments);
+}
+
+// A start cut off after its repair wrote, before it gave up the session's copies, where payment 1
+// was left as found: the next start tells all again, no more and no less. A torn payment after
+// the new version, which the first start cut, still shows that the correction went through: the
+// next start judges by the file as the first found it, not as it cut it.
+class UndecidedPaymentRepairCutOff : public RecoveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndecidedPaymentRepairCutOff, IsToldAgainAsTheFirstToldIt) {
+  const SlipAndUndecidedPayment folder;
+  if (GetParam()) {
+    putCopies({{kMainIdx, folder.before.idx},
+               {kSeikyuu1Db, folder.before.s1},
+               {kSeikyuu2Db, folder.before.s2},
+               {kNyuukinDb, TwoOfOne::before}});
+    put(folder.slips);
+    putFile(kNyuukinDb, folder.payments);
+  } else {
+    putCopies({{kNyuukinDb, TwoOfOne::before}});
+    putFile(kNyuukinDb, folder.payments + Half(TwoOfOne::next));
+  }
+
+  testing::SetGivingUpCut(0);
+  ASSERT_EQ(repair(), RecoveryResult::Repaired);
+  testing::SetGivingUpCut(-1);
+  const std::string first = message_;
+  EXPECT_EQ(utf8(first).find("入金№[ 1 ]") != std::string::npos, GetParam()) << utf8(first);
+  EXPECT_EQ(fileBytes(kNyuukinDb), folder.payments);
+
+  EXPECT_EQ(repair(), RecoveryResult::Repaired);
+  EXPECT_EQ(message_, first) << utf8(message_);
+  EXPECT_EQ(fileBytes(kNyuukinDb), folder.payments);
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "the copies given up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UndecidedPaymentRepairCutOff, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "BesideASlip" : "TornPaymentAfter"; });
 
 // A start cut off after its repair's writes, before it gave up the session's copies: the next
 // start finds nothing left to write, and tells the repair again from the files as found that
