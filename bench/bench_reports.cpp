@@ -7,6 +7,7 @@
 // are held to 500 ms, whatever they read.
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -24,9 +25,12 @@
 #include "billing/billingwindow.h"
 #include "painted.h"
 #include "payments/ledgerwindow.h"
+#include "payments/paymentlist.h"
+#include "payments/paymentstore.h"
 #include "payments/paymentwindow.h"
 #include "platform/datetime.h"
 #include "platform/gridview.h"
+#include "platform/paths.h"
 #include "platform/sjis.h"
 #include "platform/stringgrid.h"
 #include "reports/host.h"
@@ -207,6 +211,63 @@ void MeasurePaymentClick(benchmark::State& state, void (vm::TNYUKIN::*click)()) 
 void BM_PaymentList(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::ReadList); }
 void BM_PaymentTotals(benchmark::State& state) { MeasurePaymentClick(state, &vm::TNYUKIN::SpeedButton16Click); }
 
+// The payment window's class sort is measured on a database of its own: as many payments as the
+// run has slips (100,000), of six classes (six of the window's built-in items), over 2,000
+// customers. It is made once, in a folder of its own.
+const fs::path& SixClassFolder() {
+  static QTemporaryDir dir;
+  static const fs::path path = [] {
+    const fs::path p = dir.path().toStdString();
+    GenOptions o;
+    o.seed = gOptions.seed;
+    o.slips = 1000;  // the payment window reads no slip
+    o.customers = 2000;
+    o.payments = gOptions.slips;
+    o.paymentClasses = {"□□信用金庫△△支店普通", "○○銀行△△支店普通", "銀行振込み", "現　　金", "小切手", "振込み手数料"};
+    GenerateDatabase(p, o);
+    return p;
+  }();
+  return path;
+}
+
+// The program folder pointed at another folder while a measurement runs.
+struct InFolder {
+  fs::path before = vm::ProgramFolder();
+  explicit InFolder(const fs::path& dir) { vm::SetProgramFolder(dir); }
+  ~InFolder() { vm::SetProgramFolder(before); }
+};
+
+// A click whose instructions callgrind counts on their own (every thread with
+// --separate-threads=no), dumped as `name`, so that a sort and the list it sorts compare in
+// instructions.
+std::function<void()> Counted(const char* name, std::function<void()> click) {
+  return [name, click = std::move(click)] {
+    CALLGRIND_ZERO_STATS;
+    click();
+    CALLGRIND_DUMP_STATS_AT(name);
+  };
+}
+
+// 集計 of the payment window over the six-class database: the list with its class subtotals.
+void BM_PaymentTotalsSixClasses(benchmark::State& state) {
+  const InFolder in(SixClassFolder());
+  PaymentWindow p;
+  MeasureClick(state, {}, p.w.SG1View, Counted("totals", [&] { p.w.SpeedButton16Click(); }));
+  state.counters["rows"] = p.w.SG1.rowCount();
+}
+
+// 入金分類別ソート over the list that 集計 made there: the sort the window runs once its question
+// is answered. The list is made again after each run, outside the measurement.
+void BM_PaymentClassSort(benchmark::State& state) {
+  const InFolder in(SixClassFolder());
+  PaymentWindow p;
+  p.w.SpeedButton16Click();
+  MeasureClick(state, {}, p.w.SG1View,
+               Counted("class sort", [&] { vm::payments::SortBUNRI(vm::payments::kClass, p.w.SG1); }),
+               [&] { p.w.SpeedButton16Click(); });
+  state.counters["rows"] = p.w.SG1.rowCount();
+}
+
 // The ledger of the customer with the most slips, as its first pick in the window: the year's
 // extracts are made, then the ledger is built from them. The extracts are thrown away after
 // each run outside the measurement.
@@ -273,6 +334,8 @@ VM_BENCH(BM_ProductTotals);
 VM_BENCH(BM_ListsPaymentList);
 VM_BENCH(BM_PaymentList);
 VM_BENCH(BM_PaymentTotals);
+VM_BENCH(BM_PaymentTotalsSixClasses);
+VM_BENCH(BM_PaymentClassSort);
 VM_BENCH(BM_LedgerBusiest);
 VM_BENCH(BM_LedgerAgain);
 VM_BENCH(BM_Statement);

@@ -46,6 +46,7 @@
 
 namespace vm::bench {
 GenStats gStats;
+GenOptions gOptions;
 bool gCold = false;
 }  // namespace vm::bench
 
@@ -397,6 +398,7 @@ int main(int argc, char** argv) {
   QTemporaryDir tmp;
   const fs::path dir = keep.empty() ? fs::path(tmp.path().toStdString()) : fs::path(keep);
   const auto t0 = Clock::now();
+  gOptions = opt;
   gStats = vm::bench::GenerateDatabase(dir, opt);
   std::fprintf(stderr, "generated %d slips (%lld versions, %lld lines), seed %u, in %.1f s into %s\n",
                gStats.liveSlips, static_cast<long long>(gStats.slipVersions),

@@ -29,6 +29,8 @@ class TSEQ;
 namespace vm::bench {
 
 extern GenStats gStats;
+// What the run's database was generated with (--slips, --payments, --seed).
+extern GenOptions gOptions;
 // --cold: the pages of the files are dropped from the cache before every run and every
 // sequential read, so both read from the disk.
 extern bool gCold;

@@ -250,6 +250,11 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
 
   // Payments, with no index; some stored twice.
   {
+    std::vector<std::string> classes = w.classes;
+    if (!o.paymentClasses.empty()) {
+      classes.clear();
+      for (const std::string& c : o.paymentClasses) classes.push_back(sj(c));
+    }
     BufferedFile db(dir / "nyuukin.db");
     const DateTime first = EncodeDate(2023, 4, 1);
     for (int i = 0; i < o.payments; ++i) {
@@ -260,7 +265,7 @@ GenStats GenerateDatabase(const std::filesystem::path& dir, const GenOptions& o)
       r.CustomerName = c.name;
       r.PaymentDate = first + static_cast<double>(i) * 730.0 / o.payments;
       r.PaymentAmount = Currency::fromYen(between(1, 5000) * 100);
-      r.Classification = pick(w.classes);
+      r.Classification = pick(classes);
       if (chance(0.1)) r.DueDate = r.PaymentDate + 90;
       if (chance(o.rewrittenShare)) db.append(Encode(r), true);
       db.append(Encode(r));

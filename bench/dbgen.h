@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vm::bench {
 
@@ -17,6 +18,8 @@ struct GenOptions {
   int32_t firstCustomerCode = 1001;  // codes run on from here
   int payments = 50000;
   double rewrittenShare = 0.05;  // of slips, customers and payments stored twice
+  // The payments' classes (UTF-8), picked evenly; none: 現金, 振込, 手形 and 小切手.
+  std::vector<std::string> paymentClasses;
 };
 
 struct GenStats {

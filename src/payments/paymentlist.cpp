@@ -167,18 +167,35 @@ void Sort5(int column, StringGrid& sg1) {
   });
 }
 
+namespace {
+
+// The parts of `SortBunriKey`: the classification after "0" × (50 − its length), and the date
+// and the number each after "0" × (7 − its length).
+std::string BunriClassPart(std::string_view cls) {
+  std::string part(cls.size() >= 50 ? 0 : 50 - cls.size(), '0');
+  return part.append(cls);
+}
+
+void AppendBunriDateAndNumber(const StringGrid& g, int r, std::string& key) {
+  for (const std::string_view text : {std::string_view(g.cell(kDate, r)), std::string_view(g.cell(kNo, r))}) {
+    if (text.size() < 7) key.append(7 - text.size(), '0');
+    key.append(text);
+  }
+}
+
+}  // namespace
+
 std::string SortBunriKey(const StringGrid& g, int r) {
-  auto zeros = [](size_t want, size_t have) {
-    return have >= want ? std::string() : std::string(want - have, '0');
-  };
-  const std::string& cls = g.cell(kClass, r);
-  const std::string& date = g.cell(kDate, r);
-  const std::string& no = g.cell(kNo, r);
-  return zeros(50, cls.size()) + cls + zeros(7, date.size()) + date + zeros(7, no.size()) + no;
+  std::string key = BunriClassPart(g.cell(kClass, r));
+  AppendBunriDateAndNumber(g, r, key);
+  return key;
 }
 
 void SortBUNRI(int /*column*/, StringGrid& sg1) {
-  SortDataRowsByKey(sg1, sg1.fixedRows(), SortBunriKey);
+  // A list holds a handful of classifications: each is collated once, not once for every row.
+  SortDataRowsByKeyParts(
+      sg1, sg1.fixedRows(), [](const StringGrid& g, int r) -> std::string_view { return g.cell(kClass, r); },
+      BunriClassPart, AppendBunriDateAndNumber);
 }
 
 std::vector<std::string> DefaultClassifications() {

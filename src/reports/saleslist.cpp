@@ -211,11 +211,18 @@ class DateTexts {
   std::unordered_map<int64_t, std::string> days_;
 };
 
+// Each line's staff group (in file order) and each group's rank under the collation, for the
+// staff totals' order: by staff first.
+struct StaffRanks {
+  const BulkVector<uint32_t>& groupOfLine;
+  const std::vector<int>& rankOfGroup;
+};
+
 // The positions of the lines in the order of their order keys, taken on numbers: the date text
 // "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which compare as their texts
-// padded to seven digits do while they have at most seven. Empty when a key is of another shape;
-// the caller then collates the key texts.
-BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates) {
+// padded to seven digits do while they have at most seven; with `staff`, by the staff rank
+// before all that. Empty when a key is of another shape; the caller then collates the key texts.
+BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff = nullptr) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
   // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
@@ -241,9 +248,16 @@ BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates) {
   if (n > 0 && dayRank.empty()) return {};
   // The lines counted into their days in file order, then each day put in slip-number order
   // where the file does not hold it so already (a slip saved again lies at its end); the lines of
-  // one number keep their file order.
-  return BucketOrder(n, days, [&](size_t i) { return dayRank[i]; },
-                     [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; });
+  // one number keep their file order. For the staff totals the buckets are each staff rank's
+  // days, so the lines come by staff in the same count.
+  const auto byNumber = [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; };
+  if (!staff) return BucketOrder(n, days, [&](size_t i) { return dayRank[i]; }, byNumber);
+  const std::vector<int>& rankOf = staff->rankOfGroup;
+  const size_t ranks = rankOf.empty() ? 1 : static_cast<size_t>(*std::max_element(rankOf.begin(), rankOf.end())) + 1;
+  return BucketOrder(
+      n, ranks * days,
+      [&](size_t i) { return static_cast<size_t>(rankOf[staff->groupOfLine[i]]) * days + dayRank[i]; },
+      byNumber);
 }
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first
@@ -829,43 +843,57 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       return it->second;
     };
     const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
-    std::vector<uint32_t> groupOfHeader(staffTotals ? headers.size() : 0, noStaff);
+    BulkVector<uint32_t> groupOfLine(staffTotals ? n : 0);
     std::vector<StaffSums> groupSums(groups.size());
     std::vector<size_t> groupLines(groups.size());
 
-    // In file order: each slip's header totals are added at its first listed line (again when
-    // its lines come apart). For the staff totals each line's sales, cost and gross profit (as
-    // its row shows them) are added to its staff group's as it is met.
+    // In file order, a run of lines of one number at a time: each slip's header totals are added
+    // at its first listed line (again when its lines come apart). For the staff totals the sales,
+    // cost and gross profit of a run's rows are added to its staff group's: a tax-included slip's
+    // rows show its header's sales and profit on the line that adds them, the others their lines'.
     std::vector<bool>& addsHeader = made->addsHeader;
     addsHeader.assign(n, false);
     {
       int32_t lastAdded = 0;
       bool anyAdded = false;
-      const ListHeader* hd = nullptr;
-      uint32_t g = noStaff;
-      for (size_t i = 0; i < n; ++i) {
-        const ListedLine& p = lines[i];
-        const bool newNumber = i == 0 || lines[i - 1].number != p.number;
-        if (newNumber) hd = headerAt[i];
-        if (hd && hd->live && (!anyAdded || p.number != lastAdded)) {
+      for (size_t i = 0, end = 0; i < n; i = end) {
+        const int32_t number = lines[i].number;
+        const ListHeader* hd = headerAt[i];
+        const bool adds = hd && hd->live && (!anyAdded || number != lastAdded);
+        if (adds) {
           sumNet += hd->NetAmount;
           sumCost += hd->CostTotal;
-          lastAdded = p.number;
+          lastAdded = number;
           anyAdded = true;
           addsHeader[i] = true;
         }
-        if (!staffTotals) continue;
-        if (newNumber) {
-          g = noStaff;
-          if (hd) g = groupOfHeader[static_cast<size_t>(hd - headers.data())] = groupOf(hd->Tanto);
-          if (groupSums.size() < groups.size()) {
-            groupSums.resize(groups.size());
-            groupLines.resize(groups.size());
-          }
+        end = i + 1;
+        if (!staffTotals) {
+          while (end < n && lines[end].number == number) ++end;
+          continue;
         }
-        const SalesRows::Figures f = SalesRows::MoneyOf(p, hd, addsHeader[i]);
-        groupSums[g].add(f.sales, p.cost, f.profit);
-        ++groupLines[g];
+        Currency amount = lines[i].amount, cost = lines[i].cost;
+        for (; end < n && lines[end].number == number; ++end) {
+          amount += lines[end].amount;
+          cost += lines[end].cost;
+        }
+        const uint32_t g = hd ? groupOf(hd->Tanto) : noStaff;
+        if (groupSums.size() < groups.size()) {
+          groupSums.resize(groups.size());
+          groupLines.resize(groups.size());
+        }
+        std::fill(groupOfLine.begin() + static_cast<std::ptrdiff_t>(i),
+                  groupOfLine.begin() + static_cast<std::ptrdiff_t>(end), g);
+        Currency sales, profit;
+        if (hd && hd->live && hd->TaxKind != 1) {
+          sales = amount;
+          profit = amount - cost;
+        } else if (adds) {
+          sales = hd->NetAmount;
+          profit = hd->NetAmount - hd->CostTotal;
+        }
+        groupSums[g].add(sales, cost, profit);
+        groupLines[g] += end - i;
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
@@ -877,12 +905,14 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     };
 
     // The rows are written in the order the list is shown in: by the order key, and for the
-    // staff totals by staff first (`SortTan`'s order), so the sort that follows finds them in
-    // place.
-    BulkVector<uint32_t> order = OrderOfKeys(lines, keyDates);
+    // staff totals by staff first (`SortTan`'s order: the groups by their rank), so the sort that
+    // follows finds them in place.
+    const std::vector<int> rank = staffTotals ? CollationRanks({groups.begin(), groups.end()}) : std::vector<int>();
+    const StaffRanks staffRanks{groupOfLine, rank};
+    BulkVector<uint32_t> order = OrderOfKeys(lines, keyDates, staffTotals ? &staffRanks : nullptr);
     if (order.empty() && n > 0) {
       // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
-      // digits): their texts, collated.
+      // digits): their texts, collated, and then put by staff, keeping their order within each.
       BulkBytes keyText;
       BulkVector<uint32_t> keyAt(n + 1);
       std::string key;
@@ -894,41 +924,25 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       keyAt[n] = static_cast<uint32_t>(keyText.size());
       std::vector<std::string_view> keys(n);
       for (size_t i = 0; i < n; ++i) keys[i] = std::string_view(keyText.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
-      const std::vector<uint32_t> collated = CollatedOrder(keys);
+      std::vector<uint32_t> collated = CollatedOrder(keys);
+      if (staffTotals)
+        std::stable_sort(collated.begin(), collated.end(),
+                         [&](uint32_t x, uint32_t y) { return rank[groupOfLine[x]] < rank[groupOfLine[y]]; });
       order.assign(collated.begin(), collated.end());
     }
     int moreRows = 0;  // rows the staff totals will insert above the lines
     if (staffTotals) {
-      // The lines in that order are then put by staff, keeping their order within each: the
-      // groups by their rank, each rank's lines counted above.
-      const std::vector<int> rank = CollationRanks({groups.begin(), groups.end()});
+      // Each rank's lines counted.
       std::vector<size_t> rankStart(groups.size() + 1, 0);
       for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupLines[x];
       for (size_t r = 0; r < groups.size(); ++r) rankStart[r + 1] += rankStart[r];
-      std::vector<uint32_t> rankOfHeader(groupOfHeader.size());
-      for (size_t h = 0; h < groupOfHeader.size(); ++h) rankOfHeader[h] = static_cast<uint32_t>(rank[groupOfHeader[h]]);
-      const uint32_t noStaffRank = static_cast<uint32_t>(rank[noStaff]);
-      {
-        BulkVector<uint32_t> byStaff(n);
-        std::vector<size_t> next(rankStart.begin(), rankStart.end() - 1);
-        for (size_t j = 0; j < n; ++j) {
-          const uint32_t line = order[j];
-          const ListHeader* hd = headerAt[line];
-          byStaff[next[hd ? rankOfHeader[static_cast<size_t>(hd - headers.data())] : noStaffRank]++] = line;
-        }
-        order = std::move(byStaff);
-      }
 
       // Each text's first place in that order, found in the run of its rank (texts the
       // collation finds equal share one).
-      auto groupOfLine = [&](uint32_t line) {
-        const ListHeader* hd = headerAt[line];
-        return hd ? groupOfHeader[static_cast<size_t>(hd - headers.data())] : noStaff;
-      };
       std::vector<int> firstAt(groups.size(), -1);
       for (size_t x = 0; x < groups.size(); ++x)
         for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupLines[x] > 0 && firstAt[x] < 0; ++j)
-          if (const uint32_t y = groupOfLine(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
+          if (const uint32_t y = groupOfLine[order[j]]; firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
       StaffFindings& found = made->staffFound.emplace();
       for (size_t x = 0; x < groups.size(); ++x)
         if (groupLines[x] > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupSums[x]});

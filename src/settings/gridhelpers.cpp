@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -222,6 +223,115 @@ std::vector<int> SORT2Order(std::span<const std::string_view> keys) { return Key
 
 std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys) { return KeyOrder(keys, QString(), false); }
 
+namespace {
+
+// The data rows (in `order`, indices into data) moved to first, first + 1, ..., the rows without
+// data after them emptied.
+void PlaceDataRows(StringGrid& grid, int first, const std::vector<int>& data, const std::vector<int>& order,
+                   const std::vector<int>& empty) {
+  std::vector<int> from;
+  from.reserve(data.size() + empty.size());
+  for (int i : order) from.push_back(data[static_cast<size_t>(i)]);
+  from.insert(from.end(), empty.begin(), empty.end());
+  grid.permuteRows(first, from);
+  for (int r = first + static_cast<int>(data.size()); r < grid.rowCount(); ++r) grid.clearRow(r);
+}
+
+// Texts one after another, each ending where the next begins.
+struct PackedTexts {
+  std::string text;
+  std::vector<uint32_t> ends;
+  std::string_view operator[](size_t i) const {
+    const uint32_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(from, ends[i] - from);
+  }
+  void end() { ends.push_back(static_cast<uint32_t>(text.size())); }
+};
+
+// The order of keys i as KeyOrder gives it: each key whole, collated.
+std::vector<int> WholeKeyOrder(const std::vector<int>& rows, const std::vector<std::string>& prefixes,
+                               const std::vector<uint32_t>& groupOfRow, const PackedTexts& suffixes) {
+  PackedTexts keys;
+  for (int i : rows) {
+    const auto x = static_cast<size_t>(i);
+    keys.text.append(prefixes[groupOfRow[x]]).append(suffixes[x]);
+    keys.end();
+  }
+  std::vector<std::string_view> views(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) views[k] = keys[k];
+  return CollatedKeyOrder(views);
+}
+
+// The order of keys i = prefixes[groupOfRow[i]] + suffixes[i], every prefix non-empty and every
+// suffix digits and "/": KeyOrder's, ties in their order. A digit or "/" joins no contraction and
+// weighs on its own, in byte order, so the keys of one prefix order as their suffixes' bytes, and
+// prefixes the collator holds equal leave the order to the suffixes and then to the keys' order.
+// Each set of keys so ordered spans its first key to its last: sets whose spans do not overlap
+// follow each other whole; the keys of sets that overlap are collated one by one.
+std::vector<int> PrefixedKeyOrder(const std::vector<std::string>& prefixes, const std::vector<uint32_t>& groupOfRow,
+                                  const PackedTexts& suffixes) {
+  std::vector<QCollatorSortKey> prefixKeys;
+  prefixKeys.reserve(prefixes.size());
+  for (const std::string& p : prefixes) prefixKeys.push_back(SortCollator().sortKey(fromSjis(p)));
+  std::vector<size_t> byKey(prefixes.size());
+  std::iota(byKey.begin(), byKey.end(), size_t{0});
+  std::stable_sort(byKey.begin(), byKey.end(),
+                   [&](size_t a, size_t b) { return prefixKeys[a].compare(prefixKeys[b]) < 0; });
+  std::vector<size_t> setOfGroup(prefixes.size());
+  size_t sets = 0;
+  for (size_t k = 0; k < byKey.size(); ++k) {
+    if (k > 0 && prefixKeys[byKey[k - 1]].compare(prefixKeys[byKey[k]]) < 0) ++sets;
+    setOfGroup[byKey[k]] = sets;
+  }
+  if (!byKey.empty()) ++sets;
+
+  std::vector<std::vector<int>> members(sets);
+  for (size_t i = 0; i < groupOfRow.size(); ++i) members[setOfGroup[groupOfRow[i]]].push_back(static_cast<int>(i));
+  const auto bySuffix = [&](int a, int b) {
+    return suffixes[static_cast<size_t>(a)] < suffixes[static_cast<size_t>(b)];
+  };
+  for (std::vector<int>& m : members)
+    if (!std::is_sorted(m.begin(), m.end(), bySuffix)) std::stable_sort(m.begin(), m.end(), bySuffix);
+
+  const auto keyOf = [&](int i) {
+    const auto x = static_cast<size_t>(i);
+    return SortCollator().sortKey(fromSjis(prefixes[groupOfRow[x]] + std::string(suffixes[x])));
+  };
+  std::vector<QCollatorSortKey> lo, hi;
+  for (const std::vector<int>& m : members) {
+    lo.push_back(keyOf(m.front()));
+    hi.push_back(keyOf(m.back()));
+  }
+  std::vector<size_t> setOrder(sets);
+  std::iota(setOrder.begin(), setOrder.end(), size_t{0});
+  std::stable_sort(setOrder.begin(), setOrder.end(), [&](size_t a, size_t b) { return lo[a].compare(lo[b]) < 0; });
+
+  std::vector<int> order;
+  order.reserve(groupOfRow.size());
+  for (size_t k = 0; k < sets;) {
+    size_t end = k + 1;
+    size_t last = setOrder[k];  // the set whose last key is the greatest so far
+    for (; end < sets && lo[setOrder[end]].compare(hi[last]) <= 0; ++end)
+      if (hi[last].compare(hi[setOrder[end]]) < 0) last = setOrder[end];
+    if (end == k + 1) {
+      const std::vector<int>& m = members[setOrder[k]];
+      order.insert(order.end(), m.begin(), m.end());
+    } else {
+      std::vector<int> rows;
+      for (size_t s = k; s < end; ++s) {
+        const std::vector<int>& m = members[setOrder[s]];
+        rows.insert(rows.end(), m.begin(), m.end());
+      }
+      std::sort(rows.begin(), rows.end());
+      for (int x : WholeKeyOrder(rows, prefixes, groupOfRow, suffixes)) order.push_back(rows[static_cast<size_t>(x)]);
+    }
+    k = end;
+  }
+  return order;
+}
+
+}  // namespace
+
 void SortDataRowsByKey(StringGrid& grid, int first,
                        const std::function<std::string(const StringGrid&, int row)>& keyOf) {
   if (first < 0 || first >= grid.rowCount()) return;
@@ -238,12 +348,57 @@ void SortDataRowsByKey(StringGrid& grid, int first,
   // Each key collated once and the rows moved, not copied: a long list sorts in about the time
   // it takes to read.
   const std::vector<std::string_view> views(keys.begin(), keys.end());
-  std::vector<int> from;
-  from.reserve(data.size() + empty.size());
-  for (int i : CollatedKeyOrder(views)) from.push_back(data[static_cast<size_t>(i)]);
-  from.insert(from.end(), empty.begin(), empty.end());
-  grid.permuteRows(first, from);
-  for (int r = first + static_cast<int>(data.size()); r < grid.rowCount(); ++r) grid.clearRow(r);
+  PlaceDataRows(grid, first, data, CollatedKeyOrder(views), empty);
+}
+
+void SortDataRowsByKeyParts(StringGrid& grid, int first,
+                            const std::function<std::string_view(const StringGrid&, int row)>& groupOf,
+                            const std::function<std::string(std::string_view group)>& prefixOf,
+                            const std::function<void(const StringGrid&, int row, std::string& key)>& appendSuffix) {
+  if (first < 0 || first >= grid.rowCount()) return;
+  std::vector<int> data, empty;
+  std::deque<std::string> groupTexts;  // a deque: the map's views stay on them as it grows
+  std::unordered_map<std::string_view, uint32_t> groupIds;
+  std::vector<uint32_t> groupOfRow;
+  PackedTexts suffixes;
+  bool digits = true;
+  for (int r = first; r < grid.rowCount(); ++r) {
+    if (KARA_CHK2(grid, r)) {
+      empty.push_back(r);
+      continue;
+    }
+    data.push_back(r);
+    const std::string_view group = groupOf(grid, r);
+    // A list holds a handful of group texts: they are compared before the map is asked.
+    auto id = static_cast<uint32_t>(groupTexts.size());
+    for (uint32_t x = 0; x < groupTexts.size() && x < 8; ++x)
+      if (groupTexts[x] == group) {
+        id = x;
+        break;
+      }
+    if (id == groupTexts.size()) {
+      if (const auto it = groupIds.find(group); it != groupIds.end()) id = it->second;
+      else groupIds.emplace(groupTexts.emplace_back(group), id);
+    }
+    groupOfRow.push_back(id);
+    const size_t from = suffixes.text.size();
+    appendSuffix(grid, r, suffixes.text);
+    digits = digits && DigitsAndSlashes(std::string_view(suffixes.text).substr(from));
+    suffixes.end();
+  }
+  std::vector<std::string> prefixes;
+  for (const std::string& t : groupTexts) prefixes.push_back(prefixOf(t));
+  // An empty key sorts before a key of ignorable characters alone, which its collation key does
+  // not tell: keys that may be empty, and suffixes of other characters, are collated whole.
+  const bool parts =
+      digits && std::none_of(prefixes.begin(), prefixes.end(), [](const std::string& p) { return p.empty(); });
+  if (parts) {
+    PlaceDataRows(grid, first, data, PrefixedKeyOrder(prefixes, groupOfRow, suffixes), empty);
+    return;
+  }
+  std::vector<int> rows(data.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  PlaceDataRows(grid, first, data, WholeKeyOrder(rows, prefixes, groupOfRow, suffixes), empty);
 }
 
 void Sort5(int column, StringGrid& grid) {

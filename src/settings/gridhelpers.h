@@ -67,6 +67,15 @@ std::vector<int> CollatedKeyOrder(std::span<const std::string_view> keys);
 // after them are emptied.
 void SortDataRowsByKey(StringGrid& grid, int first,
                        const std::function<std::string(const StringGrid&, int row)>& keyOf);
+// SortDataRowsByKey for a key made of two parts, prefixOf(groupOf(grid, row)) followed by what
+// appendSuffix appends for the row, where the group texts are few (a classification) and the
+// suffixes digits and "/" (dates, padded numbers): the same order, ties included, each distinct
+// prefix collated once and the rows of one prefix ordered by their suffix bytes. Keys of another
+// shape are sorted as SortDataRowsByKey sorts them.
+void SortDataRowsByKeyParts(StringGrid& grid, int first,
+                            const std::function<std::string_view(const StringGrid&, int row)>& groupOf,
+                            const std::function<std::string(std::string_view group)>& prefixOf,
+                            const std::function<void(const StringGrid&, int row, std::string& key)>& appendSuffix);
 // The order SORT2 gives rows whose key cells hold keys (descending, equal keys in their order, an
 // empty key last): indices into keys.
 std::vector<int> SORT2Order(std::span<const std::string_view> keys);

@@ -203,6 +203,50 @@ TEST_F(PaymentListTest, ClassificationSortPutsShorterTextsFirstAndClosesGaps) {
   EXPECT_TRUE(KARA_CHK2(grid_, 6));
 }
 
+// The sort collates each classification once: the rows must still end as sorting them stably
+// by SortBunriKey with the collator's pairwise compare leaves them, with names that tie, pad to
+// the same key, differ only in width, case or voicing, run past the padding, or collate before
+// or inside it, and with dates of another shape.
+TEST_F(PaymentListTest, ClassificationSortMatchesPairwiseCollationOfItsKey) {
+  const char* const classes[] = {"現　　金", "現金", "0現金", "小切手", "ｹﾞﾝｷﾝ", "ゲンキン", "げんきん",
+                                 "abc", "ABC", "ａｂｃ", "Ａｂｃ", "か", "が", "カ", "", "\x01",
+                                 "□□信用金庫△△支店普通", "○○銀行△△支店普通", "振込み手数料",
+                                 "ああああああああああああああああああああああああああ", "1", "１", "/"};
+  const char* const numbers[] = {"1001", "999", "", "10000000", "1001", "1002"};
+  const struct {
+    const char* name;
+    std::vector<const char*> dates;
+  } cases[] = {{"dates", {"2024/05/01", "2024/05/02", "2024/5/3", "", "2024/05/01"}},
+               {"a date of another shape", {"2024/05/01", "2024-05-02", "", "2024/05/01"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HAKUSI(grid_);
+    grid_.setFixedRows(3);  // a subtotal row, which stays
+    grid_.setCell(kClass, 2, sj("小計"));
+    const int n = static_cast<int>(std::size(classes)) * 3;
+    grid_.setRowCount(3 + n + 2);
+    for (int i = 0; i < n; ++i) {
+      const int r = 3 + i + (i > n / 2 ? 1 : 0);  // an empty row among the payments
+      grid_.setCell(kClass, r, sj(classes[(i * 7) % std::size(classes)]));
+      grid_.setCell(kDate, r, c.dates[static_cast<size_t>(i * 3) % c.dates.size()]);
+      grid_.setCell(kNo, r, numbers[(i * 5) % std::size(numbers)]);
+      grid_.setCell(kNote, r, std::to_string(i));
+    }
+    std::vector<std::pair<std::string, std::string>> rows;  // (key, tag)
+    for (int r = 3; r < grid_.rowCount(); ++r)
+      if (!KARA_CHK2(grid_, r)) rows.emplace_back(SortBunriKey(grid_, r), grid_.cell(kNote, r));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return CollateCompare(a.first, b.first) < 0; });
+    std::vector<std::string> expected;
+    for (const auto& row : rows) expected.push_back(row.second);
+    expected.insert(expected.end(), 2, "");
+
+    SortBUNRI(kClass, grid_);
+    EXPECT_EQ(column(kNote, 3, grid_.rowCount() - 1), expected);
+    EXPECT_EQ(utf8(grid_.cell(kClass, 2)), "小計");
+  }
+}
+
 TEST_F(PaymentListTest, DamagedRecordEndsTheListWithItsCode) {
   add(Payment(1001, 7, EncodeDate(2024, 5, 3), 1000, "小切手"));
   append(kNyuukinDb, std::string("\x01\x02\x03", 3));

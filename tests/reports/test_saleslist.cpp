@@ -727,6 +727,17 @@ TEST_F(SalesListTest, OrderKeysOfLongNumbersSortAsTheirTexts) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"5:W", "12345678:X", "9999999:Y"}));
 }
 
+// Keys of that shape are collated as texts; the staff totals still put the lines by staff
+// member first, each member's in the date order.
+TEST_F(SalesListTest, StaffTotalsOfLongNumbersPutTheLinesByStaffFirst) {
+  AddSlip(12345678, D(2024, 4, 1), 5, {{"X", "", "1", "100"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(9999999, D(2024, 4, 1), 5, {{"Y", "", "1", "100"}}, 0, nullptr, "0", "佐藤");
+  AddSlip(5, D(2024, 3, 31), 5, {{"W", "", "1", "100"}}, 0, nullptr, "0", "鈴木");
+  AddSlip(6, D(2024, 3, 31), 5, {{"V", "", "1", "100"}}, 0, nullptr, "0", "佐藤");
+  Run(D(2024, 3, 1), D(2024, 4, 30), kTantou);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"6:V", "9999999:Y", "5:W", "12345678:X"}));
+}
+
 // The customer order takes the codes as numbers, the lines without a code last.
 TEST_F(SalesListTest, CustomerOrderTakesCodesAsNumbers) {
   AddSlip(1001, D(2024, 4, 1), 10000000, {{"A", "", "1", "100"}});

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,39 @@ TEST(GridSortKeys, Sort5MatchesPairwiseCollationRowsWithoutDataLast) {
   const auto expected = PairwiseOrder(g, true, QString::fromUtf8("輪"), false);
   Sort5(1, g);
   EXPECT_EQ(Column(g, 0), expected);
+}
+
+// Keys made of a prefix (from the key column) and a suffix of digits (the tag's number): the
+// prefixes are collated once each, yet the rows must end as the whole keys collated pairwise
+// leave them, with prefixes that tie, are ignorable or empty, padded or not.
+TEST(GridSortKeys, KeyPartsMatchPairwiseCollationOfTheWholeKeys) {
+  const struct {
+    const char* name;
+    std::function<std::string(std::string_view)> prefixOf;
+  } cases[] = {{"the key itself", [](std::string_view k) { return std::string(k); }},
+               {"the key padded", [](std::string_view k) {
+                  return std::string(k.size() < 4 ? 4 - k.size() : 0, '0').append(k);
+                }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringGrid g = KeyGrid(2);
+    g.setCell(1, 4, "");  // a row of its tags alone is a data row too
+    const auto suffix = [](const StringGrid& grid, int r, std::string& key) {
+      key.append(grid.cell(0, r).substr(1));
+    };
+    StringGrid whole = g;
+    for (int r = 1; r < whole.rowCount(); ++r) {
+      if (KARA_CHK2(whole, r)) continue;
+      std::string key = c.prefixOf(whole.cell(1, r));
+      suffix(whole, r, key);
+      whole.setCell(1, r, key);
+    }
+    const auto expected = PairwiseOrder(whole, true, QString(), false);
+    SortDataRowsByKeyParts(
+        g, 1, [](const StringGrid& grid, int r) -> std::string_view { return grid.cell(1, r); }, c.prefixOf, suffix);
+    EXPECT_EQ(Column(g, 0), expected);
+    EXPECT_EQ(Column(g, 2), expected);  // whole rows moved
+  }
 }
 
 // Keys of digits and "/" alone (dates, padded numbers) are ordered by their bytes without the
