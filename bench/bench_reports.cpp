@@ -256,6 +256,14 @@ void BM_PaymentTotalsSixClasses(benchmark::State& state) {
   state.counters["rows"] = p.w.SG1.rowCount();
 }
 
+// 4 読込み of the payment window over the six-class database: the list alone.
+void BM_PaymentListSixClasses(benchmark::State& state) {
+  const InFolder in(SixClassFolder());
+  PaymentWindow p;
+  MeasureClick(state, {}, p.w.SG1View, Counted("list", [&] { p.w.ReadList(); }));
+  state.counters["rows"] = p.w.SG1.rowCount();
+}
+
 // 入金分類別ソート over the list that 集計 made there: the sort the window runs once its question
 // is answered. The list is made again after each run, outside the measurement.
 void BM_PaymentClassSort(benchmark::State& state) {
@@ -335,6 +343,7 @@ VM_BENCH(BM_ListsPaymentList);
 VM_BENCH(BM_PaymentList);
 VM_BENCH(BM_PaymentTotals);
 VM_BENCH(BM_PaymentTotalsSixClasses);
+VM_BENCH(BM_PaymentListSixClasses);
 VM_BENCH(BM_PaymentClassSort);
 VM_BENCH(BM_LedgerBusiest);
 VM_BENCH(BM_LedgerAgain);
