@@ -1334,17 +1334,25 @@ struct SlipAndUndecidedPayment {
   }
 };
 
+// Leaves that folder as the cut-off session left it: its copies and the files after them.
+class UndecidedPaymentTest : public RecoveryTest {
+ protected:
+  void leaveSession(const SlipAndUndecidedPayment& folder) {
+    putCopies({{kMainIdx, folder.before.idx},
+               {kSeikyuu1Db, folder.before.s1},
+               {kSeikyuu2Db, folder.before.s2},
+               {kNyuukinDb, TwoOfOne::before}});
+    put(folder.slips);
+    putFile(kNyuukinDb, folder.payments);
+  }
+};
+
 // The number the start cannot settle, beside a trace it can: the slip's overwrite is completed
 // (the files as found kept first) and payment 1 named, its records as found, the session's copies
 // kept under their dated names. The box names the set it kept as the first thing in 「」.
-TEST_F(RecoveryTest, APaymentNumberItCannotSettleIsToldWithWhatItRepaired) {
+TEST_F(UndecidedPaymentTest, APaymentNumberItCannotSettleIsToldWithWhatItRepaired) {
   const SlipAndUndecidedPayment folder;
-  putCopies({{kMainIdx, folder.before.idx},
-             {kSeikyuu1Db, folder.before.s1},
-             {kSeikyuu2Db, folder.before.s2},
-             {kNyuukinDb, TwoOfOne::before}});
-  put(folder.slips);
-  putFile(kNyuukinDb, folder.payments);
+  leaveSession(folder);
 
   ASSERT_EQ(repair(), RecoveryResult::Repaired);
   const std::string text = utf8(message_);
@@ -1398,17 +1406,12 @@ TEST_F(EarlierCopies, APaymentNumberItCannotSettleIsTold) {
 // was left as found: the next start tells all again, no more and no less. A torn payment after
 // the new version, which the first start cut, still shows that the correction went through: the
 // next start judges by the file as the first found it, not as it cut it.
-class UndecidedPaymentRepairCutOff : public RecoveryTest, public ::testing::WithParamInterface<bool> {};
+class UndecidedPaymentRepairCutOff : public UndecidedPaymentTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(UndecidedPaymentRepairCutOff, IsToldAgainAsTheFirstToldIt) {
   const SlipAndUndecidedPayment folder;
   if (GetParam()) {
-    putCopies({{kMainIdx, folder.before.idx},
-               {kSeikyuu1Db, folder.before.s1},
-               {kSeikyuu2Db, folder.before.s2},
-               {kNyuukinDb, TwoOfOne::before}});
-    put(folder.slips);
-    putFile(kNyuukinDb, folder.payments);
+    leaveSession(folder);
   } else {
     putCopies({{kNyuukinDb, TwoOfOne::before}});
     putFile(kNyuukinDb, folder.payments + Half(TwoOfOne::next));
