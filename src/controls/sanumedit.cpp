@@ -254,6 +254,11 @@ void TSaNumEdit::SelectAll() {
   rebuild();
 }
 
+void TSaNumEdit::TakeFocusAnew() {
+  setFocus();
+  if (autoSelect_) SelectAll();
+}
+
 void TSaNumEdit::ClearSelection() {
   if (selLength_ == 0) return;
   selLength_ = 0;

@@ -106,6 +106,10 @@ class TSaNumEdit : public QLineEdit {
   // All-or-nothing selection.
   bool hasSelection() const { return selLength_ > 0; }
   void SelectAll();
+  // Takes the focus as an editor laid anew over a cell: with AutoSelect the whole value is
+  // selected also where the field held the focus already (and so gets no focus event), so the
+  // digits typed next replace the figure shown whatever the field held before.
+  void TakeFocusAnew();
   void ClearSelection();
 
   // The editing operations behind the keys and the context menu.

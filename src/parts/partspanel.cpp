@@ -746,7 +746,7 @@ void PartsCatalogue::INP_NUMERIC2() {
   NumEdit2->setGeometry(1, 1, cell.width() - 2, cell.height() - 2);
   NumP2->show();
   NumP2->raise();
-  NumEdit2->setFocus();
+  NumEdit2->TakeFocusAnew();
 }
 
 void PartsCatalogue::MoveTo(int col, int row) {

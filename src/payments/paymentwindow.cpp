@@ -458,7 +458,11 @@ void TNYUKIN::INP_NUMERIC() {
   NumEdit1->setText(std::string_view(SG1.cell(c, r)));
   StackOverView(NumP, SG1View);
   NumP->show();
-  NumEdit1->setFocus();
+  // Following its cell as the list scrolls, the editor keeps what the user is typing.
+  if (followingCell_)
+    NumEdit1->setFocus();
+  else
+    NumEdit1->TakeFocusAnew();
 }
 
 void TNYUKIN::INP_BUNRUI() {

@@ -491,7 +491,7 @@ void TVELMORAN::INP_NUMERIC(int, int) {
   NumEdit1->setText(std::string_view(SG1.cell(col, row)));
   StackOverView(NumP, SG1View);
   NumP->show();
-  NumEdit1->setFocus();
+  NumEdit1->TakeFocusAnew();
 }
 
 void TVELMORAN::ReLayEditor() {

@@ -799,6 +799,7 @@ TEST_F(PaymentGridTest, DeleteKeysEmptyDateAndAmountCells) {
 
   w.SG1.setCell(kAmount, 4, "123");
   w.MoveTo(kAmount, 4);
+  QTest::keyClick(w.NumEdit1, Qt::Key_End);  // the figure, selected as the editor opened, no longer is
   QTest::keyClick(w.NumEdit1, Qt::Key_Backspace);
   EXPECT_EQ(w.SG1.cell(kAmount, 4), "12");
   QTest::keyClick(w.NumEdit1, Qt::Key_Delete);

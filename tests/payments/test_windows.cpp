@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 
 #include "controls/sanumedit.h"
@@ -168,6 +169,138 @@ TEST_F(PaymentWindowsTest, TwoPaymentsOfOneNumberAreListedDeletedAndCorrectedRow
   w.close();
 }
 
+// Digits typed into an amount replace the figure its editor shows, whatever the user did before
+// and whichever way the editor came to the cell: the editor opens with the whole figure selected.
+// Each case leaves the editor on the amount of payment 1003 (or the row in its place) as the user
+// meets it: a delete (F9), a figure typed and left, a row inserted (F8), a correction registered
+// (12 登録), a registration refused for its missing amount, the list read again (4 読込み), the
+// list sorted after its question. Then the user reaches the amount of the row above (a click, Up,
+// the wheel) or stays on the cell the command reopened, types 5500 and registers it.
+struct AmountEntryCase {
+  const char* name;
+  std::function<void(TNYUKIN&, const std::function<void(int, int)>&)> before;
+  bool reopened;  // the command laid the editor anew on its cell: typing there replaces too
+};
+
+enum class Way { Click, Up, Wheel, Stay };
+const char* const kWayNames[] = {"Click", "Up", "Wheel", "Stay"};
+
+void PrintTo(const AmountEntryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Way w, std::ostream* os) { *os << kWayNames[static_cast<int>(w)]; }
+
+class AmountEntry : public PaymentWindowsTest,
+                    public ::testing::WithParamInterface<std::tuple<AmountEntryCase, Way>> {};
+
+int RowOfNumber(const TNYUKIN& w, const char* number) {
+  for (int r = w.SG1.fixedRows(); r < w.SG1.rowCount(); ++r)
+    if (w.SG1.cell(payments::kNo, r) == number) return r;
+  return -1;
+}
+
+TEST_P(AmountEntry, DigitsReplaceTheFigureShown) {
+  const auto& [c, way] = GetParam();
+  putFile(kNyuukinDb, Encode(Payment(1001, 5, EncodeDate(2024, 5, 8), 10000, "現　　金")) +
+                          Encode(Payment(1002, 5, EncodeDate(2024, 5, 9), 5000, "現　　金")) +
+                          Encode(Payment(1003, 5, EncodeDate(2024, 5, 10), 3000, "現　　金")));
+  TNYUKIN w(host());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.DTP1->setDate(QDate(2024, 5, 1));
+  w.DTP2->setDate(QDate(2024, 5, 31));
+  QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+  QWidget* cells = w.SG1View->viewport();
+  auto clickCell = [&](int col, int row) {
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(col, row).center()));
+  };
+  clickCell(payments::kAmount, RowOfNumber(w, "1003"));
+  ASSERT_EQ(QApplication::focusWidget(), w.NumEdit1);
+  c.before(w, clickCell);
+  ASSERT_EQ(w.SG1.col(), payments::kAmount);
+  ASSERT_FALSE(w.NumP->isHidden());
+  const int row = way == Way::Stay ? w.SG1.row() : w.SG1.row() - 1;
+  switch (way) {
+    case Way::Click: clickCell(payments::kAmount, row); break;
+    case Way::Up: QTest::keyClick(w.NumEdit1, Qt::Key_Up); break;
+    case Way::Wheel: {
+      QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w.NumEdit1, &e);
+      break;
+    }
+    case Way::Stay: break;
+  }
+  ASSERT_EQ(w.SG1.row(), row);
+  ASSERT_EQ(w.SG1.col(), payments::kAmount);
+  ASSERT_EQ(QApplication::focusWidget(), w.NumEdit1);
+  const std::string number = w.SG1.cell(payments::kNo, row);
+  ASSERT_FALSE(number.empty());
+  QTest::keyClicks(w.NumEdit1, "5500");
+  EXPECT_EQ(w.SG1.cell(payments::kAmount, row), "5500");
+  EXPECT_EQ(w.NumEdit1->displayText(), "5,500");
+  QTest::keyClick(w.NumEdit1, Qt::Key_Return);
+  boxes_.clear();
+  QTest::mouseClick(w.StaticTexts[11], Qt::LeftButton);  // 12 登録, every question answered Yes
+  EXPECT_EQ(boxes_.texts().back(), "登録しました。\r\n\r\n");
+  const NewkinRec stored = payments().back();
+  EXPECT_EQ(std::to_string(stored.PaymentNo), number);
+  EXPECT_EQ(stored.PaymentAmount, Currency::fromYen(5500));
+}
+
+const AmountEntryCase kAmountEntries[] = {
+    {"FreshList", [](TNYUKIN&, auto&) {}, false},
+    {"AfterDelete",
+     [](TNYUKIN& w, auto&) {
+       QTest::keyClick(w.NumEdit1, Qt::Key_Escape);
+       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);  // both questions answered Yes
+     },
+     false},
+    {"AfterDigitsTypedAndLeft", [](TNYUKIN& w, auto&) { QTest::keyClicks(w.NumEdit1, "77"); }, false},
+    {"AfterRowInserted", [](TNYUKIN&, auto&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8); }, false},
+    {"AfterCorrectionRegistered",
+     [](TNYUKIN& w, auto&) {
+       QTest::keyClicks(w.NumEdit1, "3300");
+       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+     },
+     true},
+    {"AfterRegistrationRefused",
+     [](TNYUKIN& w, auto&) {
+       QTest::keyClick(w.NumEdit1, Qt::Key_Delete);
+       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);  // 入金額がありません。
+     },
+     true},
+    {"AfterListReadAgain",
+     [](TNYUKIN& w, auto& clickCell) {
+       // Without the subtotal row the list moves up a row: the editor stays over a payment.
+       clickCell(payments::kAmount, RowOfNumber(w, "1002"));
+       QTest::keyClicks(w.NumEdit1, "7");
+       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+     },
+     true},
+    {"AfterSortQuestion",
+     [](TNYUKIN& w, auto&) {
+       QTest::keyClicks(w.NumEdit1, "7");
+       for (QAction* a : w.PopupMenu1->actions())
+         if (a->text() == QString::fromUtf8("入金分類別ソート")) a->trigger();  // its question answered Yes
+     },
+     true},
+};
+
+// Staying on a figure typed, the user types on: only a command that laid the editor anew stays.
+std::vector<std::tuple<AmountEntryCase, Way>> AmountEntries() {
+  std::vector<std::tuple<AmountEntryCase, Way>> out;
+  for (const AmountEntryCase& c : kAmountEntries)
+    for (Way w : {Way::Click, Way::Up, Way::Wheel, Way::Stay})
+      if (w != Way::Stay || c.reopened) out.emplace_back(c, w);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaymentWindow, AmountEntry, ::testing::ValuesIn(AmountEntries()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + kWayNames[static_cast<int>(std::get<1>(info.param))];
+    });
+
 // The period of the list takes a date typed the ways people type one, or keeps the one it held.
 TEST_F(PaymentWindowsTest, PeriodPickersTakeTypedDates) {
   TNYUKIN w(host());
@@ -285,10 +418,13 @@ TEST_F(PaymentWindowsTest, EditorFollowsItsCellOrHides) {
     return w.NumP->pos() == w.SG1View->mapTo(&w, cell.topLeft()) + QPoint(1, 1);
   };
   EXPECT_TRUE(onCell());
+  QTest::keyClicks(w.NumEdit1, "12");
   w.SG1View->verticalScrollBar()->setValue(2);
   QCoreApplication::processEvents();
   EXPECT_FALSE(w.NumP->isHidden());
   EXPECT_TRUE(onCell());
+  QTest::keyClicks(w.NumEdit1, "3");  // what is being typed goes on
+  EXPECT_EQ(w.SG1.cell(payments::kAmount, 8), "123");
   w.SG1View->verticalScrollBar()->setValue(20);
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.NumP->isHidden());

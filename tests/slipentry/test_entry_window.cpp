@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "controls/alignededits.h"
@@ -162,6 +164,59 @@ INSTANTIATE_TEST_SUITE_P(
       const NumberPaste& c = info.param;
       return std::string(c.col == kPrice ? "Price" : "Qty") + Name(c.way) + std::to_string(std::strlen(c.pasted));
     });
+
+// Digits typed into a number cell replace the figure its editor shows, however the editor came
+// to the cell: typed into the quantity of line 1, the user goes on to line 2's (a key, the wheel,
+// a click) or deletes line 1 from the editor's menu so that line 2 comes under the editor, then
+// types 7: the quantity is 7, never 7 put after the 4 shown.
+struct QuantityReached {
+  const char* name;
+  std::function<void(TVELMORAN&)> reach;
+};
+
+void PrintTo(const QuantityReached& c, std::ostream* os) { *os << c.name; }
+
+class NumberEditorOpensSelected : public EntryWindowTest, public ::testing::WithParamInterface<QuantityReached> {};
+
+TEST_P(NumberEditorOpensSelected, DigitsReplaceTheFigureShown) {
+  w_->SG1.setCell(kItem, 2, sj("ナット"));
+  w_->SG1.setCell(kQty, 2, "4");
+  w_->SG1.setCell(kPrice, 2, "100");
+  w_->SG1View->refresh();
+  OpenCell(kQty);
+  QTest::keyClicks(w_->NumEdit1, "5");
+  ASSERT_EQ(w_->SG1.cell(kQty, 1), "5");
+  GetParam().reach(*w_);
+  const int row = w_->SG1.row();
+  ASSERT_EQ(w_->SG1.col(), kQty);
+  ASSERT_EQ(w_->SG1.cell(kItem, row), sj("ナット"));
+  ASSERT_EQ(QApplication::focusWidget(), w_->NumEdit1);
+  QTest::keyClicks(w_->NumEdit1, "7");
+  EXPECT_EQ(w_->SG1.cell(kQty, row), "7");
+  EXPECT_EQ(w_->SG1.cell(9, row), "700");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NumberEditorOpensSelected,
+    ::testing::Values(
+        QuantityReached{"Down", [](TVELMORAN& w) { QTest::keyClick(w.NumEdit1, Qt::Key_Down); }},
+        QuantityReached{"Wheel",
+                        [](TVELMORAN& w) {
+                          QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                           Qt::NoModifier, Qt::NoScrollPhase, false);
+                          QApplication::sendEvent(w.NumEdit1, &down);
+                        }},
+        QuantityReached{"Click",
+                        [](TVELMORAN& w) {
+                          QWidget* vp = w.SG1View->viewport();
+                          Click(vp, vp->mapFrom(w.SG1View, w.SG1View->cellRect(kQty, 2).center()));
+                        }},
+        QuantityReached{"LineDeletedFromTheEditorMenu",
+                        [](TVELMORAN& w) {
+                          for (QAction* a : w.PopupMenu5->actions())
+                            if (a->objectName() == "N14") a->trigger();
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- texts
 

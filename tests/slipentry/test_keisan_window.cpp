@@ -350,6 +350,7 @@ TEST_F(SlipWindowTest, DigitOverflowIsToldOnceAndKeepsWhatWasTyped) {
   EXPECT_EQ(dialogs_.beeps, 1);
   // Other changes recalculate without telling it again, and never empty the cell elsewhere.
   Focus(7, 2);
+  QTest::keyClick(w_->NumEdit1, Qt::Key_End);  // typed on after the figure, not over it
   QTest::keyClicks(w_->NumEdit1, "5");
   EXPECT_EQ(w_->SG1.cell(9, 2), "315");
   w_->HIKAZEI->click();

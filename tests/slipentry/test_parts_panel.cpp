@@ -371,6 +371,22 @@ TEST_F(PartsPanelTest, AListReadWithMoreThan301PartsIsShownWholeAndKept) {
   EXPECT_EQ(Get("BUHIN1_1.LST"), text);
 }
 
+// A price typed into one row and the next row's reached with Down or Up: the digits typed there
+// replace its figure, as where the editor opened on it first.
+TEST_F(PartsPanelTest, DigitsReplaceTheFigureOfTheRowReachedByKey) {
+  Open(6);
+  EditAt(3, kPartUnitPrice);
+  ASSERT_TRUE(panel->NumP2->isVisible());
+  QTest::keyClicks(panel->NumEdit2, "1000");
+  ASSERT_EQ(SG2.cell(kPartUnitPrice, 3), "1000");
+  for (const auto& [key, row] : {std::pair{Qt::Key_Down, 4}, std::pair{Qt::Key_Up, 3}}) {
+    QTest::keyClick(panel->NumEdit2, key);
+    ASSERT_EQ(SG2.row(), row);
+    QTest::keyClicks(panel->NumEdit2, "7");
+    EXPECT_EQ(SG2.cell(kPartUnitPrice, row), "7");
+  }
+}
+
 TEST_F(PartsPanelTest, EditModeEditorsWriteThroughAndComputeTheRate) {
   Make();
   panel->SpeedButton23Click();
