@@ -208,6 +208,8 @@ QWidget* TSetHanyou::buildCategoryTab() {
   BUMON_MEMO->setObjectName("BUMON_MEMO");
   BUMON_MEMO->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   BUMON_MEMO->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // One name a line: Tab moves on as everywhere in the dialog instead of typing into a name.
+  BUMON_MEMO->setTabChangesFocus(true);
   BUMON_MEMO->hide();
   g->addWidget(BUMON_MEMO, 6, 0, 1, 2);
   auto* notes = new QLabel(Q("大分類名ボタンをクリックして20個の大分類名を入力してください。\n"

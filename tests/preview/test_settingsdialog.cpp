@@ -523,5 +523,28 @@ TEST_F(SetHanyouTest, CategoryBoxTakesTypingBackAndRedoesIt) {
   dlg.hide();
 }
 
+// One name a line: Tab and Shift+Tab in the category box move the focus as everywhere else in the
+// dialog, and no tab gets into a name or its list file.
+TEST_F(SetHanyouTest, TabInTheCategoryBoxMovesTheFocus) {
+  Put("BUMON0.LST", sj("木材") + "\r\n");
+  TSetHanyou dlg(host_);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  dlg.FormActivate();
+  dlg.PageControl1->setCurrentIndex(2);
+  ASSERT_FALSE(dlg.BUMON_MEMO->isHidden());
+  for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    dlg.BUMON_MEMO->setFocus();
+    dlg.BUMON_MEMO->moveCursor(QTextCursor::End);
+    QTest::keyClick(dlg.BUMON_MEMO, Qt::Key_Tab, m);
+    EXPECT_NE(QApplication::focusWidget(), dlg.BUMON_MEMO) << int(m);
+  }
+  EXPECT_EQ(dlg.BUMON_MEMO->toPlainText(), QString::fromUtf8("木材"));
+  dlg.BUMONClick(12);
+  EXPECT_EQ(Get("BUMON0.LST"), sj("木材") + "\r\n");
+  dlg.hide();
+}
+
 }  // namespace
 }  // namespace vm
