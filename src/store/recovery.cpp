@@ -16,8 +16,10 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/datetime.h"
 #include "platform/fileopen.h"
 #include "platform/filestream.h"
+#include "platform/numfmt.h"
 #include "platform/paths.h"
 #include "platform/sjis.h"
 #include "store/datastore.h"
@@ -677,9 +679,17 @@ void PlanCustomers(RepairFile& idx, RepairFile& db, const std::vector<CustomerIn
 // deletion followed by a correction cut off before its flag, the bytes are the same.
 struct DoubtfulCorrection {
   int32_t number = 0;
-  int live = 0;       // records of the number live now
   int64_t end = 0;    // where its new version ends
   int64_t found = 0;  // the length of nyuukin.db as the start found it
+  // The records of the number live now, in file order: the last is the one the cut-off session
+  // wrote, the newer version under either reading, which the user tells from the others by
+  // these figures. `read` is false for a record that could not be decoded.
+  struct Live {
+    bool read = false;
+    DateTime date = 0;
+    Currency amount;
+  };
+  std::vector<Live> live;
 };
 
 // Bytes written past the new version, beyond what the copy held, prove that its correction went
@@ -741,7 +751,6 @@ std::optional<DoubtfulCorrection> PlanPayments(RepairFile& db) {
   if (superseded.empty()) return {};
   struct Tally {
     int liveInCopy = 0, appended = 0, flagged = 0;  // flagged: by the session
-    int live = 0;
     int64_t lastLiveAppended = -1;
   };
   std::map<int32_t, Tally> tally;
@@ -751,7 +760,6 @@ std::optional<DoubtfulCorrection> PlanPayments(RepairFile& db) {
     if (it == tally.end()) continue;
     Tally& t = it->second;
     const bool bySession = m.deleted && db.changedSince(m.at);
-    if (!m.deleted) ++t.live;
     if (db.appended(m.at)) {
       ++t.appended;
       if (m.deleted) ++t.flagged; else t.lastLiveAppended = m.at;
@@ -770,7 +778,17 @@ std::optional<DoubtfulCorrection> PlanPayments(RepairFile& db) {
     if (t.flagged < t.appended) {
       if (t.lastLiveAppended >= 0) db.flags.push_back({t.lastLiveAppended, n, Outcome::TakenBack});
     } else if (last.key == n && !last.deleted && db.appended(last.at)) {
-      doubtful = DoubtfulCorrection{n, t.live, wholeEnd, size};
+      doubtful = DoubtfulCorrection{n, wholeEnd, size, {}};
+      for (const Mark& m : records) {
+        if (m.key != n || m.deleted) continue;
+        SpanReader r(std::string_view(bytes).substr(static_cast<size_t>(m.at)));
+        NewkinRec p;
+        DoubtfulCorrection::Live& v = doubtful->live.emplace_back();
+        if ((v.read = Decode(r, p))) {
+          v.date = p.PaymentDate;
+          v.amount = p.PaymentAmount;
+        }
+      }
     }
   }
   std::sort(db.flags.begin(), db.flags.end(), [](const Flag& a, const Flag& b) { return a.at < b.at; });
@@ -826,12 +844,23 @@ struct ChangedNumbers {
 };
 
 // What the user is told of a payment number left as found (DoubtfulCorrection): each of its live
-// records stays a payment of its own.
+// records stays a payment of its own, named by its date and amount, and the one the cut-off
+// session wrote is marked as the newer: the one the user may have meant to replace is among the
+// others.
 std::string DoubtfulText(const DoubtfulCorrection& d) {
   const std::string n = std::to_string(d.number);
-  return sj("入金№[ ") + n + sj(" ]の修正が完了したか中断されたかを判断できないため、修復していません。") + "\r\n" +
-         sj("入金№[ ") + n + sj(" ]の入金が ") + std::to_string(d.live) +
-         sj(" 件あり、それぞれ別の入金として合計されます。");
+  std::string text = sj("入金№[ ") + n + sj(" ]の修正が完了したか中断されたかを判断できないため、修復していません。") +
+                     "\r\n" + sj("入金№[ ") + n + sj(" ]の入金が ") + std::to_string(d.live.size()) +
+                     sj(" 件あり、それぞれ別の入金として合計されます。");
+  for (size_t i = 0; i < d.live.size(); ++i) {
+    const DoubtfulCorrection::Live& v = d.live[i];
+    text += "\r\n" + sj("　");
+    text += v.read ? sj("入金日 ") + FormatDateTime("yyyy/MM/dd", v.date) + sj("　金額 ") +
+                         FormatFloat("###,##0.####", v.amount) + sj("円")
+                   : sj("（読めない記録）");
+    if (i + 1 == d.live.size()) text += sj("　← 中断された更新が書き込んだ新しい入金");
+  }
+  return text;
 }
 
 // The last paragraph of a box that tells such a number: where the user looks at its payments.

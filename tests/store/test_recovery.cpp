@@ -1206,12 +1206,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Payments 1 (twice: 10,000 and 7,000, left so by an earlier version) and 2 before the session,
 // and what it may have written over them.
 struct TwoOfOne {
-  static inline const std::string p = Record<NewkinRec>(1, "ten thousand"), x = Record<NewkinRec>(2, "beside"),
-                                  q = Record<NewkinRec>(1, "seven thousand");
+  static std::string Payment(int32_t no, int day, int64_t yen) {
+    NewkinRec r;
+    r.PaymentNo = no;
+    r.PaymentDate = EncodeDate(2024, 5, day);
+    r.PaymentAmount = Currency::fromYen(yen);
+    return Encode(r);
+  }
+  static inline const std::string p = Payment(1, 9, 10000), x = Payment(2, 9, 500), q = Payment(1, 10, 7000);
   static inline const std::string before = p + x + q;
   static inline const size_t xAt = p.size(), qAt = p.size() + x.size(), end = before.size();
-  static inline const std::string r = Record<NewkinRec>(1, "eight thousand"), x2 = Record<NewkinRec>(2, "corrected"),
-                                  next = Record<NewkinRec>(3, "next");
+  static inline const std::string r = Payment(1, 10, 8000), x2 = Payment(2, 9, 600), next = Payment(3, 11, 100);
+  // How the start names payments 1 it leaves as found, the one the session wrote last.
+  static inline const char *pThenR = "　入金日 2024/05/09　金額 10,000円\r\n"
+                                     "　入金日 2024/05/10　金額 8,000円　← 中断された更新が書き込んだ新しい入金",
+                           *qThenR = "　入金日 2024/05/10　金額 7,000円\r\n"
+                                     "　入金日 2024/05/10　金額 8,000円　← 中断された更新が書き込んだ新しい入金";
   static std::string flagged(std::string b, size_t at) {
     b[at + kDeletedOffset] = 1;
     return b;
@@ -1223,8 +1233,8 @@ struct RepeatedNumberCase {
   std::string now;    // nyuukin.db as the cut-off session left it
   std::string after;  // what the start leaves
   RecoveryResult::Kind kind;
-  const char* told;  // "" for no box
-  bool undecided;    // payment 1 named as one the start could not settle
+  const char* told;     // "" for no box
+  const char* settled;  // "": the start settled payment 1; else how it names the payments it left
 };
 
 void PrintTo(const RepeatedNumberCase& c, std::ostream* os) { *os << c.name; }
@@ -1251,13 +1261,15 @@ TEST_P(RepeatedPaymentNumber, IsSettledOnlyWhereTheBytesTellHow) {
   } else {
     EXPECT_TRUE(text.empty()) << text;
   }
+  const bool undecided = c.settled[0] != 0;
   EXPECT_EQ(text.find("入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"
-                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n\r\n") != std::string::npos,
-            c.undecided)
+                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n" +
+                      std::string(c.settled) + "\r\n\r\n") != std::string::npos,
+            undecided)
       << text;
   const std::string check = "\r\n\r\n「入金」画面の「集計」で入金№[ 1 ]の入金を一覧し、確認してください。";
   EXPECT_EQ(text.size() > check.size() && text.compare(text.size() - check.size(), check.size(), check) == 0,
-            c.undecided)
+            undecided)
       << text;
   if (c.kind == RecoveryResult::Unrepaired) {
     // The session's copies, under the dated names the box gives.
@@ -1278,13 +1290,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepeatedNumberCase{"OneCorrected", TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
                            TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
-                           RecoveryResult::Unrepaired, "完了していない可能性があります。", true},
+                           RecoveryResult::Unrepaired, "完了していない可能性があります。", TwoOfOne::pThenR},
         // The fault as the user met it: the first deleted (F9), the second corrected, cut off.
         RepeatedNumberCase{"OneDeletedTheOtherCorrected", TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r,
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r, RecoveryResult::Unrepaired,
-                           "完了していない可能性があります。", true},
+                           "完了していない可能性があります。", TwoOfOne::qThenR},
         RepeatedNumberCase{"OneDeleted", TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt),
-                           TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt), RecoveryResult::Nothing, "", false},
+                           TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt), RecoveryResult::Nothing, "", ""},
         RepeatedNumberCase{"OneCorrectedTwice",
                            TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
                                              TwoOfOne::end) +
@@ -1292,34 +1304,34 @@ INSTANTIATE_TEST_SUITE_P(
                            TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r,
                                              TwoOfOne::end) +
                                TwoOfOne::r,
-                           RecoveryResult::Unrepaired, "完了していない可能性があります。", true},
+                           RecoveryResult::Unrepaired, "完了していない可能性があります。", TwoOfOne::pThenR},
         RepeatedNumberCase{"ACorrectionCutOff", TwoOfOne::before + TwoOfOne::r,
                            TwoOfOne::flagged(TwoOfOne::before + TwoOfOne::r, TwoOfOne::end), RecoveryResult::Repaired,
-                           "取り消した更新: 入金 1", false},
+                           "取り消した更新: 入金 1", ""},
         RepeatedNumberCase{"ACorrectionCutOffAfterOneCompleted",
                            TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r + TwoOfOne::r,
                            TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, TwoOfOne::qAt) + TwoOfOne::r +
                                                  TwoOfOne::r,
                                              TwoOfOne::end + TwoOfOne::r.size()),
-                           RecoveryResult::Repaired, "取り消した更新: 入金 1", false},
+                           RecoveryResult::Repaired, "取り消した更新: 入金 1", ""},
         RepeatedNumberCase{"ANumberHeldOnceItsCorrectionCutOff", TwoOfOne::before + TwoOfOne::x2,
                            TwoOfOne::flagged(TwoOfOne::before + TwoOfOne::x2, TwoOfOne::xAt), RecoveryResult::Repaired,
-                           "完了した更新: 入金 2", false},
+                           "完了した更新: 入金 2", ""},
         // A payment written after the new version: the correction went through before it.
         RepeatedNumberCase{"OneCorrectedAPaymentAfter",
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + TwoOfOne::next,
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + TwoOfOne::next,
-                           RecoveryResult::Nothing, "", false},
+                           RecoveryResult::Nothing, "", ""},
         RepeatedNumberCase{"OneCorrectedAPaymentAfterCutOff",
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r + Half(TwoOfOne::next),
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::r, RecoveryResult::Repaired,
-                           "取り消した更新: 入金 3\r\n", false},
+                           "取り消した更新: 入金 3\r\n", ""},
         // Told with what the start settled in the same file.
         RepeatedNumberCase{"AlsoANumberHeldOnceCorrected",
                            TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::x2 + TwoOfOne::r,
                            TwoOfOne::flagged(TwoOfOne::flagged(TwoOfOne::before, 0) + TwoOfOne::x2 + TwoOfOne::r,
                                              TwoOfOne::xAt),
-                           RecoveryResult::Repaired, "完了した更新: 入金 2\r\n\r\n入金№[ 1 ]", true}),
+                           RecoveryResult::Repaired, "完了した更新: 入金 2\r\n\r\n入金№[ 1 ]", TwoOfOne::qThenR}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The folder of the fault beside an overwrite of slip 1001 cut off before it flagged the earlier
@@ -1358,7 +1370,8 @@ TEST_F(UndecidedPaymentTest, APaymentNumberItCannotSettleIsToldWithWhatItRepaire
   const std::string text = utf8(message_);
   EXPECT_NE(text.find("修復しました。\r\n完了した更新: 伝票 1001\r\n\r\n"
                       "入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"
-                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n\r\n修復前のファイルは「"),
+                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n" +
+                          std::string(TwoOfOne::qThenR) + "\r\n\r\n修復前のファイルは「"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\r\n\r\n「入金」画面の「集計」で入金№[ 1 ]の入金を一覧し、確認してください。"), std::string::npos)
@@ -1393,7 +1406,9 @@ TEST_F(EarlierCopies, APaymentNumberItCannotSettleIsTold) {
   EXPECT_EQ(repair(), RecoveryResult::Unrepaired);
   const std::string text = utf8(message_);
   EXPECT_NE(text.find("前回の更新前のファイルの一部がないため、修復していません。\r\n\r\n"
-                      "入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"),
+                      "入金№[ 1 ]の修正が完了したか中断されたかを判断できないため、修復していません。\r\n"
+                      "入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n" +
+                      std::string(TwoOfOne::qThenR) + "\r\n\r\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(fileBytes(kNyuukinDb), payments);
