@@ -51,6 +51,19 @@ class PaymentWindowsTest : public PaymentsTest {
     w.DTP2->setDate(QDate(2024, 5, 31));
     w.SpeedButton16Click();
   }
+  // The window shown and active, and May 2024 listed by a click on 集計, as the user does it.
+  static void ShowAndClickListMay(TNYUKIN& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.DTP1->setDate(QDate(2024, 5, 1));
+    w.DTP2->setDate(QDate(2024, 5, 31));
+    QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+  }
+  static void ClickCell(TNYUKIN& w, int col, int row) {
+    QWidget* cells = w.SG1View->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(col, row).center()));
+  }
   StringGrid customers_{10, 5};  // fewer than 29 rows
   uint8_t skip_ = 0;
 };
@@ -117,12 +130,7 @@ TEST_F(PaymentWindowsTest, TwoPaymentsOfOneNumberAreListedDeletedAndCorrectedRow
   };
 
   TNYUKIN w(host());
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.DTP1->setDate(QDate(2024, 5, 1));
-  w.DTP2->setDate(QDate(2024, 5, 31));
-  QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
+  ShowAndClickListMay(w);
   EXPECT_EQ(boxes_.texts(), std::vector<std::string>{
                                 "同じ入金№の入金が複数あります。Error(w823)\r\n\r\n入金№[ 1001 ] … 2件\r\n\r\n"
                                 "それぞれ別の入金として一覧し、合計しています。"});
@@ -133,9 +141,8 @@ TEST_F(PaymentWindowsTest, TwoPaymentsOfOneNumberAreListedDeletedAndCorrectedRow
     ADD_FAILURE() << "no row of " << amount;
     return w.SG1.fixedRows();
   };
-  QWidget* cells = w.SG1View->viewport();
   auto clickCell = [&](int col, int row) {
-    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(col, row).center()));
+    ClickCell(w, col, row);
     ASSERT_EQ(w.SG1.row(), row);
   };
 
@@ -203,16 +210,8 @@ TEST_P(AmountEntry, DigitsReplaceTheFigureShown) {
                           Encode(Payment(1002, 5, EncodeDate(2024, 5, 9), 5000, "現　　金")) +
                           Encode(Payment(1003, 5, EncodeDate(2024, 5, 10), 3000, "現　　金")));
   TNYUKIN w(host());
-  w.show();
-  QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.DTP1->setDate(QDate(2024, 5, 1));
-  w.DTP2->setDate(QDate(2024, 5, 31));
-  QTest::mouseClick(w.SpeedButton16, Qt::LeftButton);
-  QWidget* cells = w.SG1View->viewport();
-  auto clickCell = [&](int col, int row) {
-    QTest::mouseClick(cells, Qt::LeftButton, {}, cells->mapFrom(w.SG1View, w.SG1View->cellRect(col, row).center()));
-  };
+  ShowAndClickListMay(w);
+  auto clickCell = [&](int col, int row) { ClickCell(w, col, row); };
   clickCell(payments::kAmount, RowOfNumber(w, "1003"));
   ASSERT_EQ(QApplication::focusWidget(), w.NumEdit1);
   c.before(w, clickCell);
