@@ -68,10 +68,8 @@ class ListedLines {
  public:
   static constexpr size_t kBatch = size_t{1} << 14;
   size_t size() const { return count_; }
-  const ListedLine& operator[](size_t i) const {
-    const Batch& b = batchOf(i);
-    return b.lines[i - b.first];
-  }
+  // The orders and sums read every line a few times over: a line is found in one step.
+  const ListedLine& operator[](size_t i) const { return even_ ? batches_[i / kBatch].lines[i % kBatch] : *at_[i]; }
   // Line i's text between two of its offsets.
   std::string_view text(size_t i, uint32_t from, uint32_t to) const {
     return std::string_view(batchOf(i).texts.data() + from, to - from);
@@ -96,6 +94,7 @@ class ListedLines {
     x.rate = keep(unit);
     x.end = keep(rate);
     b.lines.push_back(x);
+    if (!even_) at_.push_back(&b.lines.back());
     ++count_;
   }
   // The lines of `after` (read from further on in the file) follow these.
@@ -103,8 +102,16 @@ class ListedLines {
     const size_t base = count_;
     for (Batch& b : after.batches_) {
       if (b.lines.empty()) continue;
-      // A batch left part-full before others ends the even layout that finds a line at once.
-      if (!batches_.empty() && batches_.back().lines.size() != kBatch) even_ = false;
+      // A batch left part-full before others ends the even layout that finds a line at once:
+      // each line is then found through its own entry (a batch's lines never move).
+      if (even_ && !batches_.empty() && batches_.back().lines.size() != kBatch) {
+        even_ = false;
+        at_.reserve(count_ + after.count_);
+        for (const Batch& before : batches_)
+          for (const ListedLine& x : before.lines) at_.push_back(&x);
+      }
+      if (!even_)
+        for (const ListedLine& x : b.lines) at_.push_back(&x);
       b.first += base;
       count_ += b.lines.size();
       batches_.push_back(std::move(b));
@@ -138,6 +145,7 @@ class ListedLines {
   size_t count_ = 0;
   bool even_ = true;  // every batch but the last holds kBatch lines
   std::vector<uint32_t> firstBatch_;  // while not even
+  BulkVector<const ListedLine*> at_;  // while not even, each line's place
 };
 
 // What the list takes of a line's slip header.
@@ -150,6 +158,9 @@ struct ListHeader {
   Currency NetAmount, CostTotal;
   uint8_t TaxKind = 0, IKKATU = 0;
   std::string Tanto, NAME1;
+  // For the staff totals, the group of its staff text, taken when its lines are summed.
+  static constexpr uint32_t kNoGroup = std::numeric_limits<uint32_t>::max();
+  uint32_t staffGroup = kNoGroup;
 };
 
 // Appends the number's text after "0" × (width − its length).
@@ -211,53 +222,86 @@ class DateTexts {
   std::unordered_map<int64_t, std::string> days_;
 };
 
-// Each line's staff group (in file order) and each group's rank under the collation, for the
+// Each line's staff group (its header's) and each group's rank under the collation, for the
 // staff totals' order: by staff first.
 struct StaffRanks {
-  const BulkVector<uint32_t>& groupOfLine;
+  const BulkVector<const ListHeader*>& headerAt;  // per line, its header (none: without staff)
   const std::vector<int>& rankOfGroup;
+  uint32_t noStaff;  // the group of the lines without a header
+  uint32_t groupOf(size_t line) const {
+    const ListHeader* hd = headerAt[line];
+    return hd ? hd->staffGroup : noStaff;
+  }
 };
 
 // The positions of the lines in the order of their order keys, taken on numbers: the date text
 // "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which compare as their texts
 // padded to seven digits do while they have at most seven; with `staff`, by the staff rank
 // before all that. Empty when a key is of another shape; the caller then collates the key texts.
-BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff = nullptr) {
+template <bool kStaff>
+BulkVector<uint32_t> OrderOfKeysOf(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
-  // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
-  // share it), then ranked among the few days of the period.
-  DateTime lastDate = 0;
-  std::optional<int64_t> lastYmd;
-  size_t days = 0;
-  const BulkVector<uint32_t> dayRank = DistinctRanks(n, [&](size_t i) -> std::optional<int64_t> {
-    const ListedLine& p = lines[i];
-    if (p.number < 0 || p.number > 9999999) return std::nullopt;
-    if (i > 0 && p.date == lastDate) return lastYmd;
-    lastDate = p.date;
-    lastYmd.reset();
-    const std::string& t = dates.of(p.date);
-    if (t.size() != 10 || t[4] != '/' || t[7] != '/') return std::nullopt;
-    int64_t ymd = 0;
-    for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
-      if (t[c] < '0' || t[c] > '9') return std::nullopt;
-      ymd = ymd * 10 + (t[c] - '0');
+  // The lines in runs of one number and one date, as a slip's lines lie in the file. The lines of
+  // a run differ in their keys only by their places, so they stay together in file order: only
+  // the runs are ordered.
+  BulkVector<uint32_t> runAt;  // each run's first line, then n
+  runAt.reserve(n / 4 + 16);
+  int32_t lowest = std::numeric_limits<int32_t>::max(), highest = 0;
+  {
+    int32_t number = -1;  // no number listed
+    DateTime date = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const ListedLine& p = lines[i];
+      if (p.number == number && p.date == date) continue;
+      if (p.number < 0 || p.number > 9999999) return {};
+      number = p.number;
+      date = p.date;
+      lowest = std::min(lowest, number);
+      highest = std::max(highest, number);
+      runAt.push_back(static_cast<uint32_t>(i));
     }
-    return lastYmd = ymd;
-  }, false, days);
-  if (n > 0 && dayRank.empty()) return {};
-  // The lines counted into their days in file order, then each day put in slip-number order
-  // where the file does not hold it so already (a slip saved again lies at its end); the lines of
-  // one number keep their file order. For the staff totals the buckets are each staff rank's
-  // days, so the lines come by staff in the same count.
-  const auto byNumber = [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; };
-  if (!staff) return BucketOrder(n, days, [&](size_t i) { return dayRank[i]; }, byNumber);
-  const std::vector<int>& rankOf = staff->rankOfGroup;
-  const size_t ranks = rankOf.empty() ? 1 : static_cast<size_t>(*std::max_element(rankOf.begin(), rankOf.end())) + 1;
-  return BucketOrder(
-      n, ranks * days,
-      [&](size_t i) { return static_cast<size_t>(rankOf[staff->groupOfLine[i]]) * days + dayRank[i]; },
-      byNumber);
+  }
+  runAt.push_back(static_cast<uint32_t>(n));
+  const size_t runs = runAt.size() - 1;
+  // Each run's day as yyyymmdd, read once for each date, then ranked among the few days of the
+  // period. For the staff totals a run's staff rank goes before its day, so the buckets are each
+  // staff member's days and the runs come by staff in the same count.
+  DateTime lastDate = 0;
+  int64_t lastYmd = 0;
+  size_t buckets = 0;
+  const BulkVector<uint32_t> bucketOf = DistinctRanks(runs, [&](size_t r) -> std::optional<int64_t> {
+    const size_t i = runAt[r];
+    const DateTime date = lines[i].date;
+    if (r == 0 || date != lastDate) {
+      lastDate = date;
+      const std::string& t = dates.of(date);
+      if (t.size() != 10 || t[4] != '/' || t[7] != '/') return std::nullopt;
+      int64_t ymd = 0;
+      for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[c] < '0' || t[c] > '9') return std::nullopt;
+        ymd = ymd * 10 + (t[c] - '0');
+      }
+      lastYmd = ymd;
+    }
+    if constexpr (kStaff) return (int64_t{staff->rankOfGroup[staff->groupOf(i)]} << 32) + lastYmd;  // above any day
+    return lastYmd;
+  }, false, buckets);
+  if (runs > 0 && bucketOf.empty()) return {};
+  // Within a bucket the runs go by slip number, counted out rather than compared (a slip saved
+  // again lies at the file's end); the runs of one number keep their file order.
+  const size_t numbers = runs > 0 ? static_cast<size_t>(highest - lowest) + 1 : 0;
+  const BulkVector<uint32_t> runOrder =
+      BucketOrderByKey(runs, buckets, [&](size_t r) { return bucketOf[r]; }, numbers,
+                       [&](size_t r) { return static_cast<size_t>(lines[runAt[r]].number - lowest); });
+  BulkVector<uint32_t> order;
+  order.reserve(n);
+  for (const uint32_t r : runOrder)
+    for (uint32_t i = runAt[r]; i < runAt[r + 1]; ++i) order.push_back(i);
+  return order;
+}
+BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff = nullptr) {
+  return staff ? OrderOfKeysOf<true>(lines, dates, staff) : OrderOfKeysOf<false>(lines, dates, nullptr);
 }
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first
@@ -843,7 +887,6 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       return it->second;
     };
     const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
-    BulkVector<uint32_t> groupOfLine(staffTotals ? n : 0);
     std::vector<StaffSums> groupSums(groups.size());
     std::vector<size_t> groupLines(groups.size());
 
@@ -877,13 +920,17 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           amount += lines[end].amount;
           cost += lines[end].cost;
         }
-        const uint32_t g = hd ? groupOf(hd->Tanto) : noStaff;
+        uint32_t g = noStaff;
+        if (hd) {
+          // Each header is grouped once, its lines through it (it lies in `headers`, ours).
+          ListHeader& h = const_cast<ListHeader&>(*hd);
+          if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = groupOf(h.Tanto);
+          g = h.staffGroup;
+        }
         if (groupSums.size() < groups.size()) {
           groupSums.resize(groups.size());
           groupLines.resize(groups.size());
         }
-        std::fill(groupOfLine.begin() + static_cast<std::ptrdiff_t>(i),
-                  groupOfLine.begin() + static_cast<std::ptrdiff_t>(end), g);
         Currency sales, profit;
         if (hd && hd->live && hd->TaxKind != 1) {
           sales = amount;
@@ -908,7 +955,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // staff totals by staff first (`SortTan`'s order: the groups by their rank), so the sort that
     // follows finds them in place.
     const std::vector<int> rank = staffTotals ? CollationRanks({groups.begin(), groups.end()}) : std::vector<int>();
-    const StaffRanks staffRanks{groupOfLine, rank};
+    const StaffRanks staffRanks{headerAt, rank, noStaff};
     BulkVector<uint32_t> order = OrderOfKeys(lines, keyDates, staffTotals ? &staffRanks : nullptr);
     if (order.empty() && n > 0) {
       // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
@@ -927,7 +974,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       std::vector<uint32_t> collated = CollatedOrder(keys);
       if (staffTotals)
         std::stable_sort(collated.begin(), collated.end(),
-                         [&](uint32_t x, uint32_t y) { return rank[groupOfLine[x]] < rank[groupOfLine[y]]; });
+                         [&](uint32_t x, uint32_t y) { return rank[staffRanks.groupOf(x)] < rank[staffRanks.groupOf(y)]; });
       order.assign(collated.begin(), collated.end());
     }
     int moreRows = 0;  // rows the staff totals will insert above the lines
@@ -942,7 +989,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       std::vector<int> firstAt(groups.size(), -1);
       for (size_t x = 0; x < groups.size(); ++x)
         for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupLines[x] > 0 && firstAt[x] < 0; ++j)
-          if (const uint32_t y = groupOfLine[order[j]]; firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
+          if (const uint32_t y = staffRanks.groupOf(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
       StaffFindings& found = made->staffFound.emplace();
       for (size_t x = 0; x < groups.size(); ++x)
         if (groupLines[x] > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupSums[x]});

@@ -766,6 +766,98 @@ TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
   ExpectWholeList(grid, kSlips, kLines, "item");
 }
 
+// Lines that do not lie with their slip's others in the file keep their places in the date
+// order: a line of a slip written after another slip, a line of a slip dated another day, a slip
+// saved again at the end, numbers far apart. The list stands in the order its sort gives, for
+// the plain list and for the staff totals.
+class ListOrderTest;
+struct FileLayout {
+  const char* name;
+  std::function<void(ListOrderTest&)> write;
+  std::vector<std::string> lines;  // the plain list's order
+  friend void PrintTo(const FileLayout& l, std::ostream* os) { *os << l.name; }
+};
+
+class ListOrderTest : public SalesListTest, public ::testing::WithParamInterface<FileLayout> {
+ public:
+  // A line of slip `number` of its own in the file, after what is there.
+  void AddLine(int32_t number, DateTime date, const char* item) {
+    SeqRec l;
+    l.BANGOU = number;
+    l.K_CODE = 5;
+    l.SlipDate = date;
+    l.ItemName = sj(item);
+    l.Quantity = M("1");
+    l.Amount = M("10");
+    Append(kSeikyuu2Db, Encode(l));
+  }
+  void Slip(int32_t number, DateTime date, const std::vector<SlipLine>& lines, const char* staff) {
+    AddSlip(number, date, 5, lines, 0, nullptr, "0", staff);
+  }
+  using SalesListTest::DeleteSlipVersions;
+};
+
+TEST_P(ListOrderTest, LinesStandInTheOrderTheSortGives) {
+  GetParam().write(*this);
+  SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 30));
+  ASSERT_TRUE(run.inListOrder);
+  EXPECT_EQ(Lines(), GetParam().lines);
+  run = Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  ASSERT_TRUE(run.inListOrder);
+  // Each staff member's lines together, in the plain list's order.
+  std::map<std::string, std::vector<std::string>> byStaff;
+  std::vector<std::string> staffMet;
+  for (int r = grid.fixedRows(); r < grid.rowCount(); ++r) {
+    if (KARA_CHK2(grid, r)) continue;
+    const std::string staff = grid.cell(kSStaff, r);
+    if (staffMet.empty() || staffMet.back() != staff) staffMet.push_back(staff);
+    byStaff[staff].push_back(grid.cell(kSSlip, r) + ":" + utf8(grid.cell(kSItem, r)));
+  }
+  EXPECT_EQ(staffMet.size(), byStaff.size()) << "a staff member's lines apart";
+  for (const auto& [staff, lines] : byStaff) {
+    std::vector<std::string> plain;
+    for (const std::string& l : GetParam().lines)
+      if (std::find(lines.begin(), lines.end(), l) != lines.end()) plain.push_back(l);
+    EXPECT_EQ(lines, plain) << utf8(staff);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ListOrderTest,
+    ::testing::Values(
+        FileLayout{"LineOfASlipAfterAnother",
+                   [](ListOrderTest& l) {
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}, {"B", "", "1", "100"}}, "鈴木");
+                     l.Slip(1002, EncodeDate(2024, 4, 1), {{"C", "", "1", "100"}}, "佐藤");
+                     l.AddLine(1001, EncodeDate(2024, 4, 1), "Z");
+                   },
+                   {"1001:A", "1001:B", "1001:Z", "1002:C"}},
+        FileLayout{"LineOfASlipOnAnotherDay",
+                   [](ListOrderTest& l) {
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}}, "鈴木");
+                     l.AddLine(1001, EncodeDate(2024, 4, 3), "Z");  // right after its slip's line
+                     l.Slip(1002, EncodeDate(2024, 4, 2), {{"C", "", "1", "100"}}, "");
+                     l.Slip(1003, EncodeDate(2024, 4, 2), {{"D", "", "1", "100"}}, "鈴木");
+                   },
+                   {"1001:A", "1002:C", "1003:D", "1001:Z"}},
+        FileLayout{"SlipSavedAgainAtTheEnd",
+                   [](ListOrderTest& l) {
+                     for (int32_t n : {1001, 1002, 1003})
+                       l.Slip(n, EncodeDate(2024, 4, 1), {{"old", "", "1", "100"}}, n == 1002 ? "佐藤" : "鈴木");
+                     l.DeleteSlipVersions(1002);
+                     l.Slip(1002, EncodeDate(2024, 4, 1), {{"new", "", "1", "100"}, {"new2", "", "1", "5"}}, "");
+                   },
+                   {"1001:old", "1002:new", "1002:new2", "1003:old"}},
+        FileLayout{"NumbersFarApart",
+                   [](ListOrderTest& l) {
+                     l.Slip(9999999, EncodeDate(2024, 4, 1), {{"Y", "", "1", "100"}}, "鈴木");
+                     l.Slip(5, EncodeDate(2024, 4, 1), {{"W", "", "1", "100"}}, "佐藤");
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}}, "鈴木");
+                     l.Slip(7, EncodeDate(2024, 4, 2), {{"V", "", "1", "100"}}, "佐藤");
+                   },
+                   {"5:W", "1001:A", "9999999:Y", "7:V"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A line file of several megabytes is read in parts side by side, cut where the index says a
 // slip's lines begin: the list is the one a single pass gives, whether the index names true
 // line starts or offsets inside lines, and a damaged line stops the list there with its one
