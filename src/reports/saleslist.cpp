@@ -172,10 +172,99 @@ void AppendPadded(std::string& out, int64_t v, int width) {
   out.append(digits, end);
 }
 
+// A text's size and its first and last eight bytes: two texts whose heads differ differ, and a
+// text of up to 16 bytes is its head.
+struct TextHead {
+  uint64_t first = 0, last = 0;
+  size_t size = 0;
+  friend bool operator==(const TextHead&, const TextHead&) = default;
+};
+inline TextHead HeadOf(std::string_view t) {
+  TextHead h;
+  h.size = t.size();
+  if (t.size() >= 8) {
+    std::memcpy(&h.first, t.data(), 8);
+    std::memcpy(&h.last, t.data() + t.size() - 8, 8);
+  } else {
+    for (size_t i = 0; i < t.size(); ++i) h.first |= uint64_t{static_cast<unsigned char>(t[i])} << (8 * i);
+  }
+  return h;
+}
+// Two texts of one head are the same text when the bytes between its ends agree.
+inline bool SameAfterHead(std::string_view a, std::string_view b) {
+  return a.size() <= 16 || std::memcmp(a.data() + 8, b.data() + 8, a.size() - 16) == 0;
+}
+
 // The staff part of `SortTan`'s key: "0" × (40 − length) + staff, or "9" × 40 without staff.
 std::string StaffGroupKey(std::string_view staff) {
   return staff.empty() ? std::string(40, '9') : Padded(staff, 40);
 }
+
+// The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
+// staff row's columns 9, 10 and 11).
+struct StaffSums {
+  Currency s9, s10, s11;
+  void add(Currency sales, Currency cost, Currency profit) {
+    s9 += sales;
+    s10 += cost;
+    s11 += profit;
+  }
+  void add(const StaffSums& o) { add(o.s9, o.s10, o.s11); }
+};
+
+// The staff texts of a list's headers, numbered as first met, each with its `StaffGroupKey`, and
+// the sums and the count of each text's lines. A few staff members write most slips: a text is
+// found in a small table by a word made of its head, its head and then its bytes compared, and
+// only a text not found there asks the map. The texts are seen where they lie; they must outlive
+// the groups.
+class StaffGroups {
+ public:
+  [[gnu::always_inline]] uint32_t operator()(std::string_view staff) {
+    const TextHead head = HeadOf(staff);
+    const uint64_t print = PrintOf(head);
+    const Slot& slot = slots_[SlotOf(print)];
+    if (slot.group != kNone && slot.print == print && slot.head == head && SameAfterHead(texts_[slot.group], staff))
+      return slot.group;
+    return mapped(staff, head, print);
+  }
+  // Adds a run of `lines` lines of group g.
+  void add(uint32_t g, Currency sales, Currency cost, Currency profit, size_t lines) {
+    sums_[g].add(sales, cost, profit);
+    lines_[g] += lines;
+  }
+  size_t size() const { return keys_.size(); }
+  const std::vector<std::string>& keys() const { return keys_; }
+  const std::vector<std::string_view>& texts() const { return texts_; }
+  const StaffSums& sums(size_t g) const { return sums_[g]; }
+  size_t lines(size_t g) const { return lines_[g]; }
+
+ private:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  struct Slot {
+    uint64_t print = 0;
+    TextHead head;
+    uint32_t group = kNone;
+  };
+  static uint64_t PrintOf(const TextHead& h) { return h.first ^ (h.last * 0x9E3779B97F4A7C15u) ^ h.size; }
+  static size_t SlotOf(uint64_t print) { return static_cast<size_t>((print * 0x9E3779B97F4A7C15u) >> 60); }
+  [[gnu::noinline]] uint32_t mapped(std::string_view staff, const TextHead& head, uint64_t print) {
+    auto [it, fresh] = ids_.try_emplace(staff, static_cast<uint32_t>(keys_.size()));
+    if (fresh) {
+      keys_.push_back(StaffGroupKey(staff));
+      texts_.push_back(staff);
+      sums_.emplace_back();
+      lines_.push_back(0);
+      if (Slot& slot = slots_[SlotOf(print)]; slot.group == kNone) slot = Slot{print, head, it->second};
+    }
+    return it->second;
+  }
+  std::array<Slot, 16> slots_{};
+  std::unordered_map<std::string_view, uint32_t> ids_;
+  std::vector<std::string> keys_;        // per group
+  std::vector<std::string_view> texts_;  // per group, its staff text
+  std::vector<StaffSums> sums_;          // per group
+  std::vector<size_t> lines_;            // per group
+};
 
 // The date texts of a run: the lines of a slip share their date, so the last one is kept.
 class DateTexts {
@@ -398,17 +487,6 @@ class LineStarts {
   bool outside_ = false;
 };
 
-// The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
-// staff row's columns 9, 10 and 11).
-struct StaffSums {
-  Currency s9, s10, s11;
-  void add(Currency sales, Currency cost, Currency profit) {
-    s9 += sales;
-    s10 += cost;
-    s11 += profit;
-  }
-  void add(const StaffSums& o) { add(o.s9, o.s10, o.s11); }
-};
 // What the staff totals take of the lines of one staff text: the first row (or place in the list)
 // that carries it with a slip number, and its sums.
 struct StaffFound {
@@ -872,23 +950,10 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // other slips have no row here), a line whose header was not found with the lines without
     // staff. `StaffGroupKey` of each is ranked once under the collation below.
     const bool staffTotals = customer == kTantou && n > 0;
-    std::unordered_map<std::string_view, uint32_t> groupIds;
-    std::vector<std::string> groups;
-    std::vector<std::string_view> texts;  // per group, its staff text
-    auto groupOf = [&](std::string_view staff) {
-      // A few staff members write most slips: their texts are compared before the map is asked.
-      for (size_t x = 0; x < texts.size() && x < 8; ++x)
-        if (texts[x] == staff) return static_cast<uint32_t>(x);
-      auto [it, fresh] = groupIds.try_emplace(staff, static_cast<uint32_t>(groups.size()));
-      if (fresh) {
-        groups.push_back(StaffGroupKey(staff));
-        texts.push_back(staff);
-      }
-      return it->second;
-    };
+    StaffGroups groupOf;
+    const std::vector<std::string>& groups = groupOf.keys();
+    const std::vector<std::string_view>& texts = groupOf.texts();
     const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
-    std::vector<StaffSums> groupSums(groups.size());
-    std::vector<size_t> groupLines(groups.size());
 
     // In file order, a run of lines of one number at a time: each slip's header totals are added
     // at its first listed line (again when its lines come apart). For the staff totals the sales,
@@ -927,10 +992,6 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = groupOf(h.Tanto);
           g = h.staffGroup;
         }
-        if (groupSums.size() < groups.size()) {
-          groupSums.resize(groups.size());
-          groupLines.resize(groups.size());
-        }
         Currency sales, profit;
         if (hd && hd->live && hd->TaxKind != 1) {
           sales = amount;
@@ -939,8 +1000,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           sales = hd->NetAmount;
           profit = hd->NetAmount - hd->CostTotal;
         }
-        groupSums[g].add(sales, cost, profit);
-        groupLines[g] += end - i;
+        groupOf.add(g, sales, cost, profit, end - i);
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
@@ -981,18 +1041,18 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     if (staffTotals) {
       // Each rank's lines counted.
       std::vector<size_t> rankStart(groups.size() + 1, 0);
-      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupLines[x];
+      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupOf.lines(x);
       for (size_t r = 0; r < groups.size(); ++r) rankStart[r + 1] += rankStart[r];
 
       // Each text's first place in that order, found in the run of its rank (texts the
       // collation finds equal share one).
       std::vector<int> firstAt(groups.size(), -1);
       for (size_t x = 0; x < groups.size(); ++x)
-        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupLines[x] > 0 && firstAt[x] < 0; ++j)
+        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupOf.lines(x) > 0 && firstAt[x] < 0; ++j)
           if (const uint32_t y = staffRanks.groupOf(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
       StaffFindings& found = made->staffFound.emplace();
       for (size_t x = 0; x < groups.size(); ++x)
-        if (groupLines[x] > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupSums[x]});
+        if (groupOf.lines(x) > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupOf.sums(x)});
       // On a grid laid out for the list the staff rows get their room above the lines now, so
       // that no line moves for them.
       if (laidOut) room = PlanStaffRows(found).inserted;

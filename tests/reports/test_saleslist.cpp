@@ -587,6 +587,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Staff texts are told apart by every byte, whatever their length, and however many there are:
+// texts alike in their first and last eight bytes, short ones, Japanese names, and more names
+// than the few most slips are written by. Each gets its own row with its own lines' sums.
+TEST_F(StaffRoomTest, StaffTextsToldApartByEveryByte) {
+  std::vector<std::string> names = {"a", "abcdefgh", "abcdefgi", "abcdefgh9", "xbcdefgh9",
+                                    "abcdefgh1ijklmnop", "abcdefgh2ijklmnop", "abcdefghijklmnop",
+                                    "佐藤", "鈴木", "佐藤花子"};
+  for (int i = 0; i < 20; ++i) names.push_back("n" + std::to_string(100 + i));
+  std::map<std::string, std::string> expected;  // name -> sales
+  int32_t number = 1001;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string amount = std::to_string(100 * (k + 1));
+    // Two slips each, apart in the file, one of two lines.
+    AddSlip(number++, D(2024, 4, 1 + static_cast<int>(k % 20)), 5, {{"A", "", "1", amount.c_str()}}, 0, nullptr,
+            "0", names[k].c_str());
+    expected[names[k]] = std::to_string(100 * (k + 1) + 2 * 7);
+  }
+  for (size_t k = 0; k < names.size(); ++k)
+    AddSlip(number++, D(2024, 4, 2), 5, {{"B", "", "1", "7"}, {"C", "", "1", "7"}}, 0, nullptr, "0",
+            names[k].c_str());
+  AddSlip(number++, D(2024, 4, 3), 5, {{"D", "", "1", "9"}});
+  expected["担当なし"] = "9";
+
+  ASSERT_TRUE(Run(D(2024, 4, 1), D(2024, 4, 30), kTantou).inListOrder);
+  const Staff rows = StaffRows(grid);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (const auto& [name, sales] : expected) {
+    ASSERT_TRUE(rows.count(name)) << name;
+    EXPECT_EQ(rows.at(name)[0], sales) << name;
+  }
+  EXPECT_EQ(rows, SumsOfLines(grid));
+}
+
 // A long list is summed in parts at once: staff runs that cross the parts, a name met only on
 // lines without a slip number (counted under the name the collation finds equal) and lines
 // without staff must give the sums one pass over the lines gives.
