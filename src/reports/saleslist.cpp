@@ -560,6 +560,7 @@ struct SalesRows {
   std::optional<StaffFindings> staffFound;
   int staffRoom = 0;
   BulkVector<uint32_t> order;  // per row less 2 + staffRoom, its line (kept for those totals)
+  uint64_t stampLeft = 0;      // the grid's stamp when the list left it so (0: not so left)
   std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"), ikkatu = sj("一括");
 
   // What line i's row takes from its header: the gross profit and the sales amount (none when
@@ -804,6 +805,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   Currency sumNet, sumCost;
   const bool profit = ProfitRatio();
   size_t linesListed = 0;
+  std::shared_ptr<SalesRows> staffList;  // a list made for the staff totals
   // A grid laid out for the list (fixed rows 1 and 2 only).
   const bool laidOut = grid.fixedRows() == 2;
   int room = 0;  // rows left above the lines for the staff rows
@@ -1081,7 +1083,10 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     made->place.resize(n);
     for (size_t j = 0; j < n; ++j) made->place[order[j]] = static_cast<uint32_t>(j);
     // The staff totals find their lines still in this order at once.
-    if (made->staffFound) made->order = std::move(order);
+    if (made->staffFound) {
+      made->order = std::move(order);
+      staffList = made;
+    }
     const BulkVector<uint32_t>& rowOrder = made->staffFound ? made->order : order;
     auto maker = std::make_shared<const StringGrid::RowMaker>(SalesRowMaker{std::shared_ptr<const SalesRows>(made)});
     grid.deferRows(2 + room, std::span<const uint32_t>(rowOrder.data(), rowOrder.size()), std::move(maker));
@@ -1106,6 +1111,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   run.inListOrder = laidOut;
   for (int r = 2 + room + static_cast<int>(linesListed); r < grid.rowCount() && run.inListOrder; ++r)
     run.inListOrder = KARA_CHK2(grid, r);
+  if (staffList && run.inListOrder) staffList->stampLeft = grid.stamp();
   return run;
 }
 
@@ -1192,6 +1198,8 @@ int StaffRoom(const StringGrid& grid) {
 const StaffFindings* ListedStaff(const StringGrid& grid, const ListRows& list, int room) {
   const SalesRows* rows = list.source();
   if (!rows || !rows->staffFound || rows->staffRoom != room) return nullptr;
+  // A grid that has not changed since stands as the list left it; otherwise its rows are looked at.
+  if (rows->stampLeft != 0 && grid.stamp() == rows->stampLeft) return &*rows->staffFound;
   const size_t n = rows->lines.size();
   const int first = 2 + room;
   if (static_cast<int64_t>(grid.rowCount()) < first + static_cast<int64_t>(n)) return nullptr;

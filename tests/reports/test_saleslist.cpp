@@ -587,6 +587,44 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The staff totals of a list made for them are taken from what the list found as it read its
+// lines while the grid stands as the list left it, else from its rows still to be made, else
+// from the rows themselves: the staff rows and the lines are the same whichever way.
+struct ListLeft {
+  const char* name;
+  std::function<void(StringGrid&)> touch;  // changes nothing that the list shows
+  bool linesStayUnmade;
+  friend void PrintTo(const ListLeft& l, std::ostream* os) { *os << l.name; }
+};
+
+class StaffRowsFromTheList : public StaffRoomTest, public ::testing::WithParamInterface<ListLeft> {};
+
+TEST_P(StaffRowsFromTheList, GiveWhatTheRowsGive) {
+  AddStaffSlips();
+  ASSERT_TRUE(List().inListOrder);
+  StringGrid read = grid;  // every row made, then read one by one
+  for (int r = 0; r < read.rowCount(); ++r) read.rowCells(r);
+  TAN_KEI(read);
+
+  GetParam().touch(grid);
+  TAN_KEI(grid);
+  for (int r = grid.fixedRows(); r < grid.fixedRows() + 7; ++r)
+    EXPECT_EQ(grid.rowDeferred(r), GetParam().linesStayUnmade) << r;
+  EXPECT_EQ(Cells(grid), Cells(read));
+  EXPECT_EQ(StaffRows(grid), SumsOfLines(grid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StaffRowsFromTheList,
+    ::testing::Values(ListLeft{"AsTheListLeftIt", [](StringGrid&) {}, true},
+                      ListLeft{"CursorMovedSince", [](StringGrid& g) { g.setRow(g.rowCount() - 1); }, true},
+                      ListLeft{"RowsMadeSince",
+                               [](StringGrid& g) {
+                                 for (int r = 0; r < g.rowCount(); ++r) g.rowCells(r);
+                               },
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Staff texts are told apart by every byte, whatever their length, and however many there are:
 // texts alike in their first and last eight bytes, short ones, Japanese names, and more names
 // than the few most slips are written by. Each gets its own row with its own lines' sums.
