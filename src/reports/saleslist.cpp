@@ -746,6 +746,10 @@ void ResetListGrid(StringGrid& grid) {
   for (int r = 1; r < kept; ++r) grid.clearRow(r);
   grid.setRowCount(kListStartRows);
   for (int r = 2; r < kListStartRows; ++r) grid.setCell(0, r, std::to_string(r - 1));
+  // A new list is shown from its top. The top row the last list left (its first line, under
+  // more fixed rows, or where the view scrolled to its cursor) would scroll the view away and
+  // back while the list fills.
+  grid.setTopRow(2);
 }
 
 void LayoutSalesGrid(StringGrid& grid, const MainGridHeadings& main) {

@@ -658,6 +658,19 @@ TEST_F(StaffRoomTest, StaffTextsToldApartByEveryByte) {
   EXPECT_EQ(rows, SumsOfLines(grid));
 }
 
+// A list laid out anew starts at its top, whatever the list before it left: the view is not
+// scrolled to a row of the old list and back while the new one fills.
+TEST_F(SalesListTest, LayoutShowsTheNewListFromItsTop) {
+  StringGrid g(kSalesCols, 40);
+  g.setFixedRows(6);
+  g.setTopRow(20);
+  g.setRow(25);
+  LayoutSalesGrid(g, MainGridHeadings{});
+  EXPECT_EQ(g.fixedRows(), 2);
+  EXPECT_EQ(g.topRow(), 2);
+  EXPECT_EQ(g.rowCount(), kListStartRows);
+}
+
 // A long list is summed in parts at once: staff runs that cross the parts, a name met only on
 // lines without a slip number (counted under the name the collation finds equal) and lines
 // without staff must give the sums one pass over the lines gives.
