@@ -97,8 +97,9 @@ class ListedLines {
     if (!even_) at_.push_back(&b.lines.back());
     ++count_;
   }
-  // The lines of `after` (read from further on in the file) follow these.
-  void append(ListedLines&& after) {
+  // The lines of `after` (read from further on in the file) follow these; `coming`, the lines
+  // there will be once all that follows is appended, sizes the index once.
+  void append(ListedLines&& after, size_t coming = 0) {
     const size_t base = count_;
     for (Batch& b : after.batches_) {
       if (b.lines.empty()) continue;
@@ -106,7 +107,7 @@ class ListedLines {
       // each line is then found through its own entry (a batch's lines never move).
       if (even_ && !batches_.empty() && batches_.back().lines.size() != kBatch) {
         even_ = false;
-        at_.reserve(count_ + after.count_);
+        at_.reserve(std::max(count_ + after.count_, coming));
         for (const Batch& before : batches_)
           for (const ListedLine& x : before.lines) at_.push_back(&x);
       }
@@ -889,7 +890,9 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           partMisplaced[k] = met.misplaced();
           return whole;
         })) {
-      for (ListedLines& part : parts) lines.append(std::move(part));
+      size_t coming = 0;
+      for (const ListedLines& part : parts) coming += part.size();
+      for (ListedLines& part : parts) lines.append(std::move(part), coming);
       walked = inParts = true;
       for (const char m : partMisplaced) linesMisplaced = linesMisplaced || m;
     }
