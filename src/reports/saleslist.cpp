@@ -959,10 +959,10 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // other slips have no row here), a line whose header was not found with the lines without
     // staff. `StaffGroupKey` of each is ranked once under the collation below.
     const bool staffTotals = customer == kTantou && n > 0;
-    StaffGroups groupOf;
-    const std::vector<std::string>& groups = groupOf.keys();
-    const std::vector<std::string_view>& texts = groupOf.texts();
-    const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
+    StaffGroups staffGroups;
+    const std::vector<std::string>& groups = staffGroups.keys();
+    const std::vector<std::string_view>& texts = staffGroups.texts();
+    const uint32_t noStaff = staffTotals ? staffGroups({}) : 0;
 
     // In file order, a run of lines of one number at a time: each slip's header totals are added
     // at its first listed line (again when its lines come apart). For the staff totals the sales,
@@ -998,7 +998,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
         if (hd) {
           // Each header is grouped once, its lines through it (it lies in `headers`, ours).
           ListHeader& h = const_cast<ListHeader&>(*hd);
-          if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = groupOf(h.Tanto);
+          if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = staffGroups(h.Tanto);
           g = h.staffGroup;
         }
         Currency sales, profit;
@@ -1009,7 +1009,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           sales = hd->NetAmount;
           profit = hd->NetAmount - hd->CostTotal;
         }
-        groupOf.add(g, sales, cost, profit, end - i);
+        staffGroups.add(g, sales, cost, profit, end - i);
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
@@ -1050,18 +1050,18 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     if (staffTotals) {
       // Each rank's lines counted.
       std::vector<size_t> rankStart(groups.size() + 1, 0);
-      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupOf.lines(x);
+      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += staffGroups.lines(x);
       for (size_t r = 0; r < groups.size(); ++r) rankStart[r + 1] += rankStart[r];
 
       // Each text's first place in that order, found in the run of its rank (texts the
       // collation finds equal share one).
       std::vector<int> firstAt(groups.size(), -1);
       for (size_t x = 0; x < groups.size(); ++x)
-        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupOf.lines(x) > 0 && firstAt[x] < 0; ++j)
+        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; staffGroups.lines(x) > 0 && firstAt[x] < 0; ++j)
           if (const uint32_t y = staffRanks.groupOf(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
       StaffFindings& found = made->staffFound.emplace();
       for (size_t x = 0; x < groups.size(); ++x)
-        if (groupOf.lines(x) > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupOf.sums(x)});
+        if (staffGroups.lines(x) > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], staffGroups.sums(x)});
       // On a grid laid out for the list the staff rows get their room above the lines now, so
       // that no line moves for them.
       if (laidOut) room = PlanStaffRows(found).inserted;
