@@ -8,13 +8,15 @@
 // the window has closed against what it held before it opened (VmRSS).
 // The same child also idles: started as the program, left a minute in its event loop with no
 // window busy while another process churns folders beside the program folder, it reports the CPU
-// it spent meanwhile.
+// it spent meanwhile. And it clicks 売上一覧 and 担当者集計 in turn in one lists window, each
+// click as its user makes it (BM_StaffAgainstSalesList).
 #include <QApplication>
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,6 +27,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "app/datawindows_app.h"
 #include "app/entry.h"
@@ -51,6 +59,7 @@ struct ChildArgs {
   std::string folder;
   int32_t customer = 0;  // the busiest customer
   int month = 0;         // its busiest statement month
+  int rounds = 5;        // of the clicks in turn
   bool cold = false;
 };
 
@@ -59,6 +68,7 @@ struct Figures {
   double ms = 0, cpuMs = 0;
   int64_t faults = 0, startKb = 0, beforeKb = 0, peakKb = 0, afterKb = 0;
   int rows = 0;
+  std::map<std::string, double> more;  // a measurement's figures of its own
 };
 
 // The program started in this process, and the click measured in it.
@@ -111,6 +121,7 @@ class FirstClick {
   bool inWindow(QToolButton* opener, const std::function<bool(W&)>& use) {
     bool ok = false;
     main_->RunModal = [&](QDialog& d) {
+      d.setWindowModality(Qt::ApplicationModal);  // as exec() shows it
       if (UntilPainted(&d, [&] { d.show(); })) {
         Idle();
         ok = use(static_cast<W&>(d));
@@ -148,6 +159,59 @@ class FirstClick {
 };
 
 const std::vector<std::string> kSalesFiles = {"seikyuu2.db", "main.idx", "seikyuu1.db"};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// 売上一覧 and 担当者集計 clicked in turn in the lists window, as its user compares the totals with
+// the list they total: each click's time, its CPU time on the main thread and on the other threads
+// (its workers), the medians of the rounds after one round not measured. Each click is the user's:
+// the button pressed and released with the mouse, counted until the grid is painted and the
+// events the click left are through. Under callgrind (--separate-threads=yes, and
+// --trace-children=yes when the benchmark starts this process) each measured click is dumped on
+// its own as "sales" or "staff": its instructions per thread.
+bool ClicksInTurn(FirstClick& c, reports::TSYUUKEI2& w) {
+  struct Click {
+    const char* name;
+    QToolButton* button;
+    std::vector<double> ms, mainMs, workersMs;
+  };
+  Click clicks[] = {{"sales", w.URI_BTN, {}, {}, {}}, {"staff", w.TAN_BTN, {}, {}, {}}};
+  bool painted = true;
+  auto click = [&](Click& k) { painted = UserClick(k.button, w.SG1View->viewport()) && painted; };
+  for (Click& k : clicks) click(k);
+  for (int round = 0; round < c.args().rounds; ++round)
+    for (Click& k : clicks) {
+      if (c.args().cold) DropCache(kSalesFiles);
+      CALLGRIND_ZERO_STATS;
+      const double main = ThreadCpuSeconds(), all = CpuSeconds();
+      const auto t0 = Clock::now();
+      click(k);
+      const double ms = Seconds(Clock::now() - t0) * 1e3;
+      const double mainMs = (ThreadCpuSeconds() - main) * 1e3, allMs = (CpuSeconds() - all) * 1e3;
+      CALLGRIND_DUMP_STATS_AT(k.name);
+      k.ms.push_back(ms);
+      k.mainMs.push_back(mainMs);
+      k.workersMs.push_back(allMs - mainMs);
+    }
+  Figures& f = c.figures();
+  for (const Click& k : clicks) {
+    const std::string n = k.name;
+    f.more[n + "_ms"] = Median(k.ms);
+    f.more[n + "_main_ms"] = Median(k.mainMs);
+    f.more[n + "_workers_ms"] = Median(k.workersMs);
+  }
+  const Click &sales = clicks[0], &staff = clicks[1];
+  f.ms = Median(staff.ms);
+  f.cpuMs = Median(staff.mainMs) + Median(staff.workersMs);
+  if (Median(sales.mainMs) > 0) f.more["main_x"] = Median(staff.mainMs) / Median(sales.mainMs);
+  f.rows = w.SG1.rowCount();
+  if (!painted) std::fprintf(stderr, "clicks in turn: the grid was never painted\n");
+  return painted;
+}
 
 // One first click: what the process does once started, and the files the parent reads
 // sequentially before it for comparison.
@@ -220,6 +284,14 @@ const std::vector<FirstCase>& Cases() {
       // once what its start left to do (threads winding down, the first paints) is done.
       {"IdleBesideChurn", {},
        [](FirstClick& c) { return c.idleFor(std::chrono::seconds(5)) && c.idleFor(std::chrono::seconds(60)); }},
+      // 売上一覧 and 担当者集計 in turn in one lists window over both fiscal years.
+      {"StaffAgainstSalesList", kSalesFiles,
+       [](FirstClick& c) {
+         return c.inWindow<reports::TSYUUKEI2>(c.main().SpeedButton19, [&](reports::TSYUUKEI2& w) {
+           w.SetPeriod(kFirstDay, kLastDay);
+           return ClicksInTurn(c, w);
+         });
+       }},
       // F5 集計 of the yearly window: the first fiscal year's table of every customer.
       {"YearlyTable", {"seikyuu1.db", "nyuukin.db", "kokyaku.db"},
        [](FirstClick& c) {
@@ -238,12 +310,13 @@ const FirstCase* CaseNamed(const std::string& which) {
 }
 
 // Runs the child for one measurement and reads its figures ("key=value" after "first-click").
-bool RunChild(const FirstCase& c, std::map<std::string, double>& got) {
+bool RunChild(const FirstCase& c, std::map<std::string, double>& got, const QStringList& more = {}) {
   QProcess p;
   QStringList args = {QString::fromStdString(std::string("--first-click=") + c.which),
                       QString::fromStdString("--folder=" + ProgramFolder().string()),
                       QString::fromStdString("--customer=" + std::to_string(gStats.busiestCustomer)),
                       QString::fromStdString("--month=" + std::to_string(gStats.busiestMonth))};
+  args << more;
   if (gCold) args << QStringLiteral("--cold");
   p.start(QCoreApplication::applicationFilePath(), args);
   const bool finished = p.waitForFinished(-1);
@@ -338,6 +411,27 @@ void BM_IdleBesideChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleBesideChurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// 売上一覧 and 担当者集計 clicked in turn in one lists window of a program started for them
+// (ClicksInTurn), state.range(0) rounds: the medians of each click's time and CPU time on the main
+// thread and on the workers, and the ratio of their main threads' CPU times.
+void BM_StaffAgainstSalesList(benchmark::State& state) {
+  const FirstCase* c = CaseNamed("StaffAgainstSalesList");
+  for (auto _ : state) {
+    std::map<std::string, double> got;
+    if (!RunChild(*c, got, {QStringLiteral("--rounds=%1").arg(state.range(0))})) {
+      state.SkipWithError("the clicking process failed");
+      return;
+    }
+    state.SetIterationTime(got["staff_ms"] / 1e3);
+    for (const char* k : {"sales_ms", "sales_main_ms", "sales_workers_ms", "staff_ms", "staff_main_ms",
+                          "staff_workers_ms", "main_x", "rows"})
+      state.counters[k] = got[k];
+    state.counters["ms"] = got["ms"];
+    state.counters["cpu_ms"] = got["cpu_ms"];
+  }
+}
+BENCHMARK(BM_StaffAgainstSalesList)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 VM_FIRST(SalesList);
 VM_FIRST(PeriodSalesList);
 VM_FIRST(StaffTotals);
@@ -396,6 +490,7 @@ int RunFirstClick(int argc, char** argv) {
     else if (const char* v = value("--folder=")) a.folder = v;
     else if (const char* v = value("--customer=")) a.customer = std::atoi(v);
     else if (const char* v = value("--month=")) a.month = std::atoi(v);
+    else if (const char* v = value("--rounds=")) a.rounds = std::atoi(v);
     else if (s == "--cold") gCold = a.cold = true;
   }
   const FirstCase* c = CaseNamed(a.which);
@@ -410,9 +505,11 @@ int RunFirstClick(int argc, char** argv) {
   for (const std::string& t : boxes.texts()) std::fprintf(stderr, "first click %s: box: %s\n", a.which.c_str(), t.c_str());
   if (!ok) return 1;
   const Figures& f = run.figures();
-  std::printf("first-click ms=%.3f cpu_ms=%.3f faults=%lld rows=%d start_kb=%lld before_kb=%lld peak_kb=%lld after_kb=%lld\n",
+  std::printf("first-click ms=%.3f cpu_ms=%.3f faults=%lld rows=%d start_kb=%lld before_kb=%lld peak_kb=%lld after_kb=%lld",
               f.ms, f.cpuMs, static_cast<long long>(f.faults), f.rows, static_cast<long long>(f.startKb),
               static_cast<long long>(f.beforeKb), static_cast<long long>(f.peakKb), static_cast<long long>(f.afterKb));
+  for (const auto& [key, value] : f.more) std::printf(" %s=%.4f", key.c_str(), value);
+  std::printf("\n");
   std::fflush(stdout);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,60 +118,6 @@ void BM_StaffTotals(benchmark::State& state) {
   ListsWindow l;
   MeasureClick(state, kSalesFiles, l.w.SG1View, [&] { l.w.TAN_BTN->click(); });
   state.counters["rows"] = l.rows();
-}
-
-// 売上一覧 and 担当者集計 clicked in turn in one window, as a user compares the totals with the
-// list they total: each click's CPU time on the main thread and on the other threads of the
-// process (its workers), and its time to the painted grid, the median of each over the rounds
-// (state.range(0) of each click, after one round not measured). CPU time is what the load of
-// other processes on a shared machine changes least. Under callgrind (--separate-threads=yes)
-// each measured click is dumped on its own as "sales" or "staff", so its instructions can be
-// counted per thread.
-void BM_StaffAgainstSalesList(benchmark::State& state) {
-  ListsWindow l;
-  struct Click {
-    const char* name;
-    QToolButton* button;
-    std::vector<double> ms, mainMs, workersMs;
-  };
-  Click clicks[] = {{"sales", l.w.URI_BTN, {}, {}, {}}, {"staff", l.w.TAN_BTN, {}, {}, {}}};
-  bool painted = true;
-  auto click = [&](Click& c) { painted = UntilPainted(l.w.SG1View->viewport(), [&] { c.button->click(); }) && painted; };
-  for (Click& c : clicks) click(c);
-  for (auto _ : state) {
-    for (int round = 0; round < state.range(0); ++round)
-      for (Click& c : clicks) {
-        if (gCold) DropCache(kSalesFiles);
-        CALLGRIND_ZERO_STATS;
-        const double main = ThreadCpuSeconds(), all = CpuSeconds();
-        const auto t0 = Clock::now();
-        click(c);
-        const double ms = Seconds(Clock::now() - t0) * 1e3;
-        const double mainMs = (ThreadCpuSeconds() - main) * 1e3, allMs = (CpuSeconds() - all) * 1e3;
-        CALLGRIND_DUMP_STATS_AT(c.name);
-        c.ms.push_back(ms);
-        c.mainMs.push_back(mainMs);
-        c.workersMs.push_back(allMs - mainMs);
-      }
-    state.SetIterationTime(clicks[1].ms.empty() ? 0 : clicks[1].ms.back() / 1e3);
-  }
-  auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  for (const Click& c : clicks) {
-    const std::string n = c.name;
-    state.counters[n + "_ms"] = median(c.ms);
-    state.counters[n + "_main_ms"] = median(c.mainMs);
-    state.counters[n + "_workers_ms"] = median(c.workersMs);
-  }
-  const Click &sales = clicks[0], &staff = clicks[1];
-  state.counters["ms"] = median(staff.ms);
-  state.counters["cpu_ms"] = median(staff.mainMs) + median(staff.workersMs);
-  if (median(sales.mainMs) > 0) state.counters["main_x"] = median(staff.mainMs) / median(sales.mainMs);
-  state.counters["rows"] = l.rows();
-  if (!painted) state.SkipWithError("the grid was never painted");
 }
 
 // 商品集計: the product rows condensed from the sales list on screen (which reads no file).
@@ -337,7 +282,6 @@ void BM_YearlyTable(benchmark::State& state) {
 
 VM_BENCH(BM_PeriodSalesList);
 VM_BENCH(BM_StaffTotals);
-BENCHMARK(BM_StaffAgainstSalesList)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 VM_BENCH(BM_ProductTotals);
 VM_BENCH(BM_ListsPaymentList);
 VM_BENCH(BM_PaymentList);

@@ -31,6 +31,7 @@
 #include "dbgen.h"
 #include "payments/paymentlist.h"
 #include "payments/paymentstore.h"
+#include "platform/errorguard.h"
 #include "platform/paths.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/sjis.h"
@@ -375,7 +376,8 @@ VM_BENCH(BM_NewPaymentOverZeroTail);
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  // The program's own application object: every event goes through its guard, as in the program.
+  vm::GuardedApplication app(argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--first-click=", 14) == 0) return vm::bench::RunFirstClick(argc, argv);
     else if (std::strncmp(argv[i], "--churn=", 8) == 0) return vm::bench::RunChurn(argc, argv);

@@ -1,8 +1,11 @@
 // What the user sees of a click: the events it leaves let through until the grid on the screen
 // has been painted.
 #pragma once
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <chrono>
@@ -50,6 +53,22 @@ inline bool UntilPainted(QWidget* w, const std::function<void()>& act) {
     QCoreApplication::processEvents();
   }
   return true;
+}
+
+// Lets through every event that waits (posted events, timers due), until none is left.
+inline void UntilNothingWaits() {
+  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+  for (int i = 0; d && i < 1000 && d->processEvents(QEventLoop::AllEvents); ++i) {
+  }
+}
+
+// A click on b as its user makes it: the mouse pressed and released on the button, each through
+// the application (the press repaints the button, the release clicks it), then UntilPainted on w
+// and the events the click left waiting let through. False as UntilPainted.
+inline bool UserClick(QAbstractButton* b, QWidget* w) {
+  const bool painted = UntilPainted(w, [&] { QTest::mouseClick(b, Qt::LeftButton); });
+  UntilNothingWaits();
+  return painted;
 }
 
 // Lets events through for a while, as the program idles between the user's clicks (timers

@@ -73,4 +73,27 @@ BulkVector<uint32_t> BucketOrder(size_t n, size_t buckets, BucketOf&& bucketOf, 
   return order;
 }
 
+// BucketOrder where `before` compares a whole number of each item, keyOf(i) < keys (a slip
+// number less the smallest listed): the items are counted out by that number and then by bucket,
+// so a bucket whose items stand out of order (slips saved again lie at the file's end) costs no
+// comparisons. Where the numbers spread far wider than the items they are compared.
+template <class BucketOf, class KeyOf>
+BulkVector<uint32_t> BucketOrderByKey(size_t n, size_t buckets, BucketOf&& bucketOf, size_t keys, KeyOf&& keyOf) {
+  if (keys > 2 * n + 4096 || buckets > 2 * n + 4096)
+    return BucketOrder(n, buckets, bucketOf, [&](uint32_t x, uint32_t y) { return keyOf(x) < keyOf(y); });
+  BulkVector<uint32_t> byKey(n);
+  {
+    std::vector<uint32_t> next(keys + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++next[keyOf(i) + 1];
+    for (size_t k = 0; k < keys; ++k) next[k + 1] += next[k];
+    for (size_t i = 0; i < n; ++i) byKey[next[keyOf(i)]++] = static_cast<uint32_t>(i);
+  }
+  std::vector<uint32_t> next(buckets + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++next[bucketOf(i) + 1];
+  for (size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+  BulkVector<uint32_t> order(n);
+  for (const uint32_t i : byKey) order[next[bucketOf(i)]++] = i;
+  return order;
+}
+
 }  // namespace vm

@@ -36,6 +36,12 @@ bool IsDeferred(const Row& t) {
   return d == &gDeferred || d == &gMaking;
 }
 
+// Stamps are never given twice in a run, whichever grid takes them.
+uint64_t NextStamp() {
+  static std::atomic<uint64_t> given{0};
+  return given.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 std::string Joined(std::string_view a, std::string_view b) {
   std::string s;
   s.reserve(a.size() + b.size());
@@ -480,7 +486,7 @@ void StringGrid::undefer(RowTexts& t) {
 }
 
 StringGrid::StringGrid(int cols, int rows)
-    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), store_(std::make_unique<TextStore>()) {
+    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), stamp_(NextStamp()), store_(std::make_unique<TextStore>()) {
   fixedCols_ = std::min(fixedCols_, cols_ - 1);
   fixedRows_ = std::min(fixedRows_, rows_ - 1);
   row_ = fixedRows_;
@@ -501,6 +507,7 @@ StringGrid::StringGrid(const StringGrid& other)
       topRow_(other.topRow_),
       defaultColWidth_(other.defaultColWidth_),
       defaultRowHeight_(other.defaultRowHeight_),
+      stamp_(NextStamp()),
       colWidths_(other.colWidths_),
       rowHeights_(other.rowHeights_),
       rowTags_(other.rowTags_) {
@@ -540,6 +547,8 @@ StringGrid& StringGrid::operator=(StringGrid&& other) {
   rowTexts_ = std::exchange(other.rowTexts_, std::move(emptyRows));
   std::swap(store_, other.store_);
   deferral_ = std::move(other.deferral_);
+  stamp_ = NextStamp();
+  other.stamp_ = NextStamp();
   return *this;
 }
 
@@ -577,6 +586,7 @@ void StringGrid::compactIfSparse() {
 }
 
 void StringGrid::changed() {
+  stamp_ = NextStamp();
   // The maker and what it reads go once every row it was given is made, written or dropped.
   if (deferral_ && deferral_->left == 0) deferral_.reset();
   if (onChanged) onChanged();

@@ -169,6 +169,10 @@ class StringGrid {
 
   // Called after every change so a view can refresh (no argument: everything may have changed).
   std::function<void()> onChanged;
+  // A stamp of the grid as it stands: a fresh one after every change, and for every copy or grid
+  // moved from. A reader that kept the stamp a grid showed when it left it knows, while the grid
+  // shows the same, that nothing has changed since, without reading it again.
+  uint64_t stamp() const { return stamp_; }
 
  private:
   class TextStore;
@@ -205,6 +209,7 @@ class StringGrid {
   int fixedCols_ = 1, fixedRows_ = 1;
   int row_ = 1, col_ = 1, topRow_ = 1;
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+  uint64_t stamp_;
   // Per grid row, in row order: moving rows (sorts, inserted rows) moves these, not the texts.
   BulkVector<RowTexts> rowTexts_;
   std::unique_ptr<TextStore> store_;

@@ -261,7 +261,13 @@ void TSYUUKEI2::DatesChanged() { HIN_BTN->hide(); }
 
 void TSYUUKEI2::PutDown(QToolButton* b) { b->setChecked(true); }
 
-void TSYUUKEI2::ShowProgress(int percent) { StatusPanels[2]->setText(QString::number(percent) + "%"); }
+void TSYUUKEI2::ShowProgress(int percent) {
+  QLabel* panel = StatusPanels[2];
+  // The panel keeps the size the bar gave it: a count of another width would lay the whole bar
+  // out again and repaint every panel at each step of a fill.
+  if (panel->minimumSize() != panel->maximumSize() && panel->isVisible()) panel->setFixedSize(panel->size());
+  panel->setText(QString::number(percent) + "%");
+}
 
 void TSYUUKEI2::Progress(int percent) {
   // Called for every listed line: the clock is asked only when the count has moved.
@@ -279,7 +285,10 @@ void TSYUUKEI2::URI_ITIRAN(const std::string& customer) {
   SG1View->show();
   ListMode = sj("売上");
   LayoutSalesGrid(SG1, host_.headings);
+  // The emptied grid is painted now, whatever the list before it left on screen: a paint still
+  // due from the reset would otherwise come with the first progress, or not at all.
   SG1View->refresh();
+  SG1View->repaint();
   SG1View->setUpdatesEnabled(false);
   std::optional<WaitCursor> busy(std::in_place);
   auto held = std::make_unique<HeldNotices>(SG1);

@@ -68,10 +68,8 @@ class ListedLines {
  public:
   static constexpr size_t kBatch = size_t{1} << 14;
   size_t size() const { return count_; }
-  const ListedLine& operator[](size_t i) const {
-    const Batch& b = batchOf(i);
-    return b.lines[i - b.first];
-  }
+  // The orders and sums read every line a few times over: a line is found in one step.
+  const ListedLine& operator[](size_t i) const { return even_ ? batches_[i / kBatch].lines[i % kBatch] : *at_[i]; }
   // Line i's text between two of its offsets.
   std::string_view text(size_t i, uint32_t from, uint32_t to) const {
     return std::string_view(batchOf(i).texts.data() + from, to - from);
@@ -96,15 +94,25 @@ class ListedLines {
     x.rate = keep(unit);
     x.end = keep(rate);
     b.lines.push_back(x);
+    if (!even_) at_.push_back(&b.lines.back());
     ++count_;
   }
-  // The lines of `after` (read from further on in the file) follow these.
-  void append(ListedLines&& after) {
+  // The lines of `after` (read from further on in the file) follow these; `coming`, the lines
+  // there will be once all that follows is appended, sizes the index once.
+  void append(ListedLines&& after, size_t coming = 0) {
     const size_t base = count_;
     for (Batch& b : after.batches_) {
       if (b.lines.empty()) continue;
-      // A batch left part-full before others ends the even layout that finds a line at once.
-      if (!batches_.empty() && batches_.back().lines.size() != kBatch) even_ = false;
+      // A batch left part-full before others ends the even layout that finds a line at once:
+      // each line is then found through its own entry (a batch's lines never move).
+      if (even_ && !batches_.empty() && batches_.back().lines.size() != kBatch) {
+        even_ = false;
+        at_.reserve(std::max(count_ + after.count_, coming));
+        for (const Batch& before : batches_)
+          for (const ListedLine& x : before.lines) at_.push_back(&x);
+      }
+      if (!even_)
+        for (const ListedLine& x : b.lines) at_.push_back(&x);
       b.first += base;
       count_ += b.lines.size();
       batches_.push_back(std::move(b));
@@ -138,6 +146,7 @@ class ListedLines {
   size_t count_ = 0;
   bool even_ = true;  // every batch but the last holds kBatch lines
   std::vector<uint32_t> firstBatch_;  // while not even
+  BulkVector<const ListedLine*> at_;  // while not even, each line's place
 };
 
 // What the list takes of a line's slip header.
@@ -150,6 +159,9 @@ struct ListHeader {
   Currency NetAmount, CostTotal;
   uint8_t TaxKind = 0, IKKATU = 0;
   std::string Tanto, NAME1;
+  // For the staff totals, the group of its staff text, taken when its lines are summed.
+  static constexpr uint32_t kNoGroup = std::numeric_limits<uint32_t>::max();
+  uint32_t staffGroup = kNoGroup;
 };
 
 // Appends the number's text after "0" × (width − its length).
@@ -161,10 +173,99 @@ void AppendPadded(std::string& out, int64_t v, int width) {
   out.append(digits, end);
 }
 
+// A text's size and its first and last eight bytes: two texts whose heads differ differ, and a
+// text of up to 16 bytes is its head.
+struct TextHead {
+  uint64_t first = 0, last = 0;
+  size_t size = 0;
+  friend bool operator==(const TextHead&, const TextHead&) = default;
+};
+inline TextHead HeadOf(std::string_view t) {
+  TextHead h;
+  h.size = t.size();
+  if (t.size() >= 8) {
+    std::memcpy(&h.first, t.data(), 8);
+    std::memcpy(&h.last, t.data() + t.size() - 8, 8);
+  } else {
+    for (size_t i = 0; i < t.size(); ++i) h.first |= uint64_t{static_cast<unsigned char>(t[i])} << (8 * i);
+  }
+  return h;
+}
+// Two texts of one head are the same text when the bytes between its ends agree.
+inline bool SameAfterHead(std::string_view a, std::string_view b) {
+  return a.size() <= 16 || std::memcmp(a.data() + 8, b.data() + 8, a.size() - 16) == 0;
+}
+
 // The staff part of `SortTan`'s key: "0" × (40 − length) + staff, or "9" × 40 without staff.
 std::string StaffGroupKey(std::string_view staff) {
   return staff.empty() ? std::string(40, '9') : Padded(staff, 40);
 }
+
+// The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
+// staff row's columns 9, 10 and 11).
+struct StaffSums {
+  Currency s9, s10, s11;
+  void add(Currency sales, Currency cost, Currency profit) {
+    s9 += sales;
+    s10 += cost;
+    s11 += profit;
+  }
+  void add(const StaffSums& o) { add(o.s9, o.s10, o.s11); }
+};
+
+// The staff texts of a list's headers, numbered as first met, each with its `StaffGroupKey`, and
+// the sums and the count of each text's lines. A few staff members write most slips: a text is
+// found in a small table by a word made of its head, its head and then its bytes compared, and
+// only a text not found there asks the map. The texts are seen where they lie; they must outlive
+// the groups.
+class StaffGroups {
+ public:
+  [[gnu::always_inline]] uint32_t operator()(std::string_view staff) {
+    const TextHead head = HeadOf(staff);
+    const uint64_t print = PrintOf(head);
+    const Slot& slot = slots_[SlotOf(print)];
+    if (slot.group != kNone && slot.print == print && slot.head == head && SameAfterHead(texts_[slot.group], staff))
+      return slot.group;
+    return mapped(staff, head, print);
+  }
+  // Adds a run of `lines` lines of group g.
+  void add(uint32_t g, Currency sales, Currency cost, Currency profit, size_t lines) {
+    sums_[g].add(sales, cost, profit);
+    lines_[g] += lines;
+  }
+  size_t size() const { return keys_.size(); }
+  const std::vector<std::string>& keys() const { return keys_; }
+  const std::vector<std::string_view>& texts() const { return texts_; }
+  const StaffSums& sums(size_t g) const { return sums_[g]; }
+  size_t lines(size_t g) const { return lines_[g]; }
+
+ private:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  struct Slot {
+    uint64_t print = 0;
+    TextHead head;
+    uint32_t group = kNone;
+  };
+  static uint64_t PrintOf(const TextHead& h) { return h.first ^ (h.last * 0x9E3779B97F4A7C15u) ^ h.size; }
+  static size_t SlotOf(uint64_t print) { return static_cast<size_t>((print * 0x9E3779B97F4A7C15u) >> 60); }
+  [[gnu::noinline]] uint32_t mapped(std::string_view staff, const TextHead& head, uint64_t print) {
+    auto [it, fresh] = ids_.try_emplace(staff, static_cast<uint32_t>(keys_.size()));
+    if (fresh) {
+      keys_.push_back(StaffGroupKey(staff));
+      texts_.push_back(staff);
+      sums_.emplace_back();
+      lines_.push_back(0);
+      if (Slot& slot = slots_[SlotOf(print)]; slot.group == kNone) slot = Slot{print, head, it->second};
+    }
+    return it->second;
+  }
+  std::array<Slot, 16> slots_{};
+  std::unordered_map<std::string_view, uint32_t> ids_;
+  std::vector<std::string> keys_;        // per group
+  std::vector<std::string_view> texts_;  // per group, its staff text
+  std::vector<StaffSums> sums_;          // per group
+  std::vector<size_t> lines_;            // per group
+};
 
 // The date texts of a run: the lines of a slip share their date, so the last one is kept.
 class DateTexts {
@@ -211,53 +312,86 @@ class DateTexts {
   std::unordered_map<int64_t, std::string> days_;
 };
 
-// Each line's staff group (in file order) and each group's rank under the collation, for the
+// Each line's staff group (its header's) and each group's rank under the collation, for the
 // staff totals' order: by staff first.
 struct StaffRanks {
-  const BulkVector<uint32_t>& groupOfLine;
+  const BulkVector<const ListHeader*>& headerAt;  // per line, its header (none: without staff)
   const std::vector<int>& rankOfGroup;
+  uint32_t noStaff;  // the group of the lines without a header
+  uint32_t groupOf(size_t line) const {
+    const ListHeader* hd = headerAt[line];
+    return hd ? hd->staffGroup : noStaff;
+  }
 };
 
 // The positions of the lines in the order of their order keys, taken on numbers: the date text
 // "yyyy/MM/dd" as yyyymmdd, then the slip number and the row, which compare as their texts
 // padded to seven digits do while they have at most seven; with `staff`, by the staff rank
 // before all that. Empty when a key is of another shape; the caller then collates the key texts.
-BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff = nullptr) {
+template <bool kStaff>
+BulkVector<uint32_t> OrderOfKeysOf(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff) {
   const size_t n = lines.size();
   if (n + 2 > 9999999) return {};
-  // Each line's day as yyyymmdd, read once for each run of lines of one date (a slip's lines
-  // share it), then ranked among the few days of the period.
-  DateTime lastDate = 0;
-  std::optional<int64_t> lastYmd;
-  size_t days = 0;
-  const BulkVector<uint32_t> dayRank = DistinctRanks(n, [&](size_t i) -> std::optional<int64_t> {
-    const ListedLine& p = lines[i];
-    if (p.number < 0 || p.number > 9999999) return std::nullopt;
-    if (i > 0 && p.date == lastDate) return lastYmd;
-    lastDate = p.date;
-    lastYmd.reset();
-    const std::string& t = dates.of(p.date);
-    if (t.size() != 10 || t[4] != '/' || t[7] != '/') return std::nullopt;
-    int64_t ymd = 0;
-    for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
-      if (t[c] < '0' || t[c] > '9') return std::nullopt;
-      ymd = ymd * 10 + (t[c] - '0');
+  // The lines in runs of one number and one date, as a slip's lines lie in the file. The lines of
+  // a run differ in their keys only by their places, so they stay together in file order: only
+  // the runs are ordered.
+  BulkVector<uint32_t> runAt;  // each run's first line, then n
+  runAt.reserve(n / 4 + 16);
+  int32_t lowest = std::numeric_limits<int32_t>::max(), highest = 0;
+  {
+    int32_t number = -1;  // no number listed
+    DateTime date = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const ListedLine& p = lines[i];
+      if (p.number == number && p.date == date) continue;
+      if (p.number < 0 || p.number > 9999999) return {};
+      number = p.number;
+      date = p.date;
+      lowest = std::min(lowest, number);
+      highest = std::max(highest, number);
+      runAt.push_back(static_cast<uint32_t>(i));
     }
-    return lastYmd = ymd;
-  }, false, days);
-  if (n > 0 && dayRank.empty()) return {};
-  // The lines counted into their days in file order, then each day put in slip-number order
-  // where the file does not hold it so already (a slip saved again lies at its end); the lines of
-  // one number keep their file order. For the staff totals the buckets are each staff rank's
-  // days, so the lines come by staff in the same count.
-  const auto byNumber = [&](uint32_t x, uint32_t y) { return lines[x].number < lines[y].number; };
-  if (!staff) return BucketOrder(n, days, [&](size_t i) { return dayRank[i]; }, byNumber);
-  const std::vector<int>& rankOf = staff->rankOfGroup;
-  const size_t ranks = rankOf.empty() ? 1 : static_cast<size_t>(*std::max_element(rankOf.begin(), rankOf.end())) + 1;
-  return BucketOrder(
-      n, ranks * days,
-      [&](size_t i) { return static_cast<size_t>(rankOf[staff->groupOfLine[i]]) * days + dayRank[i]; },
-      byNumber);
+  }
+  runAt.push_back(static_cast<uint32_t>(n));
+  const size_t runs = runAt.size() - 1;
+  // Each run's day as yyyymmdd, read once for each date, then ranked among the few days of the
+  // period. For the staff totals a run's staff rank goes before its day, so the buckets are each
+  // staff member's days and the runs come by staff in the same count.
+  DateTime lastDate = 0;
+  int64_t lastYmd = 0;
+  size_t buckets = 0;
+  const BulkVector<uint32_t> bucketOf = DistinctRanks(runs, [&](size_t r) -> std::optional<int64_t> {
+    const size_t i = runAt[r];
+    const DateTime date = lines[i].date;
+    if (r == 0 || date != lastDate) {
+      lastDate = date;
+      const std::string& t = dates.of(date);
+      if (t.size() != 10 || t[4] != '/' || t[7] != '/') return std::nullopt;
+      int64_t ymd = 0;
+      for (size_t c : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (t[c] < '0' || t[c] > '9') return std::nullopt;
+        ymd = ymd * 10 + (t[c] - '0');
+      }
+      lastYmd = ymd;
+    }
+    if constexpr (kStaff) return (int64_t{staff->rankOfGroup[staff->groupOf(i)]} << 32) + lastYmd;  // above any day
+    return lastYmd;
+  }, false, buckets);
+  if (runs > 0 && bucketOf.empty()) return {};
+  // Within a bucket the runs go by slip number, counted out rather than compared (a slip saved
+  // again lies at the file's end); the runs of one number keep their file order.
+  const size_t numbers = runs > 0 ? static_cast<size_t>(highest - lowest) + 1 : 0;
+  const BulkVector<uint32_t> runOrder =
+      BucketOrderByKey(runs, buckets, [&](size_t r) { return bucketOf[r]; }, numbers,
+                       [&](size_t r) { return static_cast<size_t>(lines[runAt[r]].number - lowest); });
+  BulkVector<uint32_t> order;
+  order.reserve(n);
+  for (const uint32_t r : runOrder)
+    for (uint32_t i = runAt[r]; i < runAt[r + 1]; ++i) order.push_back(i);
+  return order;
+}
+BulkVector<uint32_t> OrderOfKeys(const ListedLines& lines, DateTexts& dates, const StaffRanks* staff = nullptr) {
+  return staff ? OrderOfKeysOf<true>(lines, dates, staff) : OrderOfKeysOf<false>(lines, dates, nullptr);
 }
 
 // The headers the list takes, one for each number (sorted, distinct): the header at the first
@@ -354,17 +488,6 @@ class LineStarts {
   bool outside_ = false;
 };
 
-// The sums of a staff text's lines as their rows show them: sales, cost and gross profit (the
-// staff row's columns 9, 10 and 11).
-struct StaffSums {
-  Currency s9, s10, s11;
-  void add(Currency sales, Currency cost, Currency profit) {
-    s9 += sales;
-    s10 += cost;
-    s11 += profit;
-  }
-  void add(const StaffSums& o) { add(o.s9, o.s10, o.s11); }
-};
 // What the staff totals take of the lines of one staff text: the first row (or place in the list)
 // that carries it with a slip number, and its sums.
 struct StaffFound {
@@ -438,6 +561,7 @@ struct SalesRows {
   std::optional<StaffFindings> staffFound;
   int staffRoom = 0;
   BulkVector<uint32_t> order;  // per row less 2 + staffRoom, its line (kept for those totals)
+  uint64_t stampLeft = 0;      // the grid's stamp when the list left it so (0: not so left)
   std::string sotozei = sj("外税"), utizei = sj("内税"), hizei = sj("非税"), ikkatu = sj("一括");
 
   // What line i's row takes from its header: the gross profit and the sales amount (none when
@@ -623,6 +747,10 @@ void ResetListGrid(StringGrid& grid) {
   for (int r = 1; r < kept; ++r) grid.clearRow(r);
   grid.setRowCount(kListStartRows);
   for (int r = 2; r < kListStartRows; ++r) grid.setCell(0, r, std::to_string(r - 1));
+  // A new list is shown from its top. The top row the last list left (its first line, under
+  // more fixed rows, or where the view scrolled to its cursor) would scroll the view away and
+  // back while the list fills.
+  grid.setTopRow(2);
 }
 
 void LayoutSalesGrid(StringGrid& grid, const MainGridHeadings& main) {
@@ -682,6 +810,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   Currency sumNet, sumCost;
   const bool profit = ProfitRatio();
   size_t linesListed = 0;
+  std::shared_ptr<SalesRows> staffList;  // a list made for the staff totals
   // A grid laid out for the list (fixed rows 1 and 2 only).
   const bool laidOut = grid.fixedRows() == 2;
   int room = 0;  // rows left above the lines for the staff rows
@@ -761,7 +890,9 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           partMisplaced[k] = met.misplaced();
           return whole;
         })) {
-      for (ListedLines& part : parts) lines.append(std::move(part));
+      size_t coming = 0;
+      for (const ListedLines& part : parts) coming += part.size();
+      for (ListedLines& part : parts) lines.append(std::move(part), coming);
       walked = inParts = true;
       for (const char m : partMisplaced) linesMisplaced = linesMisplaced || m;
     }
@@ -828,24 +959,10 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // other slips have no row here), a line whose header was not found with the lines without
     // staff. `StaffGroupKey` of each is ranked once under the collation below.
     const bool staffTotals = customer == kTantou && n > 0;
-    std::unordered_map<std::string_view, uint32_t> groupIds;
-    std::vector<std::string> groups;
-    std::vector<std::string_view> texts;  // per group, its staff text
-    auto groupOf = [&](std::string_view staff) {
-      // A few staff members write most slips: their texts are compared before the map is asked.
-      for (size_t x = 0; x < texts.size() && x < 8; ++x)
-        if (texts[x] == staff) return static_cast<uint32_t>(x);
-      auto [it, fresh] = groupIds.try_emplace(staff, static_cast<uint32_t>(groups.size()));
-      if (fresh) {
-        groups.push_back(StaffGroupKey(staff));
-        texts.push_back(staff);
-      }
-      return it->second;
-    };
-    const uint32_t noStaff = staffTotals ? groupOf({}) : 0;
-    BulkVector<uint32_t> groupOfLine(staffTotals ? n : 0);
-    std::vector<StaffSums> groupSums(groups.size());
-    std::vector<size_t> groupLines(groups.size());
+    StaffGroups staffGroups;
+    const std::vector<std::string>& groups = staffGroups.keys();
+    const std::vector<std::string_view>& texts = staffGroups.texts();
+    const uint32_t noStaff = staffTotals ? staffGroups({}) : 0;
 
     // In file order, a run of lines of one number at a time: each slip's header totals are added
     // at its first listed line (again when its lines come apart). For the staff totals the sales,
@@ -877,13 +994,13 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           amount += lines[end].amount;
           cost += lines[end].cost;
         }
-        const uint32_t g = hd ? groupOf(hd->Tanto) : noStaff;
-        if (groupSums.size() < groups.size()) {
-          groupSums.resize(groups.size());
-          groupLines.resize(groups.size());
+        uint32_t g = noStaff;
+        if (hd) {
+          // Each header is grouped once, its lines through it (it lies in `headers`, ours).
+          ListHeader& h = const_cast<ListHeader&>(*hd);
+          if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = staffGroups(h.Tanto);
+          g = h.staffGroup;
         }
-        std::fill(groupOfLine.begin() + static_cast<std::ptrdiff_t>(i),
-                  groupOfLine.begin() + static_cast<std::ptrdiff_t>(end), g);
         Currency sales, profit;
         if (hd && hd->live && hd->TaxKind != 1) {
           sales = amount;
@@ -892,8 +1009,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
           sales = hd->NetAmount;
           profit = hd->NetAmount - hd->CostTotal;
         }
-        groupSums[g].add(sales, cost, profit);
-        groupLines[g] += end - i;
+        staffGroups.add(g, sales, cost, profit, end - i);
       }
     }
     // The order key of the line written i-th in file order (row 2 + i).
@@ -908,7 +1024,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     // staff totals by staff first (`SortTan`'s order: the groups by their rank), so the sort that
     // follows finds them in place.
     const std::vector<int> rank = staffTotals ? CollationRanks({groups.begin(), groups.end()}) : std::vector<int>();
-    const StaffRanks staffRanks{groupOfLine, rank};
+    const StaffRanks staffRanks{headerAt, rank, noStaff};
     BulkVector<uint32_t> order = OrderOfKeys(lines, keyDates, staffTotals ? &staffRanks : nullptr);
     if (order.empty() && n > 0) {
       // Keys of another shape (a date that is no "yyyy/MM/dd", a number of more than seven
@@ -927,25 +1043,25 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
       std::vector<uint32_t> collated = CollatedOrder(keys);
       if (staffTotals)
         std::stable_sort(collated.begin(), collated.end(),
-                         [&](uint32_t x, uint32_t y) { return rank[groupOfLine[x]] < rank[groupOfLine[y]]; });
+                         [&](uint32_t x, uint32_t y) { return rank[staffRanks.groupOf(x)] < rank[staffRanks.groupOf(y)]; });
       order.assign(collated.begin(), collated.end());
     }
     int moreRows = 0;  // rows the staff totals will insert above the lines
     if (staffTotals) {
       // Each rank's lines counted.
       std::vector<size_t> rankStart(groups.size() + 1, 0);
-      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += groupLines[x];
+      for (size_t x = 0; x < groups.size(); ++x) rankStart[static_cast<size_t>(rank[x]) + 1] += staffGroups.lines(x);
       for (size_t r = 0; r < groups.size(); ++r) rankStart[r + 1] += rankStart[r];
 
       // Each text's first place in that order, found in the run of its rank (texts the
       // collation finds equal share one).
       std::vector<int> firstAt(groups.size(), -1);
       for (size_t x = 0; x < groups.size(); ++x)
-        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; groupLines[x] > 0 && firstAt[x] < 0; ++j)
-          if (const uint32_t y = groupOfLine[order[j]]; firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
+        for (size_t j = rankStart[static_cast<size_t>(rank[x])]; staffGroups.lines(x) > 0 && firstAt[x] < 0; ++j)
+          if (const uint32_t y = staffRanks.groupOf(order[j]); firstAt[y] < 0) firstAt[y] = static_cast<int>(j);
       StaffFindings& found = made->staffFound.emplace();
       for (size_t x = 0; x < groups.size(); ++x)
-        if (groupLines[x] > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], groupSums[x]});
+        if (staffGroups.lines(x) > 0) found.emplace(std::string(texts[x]), StaffFound{firstAt[x], staffGroups.sums(x)});
       // On a grid laid out for the list the staff rows get their room above the lines now, so
       // that no line moves for them.
       if (laidOut) room = PlanStaffRows(found).inserted;
@@ -974,7 +1090,10 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
     made->place.resize(n);
     for (size_t j = 0; j < n; ++j) made->place[order[j]] = static_cast<uint32_t>(j);
     // The staff totals find their lines still in this order at once.
-    if (made->staffFound) made->order = std::move(order);
+    if (made->staffFound) {
+      made->order = std::move(order);
+      staffList = made;
+    }
     const BulkVector<uint32_t>& rowOrder = made->staffFound ? made->order : order;
     auto maker = std::make_shared<const StringGrid::RowMaker>(SalesRowMaker{std::shared_ptr<const SalesRows>(made)});
     grid.deferRows(2 + room, std::span<const uint32_t>(rowOrder.data(), rowOrder.size()), std::move(maker));
@@ -999,6 +1118,7 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
   run.inListOrder = laidOut;
   for (int r = 2 + room + static_cast<int>(linesListed); r < grid.rowCount() && run.inListOrder; ++r)
     run.inListOrder = KARA_CHK2(grid, r);
+  if (staffList && run.inListOrder) staffList->stampLeft = grid.stamp();
   return run;
 }
 
@@ -1085,6 +1205,8 @@ int StaffRoom(const StringGrid& grid) {
 const StaffFindings* ListedStaff(const StringGrid& grid, const ListRows& list, int room) {
   const SalesRows* rows = list.source();
   if (!rows || !rows->staffFound || rows->staffRoom != room) return nullptr;
+  // A grid that has not changed since stands as the list left it; otherwise its rows are looked at.
+  if (rows->stampLeft != 0 && grid.stamp() == rows->stampLeft) return &*rows->staffFound;
   const size_t n = rows->lines.size();
   const int first = 2 + room;
   if (static_cast<int64_t>(grid.rowCount()) < first + static_cast<int64_t>(n)) return nullptr;

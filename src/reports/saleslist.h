@@ -39,7 +39,7 @@ struct MainGridHeadings {
 std::string RatioHeading();
 
 // Step 1 of every list run: FixedRows 2, rows from 1 cleared, 27 rows, column 0 of rows 2 to 26
-// numbered from 1.
+// numbered from 1, the top row the first data row.
 void ResetListGrid(StringGrid& grid);
 
 // Steps 1 and 2 of `URI_ITIRAN`: the sales layout with its headings; widths go into the grid.

@@ -587,6 +587,90 @@ INSTANTIATE_TEST_SUITE_P(
                                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The staff totals of a list made for them are taken from what the list found as it read its
+// lines while the grid stands as the list left it, else from its rows still to be made, else
+// from the rows themselves: the staff rows and the lines are the same whichever way.
+struct ListLeft {
+  const char* name;
+  std::function<void(StringGrid&)> touch;  // changes nothing that the list shows
+  bool linesStayUnmade;
+  friend void PrintTo(const ListLeft& l, std::ostream* os) { *os << l.name; }
+};
+
+class StaffRowsFromTheList : public StaffRoomTest, public ::testing::WithParamInterface<ListLeft> {};
+
+TEST_P(StaffRowsFromTheList, GiveWhatTheRowsGive) {
+  AddStaffSlips();
+  ASSERT_TRUE(List().inListOrder);
+  StringGrid read = grid;  // every row made, then read one by one
+  for (int r = 0; r < read.rowCount(); ++r) read.rowCells(r);
+  TAN_KEI(read);
+
+  GetParam().touch(grid);
+  TAN_KEI(grid);
+  for (int r = grid.fixedRows(); r < grid.fixedRows() + 7; ++r)
+    EXPECT_EQ(grid.rowDeferred(r), GetParam().linesStayUnmade) << r;
+  EXPECT_EQ(Cells(grid), Cells(read));
+  EXPECT_EQ(StaffRows(grid), SumsOfLines(grid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StaffRowsFromTheList,
+    ::testing::Values(ListLeft{"AsTheListLeftIt", [](StringGrid&) {}, true},
+                      ListLeft{"CursorMovedSince", [](StringGrid& g) { g.setRow(g.rowCount() - 1); }, true},
+                      ListLeft{"RowsMadeSince",
+                               [](StringGrid& g) {
+                                 for (int r = 0; r < g.rowCount(); ++r) g.rowCells(r);
+                               },
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Staff texts are told apart by every byte, whatever their length, and however many there are:
+// texts alike in their first and last eight bytes, short ones, Japanese names, and more names
+// than the few most slips are written by. Each gets its own row with its own lines' sums.
+TEST_F(StaffRoomTest, StaffTextsToldApartByEveryByte) {
+  std::vector<std::string> names = {"a", "abcdefgh", "abcdefgi", "abcdefgh9", "xbcdefgh9",
+                                    "abcdefgh1ijklmnop", "abcdefgh2ijklmnop", "abcdefghijklmnop",
+                                    "佐藤", "鈴木", "佐藤花子"};
+  for (int i = 0; i < 20; ++i) names.push_back("n" + std::to_string(100 + i));
+  std::map<std::string, std::string> expected;  // name -> sales
+  int32_t number = 1001;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string amount = std::to_string(100 * (k + 1));
+    // Two slips each, apart in the file, one of two lines.
+    AddSlip(number++, D(2024, 4, 1 + static_cast<int>(k % 20)), 5, {{"A", "", "1", amount.c_str()}}, 0, nullptr,
+            "0", names[k].c_str());
+    expected[names[k]] = std::to_string(100 * (k + 1) + 2 * 7);
+  }
+  for (size_t k = 0; k < names.size(); ++k)
+    AddSlip(number++, D(2024, 4, 2), 5, {{"B", "", "1", "7"}, {"C", "", "1", "7"}}, 0, nullptr, "0",
+            names[k].c_str());
+  AddSlip(number++, D(2024, 4, 3), 5, {{"D", "", "1", "9"}});
+  expected["担当なし"] = "9";
+
+  ASSERT_TRUE(Run(D(2024, 4, 1), D(2024, 4, 30), kTantou).inListOrder);
+  const Staff rows = StaffRows(grid);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (const auto& [name, sales] : expected) {
+    ASSERT_TRUE(rows.count(name)) << name;
+    EXPECT_EQ(rows.at(name)[0], sales) << name;
+  }
+  EXPECT_EQ(rows, SumsOfLines(grid));
+}
+
+// A list laid out anew starts at its top, whatever the list before it left: the view is not
+// scrolled to a row of the old list and back while the new one fills.
+TEST_F(SalesListTest, LayoutShowsTheNewListFromItsTop) {
+  StringGrid g(kSalesCols, 40);
+  g.setFixedRows(6);
+  g.setTopRow(20);
+  g.setRow(25);
+  LayoutSalesGrid(g, MainGridHeadings{});
+  EXPECT_EQ(g.fixedRows(), 2);
+  EXPECT_EQ(g.topRow(), 2);
+  EXPECT_EQ(g.rowCount(), kListStartRows);
+}
+
 // A long list is summed in parts at once: staff runs that cross the parts, a name met only on
 // lines without a slip number (counted under the name the collation finds equal) and lines
 // without staff must give the sums one pass over the lines gives.
@@ -765,6 +849,98 @@ TEST_F(SalesListTest, ManyLinesAreAllListedInOrder) {
   Run(D(2024, 4, 1), D(2024, 5, 31));
   ExpectWholeList(grid, kSlips, kLines, "item");
 }
+
+// Lines that do not lie with their slip's others in the file keep their places in the date
+// order: a line of a slip written after another slip, a line of a slip dated another day, a slip
+// saved again at the end, numbers far apart. The list stands in the order its sort gives, for
+// the plain list and for the staff totals.
+class ListOrderTest;
+struct FileLayout {
+  const char* name;
+  std::function<void(ListOrderTest&)> write;
+  std::vector<std::string> lines;  // the plain list's order
+  friend void PrintTo(const FileLayout& l, std::ostream* os) { *os << l.name; }
+};
+
+class ListOrderTest : public SalesListTest, public ::testing::WithParamInterface<FileLayout> {
+ public:
+  // A line of slip `number` of its own in the file, after what is there.
+  void AddLine(int32_t number, DateTime date, const char* item) {
+    SeqRec l;
+    l.BANGOU = number;
+    l.K_CODE = 5;
+    l.SlipDate = date;
+    l.ItemName = sj(item);
+    l.Quantity = M("1");
+    l.Amount = M("10");
+    Append(kSeikyuu2Db, Encode(l));
+  }
+  void Slip(int32_t number, DateTime date, const std::vector<SlipLine>& lines, const char* staff) {
+    AddSlip(number, date, 5, lines, 0, nullptr, "0", staff);
+  }
+  using SalesListTest::DeleteSlipVersions;
+};
+
+TEST_P(ListOrderTest, LinesStandInTheOrderTheSortGives) {
+  GetParam().write(*this);
+  SalesRun run = Run(D(2024, 4, 1), D(2024, 4, 30));
+  ASSERT_TRUE(run.inListOrder);
+  EXPECT_EQ(Lines(), GetParam().lines);
+  run = Run(D(2024, 4, 1), D(2024, 4, 30), kTantou);
+  ASSERT_TRUE(run.inListOrder);
+  // Each staff member's lines together, in the plain list's order.
+  std::map<std::string, std::vector<std::string>> byStaff;
+  std::vector<std::string> staffMet;
+  for (int r = grid.fixedRows(); r < grid.rowCount(); ++r) {
+    if (KARA_CHK2(grid, r)) continue;
+    const std::string staff = grid.cell(kSStaff, r);
+    if (staffMet.empty() || staffMet.back() != staff) staffMet.push_back(staff);
+    byStaff[staff].push_back(grid.cell(kSSlip, r) + ":" + utf8(grid.cell(kSItem, r)));
+  }
+  EXPECT_EQ(staffMet.size(), byStaff.size()) << "a staff member's lines apart";
+  for (const auto& [staff, lines] : byStaff) {
+    std::vector<std::string> plain;
+    for (const std::string& l : GetParam().lines)
+      if (std::find(lines.begin(), lines.end(), l) != lines.end()) plain.push_back(l);
+    EXPECT_EQ(lines, plain) << utf8(staff);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ListOrderTest,
+    ::testing::Values(
+        FileLayout{"LineOfASlipAfterAnother",
+                   [](ListOrderTest& l) {
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}, {"B", "", "1", "100"}}, "鈴木");
+                     l.Slip(1002, EncodeDate(2024, 4, 1), {{"C", "", "1", "100"}}, "佐藤");
+                     l.AddLine(1001, EncodeDate(2024, 4, 1), "Z");
+                   },
+                   {"1001:A", "1001:B", "1001:Z", "1002:C"}},
+        FileLayout{"LineOfASlipOnAnotherDay",
+                   [](ListOrderTest& l) {
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}}, "鈴木");
+                     l.AddLine(1001, EncodeDate(2024, 4, 3), "Z");  // right after its slip's line
+                     l.Slip(1002, EncodeDate(2024, 4, 2), {{"C", "", "1", "100"}}, "");
+                     l.Slip(1003, EncodeDate(2024, 4, 2), {{"D", "", "1", "100"}}, "鈴木");
+                   },
+                   {"1001:A", "1002:C", "1003:D", "1001:Z"}},
+        FileLayout{"SlipSavedAgainAtTheEnd",
+                   [](ListOrderTest& l) {
+                     for (int32_t n : {1001, 1002, 1003})
+                       l.Slip(n, EncodeDate(2024, 4, 1), {{"old", "", "1", "100"}}, n == 1002 ? "佐藤" : "鈴木");
+                     l.DeleteSlipVersions(1002);
+                     l.Slip(1002, EncodeDate(2024, 4, 1), {{"new", "", "1", "100"}, {"new2", "", "1", "5"}}, "");
+                   },
+                   {"1001:old", "1002:new", "1002:new2", "1003:old"}},
+        FileLayout{"NumbersFarApart",
+                   [](ListOrderTest& l) {
+                     l.Slip(9999999, EncodeDate(2024, 4, 1), {{"Y", "", "1", "100"}}, "鈴木");
+                     l.Slip(5, EncodeDate(2024, 4, 1), {{"W", "", "1", "100"}}, "佐藤");
+                     l.Slip(1001, EncodeDate(2024, 4, 1), {{"A", "", "1", "100"}}, "鈴木");
+                     l.Slip(7, EncodeDate(2024, 4, 2), {{"V", "", "1", "100"}}, "佐藤");
+                   },
+                   {"5:W", "1001:A", "9999999:Y", "7:V"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A line file of several megabytes is read in parts side by side, cut where the index says a
 // slip's lines begin: the list is the one a single pass gives, whether the index names true

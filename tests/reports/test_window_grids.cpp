@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "platform/gridview.h"
 #include "reports/progress.h"
@@ -146,6 +149,44 @@ TEST_F(WindowGridsTest, ViewFollowsTheListOnceWhateverItsLength) {
   EXPECT_LE(resets, 2);
   EXPECT_EQ(w.SG1View->model()->rowCount(), w.SG1.rowCount() - w.SG1.fixedRows());
   EXPECT_EQ(w.StatusPanels[2]->text(), "") << "the progress is gone once the list is done";
+}
+
+// Each list paints its emptied grid once before it fills, whichever list was on screen before
+// it (the sales list after the staff totals and the other way round), and the grid is not painted
+// again while the progress runs; the progress panel keeps the place the status bar gave it.
+TEST_F(WindowGridsTest, EmptiedGridPaintedOnceBeforeTheFill) {
+  for (int i = 0; i < 40; ++i)
+    AddSlip(1001 + i, D(2024, 4, 1 + i % 28), 7, {{"ボルト", "M8", "1", "100"}}, 0, nullptr, "0",
+            i % 3 == 0 ? "佐藤" : "鈴木");
+  TSYUUKEI2 w(host);
+  w.SetPeriod(D(2024, 4, 1), D(2024, 4, 30));
+  w.show();
+  Settle();
+  const QRect panel = w.StatusPanels[2]->geometry();
+  // The progress panel's text at each paint of the grid's cells.
+  std::vector<QString> paintedAt;
+  struct PaintWatch : QObject {
+    std::function<void()> painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted();
+      return false;
+    }
+  } watch;
+  watch.painted = [&] { paintedAt.push_back(w.StatusPanels[2]->text()); };
+  w.SG1View->viewport()->installEventFilter(&watch);
+  QToolButton* const clicks[] = {w.URI_BTN, w.TAN_BTN, w.URI_BTN, w.TAN_BTN, w.TAN_BTN};
+  for (size_t k = 0; k < std::size(clicks); ++k) {
+    SCOPED_TRACE(k);
+    paintedAt.clear();
+    clicks[k]->click();
+    ASSERT_FALSE(paintedAt.empty());
+    EXPECT_EQ(paintedAt.front(), "") << "the emptied grid is painted before the progress starts";
+    EXPECT_EQ(std::count_if(paintedAt.begin(), paintedAt.end(), [](const QString& t) { return !t.isEmpty(); }), 0)
+        << "the grid is painted while the list fills";
+    Settle();
+    EXPECT_EQ(w.StatusPanels[2]->geometry(), panel);
+  }
+  w.SG1View->viewport()->removeEventFilter(&watch);
 }
 
 // The progress is shown on the first line of a fill and then at most once per interval,
