@@ -157,8 +157,11 @@ TEST(StringGrid, RowTagGoesWithItsRow) {
   const StringGrid copied(g);
   StringGrid moved(std::move(g));
   for (const StringGrid* h : {&copied, static_cast<const StringGrid*>(&moved)})
-    for (int r = 0; r < h->rowCount(); ++r)
-      if (!h->rowTag(r).empty()) EXPECT_EQ(h->cell(0, r), "0," + std::to_string(h->rowTag(r).check)) << r;
+    for (int r = 0; r < h->rowCount(); ++r) {
+      if (!h->rowTag(r).empty()) {
+        EXPECT_EQ(h->cell(0, r), "0," + std::to_string(h->rowTag(r).check)) << r;
+      }
+    }
   EXPECT_TRUE(g.rowTag(1).empty() && g.rowTag(2).empty());  // the grid given up keeps no tag
 
   const int row3 = [&] {
