@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,27 @@ BulkVector<uint32_t> DistinctRanks(size_t n, Value&& value, bool descending, siz
   return idOf;
 }
 
+// The items of `items` (item numbers, in the order given) counted out into their buckets
+// (bucketOf(i) < buckets), each bucket keeping the order given; `start`, when given, gets each
+// bucket's first place, then the end.
+template <class Items, class BucketOf>
+BulkVector<uint32_t> CountedOut(const Items& items, size_t buckets, BucketOf&& bucketOf,
+                                std::vector<uint32_t>* start = nullptr) {
+  std::vector<uint32_t> next(buckets + 1, 0);
+  size_t n = 0;
+  for (const uint32_t i : items) {
+    ++next[bucketOf(i) + 1];
+    ++n;
+  }
+  for (size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
+  if (start) *start = next;
+  BulkVector<uint32_t> order(n);
+  for (const uint32_t i : items) order[next[bucketOf(i)]++] = i;
+  return order;
+}
+
+inline auto AllItems(size_t n) { return std::views::iota(uint32_t{0}, static_cast<uint32_t>(n)); }
+
 // The items 0 .. n-1 counted out into their buckets (bucketOf(i) < buckets) in item order, and
 // each bucket then put in order by `before` where the items do not already stand so (a store
 // appended to in time mostly does); items that `before` does not tell apart keep their order.
@@ -58,14 +80,8 @@ BulkVector<uint32_t> BucketOrder(size_t n, size_t buckets, BucketOf&& bucketOf, 
     });
     return order;
   }
-  std::vector<uint32_t> start(buckets + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++start[bucketOf(i) + 1];
-  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-  BulkVector<uint32_t> order(n);
-  {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) order[next[bucketOf(i)]++] = static_cast<uint32_t>(i);
-  }
+  std::vector<uint32_t> start;
+  BulkVector<uint32_t> order = CountedOut(AllItems(n), buckets, bucketOf, &start);
   for (size_t b = 0; b < buckets; ++b) {
     const auto first = order.begin() + start[b], last = order.begin() + start[b + 1];
     if (!std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
@@ -81,19 +97,7 @@ template <class BucketOf, class KeyOf>
 BulkVector<uint32_t> BucketOrderByKey(size_t n, size_t buckets, BucketOf&& bucketOf, size_t keys, KeyOf&& keyOf) {
   if (keys > 2 * n + 4096 || buckets > 2 * n + 4096)
     return BucketOrder(n, buckets, bucketOf, [&](uint32_t x, uint32_t y) { return keyOf(x) < keyOf(y); });
-  BulkVector<uint32_t> byKey(n);
-  {
-    std::vector<uint32_t> next(keys + 1, 0);
-    for (size_t i = 0; i < n; ++i) ++next[keyOf(i) + 1];
-    for (size_t k = 0; k < keys; ++k) next[k + 1] += next[k];
-    for (size_t i = 0; i < n; ++i) byKey[next[keyOf(i)]++] = static_cast<uint32_t>(i);
-  }
-  std::vector<uint32_t> next(buckets + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++next[bucketOf(i) + 1];
-  for (size_t b = 0; b < buckets; ++b) next[b + 1] += next[b];
-  BulkVector<uint32_t> order(n);
-  for (const uint32_t i : byKey) order[next[bucketOf(i)]++] = i;
-  return order;
+  return CountedOut(CountedOut(AllItems(n), keys, keyOf), buckets, bucketOf);
 }
 
 }  // namespace vm

@@ -996,8 +996,8 @@ SalesRun URIAGE_DATA(StringGrid& grid, DateTime from, DateTime to, const std::st
         }
         uint32_t g = noStaff;
         if (hd) {
-          // Each header is grouped once, its lines through it (it lies in `headers`, ours).
-          ListHeader& h = const_cast<ListHeader&>(*hd);
+          // Each header is grouped once, its lines through it.
+          ListHeader& h = headers[static_cast<size_t>(hd - headers.data())];
           if (h.staffGroup == ListHeader::kNoGroup) h.staffGroup = staffGroups(h.Tanto);
           g = h.staffGroup;
         }
