@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -63,7 +62,30 @@ BulkVector<uint32_t> CountedOut(const Items& items, size_t buckets, BucketOf&& b
   return order;
 }
 
-inline auto AllItems(size_t n) { return std::views::iota(uint32_t{0}, static_cast<uint32_t>(n)); }
+// The item numbers 0 .. n-1, in order. (Not std::views::iota: clang 14 cannot build it over
+// libstdc++ 12's ranges, and the fuzz build uses that clang.)
+class AllItems {
+ public:
+  explicit AllItems(size_t n) : n_(static_cast<uint32_t>(n)) {}
+  class iterator {
+   public:
+    explicit iterator(uint32_t i) : i_(i) {}
+    uint32_t operator*() const { return i_; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    uint32_t i_;
+  };
+  iterator begin() const { return iterator(0); }
+  iterator end() const { return iterator(n_); }
+
+ private:
+  uint32_t n_;
+};
 
 // The items 0 .. n-1 counted out into their buckets (bucketOf(i) < buckets) in item order, and
 // each bucket then put in order by `before` where the items do not already stand so (a store
