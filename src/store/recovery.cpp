@@ -1205,9 +1205,12 @@ RecoveryResult RecoverInterruptedChanges(DataStore& store, const RecoveryTell& t
   if (!known) TakeAppendedBeyondCopies(order, kFiles);
   planCuts();
   // Older damage in a file the session appended to hides what it appended from the walks.
-  const bool hidden = slips.appendedAfterDamage() |
-                      (customersRead && AppendedAfterDamage<KyakuRec>(kdb, LastCustomer(customers, kdb).at)) |
-                      AppendedAfterDamage<NewkinRec>(ndb, 0);
+  // Every file is looked at, whatever the others show.
+  const bool slipsHidden = slips.appendedAfterDamage();
+  const bool customersHidden =
+      customersRead && AppendedAfterDamage<KyakuRec>(kdb, LastCustomer(customers, kdb).at);
+  const bool paymentsHidden = AppendedAfterDamage<NewkinRec>(ndb, 0);
+  const bool hidden = slipsHidden || customersHidden || paymentsHidden;
   // Copies an earlier version left without the copy of a file the folder has: which files the
   // session made cannot be told, so nothing is written, and any trace a change cut off may have
   // left is told.
