@@ -683,11 +683,11 @@ struct DoubtfulCorrection {
   int64_t found = 0;  // the length of nyuukin.db as the start found it
   // The records of the number live now, in file order: the last is the one the cut-off session
   // wrote, the newer version under either reading, which the user tells from the others by
-  // these figures. `read` is false for a record that could not be decoded.
+  // their date and amount and, where those read alike, by the other fields the list shows.
+  // `read` is false for a record that could not be decoded.
   struct Live {
     bool read = false;
-    DateTime date = 0;
-    Currency amount;
+    NewkinRec payment;
   };
   std::vector<Live> live;
 };
@@ -782,12 +782,8 @@ std::optional<DoubtfulCorrection> PlanPayments(RepairFile& db) {
       for (const Mark& m : records) {
         if (m.key != n || m.deleted) continue;
         SpanReader r(std::string_view(bytes).substr(static_cast<size_t>(m.at)));
-        NewkinRec p;
         DoubtfulCorrection::Live& v = doubtful->live.emplace_back();
-        if ((v.read = Decode(r, p))) {
-          v.date = p.PaymentDate;
-          v.amount = p.PaymentAmount;
-        }
+        v.read = Decode(r, v.payment);
       }
     }
   }
@@ -843,21 +839,55 @@ struct ChangedNumbers {
   }
 };
 
+// The fields of a payment that the payment list shows besides its date and amount, as it shows
+// them: what tells apart payments of one number that read alike by date and amount.
+struct PaymentField {
+  const char* utf8Label;
+  std::string (*text)(const NewkinRec&);
+};
+const PaymentField kOtherPaymentFields[] = {
+    {"分類", [](const NewkinRec& p) { return p.Classification; }},
+    {"手形期日",
+     [](const NewkinRec& p) { return p.DueDate == 0 ? std::string() : FormatDateTime("yyyy/MM/dd", p.DueDate); }},
+    {"備考", [](const NewkinRec& p) { return p.Note; }},
+    {"顧客",
+     [](const NewkinRec& p) {
+       return std::to_string(p.K_CODE) + (p.CustomerName.empty() ? std::string() : " " + p.CustomerName);
+     }},
+};
+
 // What the user is told of a payment number left as found (DoubtfulCorrection): each of its live
 // records stays a payment of its own, named by its date and amount, and the one the cut-off
 // session wrote is marked as the newer: the one the user may have meant to replace is among the
-// others.
+// others. Payments that read alike by date and amount are each named also by the fields that
+// tell them apart (a correction may have changed only its class, due date, note or customer).
 std::string DoubtfulText(const DoubtfulCorrection& d) {
   const std::string n = std::to_string(d.number);
   std::string text = sj("入金№[ ") + n + sj(" ]の修正が完了したか中断されたかを判断できないため、修復していません。") +
                      "\r\n" + sj("入金№[ ") + n + sj(" ]の入金が ") + std::to_string(d.live.size()) +
                      sj(" 件あり、それぞれ別の入金として合計されます。");
+  std::vector<std::string> named(d.live.size());  // by date and amount, as the list shows them
+  for (size_t i = 0; i < d.live.size(); ++i) {
+    const DoubtfulCorrection::Live& v = d.live[i];
+    if (v.read)
+      named[i] = sj("入金日 ") + FormatDateTime("yyyy/MM/dd", v.payment.PaymentDate) + sj("　金額 ") +
+                 FormatFloat("###,##0.####", v.payment.PaymentAmount) + sj("円");
+  }
   for (size_t i = 0; i < d.live.size(); ++i) {
     const DoubtfulCorrection::Live& v = d.live[i];
     text += "\r\n" + sj("　");
-    text += v.read ? sj("入金日 ") + FormatDateTime("yyyy/MM/dd", v.date) + sj("　金額 ") +
-                         FormatFloat("###,##0.####", v.amount) + sj("円")
-                   : sj("（読めない記録）");
+    if (!v.read) {
+      text += sj("（読めない記録）");
+    } else {
+      text += named[i];
+      for (const PaymentField& f : kOtherPaymentFields) {
+        const std::string mine = f.text(v.payment);
+        bool tells = false;
+        for (size_t j = 0; j < d.live.size() && !tells; ++j)
+          tells = j != i && d.live[j].read && named[j] == named[i] && f.text(d.live[j].payment) != mine;
+        if (tells) text += sj("　") + sj(f.utf8Label) + " " + (mine.empty() ? sj("（なし）") : mine);
+      }
+    }
     if (i + 1 == d.live.size()) text += sj("　← 中断された更新が書き込んだ新しい入金");
   }
   return text;

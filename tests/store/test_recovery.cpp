@@ -1334,6 +1334,89 @@ INSTANTIATE_TEST_SUITE_P(
                            RecoveryResult::Repaired, "完了した更新: 入金 2\r\n\r\n入金№[ 1 ]", TwoOfOne::qThenR}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Payments 1 twice before the session (10,000 on the 9th; 8,000 on the 10th in cash from 1001
+// 山田商店), the first deleted and the second corrected, cut off: the start leaves both payments
+// of the 10th as found and names each. Where they read alike by date and amount, each line also
+// gives the fields that tell it from the other, as the payment list shows them.
+struct AlikeCase {
+  const char* name;
+  std::function<void(NewkinRec&)> correct;  // what the correction changed
+  const char* lines;                        // how the start names the two
+};
+
+void PrintTo(const AlikeCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentsAlikeByDateAndAmount : public RecoveryTest, public ::testing::WithParamInterface<AlikeCase> {};
+
+TEST_P(PaymentsAlikeByDateAndAmount, AreToldApartByWhatDiffers) {
+  NewkinRec p;
+  p.PaymentNo = 1;
+  p.K_CODE = 1001;
+  p.CustomerName = sj("山田商店");
+  p.PaymentDate = EncodeDate(2024, 5, 9);
+  p.PaymentAmount = Currency::fromYen(10000);
+  p.Classification = sj("現金");
+  NewkinRec q = p;
+  q.PaymentDate = EncodeDate(2024, 5, 10);
+  q.PaymentAmount = Currency::fromYen(8000);
+  NewkinRec r = q;
+  GetParam().correct(r);
+  const std::string before = Encode(p) + Encode(q);
+  std::string now = before + Encode(r);
+  now[kDeletedOffset] = 1;
+  putCopies({{kNyuukinDb, before}});
+  putFile(kNyuukinDb, now);
+
+  EXPECT_EQ(repair(), RecoveryResult::Unrepaired);
+  EXPECT_EQ(fileBytes(kNyuukinDb), now);
+  const std::string text = utf8(message_);
+  EXPECT_NE(text.find("入金№[ 1 ]の入金が 2 件あり、それぞれ別の入金として合計されます。\r\n" +
+                      std::string(GetParam().lines) + "　← 中断された更新が書き込んだ新しい入金\r\n\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(repair(), RecoveryResult::Nothing) << "told once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corrections, PaymentsAlikeByDateAndAmount,
+    ::testing::Values(
+        AlikeCase{"ClassOnly", [](NewkinRec& r) { r.Classification = sj("振込"); },
+                  "　入金日 2024/05/10　金額 8,000円　分類 現金\r\n"
+                  "　入金日 2024/05/10　金額 8,000円　分類 振込"},
+        AlikeCase{"DueDateOnly", [](NewkinRec& r) { r.DueDate = EncodeDate(2024, 6, 30); },
+                  "　入金日 2024/05/10　金額 8,000円　手形期日 （なし）\r\n"
+                  "　入金日 2024/05/10　金額 8,000円　手形期日 2024/06/30"},
+        AlikeCase{"NoteOnly", [](NewkinRec& r) { r.Note = sj("5月分"); },
+                  "　入金日 2024/05/10　金額 8,000円　備考 （なし）\r\n"
+                  "　入金日 2024/05/10　金額 8,000円　備考 5月分"},
+        AlikeCase{"CustomerOnly",
+                  [](NewkinRec& r) {
+                    r.K_CODE = 1002;
+                    r.CustomerName = sj("鈴木商会");
+                  },
+                  "　入金日 2024/05/10　金額 8,000円　顧客 1001 山田商店\r\n"
+                  "　入金日 2024/05/10　金額 8,000円　顧客 1002 鈴木商会"},
+        AlikeCase{"ClassAndNote",
+                  [](NewkinRec& r) {
+                    r.Classification = sj("手形");
+                    r.Note = sj("5月分");
+                  },
+                  "　入金日 2024/05/10　金額 8,000円　分類 現金　備考 （なし）\r\n"
+                  "　入金日 2024/05/10　金額 8,000円　分類 手形　備考 5月分"},
+        // Told apart by their amounts already: nothing more is said.
+        AlikeCase{"AmountAndClass",
+                  [](NewkinRec& r) {
+                    r.PaymentAmount = Currency::fromYen(7000);
+                    r.Classification = sj("振込");
+                  },
+                  "　入金日 2024/05/10　金額 8,000円\r\n"
+                  "　入金日 2024/05/10　金額 7,000円"},
+        // Alike in every field the list shows: either is the other's twin.
+        AlikeCase{"NothingChanged", [](NewkinRec&) {},
+                  "　入金日 2024/05/10　金額 8,000円\r\n"
+                  "　入金日 2024/05/10　金額 8,000円"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The folder of the fault beside an overwrite of slip 1001 cut off before it flagged the earlier
 // version.
 struct SlipAndUndecidedPayment {
