@@ -587,7 +587,10 @@ inline int32_t KeyOf(Op op, const Base& b) {
 // only the Deleted byte of a record of key may have been set (when flagKey). Returns what differs.
 inline std::vector<std::string> EarlierRecordsChanged(const Files& base, const Files& now, int32_t key, bool flagKey) {
   std::vector<std::string> out;
-  for (const auto& [name, before] : base) {
+  for (const auto& file : base) {
+    // Named, not bound: clang 14 takes no structured binding into a lambda.
+    const auto& name = file.first;
+    const std::string& before = file.second;
     if (name == kSetDb) continue;
     auto it = now.find(name);
     if (it == now.end() || it->second.size() < before.size()) {
@@ -872,7 +875,9 @@ inline std::set<int32_t> CheckedCustomers(const Base& b) {
 // them (a change taken back leaves nothing it appended live).
 inline std::vector<std::string> LiveBeyond(const Files& base, const Files& now) {
   std::vector<std::string> out;
-  for (const auto& [name, after] : now) {
+  for (const auto& file : now) {
+    const auto& name = file.first;
+    const std::string& after = file.second;
     if (name == kSetDb) continue;
     const size_t from = base.count(name) ? base.at(name).size() : 0;
     if (after.size() < from) continue;

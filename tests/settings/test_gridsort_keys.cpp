@@ -18,7 +18,7 @@ namespace {
 
 // Keys that tie under the case-insensitive collation, full- and half-width forms, kana and
 // kanji, blanks, a control character (ignorable: collates as the empty text) and empty keys.
-const char* const kKeys[] = {"", "a", "A", "ａ", "Ａ", "b", "ab", "a b", " ", "\x01", "\x01" "a",
+const char* const kKeys[] = {"", "a", "A", "ａ", "Ａ", "b", "ab", "a b", " ", "\x01", "\001a",
                              "1", "１", "10", "2", "ア", "ｱ", "あ", "ァ", "カ", "ガ", "亜", "輪",
                              "山田", "やまだ", "ﾔﾏﾀﾞ", "-", "ー", "", "a"};
 
