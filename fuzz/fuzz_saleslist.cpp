@@ -18,6 +18,7 @@
 #include "fuzz_folder.h"
 #include "platform/datetime.h"
 #include "platform/sjis.h"
+#include "reports/listgrid.h"
 #include "reports/saleslist.h"
 #include "settings/gridhelpers.h"
 #include "store/datastore.h"
@@ -34,8 +35,6 @@ void Amounts(const StringGrid& g) {
       if (!t.empty() && !Currency::parse(t)) std::abort();
     }
 }
-
-Currency MoneyIn(const StringGrid& g, int c, int r) { return Currency::parse(g.cell(c, r)).value_or(Currency{}); }
 
 // The staff rows (the fixed rows from 2) against the lines below them: every line counts under
 // the row whose name the collation finds equal to its staff text, a line without staff under
@@ -66,14 +65,14 @@ void StaffRowsShowTheirLines(const StringGrid& g) {
       at = rowOf.emplace(staff, row).first;
     }
     Sums& t = sums[static_cast<size_t>(at->second - 2)];
-    t.sales += MoneyIn(g, kSSales, r);
-    t.cost += MoneyIn(g, kSCostAmount, r);
-    t.profit += MoneyIn(g, kSProfit, r);
+    t.sales += MoneyOrZero(g.cell(kSSales, r));
+    t.cost += MoneyOrZero(g.cell(kSCostAmount, r));
+    t.profit += MoneyOrZero(g.cell(kSProfit, r));
   }
   for (int r = 2; r < first; ++r) {
     const Sums& t = sums[static_cast<size_t>(r - 2)];
-    if (MoneyIn(g, kSAmount, r) != t.sales || MoneyIn(g, kSCostAmount, r) != t.cost ||
-        MoneyIn(g, kSProfit, r) != t.profit)
+    if (MoneyOrZero(g.cell(kSAmount, r)) != t.sales || MoneyOrZero(g.cell(kSCostAmount, r)) != t.cost ||
+        MoneyOrZero(g.cell(kSProfit, r)) != t.profit)
       std::abort();
   }
 }

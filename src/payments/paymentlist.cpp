@@ -24,10 +24,6 @@ std::string Padded(const std::string& s, size_t width, char fill) {
   return s.size() >= width ? s : std::string(width - s.size(), fill) + s;
 }
 
-std::string DateText(DateTime d) {
-  return d > 0 ? FormatDateTime("yyyy/MM/dd", d) : std::string();
-}
-
 Currency CellMoney(const std::string& text) {
   auto c = Currency::parse(text);
   return c ? *c : Currency{};
@@ -86,7 +82,7 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::
   keyEnds.reserve(listed.size());
   dates.reserve(listed.size());
   for (const NewkinRec& p : listed) {
-    keyText += dates.emplace_back(DateText(p.PaymentDate));
+    keyText += dates.emplace_back(DateCellText(p.PaymentDate));
     const std::string no = std::to_string(p.PaymentNo);
     if (no.size() < 7) keyText.append(7 - no.size(), '0');
     keyText += no;
@@ -109,7 +105,7 @@ void ITIRAN(StringGrid& sg1, DateTime from, DateTime to, int32_t customer, std::
     cells[kDate] = std::move(dates[i]);
     cells[kAmount] = p.PaymentAmount.toPlainText();
     cells[kClass] = p.Classification;
-    cells[kDue] = DateText(p.DueDate);
+    cells[kDue] = DateCellText(p.DueDate);
     cells[kNote] = p.Note;
   });
   std::vector<RowTag> rowTags(listed.size());

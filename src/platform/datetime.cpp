@@ -435,4 +435,6 @@ std::string FormatDateTime(std::string_view pattern, DateTime d) {
   return f.take();
 }
 
+std::string DateCellText(DateTime d) { return d > 0 ? FormatDateTime(kShortDateFormat, d) : std::string(); }
+
 }  // namespace vm

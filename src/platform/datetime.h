@@ -70,4 +70,8 @@ std::string WeekdayLong(const QDate& d);
 // character is copied.
 std::string FormatDateTime(std::string_view pattern, DateTime d);
 
+// A stored date as the lists show it in a cell: "yyyy/MM/dd", empty for none (a date of 0 or
+// before, as a payment without due date stores it).
+std::string DateCellText(DateTime d);
+
 }  // namespace vm

@@ -847,8 +847,7 @@ struct PaymentField {
 };
 const PaymentField kOtherPaymentFields[] = {
     {"分類", [](const NewkinRec& p) { return p.Classification; }},
-    {"手形期日",
-     [](const NewkinRec& p) { return p.DueDate == 0 ? std::string() : FormatDateTime("yyyy/MM/dd", p.DueDate); }},
+    {"手形期日", [](const NewkinRec& p) { return DateCellText(p.DueDate); }},
     {"備考", [](const NewkinRec& p) { return p.Note; }},
     {"顧客",
      [](const NewkinRec& p) {
@@ -870,7 +869,7 @@ std::string DoubtfulText(const DoubtfulCorrection& d) {
   for (size_t i = 0; i < d.live.size(); ++i) {
     const DoubtfulCorrection::Live& v = d.live[i];
     if (v.read)
-      named[i] = sj("入金日 ") + FormatDateTime("yyyy/MM/dd", v.payment.PaymentDate) + sj("　金額 ") +
+      named[i] = sj("入金日 ") + DateCellText(v.payment.PaymentDate) + sj("　金額 ") +
                  FormatFloat("###,##0.####", v.payment.PaymentAmount) + sj("円");
   }
   for (size_t i = 0; i < d.live.size(); ++i) {
